@@ -1,0 +1,84 @@
+#pragma once
+
+// The seam between the SIP user agent and the media engine. The agent owns
+// one MediaSession per call and asks it for SDP offers and answers; the media
+// engine (src/media) implements it over GStreamer webrtcbin. SIP here has no
+// trickle ICE, so every SDP handed to the agent is complete (gathering done
+// or bounded by a time-out).
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+namespace softdesk::sip {
+
+enum class MediaDirection { SendRecv, SendOnly, RecvOnly, Inactive };
+
+struct IceServer {
+    QString url;  // "stun:host:port" (or "turn:...")
+    QString username;
+    QString credential;
+    bool operator==(const IceServer&) const = default;
+};
+
+struct MediaSessionConfig {
+    QList<IceServer> iceServers;
+    int iceGatheringTimeoutMs = 2000;
+    QString inputDeviceId;   // empty: the default input
+    QString outputDeviceId;  // empty: the default output
+};
+
+// Thrown by the tasks below when the media engine cannot do what was asked
+// (bad remote SDP, no common codec, pipeline failure).
+class MediaError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class MediaSession : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~MediaSession() override = default;
+
+    // A complete local offer (first INVITE or a re-INVITE) with the given
+    // direction in its SDP text.
+    virtual QCoro::Task<QString> createOffer(MediaDirection direction) = 0;
+    // Applies a remote offer and gives the complete local answer.
+    virtual QCoro::Task<QString> createAnswer(QString remoteOffer, MediaDirection direction) = 0;
+    // Applies the remote answer to the last local offer.
+    virtual QCoro::Task<> setRemoteAnswer(QString remoteAnswer) = 0;
+
+    // Stops or resumes sending without any signalling.
+    virtual void setMuted(bool muted) = 0;
+    virtual bool isMuted() const = 0;
+
+    // RFC 4733 telephone events; false when the session cannot send them
+    // (not negotiated, not yet connected, invalid tone characters).
+    virtual bool sendDtmf(QString tones, int durationMs = 100, int interToneGapMs = 70) = 0;
+
+    // Routes this call's audio to a device by id (empty: the default).
+    virtual void setInputDevice(QString deviceId) = 0;
+    virtual void setOutputDevice(QString deviceId) = 0;
+
+    // Tears the session down; safe to call more than once.
+    virtual void close() = 0;
+
+signals:
+    // Media of this call started flowing (ICE and DTLS connected).
+    void connected();
+    // Media failed for good (ICE failed, pipeline error); the call should end.
+    void failed(QString reason);
+};
+
+class MediaSessionFactory {
+public:
+    virtual ~MediaSessionFactory() = default;
+    virtual std::unique_ptr<MediaSession> createSession(const MediaSessionConfig& config) = 0;
+};
+
+}  // namespace softdesk::sip
