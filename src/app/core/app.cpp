@@ -1,0 +1,24 @@
+#include "app/core/app.h"
+
+#include "app/core/app_logs.h"
+
+namespace softdesk {
+
+QCoro::Task<> App::ensureInitialized() {
+    if (!isPlatformCompliant()) {
+        log.w(serviceName() + ":ensureInitialized is not current platform (" + kPlatformName + ") compliant");
+        co_return;
+    }
+    if (_initialized || _initializing) co_return;
+    _initializing = true;
+    try {
+        const bool ok = co_await initialization();
+        _initialized = ok;
+        _initializing = false;
+    } catch (...) {
+        _initializing = false;
+        throw;
+    }
+}
+
+}  // namespace softdesk

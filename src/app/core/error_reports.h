@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/core/app_logs.h"
+#include "models/json_helpers.h"
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+class QNetworkAccessManager;
+
+namespace softdesk {
+
+// Reports errors to the error-tracking service (Sentry's envelope endpoint)
+// named by a DSN. Off while no DSN is set. Errors captured before start()
+// are kept (a few) and sent once it starts.
+class ErrorReports : public QObject {
+    Q_OBJECT
+public:
+    ErrorReports();
+    ~ErrorReports() override;
+
+    // Starts reporting; an empty DSN turns reporting off. False (logged) for a
+    // DSN that cannot be read.
+    bool start(const QString& dsn, const QString& release = {});
+    bool isEnabled() const { return _enabled; }
+
+    void captureException(const ErrorInfo& error, const QString& stackTrace = {});
+    void setContext(const QString& name, const Json& value);
+
+    // The event filter: drops events whose first exception carries a message
+    // with "invalid reason_phrase" or is one of the API client's time-out and
+    // connection types.
+    static bool shouldSend(const Json& event);
+    // Whether an error logged before the log exists is reported at all.
+    static bool isReportable(const ErrorInfo& error);
+
+    Json buildEvent(const ErrorInfo& error, const QString& stackTrace) const;
+    QUrl envelopeUrl() const { return _envelopeUrl; }
+
+    // Reports an uncaught exception before the process ends (std::terminate).
+    void installUncaughtHandlers();
+
+    static ErrorReports& instance();
+
+signals:
+    void eventSent(int httpStatus);
+
+private:
+    void send(const Json& event);
+
+    bool _enabled = false;
+    bool _started = false;
+    QString _dsn;
+    QString _publicKey;
+    QString _release;
+    QUrl _envelopeUrl;
+    Json _contexts = Json::object();
+    QList<Json> _pending;
+    QNetworkAccessManager* _network = nullptr;
+};
+
+ErrorReports& errorReports();
+
+}  // namespace softdesk

@@ -1,0 +1,55 @@
+#include "app/core/app_config.h"
+#include "app/core/app_logs.h"
+#include "root/bootstrap.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace softdesk {
+namespace {
+
+// Shows a start-up failure: always on stderr and in the log, and in a dialog
+// where a display exists.
+void reportStartupFailure(const ErrorInfo& error) {
+    log.e("main: start-up failed", error);
+    std::fprintf(stderr, "Vexmoor Softdesk could not start: %s\n", error.text.toUtf8().constData());
+    if (QGuiApplication::platformName() != "offscreen" && QGuiApplication::platformName() != "minimal") {
+        QMessageBox::critical(nullptr, "Vexmoor Softdesk", QObject::tr("The application could not start.") + "\n\n" + error.text);
+    }
+}
+
+std::shared_ptr<Application> gApplication;
+
+QCoro::Task<> start() {
+    try {
+        gApplication = co_await bootstrap();
+    } catch (...) {
+        reportStartupFailure(ErrorInfo::fromCurrentException());
+        QCoreApplication::exit(1);
+    }
+}
+
+}  // namespace
+}  // namespace softdesk
+
+int main(int argc, char** argv) {
+    using namespace softdesk;
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName("vexmoor-softdesk");
+    QCoreApplication::setApplicationVersion(SOFTDESK_VERSION);
+    QGuiApplication::setApplicationDisplayName("Vexmoor Softdesk");
+    try {
+        appConfig().ensureInitialized(std::make_unique<ProdStage>());
+    } catch (...) {
+        reportStartupFailure(ErrorInfo::fromCurrentException());
+        return 1;
+    }
+    // Start-up runs inside the event loop, so a failure can end it.
+    QTimer::singleShot(0, [] { softdesk::start(); });
+    const int rc = app.exec();
+    softdesk::gApplication.reset();
+    return rc;
+}

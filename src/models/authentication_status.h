@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace softdesk {
+
+enum class AuthenticationStatus { unknown, progress, authenticated, unauthenticated, conflictUnauthenticated, projectNoActive };
+
+inline QString toString(AuthenticationStatus s) {
+    switch (s) {
+    case AuthenticationStatus::unknown: return "unknown";
+    case AuthenticationStatus::progress: return "progress";
+    case AuthenticationStatus::authenticated: return "authenticated";
+    case AuthenticationStatus::unauthenticated: return "unauthenticated";
+    case AuthenticationStatus::conflictUnauthenticated: return "conflictUnauthenticated";
+    case AuthenticationStatus::projectNoActive: return "projectNoActive";
+    }
+    return "unknown";
+}
+
+}  // namespace softdesk

@@ -1,0 +1,54 @@
+#pragma once
+
+// Reading and writing model records over nlohmann::ordered_json, with clear
+// errors for missing or mistyped required members.
+
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <stdexcept>
+
+namespace softdesk {
+
+using Json = nlohmann::ordered_json;
+
+// A record that cannot be read from its JSON form.
+class ModelError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace json {
+
+inline QString toQString(const std::string& s) { return QString::fromStdString(s); }
+inline std::string fromQString(const QString& s) { return s.toStdString(); }
+
+[[noreturn]] void fail(const char* record, const char* key, const char* problem);
+
+// Required members: throw ModelError when absent or of another type.
+QString requireString(const Json& j, const char* record, const char* key);
+bool requireBool(const Json& j, const char* record, const char* key);
+long long requireInt(const Json& j, const char* record, const char* key);
+// A number; an integer is accepted where a float is expected.
+double requireDouble(const Json& j, const char* record, const char* key);
+const Json& requireObject(const Json& j, const char* record, const char* key);
+const Json& requireArray(const Json& j, const char* record, const char* key);
+
+// Optional members: absent or null give nothing; another type throws.
+std::optional<QString> optionalString(const Json& j, const char* record, const char* key);
+std::optional<bool> optionalBool(const Json& j, const char* record, const char* key);
+std::optional<long long> optionalInt(const Json& j, const char* record, const char* key);
+std::optional<double> optionalDouble(const Json& j, const char* record, const char* key);
+
+inline Json str(const QString& s) { return Json(s.toStdString()); }
+inline Json strOrNull(const std::optional<QString>& s) { return s ? str(*s) : Json(nullptr); }
+
+// Parses JSON text; throws ModelError with the parser's message.
+Json parse(const QByteArray& text);
+QByteArray dump(const Json& j);
+
+}  // namespace json
+}  // namespace softdesk

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QCoroTask>
+
+#include <memory>
+
+namespace softdesk {
+
+class QvdApp;
+class RepositoryProviders;
+
+// What start-up leaves running for the life of the process.
+struct Application {
+    std::unique_ptr<RepositoryProviders> repositories;
+    std::unique_ptr<QvdApp> root;
+    ~Application();
+};
+
+// The start-up sequence, each step finished before the next. A failing step
+// ends start-up: its exception reaches the caller.
+QCoro::Task<std::shared_ptr<Application>> bootstrap();
+
+}  // namespace softdesk

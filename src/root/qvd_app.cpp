@@ -1,0 +1,57 @@
+#include "root/qvd_app.h"
+
+#include "app/core/app_logs.h"
+#include "env/env.h"
+#include "root/routes.h"
+
+#include <QVBoxLayout>
+
+namespace softdesk {
+
+QvdApp::QvdApp(RepositoryProviders* repositories, QWidget* parent)
+    : QWidget(parent), _repositories(repositories), _navigator(new Navigator(this)) {
+    setWindowTitle("Vexmoor Softdesk");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_navigator);
+    _navigator->setRoutes(getRoutes(this));
+    _navigator->pushNamed("/");
+
+    _loginDelay.setSingleShot(true);
+    _loginDelay.setInterval(1000);
+    connect(&_loginDelay, &QTimer::timeout, this,
+            [this] { _navigator->pushNamedAndRemoveAll("/login", QVariant::fromValue(_pendingLogin)); });
+}
+
+LoginRoutesArguments QvdApp::loginArgumentsFor(AuthenticationStatus status) {
+    switch (status) {
+    case AuthenticationStatus::conflictUnauthenticated:
+        return {tr("Your SIP account is logged in from another device. If it wasn’t you, contact "), Env::support(),
+                tr("support.")};
+    case AuthenticationStatus::projectNoActive:
+        return {tr("You cannot make or receive calls. The project is inactive. To activate, contact the project "
+                   "administrator or "),
+                Env::support(), tr("support.")};
+    default: return {"", "", ""};
+    }
+}
+
+void QvdApp::onAuthenticationStatus(AuthenticationStatus status) {
+    log.d("QvdApp:onAuthenticationStatus " + toString(status));
+    switch (status) {
+    case AuthenticationStatus::unknown:
+    case AuthenticationStatus::progress: return;
+    case AuthenticationStatus::authenticated:
+        _loginDelay.stop();
+        _navigator->pushNamedAndRemoveAll("/core");
+        return;
+    case AuthenticationStatus::unauthenticated:
+    case AuthenticationStatus::conflictUnauthenticated:
+    case AuthenticationStatus::projectNoActive:
+        _pendingLogin = loginArgumentsFor(status);
+        _loginDelay.start();
+        return;
+    }
+}
+
+}  // namespace softdesk

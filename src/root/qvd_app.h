@@ -1,0 +1,40 @@
+#pragma once
+
+#include "models/authentication_status.h"
+#include "root/login_routes_arguments.h"
+#include "ui/navigation/navigator.h"
+
+#include <QTimer>
+#include <QWidget>
+
+namespace softdesk {
+
+class RepositoryProviders;
+
+// The root view: the navigator with the routes "/", "/login" and "/core",
+// switched by the session status.
+class QvdApp : public QWidget {
+    Q_OBJECT
+public:
+    explicit QvdApp(RepositoryProviders* repositories, QWidget* parent = nullptr);
+
+    Navigator* navigator() const { return _navigator; }
+    RepositoryProviders* repositories() const { return _repositories; }
+
+    // The authentication listener: "/core" at once when signed in, "/login"
+    // after the delay for every signed-out status. A newer status cancels a
+    // pending move.
+    void onAuthenticationStatus(AuthenticationStatus status);
+    // The notice the login page shows for a status ("", "", "" for none).
+    static LoginRoutesArguments loginArgumentsFor(AuthenticationStatus status);
+
+    void setLoginDelayMs(int ms) { _loginDelay.setInterval(ms); }
+
+private:
+    RepositoryProviders* _repositories;
+    Navigator* _navigator;
+    QTimer _loginDelay;
+    LoginRoutesArguments _pendingLogin;
+};
+
+}  // namespace softdesk
