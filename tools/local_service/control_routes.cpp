@@ -1,0 +1,87 @@
+// The test controls on the control port: JSON over HTTP, never recorded.
+#include "local_service.h"
+
+namespace local_service {
+
+namespace {
+
+HttpAnswer badControl(const std::string& text) { return HttpAnswer::json(400, Json{{"error", text}}); }
+
+}  // namespace
+
+void LocalService::onControlRequest(HttpRequest request, ReplyHandle reply) {
+    HttpAnswer answer;
+    try {
+        answer = answerControl(request);
+    } catch (const std::exception& failure) {
+        answer = badControl(failure.what());
+    }
+    logLine(QStringLiteral("control %1 %2 -> %3").arg(QString::fromLatin1(request.method), request.path()).arg(answer.status));
+    reply.send(answer);
+}
+
+HttpAnswer LocalService::answerControl(const HttpRequest& request) {
+    const QString path = request.path();
+    const bool post = request.method == "POST";
+    Json body = Json::object();
+    if (post && !request.body.trimmed().isEmpty()) {
+        try {
+            body = Json::parse(request.body.begin(), request.body.end());
+        } catch (const std::exception&) {
+            return badControl("the body is not JSON");
+        }
+        if (!body.is_object()) return badControl("the body must be a JSON object");
+    }
+
+    if (path == QLatin1String("/control/requests") && request.method == "GET") {
+        const QUrlQuery query = request.query();
+        return HttpAnswer::json(200, Json{{"requests", _log.toJson(query.queryItemValue(QStringLiteral("rpcMethod")).toStdString(),
+                                                                     query.queryItemValue(QStringLiteral("path")))}});
+    }
+    if (path == QLatin1String("/control/events") && post) {
+        const auto channel = EventHub::channelFromName(body.value("channel", std::string()));
+        if (!channel) return badControl("\"channel\" must be \"notify\" or \"chat\"");
+        if (!body.contains("id")) return badControl("give \"id\": the project id (notify) or messenger id (chat)");
+        const Json& id = body.at("id");
+        const std::string idText = id.is_string() ? id.get<std::string>() : dumpJson(id);
+        std::string text;
+        if (body.contains("raw")) {
+            text = body.at("raw").get<std::string>();
+        } else if (body.contains("message")) {
+            text = dumpJson(body.at("message"));
+        } else {
+            return badControl("give \"message\" (JSON) or \"raw\" (text)");
+        }
+        const int delivered = _events->push(*channel, QString::fromStdString(idText), QString::fromStdString(text));
+        return HttpAnswer::json(200, Json{{"delivered", delivered}});
+    }
+    if (path == QLatin1String("/control/fail") && post) {
+        _failures.arm(Failure::fromJson(body));
+        return HttpAnswer::json(200, Json{{"armed", _failures.toJson()}});
+    }
+    if (path == QLatin1String("/control/fail") && request.method == "GET") {
+        return HttpAnswer::json(200, Json{{"armed", _failures.toJson()}});
+    }
+    if (path == QLatin1String("/control/sockets/drop") && post) {
+        const int refuseMs = body.value("refuseMs", 0);
+        if (refuseMs < 0) return badControl("\"refuseMs\" must not be negative");
+        // Refuse first, so a client that reconnects at once is turned away.
+        refuseSocketsFor(refuseMs);
+        const int dropped = _events->dropAll(body.value("abort", false));
+        return HttpAnswer::json(200, Json{{"dropped", dropped}, {"refuseMs", refuseMs}});
+    }
+    if (path == QLatin1String("/control/sockets") && request.method == "GET") {
+        return HttpAnswer::json(200, Json{{"sockets", _events->snapshot()}, {"accepting", bool(_socketConnection)}});
+    }
+    if (path == QLatin1String("/control/reset") && post) {
+        _log.clear();
+        _failures.clear();
+        _state.reset();
+        _refuseTimer->stop();
+        setSocketsAccepted(true);
+        return HttpAnswer::json(200, Json{{"reset", true}});
+    }
+    return HttpAnswer::json(404, Json{{"error", "unknown control"}});
+}
+
+}  // namespace local_service

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QObject>
+#include <QTcpServer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "demo_data.h"
+#include "event_hub.h"
+#include "failure_plan.h"
+#include "json_rpc.h"
+#include "local_http_server.h"
+#include "request_log.h"
+#include "service_state.h"
+
+namespace local_service {
+
+// The whole service: the wire contract on the main port, the test controls
+// on the control port and the reachability probe target, all on 127.0.0.1.
+class LocalService : public QObject {
+    Q_OBJECT
+public:
+    using RestHandler = std::function<HttpAnswer(const HttpRequest& request, const QString& rest)>;
+
+    LocalService(DemoData data, bool quiet, QObject* parent = nullptr);
+    ~LocalService() override;
+
+    // Ports of 0 pick free ones. False with a text when a port cannot be bound.
+    bool listen(quint16 port, quint16 controlPort, quint16 probePort, QString* error);
+    quint16 port() const { return _port; }
+    quint16 controlPort() const { return _controlPort; }
+    quint16 probePort() const { return _probePort; }
+
+    const DemoData& data() const { return _data; }
+    ServiceState& state() { return _state; }
+
+    // The JSON-RPC methods of one endpoint path (created on first use).
+    RpcEndpoint& rpc(const QString& path) { return _rpcEndpoints[path]; }
+    // A REST resource: exact path, or every path under a prefix ending in "/"
+    // (the handler then gets the rest of the path).
+    void addRoute(const QByteArray& method, const QString& path, RestHandler handler);
+
+    void logLine(const QString& text) const;
+
+private:
+    struct Route {
+        QByteArray method;
+        QString path;
+        RestHandler handler;
+    };
+
+    void onRequest(HttpRequest request, ReplyHandle reply);
+    HttpAnswer answerRpc(const RpcEndpoint& endpoint, const HttpRequest& request, const std::optional<Json>& body,
+                         bool parsed);
+    HttpAnswer answerRest(const HttpRequest& request);
+    HttpAnswer answerFailure(const Failure& failure, const RpcEndpoint* endpoint, const std::optional<Json>& body);
+
+    void onControlRequest(HttpRequest request, ReplyHandle reply);
+    HttpAnswer answerControl(const HttpRequest& request);
+
+    void acceptSockets();
+    void setSocketsAccepted(bool accepted);
+    void refuseSocketsFor(int ms);
+
+    DemoData _data;
+    ServiceState _state;
+    bool _quiet = false;
+    quint64 _seq = 0;
+    std::map<QString, RpcEndpoint> _rpcEndpoints;
+    std::vector<Route> _routes;
+    RequestLog _log;
+    FailurePlan _failures;
+
+    LocalHttpServer* _main = nullptr;
+    LocalHttpServer* _control = nullptr;
+    QTcpServer* _probe = nullptr;
+    EventHub* _events = nullptr;
+    QMetaObject::Connection _socketConnection;
+    QTimer* _refuseTimer = nullptr;
+    quint16 _port = 0;
+    quint16 _controlPort = 0;
+    quint16 _probePort = 0;
+};
+
+void registerSoftdeskMethods(LocalService& service);
+void registerCallDataRoutes(LocalService& service);
+void registerOAuthAndPages(LocalService& service);
+
+}  // namespace local_service
