@@ -1,0 +1,20 @@
+#pragma once
+
+// The little SDP this agent reads itself: the direction of the audio stream
+// (RFC 3264 hold and resume). Everything else is the media engine's.
+
+#include "sip/media_session.h"
+
+#include <QByteArray>
+
+namespace softdesk::sip {
+
+// Direction of the first audio stream; the session-level attribute when the
+// stream has none; sendrecv by default. A c= address of 0.0.0.0 (RFC 2543
+// hold) reads as inactive.
+MediaDirection sdpDirection(const QByteArray& sdp);
+QByteArray directionAttribute(MediaDirection direction);
+// Our direction in an answer to a remote offer, given whether we hold.
+MediaDirection answerDirection(MediaDirection remoteOffer, bool localHold);
+
+}  // namespace softdesk::sip

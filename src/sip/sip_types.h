@@ -1,0 +1,140 @@
+#pragma once
+
+// Settings, options and reports of the SIP user agent.
+
+#include "sip/media_session.h"
+#include "sip/sip_message.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace softdesk::sip {
+
+class Call;
+
+enum class LogLevel { Debug, Info, Warning, Error };
+// The agent writes its own lines through this; the application routes them
+// into its log (or not at all). Never handed a secret.
+using Logger = std::function<void(LogLevel, const QString&)>;
+
+enum class DtmfMode { Rfc2833, Info };
+
+// Every interval the agent uses, so tests can run the long rules quickly.
+struct SipTimers {
+    int t1Ms = 500;                 // RTT estimate (RFC 3261 T1)
+    int t2Ms = 4000;                // cap of 2xx retransmission (T2)
+    int transactionTimeoutMs = 32000;  // 64*T1: no final response
+    int reconnectMinMs = 2000;      // reconnect back-off after a lost connection
+    int reconnectMaxMs = 30000;
+    int keepAliveIntervalMs = 30000;   // WebSocket ping while idle
+    int keepAliveTimeoutMs = 10000;    // no pong: the connection is lost
+    int glareRetryMinMs = 2100;     // 491 retry window (RFC 3261 14.1)
+    int glareRetryMaxMs = 4000;
+    int stopGraceMs = 2000;         // wait for the un-REGISTER answer on stop
+    // Random integer in [min, max]; the default draws from the system source.
+    std::function<int(int, int)> random;
+};
+
+struct UaSettings {
+    QString webSocketUrl;   // "wss://host:5071"
+    QString sipUri;         // "sip:login@host:5071"
+    QString contactUri;     // "sip:login@host:5071;transport=ws"
+    QList<QPair<QString, QString>> registerContactParams;  // extra ";name=value" of the REGISTER Contact
+    QString authorizationUser;
+    QString displayName;
+    QString password;
+    bool registerOnStart = true;
+    int registerExpires = 600;
+    QString userAgent;
+    DtmfMode dtmfMode = DtmfMode::Rfc2833;
+    QList<IceServer> iceServers;
+    QString trustedCaFile;  // extra CA for the wss certificate (verification stays on)
+    QString sipDomain;      // the service's SIP domain, named in Referred-By
+    SipTimers timers;
+};
+
+struct CallOptions {
+    bool audio = true;
+    bool video = false;
+    QList<QPair<QString, QString>> extraHeaders;
+    QList<IceServer> iceServers;
+};
+
+// RFC 3891 dialog id of the call an attended transfer replaces.
+struct CallTagReplaces {
+    QString callId;
+    QString fromTag;  // this side's tag of the replaced dialog
+    QString toTag;    // the other party's tag
+};
+
+struct ReferOptions {
+    std::optional<CallTagReplaces> replaces;
+    QList<QPair<QString, QString>> extraHeaders;
+};
+
+enum class RegistrationStateKind { None, Registered, Unregistered, RegistrationFailed };
+struct RegistrationState {
+    RegistrationStateKind state = RegistrationStateKind::None;
+    std::optional<int> statusCode;
+    QString reason;
+};
+
+enum class TransportStateKind { None, Connecting, Connected, Disconnected };
+struct TransportState {
+    TransportStateKind state = TransportStateKind::None;
+    QString reason;
+};
+
+// Local close of the transport, so the engine can tell it from a lost one.
+inline const QString kCloseByLocal = QStringLiteral("close by local");
+
+enum class CallStateKind {
+    None,
+    CallInitiation,
+    Connecting,
+    Progress,
+    Accepted,
+    Confirmed,
+    Ended,
+    Failed,
+    Muted,
+    Unmuted,
+    Hold,
+    Unhold,
+};
+
+struct CallState {
+    CallStateKind state = CallStateKind::None;
+    std::optional<int> causeCode;  // SIP status behind an end, when there is one
+    QString cause;                 // "Bye", "Canceled", "Rejected", "Busy", "Connection Error", ...
+    QString originator;            // "local", "remote" or "system"
+    std::optional<int> provisionalCode;  // for Progress: the 1xx received or sent
+};
+
+enum class ReferStateKind { Requested, RequestFailed, Progress, Accepted, Failed };
+struct ReferState {
+    ReferStateKind state = ReferStateKind::Requested;
+    std::optional<int> statusCode;  // REFER response, or the status line of the NOTIFY sipfrag
+};
+
+QString toString(RegistrationStateKind state);
+QString toString(TransportStateKind state);
+QString toString(CallStateKind state);
+QString toString(ReferStateKind state);
+
+// The agent's one listener. Calls come on the thread of the agent.
+class UaListener {
+public:
+    virtual ~UaListener() = default;
+    virtual void registrationStateChanged(const RegistrationState& state) = 0;
+    virtual void transportStateChanged(const TransportState& state) = 0;
+    virtual void callStateChanged(Call* call, const CallState& state) = 0;
+    virtual void onNewMessage(const SipMessage& request) = 0;
+    virtual void referStateChanged(Call* call, const ReferState& state) { Q_UNUSED(call) Q_UNUSED(state) }
+};
+
+}  // namespace softdesk::sip

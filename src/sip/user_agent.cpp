@@ -1,0 +1,813 @@
+#include "sip/user_agent.h"
+
+#include "sip/digest.h"
+
+#include <QRandomGenerator>
+#include <QUrl>
+
+namespace softdesk::sip {
+
+namespace {
+
+constexpr int kMaxEndedCalls = 32;
+
+bool validExtraHeader(const QPair<QString, QString>& header)
+{
+    return SipMessage::isToken(header.first.toUtf8()) && SipMessage::isSafeHeaderValue(header.second);
+}
+
+}  // namespace
+
+QString toString(RegistrationStateKind state)
+{
+    switch (state) {
+    case RegistrationStateKind::None: return QStringLiteral("none");
+    case RegistrationStateKind::Registered: return QStringLiteral("registered");
+    case RegistrationStateKind::Unregistered: return QStringLiteral("unregistered");
+    case RegistrationStateKind::RegistrationFailed: return QStringLiteral("registrationFailed");
+    }
+    return {};
+}
+
+QString toString(TransportStateKind state)
+{
+    switch (state) {
+    case TransportStateKind::None: return QStringLiteral("none");
+    case TransportStateKind::Connecting: return QStringLiteral("connecting");
+    case TransportStateKind::Connected: return QStringLiteral("connected");
+    case TransportStateKind::Disconnected: return QStringLiteral("disconnected");
+    }
+    return {};
+}
+
+QString toString(CallStateKind state)
+{
+    switch (state) {
+    case CallStateKind::None: return QStringLiteral("none");
+    case CallStateKind::CallInitiation: return QStringLiteral("callInitiation");
+    case CallStateKind::Connecting: return QStringLiteral("connecting");
+    case CallStateKind::Progress: return QStringLiteral("progress");
+    case CallStateKind::Accepted: return QStringLiteral("accepted");
+    case CallStateKind::Confirmed: return QStringLiteral("confirmed");
+    case CallStateKind::Ended: return QStringLiteral("ended");
+    case CallStateKind::Failed: return QStringLiteral("failed");
+    case CallStateKind::Muted: return QStringLiteral("muted");
+    case CallStateKind::Unmuted: return QStringLiteral("unmuted");
+    case CallStateKind::Hold: return QStringLiteral("hold");
+    case CallStateKind::Unhold: return QStringLiteral("unhold");
+    }
+    return {};
+}
+
+QString toString(ReferStateKind state)
+{
+    switch (state) {
+    case ReferStateKind::Requested: return QStringLiteral("referRequested");
+    case ReferStateKind::RequestFailed: return QStringLiteral("referRequestFailed");
+    case ReferStateKind::Progress: return QStringLiteral("referProgress");
+    case ReferStateKind::Accepted: return QStringLiteral("referAccepted");
+    case ReferStateKind::Failed: return QStringLiteral("referFailed");
+    }
+    return {};
+}
+
+UserAgent::UserAgent(MediaSessionFactory& mediaFactory, Logger logger, QObject* parent)
+    : QObject(parent), _mediaFactory(mediaFactory), _logger(std::move(logger))
+{
+    _refreshTimer.setSingleShot(true);
+    _refreshTimer.setTimerType(Qt::PreciseTimer);
+    _stopTimer.setSingleShot(true);
+    _stopTimer.setTimerType(Qt::PreciseTimer);
+    connect(&_refreshTimer, &QTimer::timeout, this, [this] {
+        if (_wantRegistered && _transport.isConnected())
+            sendRegister(_settings.registerExpires);
+    });
+    connect(&_stopTimer, &QTimer::timeout, this, &UserAgent::finishStop);
+    connect(&_transport, &WebSocketTransport::connecting, this,
+            [this] { reportTransport(TransportStateKind::Connecting, {}); });
+    connect(&_transport, &WebSocketTransport::connected, this, &UserAgent::onTransportConnected);
+    connect(&_transport, &WebSocketTransport::disconnected, this, &UserAgent::onTransportDisconnected);
+    connect(&_transport, &WebSocketTransport::messageReceived, this, &UserAgent::onTransportMessage);
+}
+
+UserAgent::~UserAgent()
+{
+    _listener = nullptr;
+    _clientTx.clear();
+    for (const QPointer<Call>& c : _calls)
+        delete c.data();
+    for (const QPointer<Call>& c : _endedCalls)
+        delete c.data();
+}
+
+void UserAgent::log(LogLevel level, const QString& text) const
+{
+    if (_logger)
+        _logger(level, text);
+}
+
+int UserAgent::randomBetween(int minMs, int maxMs) const
+{
+    if (_settings.timers.random)
+        return _settings.timers.random(minMs, maxMs);
+    return int(QRandomGenerator::system()->bounded(qint64(minMs), qint64(maxMs) + 1));
+}
+
+void UserAgent::removeListener(UaListener* listener)
+{
+    if (_listener == listener)
+        _listener = nullptr;
+}
+
+bool UserAgent::start(const UaSettings& settings, QString* error)
+{
+    auto fail = [&](const QString& reason) {
+        log(LogLevel::Error, QStringLiteral("UserAgent:start: ") + reason);
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (_started && !_stopping)
+        return fail(QStringLiteral("already started"));
+    if (_stopping)
+        finishStop();
+    const QUrl url(settings.webSocketUrl, QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != QLatin1String("ws") && url.scheme() != QLatin1String("wss")) ||
+        url.host().isEmpty())
+        return fail(QStringLiteral("bad WebSocket URL"));
+    auto aor = SipUri::parse(settings.sipUri.toUtf8());
+    if (!aor || aor->user.isEmpty())
+        return fail(QStringLiteral("bad SIP URI"));
+    auto contact = SipUri::parse((settings.contactUri.isEmpty() ? settings.sipUri : settings.contactUri).toUtf8());
+    if (!contact)
+        return fail(QStringLiteral("bad contact URI"));
+    for (const auto& p : settings.registerContactParams) {
+        if (!SipMessage::isToken(p.first.toUtf8()) || !SipMessage::isSafeHeaderValue(p.second) ||
+            p.second.contains(QLatin1Char(';')) || p.second.contains(QLatin1Char(',')))
+            return fail(QStringLiteral("bad contact parameter"));
+    }
+    if (!SipMessage::isSafeHeaderValue(settings.userAgent) || !SipMessage::isSafeHeaderValue(settings.displayName) ||
+        !SipMessage::isSafeHeaderValue(settings.authorizationUser) || !SipMessage::isSafeHeaderValue(settings.sipDomain))
+        return fail(QStringLiteral("bad text in the account settings"));
+    if (settings.registerExpires <= 0)
+        return fail(QStringLiteral("bad registration expiry"));
+
+    _settings = settings;
+    _aor = *aor;
+    _contact = *contact;
+    _currentExpires = settings.registerExpires;
+    _registerCallId = randomToken(22);
+    _registerCseq = 0;
+    _viaHost = randomToken(12) + ".invalid";
+    _started = true;
+    _stopping = false;
+    _wantRegistered = settings.registerOnStart;
+    log(LogLevel::Info, QStringLiteral("UserAgent:start: ") + settings.sipUri + QStringLiteral(" via ") +
+                            settings.webSocketUrl);
+    _transport.configure(url, settings.trustedCaFile, settings.timers, _logger);
+    _transport.open();
+    return true;
+}
+
+void UserAgent::stop()
+{
+    if (!_started || _stopping)
+        return;
+    log(LogLevel::Info, QStringLiteral("UserAgent:stop"));
+    _stopping = true;
+    _wantRegistered = false;
+    _refreshTimer.stop();
+    for (const QPointer<Call>& c : QList<QPointer<Call>>(_calls))
+        if (c)
+            c->terminate();
+    if (_registered && _transport.isConnected()) {
+        sendRegister(0);
+        _stopTimer.start(_settings.timers.stopGraceMs);
+    } else {
+        finishStop();
+    }
+}
+
+void UserAgent::finishStop()
+{
+    _stopTimer.stop();
+    const bool wasStarted = _started;
+    _started = false;
+    _stopping = false;
+    _registering = false;
+    for (auto& [key, tx] : _clientTx)
+        tx->timer->stop();
+    _clientTx.clear();
+    _serverTx.clear();
+    if (_registered)
+        setRegistration(RegistrationStateKind::Unregistered, std::nullopt, QStringLiteral("Terminated"));
+    if (wasStarted)
+        _transport.close();
+}
+
+void UserAgent::reportTransport(TransportStateKind state, const QString& reason)
+{
+    log(LogLevel::Debug, QStringLiteral("UserAgent: transport ") + toString(state) +
+                             (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
+    if (_listener)
+        _listener->transportStateChanged({state, reason});
+}
+
+void UserAgent::reportCall(Call* call, const CallState& state)
+{
+    log(LogLevel::Debug, QStringLiteral("UserAgent: call %1 %2").arg(call->id(), toString(state.state)));
+    if (_listener)
+        _listener->callStateChanged(call, state);
+}
+
+void UserAgent::reportRefer(Call* call, const ReferState& state)
+{
+    log(LogLevel::Debug, QStringLiteral("UserAgent: call %1 %2").arg(call->id(), toString(state.state)));
+    if (_listener)
+        _listener->referStateChanged(call, state);
+}
+
+void UserAgent::setRegistration(RegistrationStateKind state, std::optional<int> code, const QString& reason)
+{
+    _registered = state == RegistrationStateKind::Registered;
+    log(LogLevel::Info, QStringLiteral("UserAgent: registration ") + toString(state) +
+                            (code ? QStringLiteral(" %1").arg(*code) : QString()) + QLatin1Char(' ') + reason);
+    if (_listener)
+        _listener->registrationStateChanged({state, code, reason});
+}
+
+void UserAgent::onTransportConnected()
+{
+    reportTransport(TransportStateKind::Connected, {});
+    if (_wantRegistered && !_stopping)
+        sendRegister(_settings.registerExpires);
+}
+
+void UserAgent::onTransportDisconnected(const QString& reason)
+{
+    reportTransport(TransportStateKind::Disconnected, reason);
+    if (reason == kCloseByLocal)
+        return;
+    _refreshTimer.stop();
+    _registering = false;
+    // Pending requests cannot be answered on a new connection.
+    std::map<QByteArray, std::unique_ptr<ClientTransaction>> pending;
+    pending.swap(_clientTx);
+    for (auto& [key, tx] : pending) {
+        tx->timer->stop();
+        if (!tx->finalReceived && tx->handler)
+            tx->handler(nullptr, QStringLiteral("Connection Error"));
+    }
+    pending.clear();
+    _serverTx.clear();
+    for (const QPointer<Call>& c : QList<QPointer<Call>>(_calls))
+        if (c)
+            c->onTransportLost();
+    if (_registered)
+        setRegistration(RegistrationStateKind::Unregistered, std::nullopt, QStringLiteral("Connection Error"));
+}
+
+void UserAgent::onTransportMessage(const QByteArray& data)
+{
+    QString error;
+    auto message = SipMessage::parse(data, &error);
+    if (!message) {
+        log(LogLevel::Warning, QStringLiteral("UserAgent: dropped malformed message: ") + error);
+        return;
+    }
+    if (message->isResponse())
+        onResponse(*message);
+    else
+        onRequest(*message);
+}
+
+QByteArray UserAgent::viaHeader(const QByteArray& branch) const
+{
+    return QByteArray("SIP/2.0/") + (_transport.isSecure() ? "WSS " : "WS ") + _viaHost + ";branch=" + branch;
+}
+
+QByteArray UserAgent::contactHeader() const
+{
+    return '<' + _contact.toBytes() + '>';
+}
+
+QByteArray UserAgent::allowHeader() const
+{
+    return "INVITE, ACK, CANCEL, BYE, OPTIONS, MESSAGE, NOTIFY, REFER, UPDATE";
+}
+
+bool UserAgent::sendRaw(const SipMessage& message)
+{
+    QString error;
+    if (!message.isWritable(&error)) {
+        log(LogLevel::Error, QStringLiteral("UserAgent: refused to send: ") + error);
+        return false;
+    }
+    if (!_transport.send(message.toBytes())) {
+        log(LogLevel::Warning, QStringLiteral("UserAgent: not connected, message not sent"));
+        return false;
+    }
+    return true;
+}
+
+bool UserAgent::sendRequest(SipMessage request, ResponseHandler handler, QByteArray* branchOut,
+                            const QByteArray& forcedBranch)
+{
+    const QByteArray branch = forcedBranch.isEmpty() ? newBranch() : forcedBranch;
+    request.removeHeader("Via");
+    request.prependHeader("Via", viaHeader(branch));
+    if (!request.hasHeader("Max-Forwards"))
+        request.addHeader("Max-Forwards", "70");
+    if (!_settings.userAgent.isEmpty() && !request.hasHeader("User-Agent"))
+        request.addHeader("User-Agent", _settings.userAgent.toUtf8());
+    if (!sendRaw(request))
+        return false;
+    if (branchOut)
+        *branchOut = branch;
+    if (request.method() == "ACK")
+        return true;
+    const QByteArray key = branch + request.method();
+    auto tx = std::make_unique<ClientTransaction>();
+    tx->branch = branch;
+    tx->method = request.method();
+    tx->request = request;
+    tx->handler = std::move(handler);
+    // The timer may fire the erase of its own transaction: delete it later.
+    tx->timer = std::unique_ptr<QTimer, void (*)(QTimer*)>(new QTimer(this), [](QTimer* t) {
+        t->stop();
+        t->disconnect();
+        t->deleteLater();
+    });
+    tx->timer->setSingleShot(true);
+    tx->timer->setTimerType(Qt::PreciseTimer);
+    connect(tx->timer.get(), &QTimer::timeout, this, [this, key] {
+        auto it = _clientTx.find(key);
+        if (it == _clientTx.end())
+            return;
+        if (it->second->finalReceived) {
+            _clientTx.erase(it);
+            return;
+        }
+        ResponseHandler h = std::move(it->second->handler);
+        _clientTx.erase(it);
+        log(LogLevel::Warning, QStringLiteral("UserAgent: request timeout"));
+        if (h)
+            h(nullptr, QStringLiteral("Request Timeout"));
+    });
+    tx->timer->start(_settings.timers.transactionTimeoutMs);
+    _clientTx[key] = std::move(tx);
+    return true;
+}
+
+void UserAgent::finishClientTransaction(const QByteArray& key)
+{
+    _clientTx.erase(key);
+}
+
+void UserAgent::onResponse(const SipMessage& response)
+{
+    const QByteArray key = response.topViaBranch() + response.cseqMethod();
+    auto it = _clientTx.find(key);
+    if (it == _clientTx.end()) {
+        // A 2xx retransmitted after its transaction is gone still needs an ACK.
+        if (response.cseqMethod() == "INVITE" && response.statusCode() / 100 == 2)
+            if (Call* call = findDialog(response))
+                call->sendAck(response);
+        return;
+    }
+    ClientTransaction& tx = *it->second;
+    const int code = response.statusCode();
+    if (tx.method == "INVITE") {
+        if (code < 200) {
+            tx.timer->stop();
+            if (!tx.finalReceived && tx.handler)
+                tx.handler(&response, {});
+            return;
+        }
+        if (tx.finalReceived) {
+            // Retransmitted final: repeat the ACK (non-2xx) or let the dialog do it.
+            if (code >= 300 && !tx.ack.isEmpty())
+                _transport.send(tx.ack);
+            else if (code < 300 && tx.handler)
+                tx.handler(&response, {});
+            return;
+        }
+        tx.finalReceived = true;
+        if (code >= 300) {
+            // The transaction's own ACK (RFC 3261 17.1.1.3).
+            SipMessage ack = SipMessage::request("ACK", tx.request.requestUri());
+            ack.addHeader("Via", tx.request.headerValues("Via").value(0));
+            for (const QByteArray& route : tx.request.headerValues("Route"))
+                ack.addHeader("Route", route);
+            ack.addHeader("From", tx.request.header("From"));
+            ack.addHeader("To", response.header("To"));
+            ack.addHeader("Call-ID", tx.request.callId());
+            ack.addHeader("CSeq", QByteArray::number(tx.request.cseq()) + " ACK");
+            ack.addHeader("Max-Forwards", "70");
+            tx.ack = ack.toBytes();
+            _transport.send(tx.ack);
+        }
+        // Keep it a while to absorb retransmissions of the final response.
+        tx.timer->start(_settings.timers.transactionTimeoutMs);
+        ResponseHandler handler = code >= 300 ? std::move(tx.handler) : tx.handler;
+        if (handler)
+            handler(&response, {});
+        return;
+    }
+    if (code < 200)
+        return;
+    ResponseHandler handler = std::move(tx.handler);
+    _clientTx.erase(it);
+    if (handler)
+        handler(&response, {});
+}
+
+SipMessage UserAgent::makeResponse(const SipMessage& request, int code, const QByteArray& reason,
+                                   const QByteArray& toTag) const
+{
+    SipMessage response = SipMessage::response(code, reason);
+    for (const SipHeader& h : request.headers())
+        if (h.name == "Via")
+            response.addHeader("Via", h.value);
+    response.addHeader("From", request.header("From"));
+    QByteArray to = request.header("To");
+    if (!toTag.isEmpty() && headerParam(to, "tag").isEmpty() && code > 100)
+        to += ";tag=" + toTag;
+    response.addHeader("To", to);
+    response.addHeader("Call-ID", request.callId());
+    response.addHeader("CSeq", request.header("CSeq"));
+    if (!_settings.userAgent.isEmpty())
+        response.addHeader("Server", _settings.userAgent.toUtf8());
+    return response;
+}
+
+void UserAgent::sendResponse(const SipMessage& request, const SipMessage& response)
+{
+    if (!sendRaw(response))
+        return;
+    ServerTransaction& st = _serverTx[request.topViaBranch() + request.method()];
+    st.lastResponse = response.toBytes();
+    st.lastStatus = response.statusCode();
+    st.expires = QDeadlineTimer(_settings.timers.transactionTimeoutMs);
+}
+
+void UserAgent::reply(const SipMessage& request, int code, const QByteArray& reason)
+{
+    SipMessage response = makeResponse(request, code, reason, randomToken(10));
+    if (code == 405)
+        response.addHeader("Allow", allowHeader());
+    sendResponse(request, response);
+}
+
+Call* UserAgent::findDialog(const SipMessage& message) const
+{
+    const QByteArray callId = message.callId();
+    const QByteArray fromTag = headerParam(message.header("From"), "tag");
+    const QByteArray toTag = headerParam(message.header("To"), "tag");
+    for (const QPointer<Call>& c : _calls) {
+        if (!c || c->_callId != callId)
+            continue;
+        if (message.isRequest()) {
+            if (c->_localTag == toTag && (c->_remoteTag.isEmpty() || c->_remoteTag == fromTag))
+                return c;
+        } else if (c->_localTag == fromTag) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+void UserAgent::onRequest(const SipMessage& request)
+{
+    if (!_started || (_stopping && request.method() == "INVITE")) {
+        if (request.method() != "ACK")
+            reply(request, 503);
+        return;
+    }
+    // Drop expired server transactions, then absorb retransmissions.
+    for (auto it = _serverTx.begin(); it != _serverTx.end();)
+        it = it->expires.hasExpired() ? _serverTx.erase(it) : std::next(it);
+    const QByteArray branch = request.topViaBranch();
+    if (request.method() == "ACK") {
+        auto st = _serverTx.constFind(branch + "INVITE");
+        if (st != _serverTx.constEnd() && st->lastStatus >= 300)
+            return;  // ACK of our non-2xx final
+        if (Call* call = findDialog(request))
+            call->onAck(request);
+        return;
+    }
+    auto st = _serverTx.constFind(branch + request.method());
+    if (st != _serverTx.constEnd()) {
+        _transport.send(st->lastResponse);
+        return;
+    }
+    if (request.method() == "CANCEL") {
+        for (const QPointer<Call>& c : _calls) {
+            if (c && c->_direction == Call::Direction::Incoming && c->_inviteBranch == branch &&
+                c->_callId == request.callId()) {
+                reply(request, 200);
+                c->onCancel(request);
+                return;
+            }
+        }
+        reply(request, 481);
+        return;
+    }
+    const QByteArray toTag = headerParam(request.header("To"), "tag");
+    if (!toTag.isEmpty()) {
+        if (Call* call = findDialog(request)) {
+            call->onInDialogRequest(request);
+            return;
+        }
+        if (request.method() == "MESSAGE" || request.method() == "OPTIONS") {
+            // Requests in a dialog we do not keep are still answered.
+        } else {
+            reply(request, 481);
+            return;
+        }
+    }
+    auto ruri = SipUri::parse(request.requestUri());
+    if (ruri && !ruri->user.isEmpty() && ruri->user != _aor.user && ruri->user != _contact.user) {
+        reply(request, 404);
+        return;
+    }
+    if (request.method() == "INVITE") {
+        for (const QPointer<Call>& c : _calls) {
+            if (c && c->_callId == request.callId() && c->_remoteTag == headerParam(request.header("From"), "tag")) {
+                reply(request, 482);  // a second copy of a call we already have
+                return;
+            }
+        }
+        auto* call = new Call(this, Call::Direction::Incoming);
+        _calls.append(call);
+        call->startIncoming(request);
+        return;
+    }
+    if (request.method() == "OPTIONS") {
+        SipMessage response = makeResponse(request, 200, {}, randomToken(10));
+        response.addHeader("Allow", allowHeader());
+        response.addHeader("Accept", "application/sdp");
+        sendResponse(request, response);
+        return;
+    }
+    if (request.method() == "MESSAGE") {
+        reply(request, 200);
+        log(LogLevel::Debug, QStringLiteral("UserAgent: incoming MESSAGE"));
+        if (_listener)
+            _listener->onNewMessage(request);
+        return;
+    }
+    if (request.method() == "BYE" || request.method() == "NOTIFY" || request.method() == "UPDATE" ||
+        request.method() == "INFO" || request.method() == "PRACK") {
+        reply(request, 481);
+        return;
+    }
+    reply(request, 405);
+}
+
+bool UserAgent::authorize(SipMessage& request, const SipMessage& challenge, int& attempts)
+{
+    const bool proxy = challenge.statusCode() == 407;
+    const QByteArray value = challenge.header(proxy ? "Proxy-Authenticate" : "WWW-Authenticate");
+    QString error;
+    auto parsed = DigestChallenge::parse(value, &error);
+    if (!parsed) {
+        log(LogLevel::Warning, QStringLiteral("UserAgent: cannot answer the challenge: ") + error);
+        return false;
+    }
+    // One answer per challenge; a fresh one only for a stale nonce.
+    if (attempts >= 1 && !parsed->stale)
+        return false;
+    if (attempts >= 3)
+        return false;
+    ++attempts;
+    if (parsed->nonce != _lastNonce) {
+        _lastNonce = parsed->nonce;
+        _nonceCount = 0;
+    }
+    ++_nonceCount;
+    const QString user = _settings.authorizationUser.isEmpty() ? _aor.userText() : _settings.authorizationUser;
+    auto header = digestAuthorization(*parsed, user, _settings.password, request.method(), request.requestUri(),
+                                      randomToken(12), _nonceCount);
+    if (!header)
+        return false;
+    request.removeHeader(proxy ? "Proxy-Authorization" : "Authorization");
+    request.addHeader(proxy ? "Proxy-Authorization" : "Authorization", *header);
+    request.setHeader("CSeq", QByteArray::number(request.cseq() + 1) + ' ' + request.method());
+    return true;
+}
+
+void UserAgent::registerAccount()
+{
+    if (!_started || _stopping)
+        return;
+    _wantRegistered = true;
+    _currentExpires = _settings.registerExpires;
+    if (_transport.isConnected())
+        sendRegister(_currentExpires);
+}
+
+void UserAgent::unregister()
+{
+    if (!_started)
+        return;
+    _wantRegistered = false;
+    _refreshTimer.stop();
+    if (_transport.isConnected())
+        sendRegister(0);
+    else if (_registered)
+        setRegistration(RegistrationStateKind::Unregistered, std::nullopt, QStringLiteral("Connection Error"));
+}
+
+void UserAgent::sendRegister(int expires)
+{
+    _refreshTimer.stop();
+    SipMessage request = SipMessage::request("REGISTER", _aor.scheme + ':' + _aor.hostPort());
+    NameAddr from;
+    from.uri = _aor;
+    from.displayName = _settings.displayName;
+    from.setParam("tag", randomToken(10));
+    NameAddr to;
+    to.uri = _aor;
+    request.addHeader("From", from.toBytes());
+    request.addHeader("To", to.toBytes());
+    request.addHeader("Call-ID", _registerCallId);
+    request.addHeader("CSeq", QByteArray::number(++_registerCseq) + " REGISTER");
+    QByteArray contact = contactHeader();
+    for (const auto& p : _settings.registerContactParams)
+        contact += ';' + p.first.toUtf8() + (p.second.isEmpty() ? QByteArray() : '=' + p.second.toUtf8());
+    contact += ";expires=" + QByteArray::number(expires);
+    request.addHeader("Contact", contact);
+    request.addHeader("Expires", QByteArray::number(expires));
+    request.addHeader("Allow", allowHeader());
+    request.addHeader("Supported", "path");
+    _registerAuthAttempts = 0;
+    _registering = expires > 0;
+    auto send = std::make_shared<std::function<void(SipMessage)>>();
+    QPointer<UserAgent> self(this);
+    *send = [this, self, send, expires](SipMessage req) {
+        const bool sent = sendRequest(req, [this, self, send, expires, req](const SipMessage* response,
+                                                                            const QString& error) mutable {
+            if (!self)
+                return;
+            if (response && (response->statusCode() == 401 || response->statusCode() == 407)) {
+                SipMessage retry = req;
+                if (authorize(retry, *response, _registerAuthAttempts)) {
+                    _registerCseq = retry.cseq();
+                    (*send)(retry);
+                    return;
+                }
+            }
+            onRegisterResponse(response, error, expires);
+        });
+        if (!sent)
+            onRegisterResponse(nullptr, QStringLiteral("Connection Error"), expires);
+    };
+    (*send)(request);
+}
+
+void UserAgent::onRegisterResponse(const SipMessage* response, const QString& error, int expires)
+{
+    _registering = false;
+    if (expires == 0) {
+        // Unregistering: whatever the answer, the binding is gone for us.
+        if (_registered || !response)
+            setRegistration(RegistrationStateKind::Unregistered,
+                            response ? std::optional<int>(response->statusCode()) : std::nullopt,
+                            response ? QString::fromUtf8(response->reasonPhrase()) : error);
+        if (_stopping)
+            finishStop();
+        return;
+    }
+    if (!response) {
+        setRegistration(RegistrationStateKind::RegistrationFailed, std::nullopt, error);
+        return;
+    }
+    const int code = response->statusCode();
+    if (code == 423 && response->hasHeader("Min-Expires")) {
+        bool ok = false;
+        const int minExpires = response->header("Min-Expires").toInt(&ok);
+        if (ok && minExpires > expires && minExpires <= 86400) {
+            _currentExpires = minExpires;
+            sendRegister(minExpires);
+            return;
+        }
+    }
+    if (code / 100 != 2) {
+        setRegistration(RegistrationStateKind::RegistrationFailed, code, QString::fromUtf8(response->reasonPhrase()));
+        return;
+    }
+    // The server's expiry for our binding: the Contact that is ours, else Expires.
+    int granted = -1;
+    for (const QByteArray& value : response->headerValues("Contact")) {
+        auto na = NameAddr::parse(value);
+        if (!na || na->uri.user != _contact.user || na->uri.host.toLower() != _contact.host.toLower())
+            continue;
+        bool ok = false;
+        const int e = na->param("expires").toInt(&ok);
+        if (ok) {
+            granted = e;
+            break;
+        }
+    }
+    if (granted < 0) {
+        bool ok = false;
+        const int e = response->header("Expires").toInt(&ok);
+        granted = ok ? e : expires;
+    }
+    if (granted <= 0) {
+        setRegistration(RegistrationStateKind::Unregistered, code, QStringLiteral("binding not kept"));
+        return;
+    }
+    // Refresh a little before expiry: 5 s early for normal expiries, halfway for very short ones.
+    const int refreshMs = granted > 10 ? (granted - 5) * 1000 : granted * 500;
+    if (_wantRegistered)
+        _refreshTimer.start(refreshMs);
+    setRegistration(RegistrationStateKind::Registered, code, QString::fromUtf8(response->reasonPhrase()));
+}
+
+CallOptions UserAgent::callOptions() const
+{
+    CallOptions options;
+    options.audio = true;
+    options.video = false;
+    options.iceServers = _settings.iceServers;
+    return options;
+}
+
+std::optional<SipUri> UserAgent::targetUri(const QString& target) const
+{
+    const QString t = target.trimmed();
+    if (t.isEmpty() || !SipMessage::isSafeHeaderValue(t))
+        return std::nullopt;
+    if (t.startsWith(QLatin1String("sip:"), Qt::CaseInsensitive) ||
+        t.startsWith(QLatin1String("sips:"), Qt::CaseInsensitive)) {
+        auto uri = SipUri::parse(t.toUtf8());
+        if (!uri || !uri->headers.isEmpty())
+            return std::nullopt;
+        return uri;
+    }
+    // A number or user name on the account's server; "user@host" keeps its host.
+    SipUri uri;
+    uri.scheme = _aor.scheme;
+    const int at = t.lastIndexOf(QLatin1Char('@'));
+    if (at > 0) {
+        auto host = SipUri::parse("sip:" + t.mid(at + 1).toUtf8());
+        if (!host || !host->user.isEmpty() || !host->params.isEmpty())
+            return std::nullopt;
+        uri.user = escapeUser(t.left(at));
+        uri.host = host->host;
+        uri.port = host->port;
+    } else {
+        uri.user = escapeUser(t);
+        uri.host = _aor.host;
+        uri.port = _aor.port;
+    }
+    return uri;
+}
+
+Call* UserAgent::call(const QString& target, const CallOptions& options, QString* error)
+{
+    auto fail = [&](const QString& reason) -> Call* {
+        log(LogLevel::Error, QStringLiteral("UserAgent:call: ") + reason);
+        if (error)
+            *error = reason;
+        return nullptr;
+    };
+    if (!_started || _stopping)
+        return fail(QStringLiteral("agent not started"));
+    auto uri = targetUri(target);
+    if (!uri)
+        return fail(QStringLiteral("bad call target"));
+    for (const auto& h : options.extraHeaders)
+        if (!validExtraHeader(h))
+            return fail(QStringLiteral("bad extra header"));
+    auto* call = new Call(this, Call::Direction::Outgoing);
+    _calls.append(call);
+    auto task = call->startOutgoing(*uri, options);
+    Q_UNUSED(task)
+    return call;
+}
+
+QList<Call*> UserAgent::calls() const
+{
+    QList<Call*> out;
+    for (const QPointer<Call>& c : _calls)
+        if (c)
+            out.append(c.data());
+    return out;
+}
+
+void UserAgent::callEnded(Call* call)
+{
+    _calls.removeAll(call);
+    // Ended calls stay readable for the engine a while; the oldest go first.
+    _endedCalls.append(call);
+    while (_endedCalls.size() > kMaxEndedCalls) {
+        QPointer<Call> old = _endedCalls.takeFirst();
+        if (old)
+            old->deleteLater();
+    }
+}
+
+}  // namespace softdesk::sip

@@ -1,0 +1,228 @@
+#include "sip/web_socket_transport.h"
+
+#include <QFile>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QWebSocketHandshakeOptions>
+
+namespace softdesk::sip {
+
+WebSocketTransport::WebSocketTransport(QObject* parent) : QObject(parent)
+{
+    for (QTimer* t : {&_reconnectTimer, &_pingTimer, &_pongTimer}) {
+        t->setTimerType(Qt::PreciseTimer);
+        t->setSingleShot(true);
+    }
+    connect(&_reconnectTimer, &QTimer::timeout, this, &WebSocketTransport::startSocket);
+    connect(&_pingTimer, &QTimer::timeout, this, &WebSocketTransport::sendPing);
+    connect(&_pongTimer, &QTimer::timeout, this, [this] {
+        log(LogLevel::Warning, QStringLiteral("WebSocketTransport: keep-alive timeout"));
+        _lastError = QStringLiteral("keep-alive timeout");
+        if (_socket)
+            _socket->abort();
+    });
+}
+
+WebSocketTransport::~WebSocketTransport()
+{
+    if (_socket) {
+        _socket->disconnect(this);
+        _socket->abort();
+    }
+}
+
+void WebSocketTransport::configure(QUrl url, QString trustedCaFile, SipTimers timers, Logger logger)
+{
+    _url = std::move(url);
+    _trustedCaFile = std::move(trustedCaFile);
+    _timers = std::move(timers);
+    _logger = std::move(logger);
+}
+
+void WebSocketTransport::log(LogLevel level, const QString& text) const
+{
+    if (_logger)
+        _logger(level, text);
+}
+
+void WebSocketTransport::open()
+{
+    _wanted = true;
+    _attempts = 0;
+    _reconnectTimer.stop();
+    startSocket();
+}
+
+void WebSocketTransport::startSocket()
+{
+    if (!_wanted)
+        return;
+    if (_socket) {
+        _socket->disconnect(this);
+        _socket->abort();
+        _socket.release()->deleteLater();
+    }
+    _connected = false;
+    _lastError.clear();
+    _socket = std::make_unique<QWebSocket>();
+    connect(_socket.get(), &QWebSocket::connected, this, &WebSocketTransport::onConnected);
+    connect(_socket.get(), &QWebSocket::disconnected, this, &WebSocketTransport::onDisconnected);
+    connect(_socket.get(), &QWebSocket::textMessageReceived, this, &WebSocketTransport::onText);
+    connect(_socket.get(), &QWebSocket::binaryMessageReceived, this, &WebSocketTransport::onBinary);
+    connect(_socket.get(), &QWebSocket::pong, this, [this] { _pongTimer.stop(); });
+    connect(_socket.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
+        if (_socket)
+            _lastError = _socket->errorString();
+    });
+    connect(_socket.get(), &QWebSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
+        // Never ignored: a certificate that does not verify ends the attempt.
+        QStringList texts;
+        for (const QSslError& e : errors)
+            texts << e.errorString();
+        _lastError = QStringLiteral("TLS: ") + texts.join(QStringLiteral("; "));
+        log(LogLevel::Error, QStringLiteral("WebSocketTransport: ") + _lastError);
+    });
+
+    if (isSecure()) {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (!_trustedCaFile.isEmpty()) {
+            const QList<QSslCertificate> extra = QSslCertificate::fromPath(_trustedCaFile, QSsl::Pem);
+            if (extra.isEmpty())
+                log(LogLevel::Warning,
+                    QStringLiteral("WebSocketTransport: no CA certificate in ") + _trustedCaFile);
+            ssl.addCaCertificates(extra);
+        }
+        _socket->setSslConfiguration(ssl);
+    }
+
+    QNetworkRequest request(_url);
+    QWebSocketHandshakeOptions options;
+    options.setSubprotocols({QStringLiteral("sip")});
+    log(LogLevel::Debug, QStringLiteral("WebSocketTransport: connecting to ") + _url.toString());
+    emit connecting();
+    _socket->open(request, options);
+}
+
+void WebSocketTransport::onConnected()
+{
+    if (_socket->subprotocol() != QLatin1String("sip")) {
+        log(LogLevel::Error, QStringLiteral("WebSocketTransport: server did not accept the \"sip\" subprotocol"));
+        _lastError = QStringLiteral("subprotocol refused");
+        _socket->abort();
+        return;
+    }
+    _connected = true;
+    _attempts = 0;
+    log(LogLevel::Info, QStringLiteral("WebSocketTransport: connected to ") + _url.toString());
+    _pingTimer.start(_timers.keepAliveIntervalMs);
+    emit connected();
+}
+
+void WebSocketTransport::onDisconnected()
+{
+    const bool wasConnected = _connected;
+    _connected = false;
+    _pingTimer.stop();
+    _pongTimer.stop();
+    QString reason = _lastError;
+    if (reason.isEmpty() && _socket)
+        reason = _socket->closeReason();
+    if (reason.isEmpty())
+        reason = wasConnected ? QStringLiteral("connection closed") : QStringLiteral("connection failed");
+    log(LogLevel::Warning, QStringLiteral("WebSocketTransport: disconnected: ") + reason);
+    if (_socket) {
+        _socket->disconnect(this);
+        _socket.release()->deleteLater();
+    }
+    if (!_wanted)
+        return;
+    emit disconnected(reason);
+    scheduleReconnect();
+}
+
+void WebSocketTransport::scheduleReconnect()
+{
+    if (!_wanted)
+        return;
+    // Random delay whose upper bound doubles per failed attempt, from the
+    // minimum up to the maximum, so many clients do not reconnect at once.
+    const int minMs = _timers.reconnectMinMs;
+    const int maxMs = std::max(minMs, _timers.reconnectMaxMs);
+    qint64 upper = minMs;
+    for (int i = 0; i < _attempts && upper < maxMs; ++i)
+        upper *= 2;
+    upper = std::min<qint64>(upper, maxMs);
+    _nextDelayMs = _timers.random ? _timers.random(minMs, int(upper))
+                                  : int(QRandomGenerator::system()->bounded(qint64(minMs), upper + 1));
+    _nextDelayMs = std::clamp(_nextDelayMs, minMs, maxMs);
+    ++_attempts;
+    log(LogLevel::Info, QStringLiteral("WebSocketTransport: reconnect in %1 ms").arg(_nextDelayMs));
+    _reconnectTimer.start(_nextDelayMs);
+}
+
+void WebSocketTransport::close()
+{
+    _wanted = false;
+    _reconnectTimer.stop();
+    _pingTimer.stop();
+    _pongTimer.stop();
+    const bool was = _connected || _socket;
+    _connected = false;
+    if (_socket) {
+        _socket->disconnect(this);
+        _socket->close();
+        _socket.release()->deleteLater();
+    }
+    if (was)
+        emit disconnected(kCloseByLocal);
+}
+
+bool WebSocketTransport::send(const QByteArray& message)
+{
+    if (!_connected || !_socket)
+        return false;
+    // SIP messages go as text frames; a body that is not UTF-8 as binary.
+    const QString text = QString::fromUtf8(message);
+    if (text.toUtf8() == message)
+        _socket->sendTextMessage(text);
+    else
+        _socket->sendBinaryMessage(message);
+    _pingTimer.start(_timers.keepAliveIntervalMs);
+    return true;
+}
+
+void WebSocketTransport::sendPing()
+{
+    if (!_connected || !_socket)
+        return;
+    _socket->ping();
+    _pongTimer.start(_timers.keepAliveTimeoutMs);
+    _pingTimer.start(_timers.keepAliveIntervalMs);
+}
+
+void WebSocketTransport::onText(const QString& text)
+{
+    onData(text.toUtf8());
+}
+
+void WebSocketTransport::onBinary(const QByteArray& data)
+{
+    onData(data);
+}
+
+void WebSocketTransport::onData(const QByteArray& data)
+{
+    _pongTimer.stop();
+    if (data.trimmed().isEmpty()) {
+        // RFC 5626 keep-alive: a CRLFCRLF ping is answered with one CRLF.
+        if (data == "\r\n\r\n" && _socket)
+            _socket->sendTextMessage(QStringLiteral("\r\n"));
+        return;
+    }
+    emit messageReceived(data);
+}
+
+}  // namespace softdesk::sip
