@@ -1,0 +1,41 @@
+#include "media/gst_support.h"
+
+#include <mutex>
+#include <stdexcept>
+
+namespace softdesk::media {
+
+void ensureGstInitialized()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+}
+
+GstElement* makeElement(const char* factory, const QString& name)
+{
+    ensureGstInitialized();
+    const QByteArray utf8 = name.toUtf8();
+    GstElement* element = gst_element_factory_make(factory, name.isEmpty() ? nullptr : utf8.constData());
+    if (!element)
+        throw std::runtime_error(std::string("GStreamer element missing: ") + factory);
+    return element;
+}
+
+bool setPropertyIfExists(gpointer object, const char* property, const GValue* value)
+{
+    if (!object || !g_object_class_find_property(G_OBJECT_GET_CLASS(object), property))
+        return false;
+    g_object_set_property(G_OBJECT(object), property, value);
+    return true;
+}
+
+void setBoolIfExists(gpointer object, const char* property, bool value)
+{
+    GValue v = G_VALUE_INIT;
+    g_value_init(&v, G_TYPE_BOOLEAN);
+    g_value_set_boolean(&v, value);
+    setPropertyIfExists(object, property, &v);
+    g_value_unset(&v);
+}
+
+}  // namespace softdesk::media

@@ -1,0 +1,246 @@
+#include "media/sdp_text.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace softdesk::media::sdp {
+namespace {
+
+QStringList splitLines(const QString& sdp)
+{
+    QStringList lines = sdp.split(QRegularExpression(QStringLiteral("\r?\n")));
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QString joinLines(const QStringList& lines)
+{
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+// [begin, end) of the first audio m-section; begin == -1 when there is none.
+std::pair<int, int> audioSection(const QStringList& lines)
+{
+    int begin = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!lines[i].startsWith(QLatin1String("m=")))
+            continue;
+        if (begin >= 0)
+            return {begin, i};
+        if (lines[i].startsWith(QLatin1String("m=audio ")))
+            begin = i;
+    }
+    return {begin, int(lines.size())};
+}
+
+int firstMediaLine(const QStringList& lines)
+{
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(QLatin1String("m=")))
+            return i;
+    return int(lines.size());
+}
+
+std::optional<MediaDirection> directionOfLine(const QString& line)
+{
+    if (line == QLatin1String("a=sendrecv"))
+        return MediaDirection::SendRecv;
+    if (line == QLatin1String("a=sendonly"))
+        return MediaDirection::SendOnly;
+    if (line == QLatin1String("a=recvonly"))
+        return MediaDirection::RecvOnly;
+    if (line == QLatin1String("a=inactive"))
+        return MediaDirection::Inactive;
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString directionText(MediaDirection direction)
+{
+    switch (direction) {
+    case MediaDirection::SendRecv: return QStringLiteral("sendrecv");
+    case MediaDirection::SendOnly: return QStringLiteral("sendonly");
+    case MediaDirection::RecvOnly: return QStringLiteral("recvonly");
+    case MediaDirection::Inactive: return QStringLiteral("inactive");
+    }
+    return QStringLiteral("sendrecv");
+}
+
+MediaDirection direction(const QString& sdp)
+{
+    const QStringList lines = splitLines(sdp);
+    const auto [begin, end] = audioSection(lines);
+    if (begin >= 0)
+        for (int i = begin; i < end; ++i)
+            if (auto d = directionOfLine(lines[i]))
+                return *d;
+    const int media = firstMediaLine(lines);
+    for (int i = 0; i < media; ++i)
+        if (auto d = directionOfLine(lines[i]))
+            return *d;
+    return MediaDirection::SendRecv;
+}
+
+QString withDirection(const QString& sdp, MediaDirection dir)
+{
+    QStringList lines = splitLines(sdp);
+    QStringList out;
+    for (const QString& line : lines)
+        if (!directionOfLine(line))
+            out << line;
+    const auto [begin, end] = audioSection(out);
+    if (begin < 0)
+        return joinLines(out);
+    out.insert(end, QStringLiteral("a=") + directionText(dir));
+    return joinLines(out);
+}
+
+MediaDirection reversed(MediaDirection dir)
+{
+    switch (dir) {
+    case MediaDirection::SendOnly: return MediaDirection::RecvOnly;
+    case MediaDirection::RecvOnly: return MediaDirection::SendOnly;
+    default: return dir;
+    }
+}
+
+bool sends(MediaDirection dir)
+{
+    return dir == MediaDirection::SendRecv || dir == MediaDirection::SendOnly;
+}
+
+bool receives(MediaDirection dir)
+{
+    return dir == MediaDirection::SendRecv || dir == MediaDirection::RecvOnly;
+}
+
+MediaDirection answerDirection(MediaDirection offered, MediaDirection wanted)
+{
+    const bool send = sends(wanted) && receives(offered);
+    const bool receive = receives(wanted) && sends(offered);
+    if (send && receive)
+        return MediaDirection::SendRecv;
+    if (send)
+        return MediaDirection::SendOnly;
+    if (receive)
+        return MediaDirection::RecvOnly;
+    return MediaDirection::Inactive;
+}
+
+bool hasAudio(const QString& sdp)
+{
+    return audioSection(splitLines(sdp)).first >= 0;
+}
+
+std::optional<int> payloadType(const QString& sdp, const QString& encoding, int clockRate)
+{
+    static const QRegularExpression rtpmap(QStringLiteral("^a=rtpmap:(\\d+) ([^/]+)/(\\d+)"));
+    const QStringList lines = splitLines(sdp);
+    const auto [begin, end] = audioSection(lines);
+    if (begin < 0)
+        return std::nullopt;
+    const QStringList formats = lines[begin].split(QLatin1Char(' ')).mid(3);
+    for (int i = begin; i < end; ++i) {
+        const auto match = rtpmap.match(lines[i]);
+        if (!match.hasMatch())
+            continue;
+        if (match.captured(2).compare(encoding, Qt::CaseInsensitive) != 0)
+            continue;
+        if (clockRate != 0 && match.captured(3).toInt() != clockRate)
+            continue;
+        if (!formats.contains(match.captured(1)))
+            continue;
+        return match.captured(1).toInt();
+    }
+    return std::nullopt;
+}
+
+QString withTelephoneEvent(const QString& sdp, int pt)
+{
+    if (payloadType(sdp, QStringLiteral("telephone-event"), 48000))
+        return sdp;
+    QStringList lines = splitLines(sdp);
+    const auto [begin, end] = audioSection(lines);
+    if (begin < 0)
+        return sdp;
+    const QString ptText = QString::number(pt);
+    QStringList mline = lines[begin].split(QLatin1Char(' '));
+    if (!mline.mid(3).contains(ptText))
+        mline << ptText;
+    lines[begin] = mline.join(QLatin1Char(' '));
+    // Drop any stale lines of that payload type, then add ours after the
+    // section's last rtpmap/fmtp so the codec order stays readable.
+    int insertAt = begin + 1;
+    for (int i = end - 1; i > begin; --i) {
+        if (lines[i].startsWith(QStringLiteral("a=rtpmap:%1 ").arg(pt))
+            || lines[i].startsWith(QStringLiteral("a=fmtp:%1 ").arg(pt))) {
+            lines.removeAt(i);
+        }
+    }
+    const auto [b2, e2] = audioSection(lines);
+    for (int i = b2 + 1; i < e2; ++i)
+        if (lines[i].startsWith(QLatin1String("a=rtpmap:")) || lines[i].startsWith(QLatin1String("a=fmtp:"))
+            || lines[i].startsWith(QLatin1String("a=rtcp-fb:")))
+            insertAt = i + 1;
+    if (insertAt == b2 + 1)
+        insertAt = e2;
+    lines.insert(insertAt, QStringLiteral("a=fmtp:%1 0-15").arg(pt));
+    lines.insert(insertAt, QStringLiteral("a=rtpmap:%1 telephone-event/48000").arg(pt));
+    return joinLines(lines);
+}
+
+QString setupRole(const QString& sdp)
+{
+    for (const QString& line : splitLines(sdp))
+        if (line.startsWith(QLatin1String("a=setup:")))
+            return line.mid(8).trimmed();
+    return {};
+}
+
+QString withSetupRole(const QString& sdp, const QString& role)
+{
+    QStringList lines = splitLines(sdp);
+    for (QString& line : lines)
+        if (line.startsWith(QLatin1String("a=setup:")))
+            line = QStringLiteral("a=setup:") + role;
+    return joinLines(lines);
+}
+
+int candidateCount(const QString& sdp)
+{
+    int count = 0;
+    for (const QString& line : splitLines(sdp))
+        if (line.startsWith(QLatin1String("a=candidate:")))
+            ++count;
+    return count;
+}
+
+QString withCandidates(const QString& sdp, const QStringList& candidates)
+{
+    QStringList lines = splitLines(sdp);
+    const auto [begin, end] = audioSection(lines);
+    if (begin < 0)
+        return sdp;
+    QStringList missing;
+    for (const QString& c : candidates) {
+        const QString line = c.startsWith(QLatin1String("a=")) ? c : QStringLiteral("a=") + c;
+        if (!lines.mid(begin, end - begin).contains(line) && !missing.contains(line))
+            missing << line;
+    }
+    int insertAt = end;
+    bool hasEnd = false;
+    for (int i = begin; i < end; ++i)
+        if (lines[i] == QLatin1String("a=end-of-candidates")) {
+            hasEnd = true;
+            insertAt = i;
+        }
+    for (int i = missing.size() - 1; i >= 0; --i)
+        lines.insert(insertAt, missing[i]);
+    if (!hasEnd)
+        lines.insert(insertAt + missing.size(), QStringLiteral("a=end-of-candidates"));
+    return joinLines(lines);
+}
+
+}  // namespace softdesk::media::sdp

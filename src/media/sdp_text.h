@@ -1,0 +1,48 @@
+#pragma once
+
+// Text edits of SDP that webrtcbin cannot be told to make itself: the
+// direction of hold, telephone-event in every offer and answer, the DTLS role
+// of later answers, the payload types a remote offer uses. They work on the
+// first audio m-section; a call here has one.
+
+#include "sip/media_session.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace softdesk::media::sdp {
+
+using sip::MediaDirection;
+
+QString directionText(MediaDirection direction);
+// The audio section's direction (its own attribute, else the session's, else
+// sendrecv).
+MediaDirection direction(const QString& sdp);
+// Every direction attribute replaced by one in the audio section.
+QString withDirection(const QString& sdp, MediaDirection direction);
+// What the other side's direction allows us: sendonly there is recvonly here.
+MediaDirection reversed(MediaDirection direction);
+// The direction of an answer: what we want, limited by what the offer allows.
+MediaDirection answerDirection(MediaDirection offered, MediaDirection wanted);
+bool sends(MediaDirection direction);
+bool receives(MediaDirection direction);
+
+bool hasAudio(const QString& sdp);
+// Payload type of a codec in the audio section; names compare
+// case-insensitively, a clock rate of 0 matches any.
+std::optional<int> payloadType(const QString& sdp, const QString& encoding, int clockRate = 0);
+// Adds telephone-event/48000 with events 0-15 under the payload type when the
+// audio section has none yet.
+QString withTelephoneEvent(const QString& sdp, int payloadType);
+
+// "active", "passive", "actpass" or empty.
+QString setupRole(const QString& sdp);
+QString withSetupRole(const QString& sdp, const QString& role);
+
+int candidateCount(const QString& sdp);
+// Adds candidate lines (without "a=") missing from the audio section, and
+// a=end-of-candidates.
+QString withCandidates(const QString& sdp, const QStringList& candidates);
+
+}  // namespace softdesk::media::sdp

@@ -1,0 +1,841 @@
+#include "media/webrtc_session.h"
+
+#include "media/gst_support.h"
+#include "media/one_shot.h"
+#include "media/sdp_text.h"
+
+#define GST_USE_UNSTABLE_API
+#include <gst/sdp/sdp.h>
+#include <gst/webrtc/webrtc.h>
+// gio names a member "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <nice/agent.h>
+#pragma pop_macro("signals")
+
+#include <QLoggingCategory>
+#include <QMetaObject>
+#include <QScopeGuard>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcSession, "softdesk.media.session")
+
+namespace softdesk::media {
+namespace {
+
+using sip::MediaDirection;
+using sip::MediaError;
+
+constexpr int kDtmfVolume = 25;  // dBm0 below full scale, a usual level
+constexpr int kCommaPauseMs = 2000;
+
+std::atomic<int> sessionCounter{0};
+
+struct PromiseDeleter {
+    void operator()(GstPromise* p) const { gst_promise_unref(p); }
+};
+using PromisePtr = std::shared_ptr<GstPromise>;
+
+// The first usable STUN server as webrtcbin wants it ("stun://host:port").
+QString stunUrl(const QList<sip::IceServer>& servers)
+{
+    for (const auto& server : servers) {
+        QString url = server.url.trimmed();
+        if (!url.startsWith(QLatin1String("stun:"), Qt::CaseInsensitive))
+            continue;
+        url = url.mid(5);
+        if (url.startsWith(QLatin1String("//")))
+            url = url.mid(2);
+        url = url.section(QLatin1Char('?'), 0, 0);
+        if (url.isEmpty())
+            continue;
+        return QStringLiteral("stun://") + url;
+    }
+    return {};
+}
+
+int dtmfEventNumber(QChar c)
+{
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+        return c.unicode() - '0';
+    switch (c.unicode()) {
+    case '*': return 10;
+    case '#': return 11;
+    case 'A': return 12;
+    case 'B': return 13;
+    case 'C': return 14;
+    case 'D': return 15;
+    default: return -1;
+    }
+}
+
+QChar dtmfTone(int event)
+{
+    static const char tones[] = "0123456789*#ABCD";
+    return event >= 0 && event < 16 ? QChar::fromLatin1(tones[event]) : QChar();
+}
+
+QString encodingOf(GstCaps* caps)
+{
+    if (!caps || gst_caps_get_size(caps) == 0)
+        return {};
+    const char* name = gst_structure_get_string(gst_caps_get_structure(caps, 0), "encoding-name");
+    return name ? QString::fromUtf8(name).toUpper() : QString();
+}
+
+GstCaps* rawAudioCaps()
+{
+    return gst_caps_from_string("audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1");
+}
+
+std::exception_ptr mediaError(const QString& text)
+{
+    return std::make_exception_ptr(MediaError(text.toStdString()));
+}
+
+}  // namespace
+
+WebRtcSession::WebRtcSession(sip::MediaSessionConfig config, WebRtcSessionOptions options, QObject* parent)
+    : sip::MediaSession(parent)
+    , _config(std::move(config))
+    , _options(std::move(options))
+    , _name(QStringLiteral("call%1").arg(++sessionCounter))
+{
+    ensureGstInitialized();
+    _toneTimer.setSingleShot(true);
+    _toneTimer.setTimerType(Qt::PreciseTimer);
+    connect(&_toneTimer, &QTimer::timeout, this, &WebRtcSession::playNextTone);
+}
+
+WebRtcSession::~WebRtcSession()
+{
+    close();
+}
+
+bool WebRtcSession::isSending() const
+{
+    return !_muted && sdp::sends(_localDirection) && sdp::receives(_remoteDirection);
+}
+
+void WebRtcSession::build()
+{
+    _pipeline = gst_pipeline_new(_name.toUtf8().constData());
+    try {
+        auto add = [this](GstElement* e) {
+            gst_bin_add(GST_BIN(_pipeline), e);
+            return e;
+        };
+        _webrtc = add(makeElement("webrtcbin", QStringLiteral("webrtc")));
+        g_object_set(_webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency",
+                     guint(_options.jitterBufferMs), nullptr);
+        const QString stun = stunUrl(_config.iceServers);
+        if (!stun.isEmpty())
+            g_object_set(_webrtc, "stun-server", stun.toUtf8().constData(), nullptr);
+
+        // webrtcbin owns the agent: take a reference for the settings and give
+        // it back (ref_sink would steal webrtcbin's).
+        GObject* ice = nullptr;
+        g_object_get(_webrtc, "ice-agent", &ice, nullptr);
+        if (ice) {
+            setBoolIfExists(ice, "ice-tcp", false);
+            if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent")) {
+                GObject* nice = nullptr;
+                g_object_get(ice, "agent", &nice, nullptr);
+                if (nice) {
+                    setBoolIfExists(nice, "upnp", false);
+                    setBoolIfExists(nice, "ice-tcp", false);
+                    for (const QString& address : _options.localAddresses) {
+                        NiceAddress local;
+                        nice_address_init(&local);
+                        if (nice_address_set_from_string(&local, address.toUtf8().constData()))
+                            nice_agent_add_local_address(NICE_AGENT(nice), &local);
+                        else
+                            qCWarning(lcSession) << "WebRtcSession:build bad local address" << address;
+                    }
+                    g_object_unref(nice);
+                }
+            }
+            g_object_unref(ice);
+        } else {
+            qCWarning(lcSession) << "WebRtcSession:build webrtcbin has no ICE agent";
+        }
+
+        // Capture: device -> 48 kHz mono -> echo cancellation -> Opus -> gate.
+        _input = add(_options.makeInput ? _options.makeInput() : makeElement("pulsesrc", QStringLiteral("input")));
+        if (!_options.makeInput) {
+            if (!_config.inputDeviceId.isEmpty())
+                g_object_set(_input, "device", _config.inputDeviceId.toUtf8().constData(), nullptr);
+            g_object_set(_input, "buffer-time", gint64(80000), "latency-time", gint64(10000), nullptr);
+        }
+        GstElement* convert = add(makeElement("audioconvert"));
+        GstElement* resample = add(makeElement("audioresample"));
+        GstElement* rawCaps = add(makeElement("capsfilter"));
+        CapsRef caps(rawAudioCaps());
+        g_object_set(rawCaps, "caps", caps.get(), nullptr);
+        GstElement* dsp = nullptr;
+        const QString probeName = _name + QStringLiteral("-echo");
+        if (_options.audioProcessing) {
+            dsp = add(makeElement("webrtcdsp"));
+            g_object_set(dsp, "probe", probeName.toUtf8().constData(), "echo-cancel", TRUE,
+                         "noise-suppression", TRUE, nullptr);
+        }
+        GstElement* convert2 = add(makeElement("audioconvert"));
+        GstElement* encoder = add(makeElement("opusenc"));
+        g_object_set(encoder, "frame-size", 20, "inband-fec", TRUE, nullptr);
+        gst_util_set_object_arg(G_OBJECT(encoder), "audio-type", "voice");
+        _opusPay = add(makeElement("rtpopuspay"));
+        g_object_set(_opusPay, "pt", guint(_opusPayloadType), nullptr);
+        _gate = add(makeElement("valve", QStringLiteral("gate")));
+        gst_util_set_object_arg(G_OBJECT(_gate), "drop-mode", "forward-sticky-events");
+        GstElement* mux = add(makeElement("rtpdtmfmux"));
+        _dtmfSource = add(makeElement("rtpdtmfsrc"));
+        g_object_set(_dtmfSource, "pt", guint(_localDtmfPayloadType), "clock-rate", guint(48000), nullptr);
+
+        bool linked = dsp ? gst_element_link_many(_input, convert, resample, rawCaps, dsp, convert2, encoder,
+                                                  _opusPay, _gate, nullptr)
+                          : gst_element_link_many(_input, convert, resample, rawCaps, convert2, encoder,
+                                                  _opusPay, _gate, nullptr);
+        linked = linked && gst_element_link_pads(_gate, "src", mux, "sink_%u")
+                 && gst_element_link_pads(_dtmfSource, "src", mux, "priority_sink_%u")
+                 && gst_element_link_pads(mux, "src", _webrtc, "sink_%u");
+        if (!linked)
+            throw MediaError("cannot link the capture path");
+
+        // webrtcbin writes its SDP from the last caps on its sink pad and the
+        // mux forwards those of whichever input pushed last: keep Opus there.
+        GstRef<GstPad> muxSrc(gst_element_get_static_pad(mux, "src"));
+        gst_pad_add_probe(
+            muxSrc.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+            [](GstPad*, GstPadProbeInfo* info, gpointer) -> GstPadProbeReturn {
+                GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+                if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+                    return GST_PAD_PROBE_OK;
+                GstCaps* c = nullptr;
+                gst_event_parse_caps(event, &c);
+                return encodingOf(c) == QLatin1String("TELEPHONE-EVENT") ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+            },
+            nullptr, nullptr);
+        // Tell the Qt side when Opus caps reached webrtcbin: offers and
+        // answers are made only after that.
+        GstRef<GstPad> peer(gst_pad_get_peer(muxSrc.get()));
+        gst_pad_add_probe(
+            peer.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+            [](GstPad*, GstPadProbeInfo* info, gpointer data) -> GstPadProbeReturn {
+                GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+                if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+                    return GST_PAD_PROBE_OK;
+                GstCaps* c = nullptr;
+                gst_event_parse_caps(event, &c);
+                if (encodingOf(c) != QLatin1String("OPUS"))
+                    return GST_PAD_PROBE_OK;
+                int pt = -1;
+                gst_structure_get_int(gst_caps_get_structure(c, 0), "payload", &pt);
+                auto* self = static_cast<WebRtcSession*>(data);
+                self->_capsPayloadType = pt;
+                QMetaObject::invokeMethod(
+                    self,
+                    [self] {
+                        auto waiters = std::move(self->_capsWaiters);
+                        self->_capsWaiters.clear();
+                        for (auto& w : waiters)
+                            w();
+                    },
+                    Qt::QueuedConnection);
+                return GST_PAD_PROBE_OK;
+            },
+            this, nullptr);
+
+        // Playback: a silent live source keeps the mixer and the echo probe
+        // running before and between the far side's audio.
+        GstElement* silence = add(makeElement("audiotestsrc"));
+        g_object_set(silence, "is-live", TRUE, "samplesperbuffer", 480, nullptr);
+        gst_util_set_object_arg(G_OBJECT(silence), "wave", "silence");
+        GstElement* silenceCaps = add(makeElement("capsfilter"));
+        g_object_set(silenceCaps, "caps", caps.get(), nullptr);
+        _mixer = add(makeElement("audiomixer", QStringLiteral("mixer")));
+        GstElement* mixCaps = add(makeElement("capsfilter"));
+        g_object_set(mixCaps, "caps", caps.get(), nullptr);
+        GstElement* probe = nullptr;
+        if (_options.audioProcessing)
+            probe = add(makeElement("webrtcechoprobe", probeName));
+        GstElement* outConvert = add(makeElement("audioconvert"));
+        GstElement* outResample = add(makeElement("audioresample"));
+        _output = add(_options.makeOutput ? _options.makeOutput() : makeElement("pulsesink", QStringLiteral("output")));
+        if (!_options.makeOutput) {
+            if (!_config.outputDeviceId.isEmpty())
+                g_object_set(_output, "device", _config.outputDeviceId.toUtf8().constData(), nullptr);
+            g_object_set(_output, "buffer-time", gint64(80000), "latency-time", gint64(10000), nullptr);
+        }
+        linked = gst_element_link_many(silence, silenceCaps, _mixer, mixCaps, nullptr);
+        linked = linked
+                 && (probe ? gst_element_link_many(mixCaps, probe, outConvert, outResample, _output, nullptr)
+                           : gst_element_link_many(mixCaps, outConvert, outResample, _output, nullptr));
+        if (!linked)
+            throw MediaError("cannot link the playback path");
+    } catch (const std::exception& e) {
+        gst_object_unref(_pipeline);
+        _pipeline = nullptr;
+        _webrtc = nullptr;
+        throw MediaError(e.what());
+    }
+
+    g_signal_connect(_webrtc, "pad-added", G_CALLBACK(&WebRtcSession::onPadAdded), this);
+    g_signal_connect(_webrtc, "notify::ice-gathering-state", G_CALLBACK(&WebRtcSession::onGatheringState), this);
+    g_signal_connect(_webrtc, "notify::connection-state", G_CALLBACK(&WebRtcSession::onConnectionState), this);
+    g_signal_connect(_webrtc, "on-ice-candidate", G_CALLBACK(&WebRtcSession::onIceCandidate), this);
+    GstRef<GstBus> bus(gst_pipeline_get_bus(GST_PIPELINE(_pipeline)));
+    gst_bus_set_sync_handler(bus.get(), reinterpret_cast<GstBusSyncHandler>(&WebRtcSession::onBusSync), this,
+                             nullptr);
+}
+
+void WebRtcSession::startPipeline()
+{
+    if (_closed)
+        throw MediaError("the media session is closed");
+    if (_started)
+        return;
+    build();
+    _started = true;
+    if (gst_element_set_state(_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        throw MediaError("the audio pipeline does not start");
+    qCDebug(lcSession) << "WebRtcSession:start" << _name;
+}
+
+void WebRtcSession::onPadAdded(GstElement*, GstPad* pad, gpointer data)
+{
+    if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
+        return;
+    static_cast<WebRtcSession*>(data)->linkIncoming(pad);
+}
+
+// Runs on a streaming thread: the far side's stream gets its decoder here,
+// before its first buffer.
+void WebRtcSession::linkIncoming(GstPad* pad)
+{
+    CapsRef caps(gst_pad_get_current_caps(pad));
+    if (!caps)
+        caps.reset(gst_pad_query_caps(pad, nullptr));
+    const QString encoding = encodingOf(caps.get());
+    std::vector<GstElement*> chain;
+    try {
+        if (encoding == QLatin1String("OPUS")) {
+            chain = {makeElement("rtpopusdepay"), makeElement("opusdec"), makeElement("audioconvert"),
+                     makeElement("audioresample")};
+            g_object_set(chain[1], "plc", TRUE, nullptr);
+        } else if (encoding == QLatin1String("TELEPHONE-EVENT")) {
+            chain = {makeElement("rtpdtmfdepay"), makeElement("fakesink")};
+            g_object_set(chain[1], "async", FALSE, "sync", FALSE, nullptr);
+        } else {
+            chain = {makeElement("fakesink")};
+            g_object_set(chain[0], "async", FALSE, "sync", FALSE, nullptr);
+        }
+    } catch (const std::exception& e) {
+        for (auto* e2 : chain)
+            gst_object_unref(e2);
+        qCWarning(lcSession) << "WebRtcSession:linkIncoming" << e.what();
+        return;
+    }
+    for (auto* e : chain)
+        gst_bin_add(GST_BIN(_pipeline), e);
+    for (size_t i = 0; i + 1 < chain.size(); ++i)
+        gst_element_link(chain[i], chain[i + 1]);
+    if (encoding == QLatin1String("OPUS")) {
+        gst_element_link_pads(chain.back(), "src", _mixer, "sink_%u");
+        GstRef<GstPad> decoded(gst_element_get_static_pad(chain[1], "src"));
+        gst_pad_add_probe(
+            decoded.get(), GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad*, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
+                auto* self = static_cast<WebRtcSession*>(data);
+                QMetaObject::invokeMethod(
+                    self,
+                    [self] {
+                        if (self->_firstAudio || self->_closed)
+                            return;
+                        self->_firstAudio = true;
+                        emit self->firstAudioDecoded();
+                    },
+                    Qt::QueuedConnection);
+                return GST_PAD_PROBE_REMOVE;
+            },
+            this, nullptr);
+    }
+    for (auto* e : chain)
+        gst_element_sync_state_with_parent(e);
+    GstRef<GstPad> sink(gst_element_get_static_pad(chain.front(), "sink"));
+    if (gst_pad_link(pad, sink.get()) != GST_PAD_LINK_OK)
+        qCWarning(lcSession) << "WebRtcSession:linkIncoming cannot link" << encoding;
+    qCDebug(lcSession) << "WebRtcSession:linkIncoming" << _name << encoding;
+}
+
+void WebRtcSession::onGatheringState(GstElement* webrtc, void*, gpointer data)
+{
+    GstWebRTCICEGatheringState state = GST_WEBRTC_ICE_GATHERING_STATE_NEW;
+    g_object_get(webrtc, "ice-gathering-state", &state, nullptr);
+    if (state != GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE)
+        return;
+    auto* self = static_cast<WebRtcSession*>(data);
+    QMetaObject::invokeMethod(
+        self,
+        [self] {
+            self->_gatheringComplete = true;
+            auto waiters = std::move(self->_gatheringWaiters);
+            self->_gatheringWaiters.clear();
+            for (auto& w : waiters)
+                w();
+        },
+        Qt::QueuedConnection);
+}
+
+void WebRtcSession::onConnectionState(GstElement* webrtc, void*, gpointer data)
+{
+    GstWebRTCPeerConnectionState state = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
+    g_object_get(webrtc, "connection-state", &state, nullptr);
+    auto* self = static_cast<WebRtcSession*>(data);
+    if (state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED) {
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (self->_connected || self->_closed)
+                    return;
+                self->_connected = true;
+                qCDebug(lcSession) << "WebRtcSession:connected" << self->_name;
+                emit self->connected();
+            },
+            Qt::QueuedConnection);
+    } else if (state == GST_WEBRTC_PEER_CONNECTION_STATE_FAILED) {
+        QMetaObject::invokeMethod(
+            self, [self] { self->fail(QStringLiteral("ICE or DTLS failed")); }, Qt::QueuedConnection);
+    }
+}
+
+void WebRtcSession::onIceCandidate(GstElement*, unsigned, char* candidate, gpointer data)
+{
+    auto* self = static_cast<WebRtcSession*>(data);
+    QString text = QString::fromUtf8(candidate);
+    if (text.startsWith(QLatin1String("a=")))
+        text = text.mid(2);
+    if (text.isEmpty())
+        return;
+    QMetaObject::invokeMethod(
+        self,
+        [self, text] {
+            if (!self->_candidates.contains(text))
+                self->_candidates << text;
+        },
+        Qt::QueuedConnection);
+}
+
+int WebRtcSession::onBusSync(GstBus*, GstMessage* message, gpointer data)
+{
+    auto* self = static_cast<WebRtcSession*>(data);
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ERROR: {
+        GError* error = nullptr;
+        gchar* debug = nullptr;
+        gst_message_parse_error(message, &error, &debug);
+        const QString text = QString::fromUtf8(error ? error->message : "pipeline error");
+        qCWarning(lcSession) << "WebRtcSession:error" << GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) << text
+                             << (debug ? debug : "");
+        g_clear_error(&error);
+        g_free(debug);
+        QMetaObject::invokeMethod(self, [self, text] { self->fail(text); }, Qt::QueuedConnection);
+        break;
+    }
+    case GST_MESSAGE_ELEMENT: {
+        const GstStructure* s = gst_message_get_structure(message);
+        if (s && gst_structure_has_name(s, "dtmf-event")
+            && QByteArray(GST_OBJECT_NAME(GST_MESSAGE_SRC(message))).startsWith("rtpdtmfdepay")) {
+            int number = -1;
+            gst_structure_get_int(s, "number", &number);
+            const QChar tone = dtmfTone(number);
+            if (!tone.isNull())
+                QMetaObject::invokeMethod(
+                    self,
+                    [self, tone] {
+                        if (!self->_closed)
+                            emit self->dtmfReceived(tone);
+                    },
+                    Qt::QueuedConnection);
+        }
+        break;
+    }
+    default: break;
+    }
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+}
+
+void WebRtcSession::fail(const QString& reason)
+{
+    if (_closed)
+        return;
+    rejectPending(reason);
+    if (_failedReported)
+        return;
+    _failedReported = true;
+    qCWarning(lcSession) << "WebRtcSession:failed" << _name << reason;
+    emit failed(reason);
+}
+
+void WebRtcSession::rejectPending(const QString& reason)
+{
+    auto waiters = std::move(_failWaiters);
+    _failWaiters.clear();
+    for (auto& w : waiters)
+        w(reason);
+}
+
+QCoro::Task<> WebRtcSession::waitForOpusCaps(int payloadType)
+{
+    // Caps come again after a payload type change: wait for the one asked.
+    QElapsedTimer clock;
+    clock.start();
+    while (_capsPayloadType != payloadType) {
+        if (_closed)
+            throw MediaError("the media session is closed");
+        const qint64 left = _options.capsTimeoutMs - clock.elapsed();
+        if (left <= 0) {
+            if (_capsPayloadType >= 0)
+                co_return;  // Opus flows; the new payload type is on its way
+            throw MediaError("no audio from the capture device");
+        }
+        OneShot<bool> tick;
+        _capsWaiters.push_back([tick]() mutable { tick.resolve(true); });
+        _failWaiters.push_back([tick](const QString& reason) mutable { tick.reject(mediaError(reason)); });
+        QTimer timer;
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, this, [tick]() mutable { tick.resolve(false); });
+        timer.start(int(left));
+        co_await tick;
+    }
+}
+
+QCoro::Task<QString> WebRtcSession::waitForGathering()
+{
+    if (!_gatheringComplete) {
+        OneShot<bool> shot;
+        _gatheringWaiters.push_back([shot]() mutable { shot.resolve(true); });
+        _failWaiters.push_back([shot](const QString& reason) mutable { shot.reject(mediaError(reason)); });
+        QTimer timer;
+        timer.setSingleShot(true);
+        // A bounded wait: without a usable interface gathering never ends.
+        connect(&timer, &QTimer::timeout, this, [shot]() mutable { shot.resolve(false); });
+        timer.start(std::max(0, _config.iceGatheringTimeoutMs));
+        const bool complete = co_await shot;
+        if (!complete)
+            qCWarning(lcSession) << "WebRtcSession:waitForGathering timed out" << _name;
+    }
+    if (_closed)
+        throw MediaError("the media session is closed");
+    co_return localDescriptionText();
+}
+
+QString WebRtcSession::localDescriptionText() const
+{
+    GstWebRTCSessionDescription* description = nullptr;
+    g_object_get(_webrtc, "local-description", &description, nullptr);
+    if (!description)
+        return {};
+    gchar* text = gst_sdp_message_as_text(description->sdp);
+    QString sdp = QString::fromUtf8(text);
+    g_free(text);
+    gst_webrtc_session_description_free(description);
+    return sdp::withCandidates(sdp, _candidates);
+}
+
+namespace {
+
+struct PromiseContext {
+    WebRtcSession* session;
+    OneShot<PromisePtr> shot;
+};
+
+}  // namespace
+
+QCoro::Task<GstPromise*> WebRtcSession::runPromise(const char* signal, void* argument)
+{
+    if (_closed || !_webrtc)
+        throw MediaError("the media session is closed");
+    OneShot<PromisePtr> shot;
+    _failWaiters.push_back([shot](const QString& reason) mutable { shot.reject(mediaError(reason)); });
+    auto* context = new PromiseContext{this, shot};
+    GstPromise* promise = gst_promise_new_with_change_func(
+        [](GstPromise* p, gpointer data) {
+            auto* ctx = static_cast<PromiseContext*>(data);
+            PromisePtr ref(gst_promise_ref(p), PromiseDeleter());
+            QMetaObject::invokeMethod(
+                ctx->session, [shot = ctx->shot, ref]() mutable { shot.resolve(ref); }, Qt::QueuedConnection);
+        },
+        context, [](gpointer data) { delete static_cast<PromiseContext*>(data); });
+    g_signal_emit_by_name(_webrtc, signal, argument, promise);
+    gst_promise_unref(promise);
+    PromisePtr reply = co_await shot;
+    if (gst_promise_wait(reply.get()) != GST_PROMISE_RESULT_REPLIED)
+        throw MediaError(std::string(signal) + " was interrupted");
+    co_return gst_promise_ref(reply.get());
+}
+
+QCoro::Task<> WebRtcSession::setDescription(const char* signal, int type, const QString& text)
+{
+    GstSDPMessage* message = nullptr;
+    gst_sdp_message_new(&message);
+    const QByteArray utf8 = text.toUtf8();
+    if (gst_sdp_message_parse_buffer(reinterpret_cast<const guint8*>(utf8.constData()), guint(utf8.size()),
+                                     message)
+            != GST_SDP_OK
+        || gst_sdp_message_medias_len(message) == 0) {
+        gst_sdp_message_free(message);
+        throw MediaError("the SDP cannot be read");
+    }
+    GstWebRTCSessionDescription* description =
+        gst_webrtc_session_description_new(GstWebRTCSDPType(type), message);
+    GstPromise* reply = nullptr;
+    std::exception_ptr error;
+    try {
+        reply = co_await runPromise(signal, description);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    gst_webrtc_session_description_free(description);
+    if (error)
+        std::rethrow_exception(error);
+    const GstStructure* s = gst_promise_get_reply(reply);
+    QString failure;
+    if (s && gst_structure_has_field(s, "error")) {
+        GError* e = nullptr;
+        gst_structure_get(s, "error", G_TYPE_ERROR, &e, nullptr);
+        failure = QString::fromUtf8(e ? e->message : "rejected");
+        g_clear_error(&e);
+    }
+    gst_promise_unref(reply);
+    if (!failure.isEmpty())
+        throw MediaError(QStringLiteral("%1: %2").arg(QString::fromLatin1(signal), failure).toStdString());
+}
+
+QCoro::Task<QString> WebRtcSession::createOffer(MediaDirection direction)
+{
+    qCDebug(lcSession) << "WebRtcSession:createOffer" << _name << sdp::directionText(direction);
+    if (_stage != Stage::Idle)
+        throw MediaError("a negotiation is already running");
+    _stage = Stage::Negotiating;
+    auto guard = qScopeGuard([this] { _stage = Stage::Idle; });
+    startPipeline();
+    co_await waitForOpusCaps(_opusPayloadType);
+    GstPromise* reply = co_await runPromise("create-offer", nullptr);
+    GstWebRTCSessionDescription* offer = nullptr;
+    const GstStructure* s = gst_promise_get_reply(reply);
+    if (s)
+        gst_structure_get(s, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
+    gst_promise_unref(reply);
+    if (!offer)
+        throw MediaError("webrtcbin made no offer");
+    gchar* raw = gst_sdp_message_as_text(offer->sdp);
+    QString text = QString::fromUtf8(raw);
+    g_free(raw);
+    gst_webrtc_session_description_free(offer);
+    text = sdp::withTelephoneEvent(text, _localDtmfPayloadType);
+    co_await setDescription("set-local-description", GST_WEBRTC_SDP_TYPE_OFFER, text);
+    QString local = co_await waitForGathering();
+    _localDirection = direction;
+    _offerPending = true;
+    applyGate();
+    co_return sdp::withDirection(local, direction);
+}
+
+QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirection direction)
+{
+    qCDebug(lcSession) << "WebRtcSession:createAnswer" << _name << sdp::directionText(direction);
+    if (_stage != Stage::Idle)
+        throw MediaError("a negotiation is already running");
+    if (!sdp::hasAudio(remoteOffer))
+        throw MediaError("the offer has no audio");
+    const auto opus = sdp::payloadType(remoteOffer, QStringLiteral("opus"), 48000);
+    if (!opus)
+        throw MediaError("no common codec: the offer has no Opus");
+    const auto dtmf = sdp::payloadType(remoteOffer, QStringLiteral("telephone-event"), 48000);
+    const MediaDirection offered = sdp::direction(remoteOffer);
+    _stage = Stage::Negotiating;
+    auto guard = qScopeGuard([this] { _stage = Stage::Idle; });
+    startPipeline();
+    if (*opus != _opusPayloadType) {
+        _opusPayloadType = *opus;
+        g_object_set(_opusPay, "pt", guint(*opus), nullptr);
+    }
+    if (dtmf && *dtmf != _localDtmfPayloadType) {
+        _localDtmfPayloadType = *dtmf;
+        g_object_set(_dtmfSource, "pt", guint(*dtmf), nullptr);
+    }
+    co_await waitForOpusCaps(_opusPayloadType);
+    // webrtcbin cannot change a negotiated direction: it always sees
+    // sendrecv; hold lives in the SDP text and the gate.
+    co_await setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_OFFER,
+                            sdp::withDirection(remoteOffer, MediaDirection::SendRecv));
+    GstPromise* reply = co_await runPromise("create-answer", nullptr);
+    GstWebRTCSessionDescription* answer = nullptr;
+    const GstStructure* s = gst_promise_get_reply(reply);
+    if (s)
+        gst_structure_get(s, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
+    gst_promise_unref(reply);
+    if (!answer)
+        throw MediaError("webrtcbin made no answer");
+    gchar* raw = gst_sdp_message_as_text(answer->sdp);
+    QString text = QString::fromUtf8(raw);
+    g_free(raw);
+    gst_webrtc_session_description_free(answer);
+    if (!sdp::payloadType(text, QStringLiteral("opus"), 48000))
+        throw MediaError("no common codec");
+    // webrtcbin answers with the first codec only: give telephone-event back.
+    if (dtmf)
+        text = sdp::withTelephoneEvent(text, *dtmf);
+    // webrtcbin always answers active; later answers keep the first role.
+    if (_negotiatedOnce && !_dtlsRole.isEmpty())
+        text = sdp::withSetupRole(text, _dtlsRole);
+    co_await setDescription("set-local-description", GST_WEBRTC_SDP_TYPE_ANSWER, text);
+    QString local = co_await waitForGathering();
+    const MediaDirection answered = sdp::answerDirection(offered, direction);
+    if (!_negotiatedOnce) {
+        _negotiatedOnce = true;
+        _dtlsRole = sdp::setupRole(local);
+    }
+    _localDirection = answered;
+    _remoteDirection = offered;
+    _dtmfPayloadType = dtmf ? *dtmf : -1;
+    applyGate();
+    co_return sdp::withDirection(local, answered);
+}
+
+QCoro::Task<> WebRtcSession::setRemoteAnswer(QString remoteAnswer)
+{
+    qCDebug(lcSession) << "WebRtcSession:setRemoteAnswer" << _name;
+    if (!_offerPending)
+        throw MediaError("no offer is waiting for an answer");
+    if (_stage != Stage::Idle)
+        throw MediaError("a negotiation is already running");
+    if (!sdp::hasAudio(remoteAnswer))
+        throw MediaError("the answer has no audio");
+    if (!sdp::payloadType(remoteAnswer, QStringLiteral("opus"), 48000))
+        throw MediaError("no common codec: the answer has no Opus");
+    _stage = Stage::Negotiating;
+    auto guard = qScopeGuard([this] { _stage = Stage::Idle; });
+    const MediaDirection answered = sdp::direction(remoteAnswer);
+    const auto dtmf = sdp::payloadType(remoteAnswer, QStringLiteral("telephone-event"), 48000);
+    co_await setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_ANSWER,
+                            sdp::withDirection(remoteAnswer, MediaDirection::SendRecv));
+    _offerPending = false;
+    if (!_negotiatedOnce) {
+        _negotiatedOnce = true;
+        _dtlsRole = sdp::setupRole(remoteAnswer) == QLatin1String("passive") ? QStringLiteral("active")
+                                                                              : QStringLiteral("passive");
+    }
+    _remoteDirection = answered;
+    _dtmfPayloadType = dtmf && *dtmf == _localDtmfPayloadType ? *dtmf : -1;
+    applyGate();
+}
+
+void WebRtcSession::applyGate()
+{
+    if (_gate)
+        g_object_set(_gate, "drop", isSending() ? FALSE : TRUE, nullptr);
+}
+
+void WebRtcSession::setMuted(bool muted)
+{
+    qCDebug(lcSession) << "WebRtcSession:setMuted" << _name << muted;
+    _muted = muted;
+    applyGate();
+}
+
+bool WebRtcSession::sendDtmf(QString tones, int durationMs, int interToneGapMs)
+{
+    qCDebug(lcSession) << "WebRtcSession:sendDtmf" << _name << tones.size();
+    if (_closed || !_connected || _dtmfPayloadType < 0 || tones.isEmpty())
+        return false;
+    tones = tones.toUpper();
+    for (QChar c : tones)
+        if (c != QLatin1Char(',') && dtmfEventNumber(c) < 0)
+            return false;
+    // The limits of a WebRTC DTMF sender.
+    _toneDurationMs = std::clamp(durationMs, 40, 6000);
+    _toneGapMs = std::max(interToneGapMs, 30);
+    _pendingTones += tones;
+    if (!_toneOn && !_toneTimer.isActive())
+        playNextTone();
+    return true;
+}
+
+void WebRtcSession::playNextTone()
+{
+    if (_closed || !_dtmfSource)
+        return;
+    GstRef<GstPad> pad(gst_element_get_static_pad(_dtmfSource, "src"));
+    if (_toneOn) {
+        _toneOn = false;
+        GstStructure* stop = gst_structure_new("dtmf-event", "type", G_TYPE_INT, 1, "start", G_TYPE_BOOLEAN, FALSE,
+                                               nullptr);
+        gst_pad_send_event(pad.get(), gst_event_new_custom(GST_EVENT_CUSTOM_UPSTREAM, stop));
+        _toneTimer.start(_toneGapMs);
+        return;
+    }
+    if (_pendingTones.isEmpty())
+        return;
+    const QChar tone = _pendingTones.front();
+    _pendingTones.remove(0, 1);
+    if (tone == QLatin1Char(',')) {
+        _toneTimer.start(kCommaPauseMs);
+        return;
+    }
+    // The event goes upstream on the source's pad: sent to the element it
+    // is refused.
+    GstStructure* start = gst_structure_new("dtmf-event", "type", G_TYPE_INT, 1, "number", G_TYPE_INT,
+                                            dtmfEventNumber(tone), "volume", G_TYPE_INT, kDtmfVolume, "start",
+                                            G_TYPE_BOOLEAN, TRUE, nullptr);
+    if (!gst_pad_send_event(pad.get(), gst_event_new_custom(GST_EVENT_CUSTOM_UPSTREAM, start))) {
+        qCWarning(lcSession) << "WebRtcSession:sendDtmf refused" << tone;
+        _pendingTones.clear();
+        return;
+    }
+    _toneOn = true;
+    _toneTimer.start(_toneDurationMs);
+}
+
+void WebRtcSession::setInputDevice(QString deviceId)
+{
+    qCDebug(lcSession) << "WebRtcSession:setInputDevice" << _name << deviceId;
+    _config.inputDeviceId = deviceId;
+    if (_input && !_options.makeInput)
+        g_object_set(_input, "device", deviceId.isEmpty() ? nullptr : deviceId.toUtf8().constData(), nullptr);
+}
+
+void WebRtcSession::setOutputDevice(QString deviceId)
+{
+    qCDebug(lcSession) << "WebRtcSession:setOutputDevice" << _name << deviceId;
+    _config.outputDeviceId = deviceId;
+    if (_output && !_options.makeOutput)
+        g_object_set(_output, "device", deviceId.isEmpty() ? nullptr : deviceId.toUtf8().constData(), nullptr);
+}
+
+void WebRtcSession::close()
+{
+    if (_closed)
+        return;
+    _closed = true;
+    qCDebug(lcSession) << "WebRtcSession:close" << _name;
+    _toneTimer.stop();
+    _pendingTones.clear();
+    if (_pipeline) {
+        // NULL joins the streaming threads; after it no callback runs.
+        gst_element_set_state(_pipeline, GST_STATE_NULL);
+        g_signal_handlers_disconnect_by_data(_webrtc, this);
+        GstRef<GstBus> bus(gst_pipeline_get_bus(GST_PIPELINE(_pipeline)));
+        gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
+        gst_object_unref(_pipeline);
+        _pipeline = nullptr;
+        _webrtc = _input = _output = _mixer = _gate = _opusPay = _dtmfSource = nullptr;
+    }
+    _gatheringWaiters.clear();
+    _capsWaiters.clear();
+    rejectPending(QStringLiteral("the media session is closed"));
+}
+
+}  // namespace softdesk::media

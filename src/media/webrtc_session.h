@@ -1,0 +1,148 @@
+#pragma once
+
+// One call's media over GStreamer webrtcbin: Opus over DTLS-SRTP, ICE with
+// one STUN server, non-trickle SDP for SIP, RFC 4733 DTMF, hold expressed in
+// the SDP text, mute without signalling.
+//
+// webrtcbin runs its own threads; every report reaches this object through a
+// queued call on the thread it lives in.
+
+#include "sip/media_session.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+
+typedef struct _GstElement GstElement;
+typedef struct _GstPad GstPad;
+typedef struct _GstPromise GstPromise;
+typedef struct _GstMessage GstMessage;
+typedef struct _GstBus GstBus;
+
+namespace softdesk::media {
+
+struct WebRtcSessionOptions {
+    // Replace the capture or playback device with an element (a test tone,
+    // an appsink). Called once per session; the session owns the element.
+    std::function<GstElement*()> makeInput;
+    std::function<GstElement*()> makeOutput;
+    // Echo cancellation and noise suppression on the capture path.
+    bool audioProcessing = true;
+    int jitterBufferMs = 60;
+    // Host addresses ICE may use (empty: every interface). Tests keep to
+    // loopback with {"127.0.0.1"}.
+    QStringList localAddresses;
+    // How long to wait for the first Opus caps before an offer or answer.
+    int capsTimeoutMs = 3000;
+};
+
+class WebRtcSession : public sip::MediaSession {
+    Q_OBJECT
+public:
+    explicit WebRtcSession(sip::MediaSessionConfig config, WebRtcSessionOptions options = {},
+                           QObject* parent = nullptr);
+    ~WebRtcSession() override;
+
+    QCoro::Task<QString> createOffer(sip::MediaDirection direction) override;
+    QCoro::Task<QString> createAnswer(QString remoteOffer, sip::MediaDirection direction) override;
+    QCoro::Task<> setRemoteAnswer(QString remoteAnswer) override;
+
+    void setMuted(bool muted) override;
+    bool isMuted() const override { return _muted; }
+
+    bool sendDtmf(QString tones, int durationMs = 100, int interToneGapMs = 70) override;
+
+    void setInputDevice(QString deviceId) override;
+    void setOutputDevice(QString deviceId) override;
+
+    void close() override;
+
+    bool isConnected() const { return _connected; }
+    bool isClosed() const { return _closed; }
+    bool isDtmfNegotiated() const { return _dtmfPayloadType >= 0; }
+    // Whether our audio leaves the session now (not muted, not on hold
+    // either way).
+    bool isSending() const;
+    sip::MediaDirection localDirection() const { return _localDirection; }
+    sip::MediaDirection remoteDirection() const { return _remoteDirection; }
+    QString inputDeviceId() const { return _config.inputDeviceId; }
+    QString outputDeviceId() const { return _config.outputDeviceId; }
+
+signals:
+    // A telephone event from the far side ended (one per digit).
+    void dtmfReceived(QChar tone);
+    // The first decoded audio of the far side reached playback.
+    void firstAudioDecoded();
+
+private:
+    enum class Stage { Idle, Negotiating };
+
+    void build();
+    void startPipeline();
+    void linkIncoming(GstPad* pad);
+    void applyGate();
+    void fail(const QString& reason);
+    void rejectPending(const QString& reason);
+    void playNextTone();
+
+    QCoro::Task<> waitForOpusCaps(int payloadType);
+    QCoro::Task<QString> waitForGathering();
+    QCoro::Task<GstPromise*> runPromise(const char* signal, void* argument);
+    QCoro::Task<> setDescription(const char* signal, int type, const QString& sdp);
+    QString localDescriptionText() const;
+
+    // Called on GStreamer threads; they only queue work for the Qt thread.
+    static void onPadAdded(GstElement* webrtc, GstPad* pad, void* self);
+    static void onGatheringState(GstElement* webrtc, void* pspec, void* self);
+    static void onConnectionState(GstElement* webrtc, void* pspec, void* self);
+    static void onIceCandidate(GstElement* webrtc, unsigned mline, char* candidate, void* self);
+    static int onBusSync(GstBus* bus, GstMessage* message, void* self);
+
+    sip::MediaSessionConfig _config;
+    WebRtcSessionOptions _options;
+    QString _name;
+
+    GstElement* _pipeline = nullptr;  // owned; the others belong to it
+    GstElement* _webrtc = nullptr;
+    GstElement* _input = nullptr;
+    GstElement* _output = nullptr;
+    GstElement* _mixer = nullptr;
+    GstElement* _gate = nullptr;
+    GstElement* _opusPay = nullptr;
+    GstElement* _dtmfSource = nullptr;
+    bool _started = false;
+    bool _closed = false;
+    bool _connected = false;
+    bool _muted = false;
+    bool _negotiatedOnce = false;
+    bool _firstAudio = false;
+    bool _failedReported = false;
+    bool _offerPending = false;
+    QString _dtlsRole;  // ours, fixed by the first negotiation
+    Stage _stage = Stage::Idle;
+
+    sip::MediaDirection _localDirection = sip::MediaDirection::SendRecv;
+    sip::MediaDirection _remoteDirection = sip::MediaDirection::SendRecv;
+    int _opusPayloadType = 111;
+    int _dtmfPayloadType = -1;  // negotiated with the far side; -1: not
+    int _localDtmfPayloadType = 101;
+
+    std::atomic<int> _capsPayloadType{-1};  // last Opus caps seen by webrtcbin
+    QStringList _candidates;
+    bool _gatheringComplete = false;
+    std::vector<std::function<void()>> _gatheringWaiters;
+    std::vector<std::function<void()>> _capsWaiters;
+    std::vector<std::function<void(const QString&)>> _failWaiters;
+
+    QString _pendingTones;
+    int _toneDurationMs = 100;
+    int _toneGapMs = 70;
+    bool _toneOn = false;
+    QTimer _toneTimer;
+};
+
+}  // namespace softdesk::media

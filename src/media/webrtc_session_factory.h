@@ -1,0 +1,44 @@
+#pragma once
+
+// Makes the media session of each call and routes the call audio of all of
+// them to the chosen input and output devices.
+
+#include "media/webrtc_session.h"
+#include "sip/media_session.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <thread>
+
+namespace softdesk::media {
+
+class WebRtcSessionFactory : public sip::MediaSessionFactory {
+public:
+    explicit WebRtcSessionFactory(WebRtcSessionOptions options = {});
+    ~WebRtcSessionFactory() override;
+
+    // A session's own device ids win over the factory's selection.
+    std::unique_ptr<sip::MediaSession> createSession(const sip::MediaSessionConfig& config) override;
+
+    // Routes the call audio of live and later sessions (empty: the default).
+    void setInputDevice(const QString& deviceId);
+    void setOutputDevice(const QString& deviceId);
+    QString inputDevice() const { return _inputDeviceId; }
+    QString outputDevice() const { return _outputDeviceId; }
+
+    // Makes the process's DTLS certificate now (140-230 ms) so the first
+    // call does not wait for it. Runs once per process.
+    static void warmUp();
+
+private:
+    QList<QPointer<WebRtcSession>> liveSessions();
+
+    WebRtcSessionOptions _options;
+    QString _inputDeviceId;
+    QString _outputDeviceId;
+    QList<QPointer<WebRtcSession>> _sessions;
+    std::thread _warmUp;
+};
+
+}  // namespace softdesk::media

@@ -1,0 +1,114 @@
+#pragma once
+
+// A playback stand-in for tests: an appsink that keeps the last second of
+// 48 kHz mono audio and finds its strongest frequency.
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+
+#include <cmath>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace softdesk::media::test {
+
+class AudioProbe {
+public:
+    GstElement* makeSink()
+    {
+        GstElement* sink = gst_element_factory_make("appsink", nullptr);
+        GstCaps* caps = gst_caps_from_string("audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1");
+        g_object_set(sink, "caps", caps, "sync", TRUE, "emit-signals", FALSE, nullptr);
+        gst_caps_unref(caps);
+        GstAppSinkCallbacks callbacks{};
+        callbacks.new_sample = [](GstAppSink* appsink, gpointer data) -> GstFlowReturn {
+            GstSample* sample = gst_app_sink_pull_sample(appsink);
+            if (!sample)
+                return GST_FLOW_OK;
+            GstMapInfo map;
+            GstBuffer* buffer = gst_sample_get_buffer(sample);
+            if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+                static_cast<AudioProbe*>(data)->append(reinterpret_cast<const int16_t*>(map.data),
+                                                       map.size / 2);
+                gst_buffer_unmap(buffer, &map);
+            }
+            gst_sample_unref(sample);
+            return GST_FLOW_OK;
+        };
+        gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+        return sink;
+    }
+
+    void clear()
+    {
+        std::lock_guard lock(_mutex);
+        _samples.clear();
+    }
+
+    size_t sampleCount() const
+    {
+        std::lock_guard lock(_mutex);
+        return _samples.size();
+    }
+
+    // Strongest frequency (10 Hz steps, 100-4000 Hz) of the last 100 ms and
+    // its RMS level; 0 Hz when the window is silent.
+    std::pair<int, double> dominant() const
+    {
+        std::vector<double> window;
+        {
+            std::lock_guard lock(_mutex);
+            const size_t n = std::min<size_t>(_samples.size(), 4800);
+            window.assign(_samples.end() - long(n), _samples.end());
+        }
+        if (window.size() < 4800)
+            return {0, 0.0};
+        double energy = 0;
+        for (double s : window)
+            energy += s * s;
+        const double rms = std::sqrt(energy / double(window.size()));
+        if (rms < 100)
+            return {0, rms};
+        int best = 0;
+        double bestPower = 0;
+        for (int f = 100; f <= 4000; f += 10) {
+            // Goertzel
+            const double w = 2 * M_PI * f / 48000.0;
+            const double coeff = 2 * std::cos(w);
+            double s1 = 0, s2 = 0;
+            for (double x : window) {
+                const double s0 = x + coeff * s1 - s2;
+                s2 = s1;
+                s1 = s0;
+            }
+            const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
+            if (power > bestPower) {
+                bestPower = power;
+                best = f;
+            }
+        }
+        return {best, rms};
+    }
+
+private:
+    void append(const int16_t* data, size_t count)
+    {
+        std::lock_guard lock(_mutex);
+        _samples.insert(_samples.end(), data, data + count);
+        if (_samples.size() > 48000)
+            _samples.erase(_samples.begin(), _samples.begin() + long(_samples.size() - 48000));
+    }
+
+    mutable std::mutex _mutex;
+    std::deque<int16_t> _samples;
+};
+
+inline GstElement* makeTone(int frequency)
+{
+    GstElement* src = gst_element_factory_make("audiotestsrc", nullptr);
+    g_object_set(src, "is-live", TRUE, "freq", double(frequency), "volume", 0.3, "samplesperbuffer", 480, nullptr);
+    return src;
+}
+
+}  // namespace softdesk::media::test

@@ -1,0 +1,178 @@
+// SDP text edits the sessions rely on: hold directions, telephone-event in
+// answers, the DTLS role, candidates.
+
+#include "media/sdp_text.h"
+
+#include <QTest>
+
+using namespace softdesk::media;
+using softdesk::sip::MediaDirection;
+
+Q_DECLARE_METATYPE(MediaDirection)
+
+namespace {
+
+// The shape of an answer webrtcbin makes: one codec, no telephone-event.
+const QString kAnswer = QStringLiteral(
+    "v=0\r\n"
+    "o=- 123 0 IN IP4 0.0.0.0\r\n"
+    "s=-\r\n"
+    "t=0 0\r\n"
+    "a=group:BUNDLE audio0\r\n"
+    "m=audio 9 UDP/TLS/RTP/SAVPF 111\r\n"
+    "c=IN IP4 0.0.0.0\r\n"
+    "a=setup:active\r\n"
+    "a=mid:audio0\r\n"
+    "a=sendrecv\r\n"
+    "a=rtcp-mux\r\n"
+    "a=rtpmap:111 OPUS/48000/2\r\n"
+    "a=fmtp:111 useinbandfec=1\r\n"
+    "a=ssrc:1 cname:x\r\n");
+
+}  // namespace
+
+class SdpTextTest : public QObject {
+    Q_OBJECT
+private slots:
+    void readsDirection_data()
+    {
+        QTest::addColumn<QString>("sdp");
+        QTest::addColumn<MediaDirection>("expected");
+        QTest::newRow("media level") << kAnswer << MediaDirection::SendRecv;
+        QString sessionLevel = kAnswer;
+        sessionLevel.replace(QLatin1String("a=sendrecv\r\n"), QString());
+        sessionLevel.replace(QLatin1String("t=0 0\r\n"), QLatin1String("t=0 0\r\na=sendonly\r\n"));
+        QTest::newRow("session level") << sessionLevel << MediaDirection::SendOnly;
+        QString both = sessionLevel;
+        both.replace(QLatin1String("a=rtcp-mux"), QLatin1String("a=inactive\r\na=rtcp-mux"));
+        QTest::newRow("media wins") << both << MediaDirection::Inactive;
+        QString none = kAnswer;
+        none.replace(QLatin1String("a=sendrecv\r\n"), QString());
+        QTest::newRow("none is sendrecv") << none << MediaDirection::SendRecv;
+        QString lf = kAnswer;
+        lf.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1String("a=sendrecv"),
+                                                                    QLatin1String("a=recvonly"));
+        QTest::newRow("bare newlines") << lf << MediaDirection::RecvOnly;
+    }
+
+    void readsDirection()
+    {
+        QFETCH(QString, sdp);
+        QFETCH(MediaDirection, expected);
+        QCOMPARE(sdp::direction(sdp), expected);
+    }
+
+    void writesOneDirection()
+    {
+        QString withSession = kAnswer;
+        withSession.replace(QLatin1String("t=0 0\r\n"), QLatin1String("t=0 0\r\na=sendrecv\r\n"));
+        const QString held = sdp::withDirection(withSession, MediaDirection::SendOnly);
+        QCOMPARE(sdp::direction(held), MediaDirection::SendOnly);
+        QCOMPARE(held.count(QLatin1String("a=sendonly")), 1);
+        QVERIFY(!held.contains(QLatin1String("a=sendrecv")));
+        // In the audio section, after its m-line.
+        QVERIFY(held.indexOf(QLatin1String("a=sendonly")) > held.indexOf(QLatin1String("m=audio")));
+        QVERIFY(held.endsWith(QLatin1String("\r\n")));
+        QCOMPARE(sdp::direction(sdp::withDirection(held, MediaDirection::SendRecv)), MediaDirection::SendRecv);
+    }
+
+    void answerDirection_data()
+    {
+        QTest::addColumn<MediaDirection>("offered");
+        QTest::addColumn<MediaDirection>("wanted");
+        QTest::addColumn<MediaDirection>("answered");
+        using D = MediaDirection;
+        QTest::newRow("both sendrecv") << D::SendRecv << D::SendRecv << D::SendRecv;
+        QTest::newRow("held by the far side") << D::SendOnly << D::SendRecv << D::RecvOnly;
+        QTest::newRow("far side inactive") << D::Inactive << D::SendRecv << D::Inactive;
+        QTest::newRow("far side recvonly") << D::RecvOnly << D::SendRecv << D::SendOnly;
+        QTest::newRow("we hold") << D::SendRecv << D::SendOnly << D::SendOnly;
+        QTest::newRow("both hold") << D::SendOnly << D::SendOnly << D::Inactive;
+        QTest::newRow("we are inactive") << D::SendRecv << D::Inactive << D::Inactive;
+    }
+
+    void answerDirection()
+    {
+        QFETCH(MediaDirection, offered);
+        QFETCH(MediaDirection, wanted);
+        QFETCH(MediaDirection, answered);
+        QCOMPARE(sdp::answerDirection(offered, wanted), answered);
+    }
+
+    void payloadTypes_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<int>("clock");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("upper-case codec") << QStringLiteral("opus") << 48000 << 111;
+        QTest::newRow("any clock") << QStringLiteral("OPUS") << 0 << 111;
+        QTest::newRow("wrong clock") << QStringLiteral("opus") << 8000 << -1;
+        QTest::newRow("te 48k") << QStringLiteral("telephone-event") << 48000 << 110;
+        QTest::newRow("te 8k") << QStringLiteral("telephone-event") << 8000 << 126;
+        QTest::newRow("rtpmap not in the m-line") << QStringLiteral("PCMU") << 0 << -1;
+    }
+
+    void payloadTypes()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(int, clock);
+        QFETCH(int, expected);
+        // A browser-like offer: several codecs, two telephone-events.
+        const QString offer = QStringLiteral(
+            "v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\n"
+            "m=audio 9 UDP/TLS/RTP/SAVPF 111 63 110 126\r\nc=IN IP4 0.0.0.0\r\n"
+            "a=rtpmap:111 opus/48000/2\r\na=rtpmap:63 red/48000/2\r\n"
+            "a=rtpmap:110 telephone-event/48000\r\na=rtpmap:126 telephone-event/8000\r\n"
+            "a=rtpmap:0 PCMU/8000\r\n"
+            "m=video 9 UDP/TLS/RTP/SAVPF 96\r\na=rtpmap:96 VP8/90000\r\n");
+        const auto pt = sdp::payloadType(offer, encoding, clock);
+        QCOMPARE(pt.value_or(-1), expected);
+    }
+
+    void addsTelephoneEventToAnAnswer()
+    {
+        const QString answer = sdp::withTelephoneEvent(kAnswer, 110);
+        QVERIFY(answer.contains(QLatin1String("m=audio 9 UDP/TLS/RTP/SAVPF 111 110\r\n")));
+        QVERIFY(answer.contains(QLatin1String("a=rtpmap:110 telephone-event/48000\r\n")));
+        QVERIFY(answer.contains(QLatin1String("a=fmtp:110 0-15\r\n")));
+        QCOMPARE(sdp::payloadType(answer, QStringLiteral("telephone-event"), 48000).value_or(-1), 110);
+        // After the codec's own lines, in the audio section.
+        QVERIFY(answer.indexOf(QLatin1String("a=rtpmap:110")) > answer.indexOf(QLatin1String("a=fmtp:111")));
+        // Twice changes nothing.
+        QCOMPARE(sdp::withTelephoneEvent(answer, 110), answer);
+        QCOMPARE(sdp::withTelephoneEvent(answer, 101), answer);
+    }
+
+    void keepsTheDtlsRole()
+    {
+        QCOMPARE(sdp::setupRole(kAnswer), QStringLiteral("active"));
+        const QString passive = sdp::withSetupRole(kAnswer, QStringLiteral("passive"));
+        QCOMPARE(sdp::setupRole(passive), QStringLiteral("passive"));
+        QCOMPARE(passive.count(QLatin1String("a=setup:")), 1);
+    }
+
+    void addsMissingCandidates()
+    {
+        const QStringList candidates = {
+            QStringLiteral("candidate:1 1 UDP 2015363327 127.0.0.1 40000 typ host"),
+            QStringLiteral("a=candidate:2 1 UDP 2015363326 ::1 40001 typ host")};
+        const QString once = sdp::withCandidates(kAnswer, candidates);
+        QCOMPARE(sdp::candidateCount(once), 2);
+        QCOMPARE(once.count(QLatin1String("a=end-of-candidates")), 1);
+        const QString twice = sdp::withCandidates(once, candidates);
+        QCOMPARE(sdp::candidateCount(twice), 2);
+        QCOMPARE(twice.count(QLatin1String("a=end-of-candidates")), 1);
+    }
+
+    void withoutAudio()
+    {
+        const QString video = QStringLiteral("v=0\r\ns=-\r\nt=0 0\r\nm=video 9 RTP/AVP 96\r\n");
+        QVERIFY(!sdp::hasAudio(video));
+        QVERIFY(!sdp::hasAudio(QStringLiteral("garbage")));
+        QVERIFY(!sdp::payloadType(video, QStringLiteral("opus")));
+        QCOMPARE(sdp::withTelephoneEvent(video, 101), video);
+    }
+};
+
+QTEST_GUILESS_MAIN(SdpTextTest)
+#include "sdp_text_test.moc"

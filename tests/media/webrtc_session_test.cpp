@@ -1,0 +1,360 @@
+// Two media sessions in one process, connected over loopback: audio both
+// ways at the right frequency, DTMF both ways, hold and resume in the SDP
+// text, mute without signalling, errors and teardown.
+
+#include "media/audio_probe.h"
+#include "media/gst_support.h"
+#include "media/sdp_text.h"
+#include "media/webrtc_session.h"
+#include "media/webrtc_session_factory.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace softdesk;
+using namespace softdesk::media;
+using sip::MediaDirection;
+
+namespace {
+
+constexpr int kToneA = 440;  // what A sends
+constexpr int kToneB = 880;  // what B sends
+
+struct Peer {
+    test::AudioProbe heard;
+    std::unique_ptr<WebRtcSession> session;
+
+    Peer(int tone, bool processing = true)
+    {
+        WebRtcSessionOptions options;
+        options.makeInput = [tone] { return test::makeTone(tone); };
+        options.makeOutput = [this] { return heard.makeSink(); };
+        options.audioProcessing = processing;
+        options.localAddresses = {QStringLiteral("127.0.0.1")};
+        sip::MediaSessionConfig config;
+        config.iceGatheringTimeoutMs = 1500;
+        session = std::make_unique<WebRtcSession>(config, options);
+    }
+};
+
+// Runs a task to its end in a nested loop (QCoro::waitFor hangs on a task
+// that throws before its first suspension).
+template <typename T>
+T await(QCoro::Task<T>&& task)
+{
+    std::optional<T> result;
+    std::exception_ptr error;
+    bool done = false;
+    QEventLoop loop;
+    auto run = [&](QCoro::Task<T> t) -> QCoro::Task<> {
+        try {
+            result = co_await std::move(t);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = run(std::move(task));
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
+}
+
+void await(QCoro::Task<>&& task)
+{
+    auto wrap = [](QCoro::Task<> t) -> QCoro::Task<bool> {
+        co_await std::move(t);
+        co_return true;
+    };
+    await(wrap(std::move(task)));
+}
+
+// Waits until the probe's strongest frequency is the one expected (within
+// the 10 Hz search step and Opus' error).
+bool hears(const test::AudioProbe& probe, int frequency, int timeoutMs = 5000)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const auto [f, rms] = probe.dominant();
+            return std::abs(f - frequency) <= 20;
+        },
+        timeoutMs);
+}
+
+// Silent for the whole span (no energy over the far side's tone).
+bool staysSilent(const test::AudioProbe& probe, int spanMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(300);  // what was in the jitter buffer
+    while (clock.elapsed() < spanMs) {
+        if (probe.dominant().first != 0)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+}  // namespace
+
+class WebRtcSessionTest : public QObject {
+    Q_OBJECT
+
+private:
+    // A offers, B answers.
+    void connectPeers(Peer& a, Peer& b, QString* offerOut = nullptr, QString* answerOut = nullptr)
+    {
+        QSignalSpy aConnected(a.session.get(), &sip::MediaSession::connected);
+        QSignalSpy bConnected(b.session.get(), &sip::MediaSession::connected);
+        const QString offer = await(a.session->createOffer(MediaDirection::SendRecv));
+        const QString answer = await(b.session->createAnswer(offer, MediaDirection::SendRecv));
+        await(a.session->setRemoteAnswer(answer));
+        QVERIFY(aConnected.wait(5000) || aConnected.count() == 1);
+        QVERIFY(bConnected.count() == 1 || bConnected.wait(5000));
+        if (offerOut)
+            *offerOut = offer;
+        if (answerOut)
+            *answerOut = answer;
+    }
+
+    void reNegotiate(Peer& offerer, MediaDirection offered, Peer& answerer, MediaDirection wanted,
+                     QString* answerOut = nullptr)
+    {
+        const QString offer = await(offerer.session->createOffer(offered));
+        QCOMPARE(sdp::direction(offer), offered);
+        QVERIFY2(sdp::candidateCount(offer) > 0, qPrintable(offer));
+        const QString answer = await(answerer.session->createAnswer(offer, wanted));
+        await(offerer.session->setRemoteAnswer(answer));
+        if (answerOut)
+            *answerOut = answer;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ensureGstInitialized();
+        WebRtcSessionFactory::warmUp();
+    }
+
+    void audioFlowsBothWays()
+    {
+        Peer a(kToneA), b(kToneB);
+        QString offer, answer;
+        connectPeers(a, b, &offer, &answer);
+        if (QTest::currentTestFailed())
+            return;
+        // Negotiation as a SIP peer needs it: Opus, DTMF in both, complete
+        // candidates, bundle.
+        for (const QString& sdpText : {offer, answer}) {
+            QVERIFY(sdp::payloadType(sdpText, QStringLiteral("opus"), 48000));
+            QVERIFY2(sdp::payloadType(sdpText, QStringLiteral("telephone-event"), 48000), qPrintable(sdpText));
+            QVERIFY2(sdp::candidateCount(sdpText) > 0, qPrintable(sdpText));
+            QVERIFY(sdpText.contains(QLatin1String("a=fmtp:101 0-15")));
+            QVERIFY(sdpText.contains(QLatin1String("a=group:BUNDLE")));
+        }
+        QCOMPARE(sdp::setupRole(offer), QStringLiteral("actpass"));
+        QCOMPARE(sdp::setupRole(answer), QStringLiteral("active"));
+        QVERIFY(a.session->isDtmfNegotiated());
+        QVERIFY(b.session->isDtmfNegotiated());
+        QVERIFY2(hears(b.heard, kToneA), qPrintable(QString::number(b.heard.dominant().first)));
+        QVERIFY2(hears(a.heard, kToneB), qPrintable(QString::number(a.heard.dominant().first)));
+    }
+
+    void dtmfBothWays()
+    {
+        Peer a(kToneA), b(kToneB);
+        connectPeers(a, b);
+        if (QTest::currentTestFailed())
+            return;
+        QSignalSpy atB(b.session.get(), &WebRtcSession::dtmfReceived);
+        QSignalSpy atA(a.session.get(), &WebRtcSession::dtmfReceived);
+        QVERIFY(a.session->sendDtmf(QStringLiteral("159#*d")));
+        QVERIFY(b.session->sendDtmf(QStringLiteral("0A")));
+        auto digits = [](const QSignalSpy& spy) {
+            QString s;
+            for (const auto& args : spy)
+                s += args.at(0).toChar();
+            return s;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(digits(atB), QStringLiteral("159#*D"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(digits(atA), QStringLiteral("0A"), 5000);
+        // Audio goes on after the tones.
+        QVERIFY(hears(b.heard, kToneA));
+    }
+
+    void dtmfRefused_data()
+    {
+        QTest::addColumn<QString>("tones");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("letter") << QStringLiteral("12E");
+        QTest::newRow("space") << QStringLiteral("1 2");
+    }
+
+    void dtmfRefused()
+    {
+        QFETCH(QString, tones);
+        Peer a(kToneA);
+        // Not connected yet: nothing can be sent.
+        QVERIFY(!a.session->sendDtmf(QStringLiteral("1")));
+        Peer b(kToneB);
+        connectPeers(a, b);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!a.session->sendDtmf(tones));
+    }
+
+    void holdAndResume()
+    {
+        Peer a(kToneA), b(kToneB);
+        connectPeers(a, b);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(hears(a.heard, kToneB));
+
+        // A holds: its offer says sendonly, B answers recvonly and stops.
+        QString answer;
+        reNegotiate(a, MediaDirection::SendOnly, b, MediaDirection::SendRecv, &answer);
+        QCOMPARE(sdp::direction(answer), MediaDirection::RecvOnly);
+        QCOMPARE(sdp::setupRole(answer), QStringLiteral("active"));
+        QVERIFY(!b.session->isSending());
+        QVERIFY(a.session->isSending());
+        QVERIFY(staysSilent(a.heard, 700));
+        QVERIFY(hears(b.heard, kToneA));
+
+        // A resumes.
+        reNegotiate(a, MediaDirection::SendRecv, b, MediaDirection::SendRecv, &answer);
+        QCOMPARE(sdp::direction(answer), MediaDirection::SendRecv);
+        QVERIFY(hears(a.heard, kToneB));
+
+        // B holds with inactive, then resumes: the re-answers of the first
+        // offerer keep its DTLS role (passive).
+        reNegotiate(b, MediaDirection::Inactive, a, MediaDirection::SendRecv, &answer);
+        QCOMPARE(sdp::direction(answer), MediaDirection::Inactive);
+        QCOMPARE(sdp::setupRole(answer), QStringLiteral("passive"));
+        QVERIFY(!a.session->isSending());
+        QVERIFY(!b.session->isSending());
+        QVERIFY(staysSilent(b.heard, 700));
+        reNegotiate(b, MediaDirection::SendRecv, a, MediaDirection::SendRecv);
+        QVERIFY(hears(b.heard, kToneA));
+        QVERIFY(hears(a.heard, kToneB));
+        QVERIFY(a.session->sendDtmf(QStringLiteral("7")));
+        QSignalSpy atB(b.session.get(), &WebRtcSession::dtmfReceived);
+        QVERIFY(atB.wait(3000));
+    }
+
+    void muteSendsNothingWithoutSignalling()
+    {
+        Peer a(kToneA), b(kToneB);
+        connectPeers(a, b);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(hears(b.heard, kToneA));
+        a.session->setMuted(true);
+        QVERIFY(a.session->isMuted());
+        QVERIFY(staysSilent(b.heard, 700));
+        QVERIFY(hears(a.heard, kToneB));  // the other way is untouched
+        a.session->setMuted(false);
+        QVERIFY(hears(b.heard, kToneA));
+    }
+
+    void badRemoteDescriptions_data()
+    {
+        QTest::addColumn<QString>("offer");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("garbage") << QStringLiteral("hello") << QStringLiteral("no audio");
+        QTest::newRow("no opus") << QStringLiteral(
+            "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\nm=audio 9 UDP/TLS/RTP/SAVPF 0\r\n"
+            "c=IN IP4 127.0.0.1\r\na=rtpmap:0 PCMU/8000\r\n")
+                                 << QStringLiteral("no common codec");
+    }
+
+    void badRemoteDescriptions()
+    {
+        QFETCH(QString, offer);
+        QFETCH(QString, error);
+        Peer b(kToneB);
+        try {
+            await(b.session->createAnswer(offer, MediaDirection::SendRecv));
+            QFAIL("no error");
+        } catch (const sip::MediaError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(error), e.what());
+        }
+        // An answer without an offer.
+        try {
+            await(b.session->setRemoteAnswer(offer));
+            QFAIL("no error");
+        } catch (const sip::MediaError&) {
+        }
+        // The session still works afterwards.
+        Peer a(kToneA);
+        connectPeers(a, b);
+    }
+
+    void closedSessionRefusesWork()
+    {
+        Peer a(kToneA);
+        QSignalSpy failed(a.session.get(), &sip::MediaSession::failed);
+        a.session->close();
+        a.session->close();
+        QVERIFY(a.session->isClosed());
+        QVERIFY_THROWS_EXCEPTION(sip::MediaError, await(a.session->createOffer(MediaDirection::SendRecv)));
+        QVERIFY(!a.session->sendDtmf(QStringLiteral("1")));
+        QCOMPARE(failed.count(), 0);
+    }
+
+    void closeWhileGathering()
+    {
+        Peer a(kToneA);
+        auto task = a.session->createOffer(MediaDirection::SendRecv);
+        QTimer::singleShot(5, a.session.get(), [&] { a.session->close(); });
+        QVERIFY_THROWS_EXCEPTION(sip::MediaError, await(std::move(task)));
+    }
+
+    void captureFailureIsReported()
+    {
+        WebRtcSessionOptions options;
+        // A capture element that fails when it starts.
+        options.makeInput = [] {
+            GstElement* src = gst_element_factory_make("filesrc", nullptr);
+            g_object_set(src, "location", "/nonexistent/softdesk-media-test", nullptr);
+            return src;
+        };
+        options.makeOutput = [] { return gst_element_factory_make("fakesink", nullptr); };
+        WebRtcSession session({}, options);
+        QSignalSpy failed(&session, &sip::MediaSession::failed);
+        QVERIFY_THROWS_EXCEPTION(sip::MediaError, await(session.createOffer(MediaDirection::SendRecv)));
+    }
+
+    void teardownLeavesNoThreads()
+    {
+        // Warm the process's pools, then the same work again must not grow
+        // the thread count: each call's threads end with it.
+        auto oneCall = [this] {
+            Peer a(kToneA), b(kToneB);
+            connectPeers(a, b);
+            QVERIFY(hears(b.heard, kToneA));
+            a.session->close();
+            b.session.reset();
+        };
+        oneCall();
+        QTest::qWait(200);
+        const int baseline = threadCount();
+        for (int i = 0; i < 3; ++i)
+            oneCall();
+        QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= baseline + 2, 3000);
+    }
+};
+
+QTEST_GUILESS_MAIN(WebRtcSessionTest)
+#include "webrtc_session_test.moc"
