@@ -42,6 +42,9 @@ LocalHttpServer::LocalHttpServer(Handler handler, QObject* parent)
     : QAbstractHttpServer(parent), _handler(std::move(handler)) {}
 
 bool LocalHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    // WebSocket upgrades belong to the base class, which hands the socket
+    // over (or closes it): writing an HTTP answer here would corrupt it.
+    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) return true;
     HttpRequest copy;
     copy.method = methodName(request.method());
     copy.url = request.url();
