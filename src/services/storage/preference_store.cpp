@@ -1,0 +1,107 @@
+#include "services/storage/preference_store.h"
+
+#include "models/json_helpers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace softdesk {
+
+namespace {
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+}
+
+PreferenceStore::PreferenceStore(QString filePath, QObject* parent) : QObject(parent), _filePath(std::move(filePath)) {
+    if (auto* app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { flush(); });
+    }
+}
+
+PreferenceStore::~PreferenceStore() { flush(); }
+
+QString PreferenceStore::defaultFilePath() {
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (dir.isEmpty()) return {};
+    return QDir(dir).filePath(fileName());
+}
+
+void PreferenceStore::open() {
+    QFile file(_filePath);
+    QMap<QString, QString> values;
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw PreferenceIoError("cannot read " + _filePath.toStdString() + ": " + file.errorString().toStdString());
+        }
+        const QByteArray text = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            throw PreferenceIoError("cannot read " + _filePath.toStdString() + ": " + file.errorString().toStdString());
+        }
+        if (!text.trimmed().isEmpty()) {
+            Json j;
+            try {
+                j = json::parse(text);
+            } catch (const ModelError& e) {
+                throw PreferenceFormatError(e.what());
+            }
+            if (!j.is_object()) throw PreferenceFormatError("the preference file is not a JSON object");
+            for (auto it = j.begin(); it != j.end(); ++it) {
+                if (!it.value().is_string()) {
+                    throw PreferenceFormatError("the preference \"" + it.key() + "\" is not a text");
+                }
+                values.insert(QString::fromStdString(it.key()), QString::fromStdString(it.value().get<std::string>()));
+            }
+        }
+    }
+    _values = std::move(values);
+    _dirty = false;
+    _open = true;
+}
+
+std::optional<QString> PreferenceStore::value(const QString& key) const {
+    auto it = _values.constFind(key);
+    if (it == _values.constEnd()) return std::nullopt;
+    return *it;
+}
+
+void PreferenceStore::setValue(const QString& key, const QString& value) {
+    _values.insert(key, value);
+    changed();
+}
+
+void PreferenceStore::remove(const QString& key) {
+    if (_values.remove(key) > 0) changed();
+}
+
+void PreferenceStore::clear() {
+    _values.clear();
+    changed();
+}
+
+void PreferenceStore::changed() {
+    _dirty = true;
+    flush();
+}
+
+bool PreferenceStore::flush() {
+    if (!_dirty || !_writable || !_open) return !_dirty;
+    Json j = Json::object();
+    for (auto it = _values.constBegin(); it != _values.constEnd(); ++it) {
+        j[it.key().toStdString()] = it.value().toStdString();
+    }
+    QDir().mkpath(QFileInfo(_filePath).absolutePath());
+    // Written to a temporary file and renamed, so a crash never leaves half a
+    // file; owner-only, since it holds credentials.
+    QSaveFile file(_filePath);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.setPermissions(kOwnerOnly);
+    file.write(json::dump(j));
+    if (!file.commit()) return false;
+    _dirty = false;
+    return true;
+}
+
+}  // namespace softdesk

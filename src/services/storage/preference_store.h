@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+namespace softdesk {
+
+// The preference file is not valid JSON (or not a map of texts).
+class PreferenceFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The preference file exists but cannot be read or written.
+class PreferenceIoError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A key-value store of texts kept in one JSON file: read into memory when
+// opened, every change applied to memory at once and written to the file
+// atomically (created owner-only). A write that fails stays pending and is
+// retried by the next change, by flush() and on quit.
+class PreferenceStore : public QObject {
+    Q_OBJECT
+public:
+    explicit PreferenceStore(QString filePath, QObject* parent = nullptr);
+    ~PreferenceStore() override;
+
+    // The file in the application-support folder; empty when the folder is
+    // unknown.
+    static QString defaultFilePath();
+    static QString fileName() { return QStringLiteral("preferences.json"); }
+
+    // Reads the file (a missing file is an empty store). Throws
+    // PreferenceFormatError or PreferenceIoError.
+    void open();
+    void reload() { open(); }
+    bool isOpen() const { return _open; }
+
+    std::optional<QString> value(const QString& key) const;
+    QStringList keys() const { return _values.keys(); }
+    void setValue(const QString& key, const QString& value);
+    void remove(const QString& key);
+    void clear();
+
+    // When false, changes stay in memory only (a store whose key could not
+    // be read must not overwrite its file).
+    void setWritable(bool writable) { _writable = writable; }
+    bool hasPendingWrite() const { return _dirty; }
+    // Writes a pending change; false when the write failed.
+    bool flush();
+
+    QString filePath() const { return _filePath; }
+
+private:
+    void changed();
+
+    QString _filePath;
+    QMap<QString, QString> _values;
+    bool _open = false;
+    bool _dirty = false;
+    bool _writable = true;
+};
+
+}  // namespace softdesk
