@@ -121,6 +121,12 @@ bool WebRtcSession::isSending() const
 void WebRtcSession::build()
 {
     _pipeline = gst_pipeline_new(_name.toUtf8().constData());
+    // One clock for both devices and the network: a device's own clock jumps
+    // when its stream moves to another device, which leaves the far side's
+    // audio late at the mixer (silence).
+    GstClock* clock = gst_system_clock_obtain();
+    gst_pipeline_use_clock(GST_PIPELINE(_pipeline), clock);
+    gst_object_unref(clock);
     try {
         auto add = [this](GstElement* e) {
             gst_bin_add(GST_BIN(_pipeline), e);

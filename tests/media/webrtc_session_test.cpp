@@ -87,15 +87,19 @@ bool hears(const test::AudioProbe& probe, int frequency, int timeoutMs = 5000)
         timeoutMs);
 }
 
-// Silent for the whole span (no energy over the far side's tone).
+// Falls silent (what was on the way drains: the loopback path is slower
+// under a loaded machine) and stays silent for the whole span.
 bool staysSilent(const test::AudioProbe& probe, int spanMs)
 {
+    if (!QTest::qWaitFor([&] { return probe.dominant().first == 0; }, 3000))
+        return false;
     QElapsedTimer clock;
     clock.start();
-    QTest::qWait(300);  // what was in the jitter buffer
     while (clock.elapsed() < spanMs) {
-        if (probe.dominant().first != 0)
+        if (const auto [f, rms] = probe.dominant(); f != 0) {
+            qWarning("heard %d Hz at RMS %.0f after %lld ms", f, rms, clock.elapsed());
             return false;
+        }
         QTest::qWait(50);
     }
     return true;

@@ -1,0 +1,268 @@
+// Audio devices against a private PulseAudio daemon: lists, hot-plug,
+// defaults, the microphone check, and a live call moved between devices.
+// Playback "succeeds" even without devices, so the checks read the lists and
+// the server's own view of the streams.
+
+#include "media/audio_devices.h"
+#include "media/audio_probe.h"
+#include "media/gst_support.h"
+#include "media/pulse_control.h"
+#include "media/pulse_fixture.h"
+#include "media/webrtc_session.h"
+#include "media/webrtc_session_factory.h"
+
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace softdesk;
+using namespace softdesk::media;
+using sip::MediaDirection;
+
+namespace {
+
+template <typename T>
+T await(QCoro::Task<T>&& task)
+{
+    std::optional<T> result;
+    std::exception_ptr error;
+    bool done = false;
+    QEventLoop loop;
+    auto run = [&](QCoro::Task<T> t) -> QCoro::Task<> {
+        try {
+            result = co_await std::move(t);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = run(std::move(task));
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
+}
+
+void await(QCoro::Task<>&& task)
+{
+    auto wrap = [](QCoro::Task<> t) -> QCoro::Task<bool> {
+        co_await std::move(t);
+        co_return true;
+    };
+    await(wrap(std::move(task)));
+}
+
+QStringList ids(const std::optional<QList<MediaDeviceInfo>>& devices)
+{
+    QStringList result;
+    if (devices)
+        for (const auto& d : *devices)
+            result << d.deviceId;
+    return result;
+}
+
+}  // namespace
+
+class AudioDevicesTest : public QObject {
+    Q_OBJECT
+
+    test::PulseFixture _pulse;
+
+    // Index of a sink or source by name in "pactl list short ...".
+    QString indexOf(const QString& what, const QString& name)
+    {
+        for (const QString& line : _pulse.pactl({QStringLiteral("list"), QStringLiteral("short"), what}).split('\n')) {
+            const QStringList f = line.split('\t');
+            if (f.size() > 1 && f[1] == name)
+                return f[0];
+        }
+        return {};
+    }
+
+    // The devices (indexes) our streams ("sink-inputs"/"source-outputs") are on.
+    QStringList streamDevices(const QString& what)
+    {
+        QStringList result;
+        for (const QString& line : _pulse.pactl({QStringLiteral("list"), QStringLiteral("short"), what}).split('\n')) {
+            const QStringList f = line.split('\t');
+            if (f.size() > 1)
+                result << f[1];
+        }
+        return result;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_pulse.start());
+        ensureGstInitialized();
+    }
+
+    void cleanupTestCase() { _pulse.stop(); }
+
+    void listsInputsAndOutputs()
+    {
+        AudioDevices devices;
+        const auto all = devices.enumerateDevices();
+        QVERIFY(all);
+        const QList<MediaDeviceInfo> expected = {
+            {QStringLiteral("softdesk_mic"), QStringLiteral("Test-Microphone"), QStringLiteral("audioinput")},
+            {QStringLiteral("softdesk_speaker"), QStringLiteral("Test-Speaker"), QStringLiteral("audiooutput")}};
+        // The null sink's monitor is not an input.
+        QCOMPARE(*all, expected);
+        QCOMPARE(ids(devices.inputs()), QStringList{QStringLiteral("softdesk_mic")});
+        QCOMPARE(ids(devices.outputs()), QStringList{QStringLiteral("softdesk_speaker")});
+        QCOMPARE(devices.defaultInput().value_or(MediaDeviceInfo{}), expected[0]);
+        QCOMPARE(devices.defaultOutput().value_or(MediaDeviceInfo{}), expected[1]);
+    }
+
+    void followsHotPlugAndSetsTheDefaultOutput()
+    {
+        AudioDevices devices;
+        QSignalSpy changed(&devices, &AudioDevices::devicesChanged);
+        const QString module = _pulse.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                             QStringLiteral("sink_name=softdesk_headset"),
+                                             QStringLiteral("sink_properties=device.description=Headset")})
+                                   .trimmed();
+        QVERIFY(!module.isEmpty());
+        QVERIFY(changed.wait(3000));
+        QTRY_VERIFY(ids(devices.outputs()).contains(QStringLiteral("softdesk_headset")));
+
+        QVERIFY(devices.setDefaultOutput(QStringLiteral("softdesk_headset")));
+        QCOMPARE(devices.defaultOutput().value_or(MediaDeviceInfo{}).deviceId, QStringLiteral("softdesk_headset"));
+        QCOMPARE(devices.defaultOutput()->label, QStringLiteral("Headset"));
+        // Only known outputs can become the default.
+        QVERIFY(!devices.setDefaultOutput(QStringLiteral("softdesk_mic")));
+        QVERIFY(!devices.setDefaultOutput(QStringLiteral("no_such_sink")));
+        QCOMPARE(devices.defaultOutput()->deviceId, QStringLiteral("softdesk_headset"));
+        QVERIFY(devices.setDefaultOutput(QStringLiteral("softdesk_speaker")));
+
+        changed.clear();
+        _pulse.pactl({QStringLiteral("unload-module"), module});
+        QVERIFY(changed.wait(3000));
+        QTRY_VERIFY(!ids(devices.outputs()).contains(QStringLiteral("softdesk_headset")));
+    }
+
+    void checksTheMicrophone_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<bool>("works");
+        QTest::newRow("default") << QString() << true;
+        QTest::newRow("by id") << QStringLiteral("softdesk_mic") << true;
+        QTest::newRow("unknown") << QStringLiteral("no_such_source") << false;
+    }
+
+    void checksTheMicrophone()
+    {
+        QFETCH(QString, device);
+        QFETCH(bool, works);
+        AudioDevices devices;
+        QCOMPARE(await(devices.checkMicrophone(device, 3000)), works);
+        // The capture is released: no stream stays on the server.
+        QTRY_VERIFY(streamDevices(QStringLiteral("source-outputs")).isEmpty());
+    }
+
+    void liveCallMovesBetweenDevices()
+    {
+        // A second output and an input that sounds a known tone.
+        const QString sinkModule = _pulse.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                                 QStringLiteral("sink_name=softdesk_headset")})
+                                       .trimmed();
+        const QString sineModule = _pulse.pactl({QStringLiteral("load-module"),
+                                                 QStringLiteral("module-sine-source"),
+                                                 QStringLiteral("source_name=softdesk_sine"),
+                                                 QStringLiteral("frequency=660")})
+                                       .trimmed();
+        QVERIFY(!sinkModule.isEmpty() && !sineModule.isEmpty());
+
+        // Ours uses the real devices; the far side is a test peer.
+        WebRtcSessionOptions ours;
+        ours.localAddresses = {QStringLiteral("127.0.0.1")};
+        WebRtcSessionFactory factory(ours);
+        sip::MediaSessionConfig config;
+        config.iceGatheringTimeoutMs = 1500;
+        auto session = factory.createSession(config);
+
+        test::AudioProbe farHears;
+        WebRtcSessionOptions far = ours;
+        far.makeInput = [] { return test::makeTone(880); };
+        far.makeOutput = [&] { return farHears.makeSink(); };
+        WebRtcSession peer(config, far);
+
+        QSignalSpy connected(session.get(), &sip::MediaSession::connected);
+        const QString offer = await(session->createOffer(MediaDirection::SendRecv));
+        await(session->setRemoteAnswer(await(peer.createAnswer(offer, MediaDirection::SendRecv))));
+        QVERIFY(connected.count() == 1 || connected.wait(5000));
+
+        const QString speaker = indexOf(QStringLiteral("sinks"), QStringLiteral("softdesk_speaker"));
+        const QString headset = indexOf(QStringLiteral("sinks"), QStringLiteral("softdesk_headset"));
+        const QString mic = indexOf(QStringLiteral("sources"), QStringLiteral("softdesk_mic"));
+        const QString sine = indexOf(QStringLiteral("sources"), QStringLiteral("softdesk_sine"));
+        QTRY_COMPARE(streamDevices(QStringLiteral("sink-inputs")), QStringList{speaker});
+        QTRY_COMPARE(streamDevices(QStringLiteral("source-outputs")), QStringList{mic});
+
+        // Move the live call: the streams follow, and the far side now hears
+        // the new input's tone.
+        factory.setInputDevice(QStringLiteral("softdesk_sine"));
+        factory.setOutputDevice(QStringLiteral("softdesk_headset"));
+        QTRY_COMPARE(streamDevices(QStringLiteral("sink-inputs")), QStringList{headset});
+        QTRY_COMPARE(streamDevices(QStringLiteral("source-outputs")), QStringList{sine});
+        QVERIFY2(QTest::qWaitFor([&] { return std::abs(farHears.dominant().first - 660) <= 20; }, 8000),
+                 qPrintable(QStringLiteral("%1 Hz at RMS %2").arg(farHears.dominant().first).arg(farHears.dominant().second)));
+
+        // The far side's tone plays on the headset: record its monitor.
+        test::AudioProbe headsetPlays;
+        GstElement* record = gst_pipeline_new(nullptr);
+        GstElement* src = gst_element_factory_make("pulsesrc", nullptr);
+        g_object_set(src, "device", "softdesk_headset.monitor", nullptr);
+        GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
+        GstElement* resample = gst_element_factory_make("audioresample", nullptr);
+        GstElement* sink = headsetPlays.makeSink();
+        g_object_set(sink, "sync", FALSE, nullptr);
+        gst_bin_add_many(GST_BIN(record), src, convert, resample, sink, nullptr);
+        QVERIFY(gst_element_link_many(src, convert, resample, sink, nullptr));
+        gst_element_set_state(record, GST_STATE_PLAYING);
+        const bool heard =
+            QTest::qWaitFor([&] { return std::abs(headsetPlays.dominant().first - 880) <= 20; }, 8000);
+        const auto [f, rms] = headsetPlays.dominant();
+        gst_element_set_state(record, GST_STATE_NULL);
+        gst_object_unref(record);
+        QVERIFY2(heard, qPrintable(QStringLiteral("%1 Hz at RMS %2, %3 samples").arg(f).arg(rms).arg(headsetPlays.sampleCount())));
+
+        // Later sessions start on the selected devices.
+        auto next = factory.createSession(config);
+        QCOMPARE(static_cast<WebRtcSession*>(next.get())->outputDeviceId(), QStringLiteral("softdesk_headset"));
+        QCOMPARE(static_cast<WebRtcSession*>(next.get())->inputDeviceId(), QStringLiteral("softdesk_sine"));
+
+        session->close();
+        peer.close();
+        QTRY_VERIFY(streamDevices(QStringLiteral("sink-inputs")).isEmpty());
+        QTRY_VERIFY(streamDevices(QStringLiteral("source-outputs")).isEmpty());
+        _pulse.pactl({QStringLiteral("unload-module"), sineModule});
+        _pulse.pactl({QStringLiteral("unload-module"), sinkModule});
+    }
+
+    // Last: points the process at a server that does not exist.
+    void withoutAServer()
+    {
+        const QByteArray saved = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", "unix:/nonexistent/softdesk-pulse");
+        {
+            AudioDevices devices;
+            // A failure is not an empty list.
+            QVERIFY(!devices.enumerateDevices());
+            QVERIFY(!devices.inputs());
+            QVERIFY(!devices.defaultOutput());
+            QVERIFY(!devices.defaultInput());
+            QVERIFY(!devices.setDefaultOutput(QStringLiteral("softdesk_speaker")));
+            QVERIFY(!pulse::defaultDevices(500));
+            QCOMPARE(await(devices.checkMicrophone({}, 2000)), false);
+        }
+        qputenv("PULSE_SERVER", saved);
+    }
+};
+
+QTEST_GUILESS_MAIN(AudioDevicesTest)
+#include "audio_devices_test.moc"
