@@ -121,10 +121,10 @@ struct ReferState {
     std::optional<int> statusCode;  // REFER response, or the status line of the NOTIFY sipfrag
 };
 
-QString toString(RegistrationStateKind state);
-QString toString(TransportStateKind state);
-QString toString(CallStateKind state);
-QString toString(ReferStateKind state);
+QString stateName(RegistrationStateKind state);
+QString stateName(TransportStateKind state);
+QString stateName(CallStateKind state);
+QString stateName(ReferStateKind state);
 
 // The agent's one listener. Calls come on the thread of the agent.
 class UaListener {

@@ -11,6 +11,19 @@ namespace {
 
 constexpr int kMaxEndedCalls = 32;
 
+// The wire text for the log, with credentials masked: digest responses are
+// secrets too.
+QString forLog(const QByteArray& wire)
+{
+    QList<QByteArray> lines = wire.split('\n');
+    for (QByteArray& line : lines) {
+        const QByteArray lower = line.trimmed().toLower();
+        if (lower.startsWith("authorization:") || lower.startsWith("proxy-authorization:"))
+            line = line.left(line.indexOf(':') + 1) + " <masked>\r";
+    }
+    return QString::fromUtf8(lines.join('\n'));
+}
+
 bool validExtraHeader(const QPair<QString, QString>& header)
 {
     return SipMessage::isToken(header.first.toUtf8()) && SipMessage::isSafeHeaderValue(header.second);
@@ -18,7 +31,7 @@ bool validExtraHeader(const QPair<QString, QString>& header)
 
 }  // namespace
 
-QString toString(RegistrationStateKind state)
+QString stateName(RegistrationStateKind state)
 {
     switch (state) {
     case RegistrationStateKind::None: return QStringLiteral("none");
@@ -29,7 +42,7 @@ QString toString(RegistrationStateKind state)
     return {};
 }
 
-QString toString(TransportStateKind state)
+QString stateName(TransportStateKind state)
 {
     switch (state) {
     case TransportStateKind::None: return QStringLiteral("none");
@@ -40,7 +53,7 @@ QString toString(TransportStateKind state)
     return {};
 }
 
-QString toString(CallStateKind state)
+QString stateName(CallStateKind state)
 {
     switch (state) {
     case CallStateKind::None: return QStringLiteral("none");
@@ -59,7 +72,7 @@ QString toString(CallStateKind state)
     return {};
 }
 
-QString toString(ReferStateKind state)
+QString stateName(ReferStateKind state)
 {
     switch (state) {
     case ReferStateKind::Requested: return QStringLiteral("referRequested");
@@ -207,7 +220,7 @@ void UserAgent::finishStop()
 
 void UserAgent::reportTransport(TransportStateKind state, const QString& reason)
 {
-    log(LogLevel::Debug, QStringLiteral("UserAgent: transport ") + toString(state) +
+    log(LogLevel::Debug, QStringLiteral("UserAgent: transport ") + stateName(state) +
                              (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
     if (_listener)
         _listener->transportStateChanged({state, reason});
@@ -215,14 +228,14 @@ void UserAgent::reportTransport(TransportStateKind state, const QString& reason)
 
 void UserAgent::reportCall(Call* call, const CallState& state)
 {
-    log(LogLevel::Debug, QStringLiteral("UserAgent: call %1 %2").arg(call->id(), toString(state.state)));
+    log(LogLevel::Debug, QStringLiteral("UserAgent: call %1 %2").arg(call->id(), stateName(state.state)));
     if (_listener)
         _listener->callStateChanged(call, state);
 }
 
 void UserAgent::reportRefer(Call* call, const ReferState& state)
 {
-    log(LogLevel::Debug, QStringLiteral("UserAgent: call %1 %2").arg(call->id(), toString(state.state)));
+    log(LogLevel::Debug, QStringLiteral("UserAgent: call %1 %2").arg(call->id(), stateName(state.state)));
     if (_listener)
         _listener->referStateChanged(call, state);
 }
@@ -230,7 +243,7 @@ void UserAgent::reportRefer(Call* call, const ReferState& state)
 void UserAgent::setRegistration(RegistrationStateKind state, std::optional<int> code, const QString& reason)
 {
     _registered = state == RegistrationStateKind::Registered;
-    log(LogLevel::Info, QStringLiteral("UserAgent: registration ") + toString(state) +
+    log(LogLevel::Info, QStringLiteral("UserAgent: registration ") + stateName(state) +
                             (code ? QStringLiteral(" %1").arg(*code) : QString()) + QLatin1Char(' ') + reason);
     if (_listener)
         _listener->registrationStateChanged({state, code, reason});
@@ -269,6 +282,7 @@ void UserAgent::onTransportDisconnected(const QString& reason)
 
 void UserAgent::onTransportMessage(const QByteArray& data)
 {
+    log(LogLevel::Debug, QStringLiteral("UserAgent: received\n") + forLog(data));
     QString error;
     auto message = SipMessage::parse(data, &error);
     if (!message) {
@@ -303,7 +317,9 @@ bool UserAgent::sendRaw(const SipMessage& message)
         log(LogLevel::Error, QStringLiteral("UserAgent: refused to send: ") + error);
         return false;
     }
-    if (!_transport.send(message.toBytes())) {
+    const QByteArray wire = message.toBytes();
+    log(LogLevel::Debug, QStringLiteral("UserAgent: send\n") + forLog(wire));
+    if (!_transport.send(wire)) {
         log(LogLevel::Warning, QStringLiteral("UserAgent: not connected, message not sent"));
         return false;
     }

@@ -73,7 +73,8 @@ void WebSocketTransport::startSocket()
     connect(_socket.get(), &QWebSocket::binaryMessageReceived, this, &WebSocketTransport::onBinary);
     connect(_socket.get(), &QWebSocket::pong, this, [this] { _pongTimer.stop(); });
     connect(_socket.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
-        if (_socket)
+        // A TLS failure says more than the socket error that follows it.
+        if (_socket && !_lastError.startsWith(QLatin1String("TLS")))
             _lastError = _socket->errorString();
     });
     connect(_socket.get(), &QWebSocket::sslErrors, this, [this](const QList<QSslError>& errors) {

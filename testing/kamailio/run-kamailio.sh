@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Starts the project's Kamailio test server in the foreground:
+#   run-kamailio.sh WORKDIR CERTDIR [EXTRA_USERS_TSV]
+# Writes kamailio.cfg and tls.cfg into WORKDIR (absolute paths: Kamailio
+# chdirs), provisions the demo SIP users (testing/demo_sip_users.tsv) plus
+# any test-only users in the digest htable, then execs Kamailio (-DD -E) so
+# the caller's SIGTERM stops it. Listeners on 127.0.0.1: UDP 5060 (sipp),
+# ws 5070, wss 5071. Request users "sippNNNN" are relayed to UDP port NNNN
+# on 127.0.0.1, where the tests run sipp.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+work="$(mkdir -p "${1:?usage: run-kamailio.sh WORKDIR CERTDIR [USERS_TSV]}" && cd "$1" && pwd)"
+certs="$(cd "${2:?certificate directory}" && pwd)"
+extra="${3:-}"
+users_file="$here/../demo_sip_users.tsv"
+[ -s "$certs/server.crt" ] && [ -s "$certs/server.key" ] || { echo "no certificate in $certs" >&2; exit 2; }
+
+# Digest users: one htable assignment per "login<TAB>password" line. Logins
+# and passwords are checked so that no line can change the configuration.
+users=""
+add_users() {
+  while IFS=$'\t' read -r login password _domain; do
+    case "$login" in ''|'#'*) continue ;; esac
+    if ! [[ "$login" =~ ^[A-Za-z0-9._-]+$ && "$password" =~ ^[A-Za-z0-9._-]+$ ]]; then
+      echo "skipping unusable SIP user line" >&2; continue
+    fi
+    users+="    \$sht(auth=>$login) = \"$password\";"$'\n'
+  done < "$1"
+}
+add_users "$users_file"
+[ -n "$extra" ] && add_users "$extra"
+
+cat > "$work/tls.cfg" <<TLS
+[server:default]
+method = TLSv1.2+
+verify_certificate = no
+require_certificate = no
+private_key = $certs/server.key
+certificate = $certs/server.crt
+
+[client:default]
+method = TLSv1.2+
+verify_certificate = no
+require_certificate = no
+TLS
+
+sed -e "s|@WORKDIR@|$work|g" "$here/kamailio.cfg.in" > "$work/kamailio.cfg.tmp"
+# Users go into the htable's init route.
+awk -v users="$users" '{ if ($0 ~ /@USERS@/) printf "%s", users; else print }' \
+  "$work/kamailio.cfg.tmp" > "$work/kamailio.cfg"
+rm -f "$work/kamailio.cfg.tmp"
+chmod 600 "$work/kamailio.cfg"
+mkdir -p "$work/run"
+exec kamailio -DD -E -m 64 -M 8 -f "$work/kamailio.cfg" -w "$work" -Y "$work/run" -P "$work/kamailio.pid"
