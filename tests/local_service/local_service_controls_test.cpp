@@ -105,6 +105,7 @@ private slots:
         const auto failed = send();
         QCOMPARE(failed.status, status);
         if (!body.isEmpty()) QCOMPARE(failed.body, body);
+        QCOMPARE(failed.header("Content-Type").startsWith("text/plain"), body == "busy");
         QVERIFY2(failed.elapsedMs >= minElapsedMs, qPrintable(QString::number(failed.elapsedMs)));
         // Only the next call.
         QCOMPARE(send().status, 200);

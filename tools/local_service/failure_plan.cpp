@@ -20,6 +20,7 @@ Failure Failure::fromJson(const Json& control) {
     if (control.contains("body")) {
         const Json& body = control.at("body");
         failure.body = QByteArray::fromStdString(body.is_string() ? body.get<std::string>() : dumpJson(body));
+        failure.bodyIsText = body.is_string();
     }
     if (control.contains("rpcError")) {
         const Json& error = control.at("rpcError");

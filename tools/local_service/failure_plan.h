@@ -16,7 +16,8 @@ struct Failure {
     QString path;        // request path, or empty
     int times = 1;
     std::optional<int> httpStatus;
-    std::optional<QByteArray> body;  // answer body for httpStatus (JSON text or raw)
+    std::optional<QByteArray> body;  // answer body for httpStatus: JSON, or text as it is
+    bool bodyIsText = false;
     std::optional<RpcError> rpcError;
     std::optional<Json> result;  // JSON-RPC result, or the REST body when no status is given
     bool neverAnswer = false;

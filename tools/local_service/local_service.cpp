@@ -143,7 +143,10 @@ HttpAnswer LocalService::answerFailure(const Failure& failure, const RpcEndpoint
             answer = HttpAnswer::json(*failure.httpStatus,
                                       endpoint ? RpcEndpoint::result(id, *failure.result) : *failure.result);
         }
-        if (failure.body) answer.body = *failure.body;
+        if (failure.body) {
+            answer.body = *failure.body;
+            if (failure.bodyIsText) answer.headers = {qMakePair(QByteArray("Content-Type"), QByteArray("text/plain; charset=utf-8"))};
+        }
         return answer;
     }
     if (failure.rpcError) {
