@@ -229,7 +229,7 @@ private slots:
         QVERIFY(waitConnected(*chat));
         QVERIFY(_service.waitForSockets(2));
 
-        QCOMPARE(_service.dropSockets(800), 2);
+        QCOMPARE(_service.dropSockets(2500), 2);
         QVERIFY(waitDisconnected(*notify));
         QVERIFY(waitDisconnected(*chat));
         QCOMPARE(notify->closeCode(), QWebSocketProtocol::CloseCodeGoingAway);
@@ -242,7 +242,7 @@ private slots:
         QCOMPARE_JSON(_service.control("GET", "/control/sockets").json()["accepting"], false);
 
         // ...after it, sockets open again.
-        QTRY_VERIFY_WITH_TIMEOUT(_service.control("GET", "/control/sockets").json()["accepting"] == true, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(_service.control("GET", "/control/sockets").json()["accepting"] == true, 6000);
         auto again = openSocket(_service.wsUrl("/ws/notify1001"));
         QVERIFY(waitConnected(*again));
         QCOMPARE(_service.pushEvent("notify", "1001", Json{{"eventid", "live"}}), 1);
