@@ -12,12 +12,12 @@ namespace softdesk {
 
 // The fields User::copyWith may replace; an unset field keeps its value.
 struct UserChanges {
-    std::optional<AppStatus> appStatus;
-    std::optional<bool> campaignsHasNumbersForPowerDialer;
-    std::optional<QDateTime> dndUntil;
-    std::optional<bool> hasAccessToPowerDialer;
-    std::optional<MiniCrmAccess> miniCrmAccess;
-    std::optional<QDateTime> projectStatusTime;
+    std::optional<AppStatus> appStatus = std::nullopt;
+    std::optional<bool> campaignsHasNumbersForPowerDialer = std::nullopt;
+    std::optional<QDateTime> dndUntil = std::nullopt;
+    std::optional<bool> hasAccessToPowerDialer = std::nullopt;
+    std::optional<MiniCrmAccess> miniCrmAccess = std::nullopt;
+    std::optional<QDateTime> projectStatusTime = std::nullopt;
 };
 
 // The signed-in user: the chosen account plus presence, credentials and the

@@ -4,6 +4,7 @@
 #include "services/storage/preference_store.h"
 
 #include <QByteArray>
+#include <QMap>
 
 #include <functional>
 #include <memory>
@@ -47,13 +48,15 @@ public:
 private:
     class Cipher;
 
-    QCoro::Task<> doInit();
     void resetStore(const QString& deviceId);
+    std::optional<QByteArray> readProtected(const char* entry, int size, bool hex);
 
     std::unique_ptr<PreferenceStore> _store;
     std::shared_ptr<DataProtection> _protection;
     std::function<std::optional<QString>()> _deviceIdReader;
     std::unique_ptr<Cipher> _cipher;
+    // While locked, records live in memory only (never written over the file).
+    QMap<QString, Json> _volatile;
 };
 
 }  // namespace softdesk
