@@ -124,4 +124,20 @@ bool setDefaultSink(const QString& name, int timeoutMs)
     return connection.wait(operation) && result.success;
 }
 
+QString sinkFor(const QString& deviceId)
+{
+    if (!deviceId.isEmpty())
+        return deviceId;
+    const auto defaults = defaultDevices();
+    return defaults ? defaults->sink : QString();
+}
+
+QString sourceFor(const QString& deviceId)
+{
+    if (!deviceId.isEmpty())
+        return deviceId;
+    const auto defaults = defaultDevices();
+    return defaults ? defaults->source : QString();
+}
+
 }  // namespace softdesk::media::pulse

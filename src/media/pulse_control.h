@@ -22,4 +22,10 @@ std::optional<DefaultDevices> defaultDevices(int timeoutMs = 2000);
 // server cannot be reached. Streams that follow the default move with it.
 bool setDefaultSink(const QString& name, int timeoutMs = 2000);
 
+// The device a running stream moves to for an id: the id itself, or for an
+// empty id the server's default now (a running stream cannot be moved to
+// "no device"). Empty when the default cannot be read.
+QString sinkFor(const QString& deviceId);
+QString sourceFor(const QString& deviceId);
+
 }  // namespace softdesk::media::pulse

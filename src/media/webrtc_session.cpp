@@ -2,6 +2,7 @@
 
 #include "media/gst_support.h"
 #include "media/one_shot.h"
+#include "media/pulse_control.h"
 #include "media/sdp_text.h"
 
 #define GST_USE_UNSTABLE_API
@@ -809,16 +810,27 @@ void WebRtcSession::setInputDevice(QString deviceId)
 {
     qCDebug(lcSession) << "WebRtcSession:setInputDevice" << _name << deviceId;
     _config.inputDeviceId = deviceId;
-    if (_input && !_options.makeInput)
-        g_object_set(_input, "device", deviceId.isEmpty() ? nullptr : deviceId.toUtf8().constData(), nullptr);
+    if (!_input || _options.makeInput)
+        return;
+    // A running stream moves; an empty id means the default of now.
+    const QString target = pulse::sourceFor(deviceId);
+    if (target.isEmpty())
+        qCWarning(lcSession) << "WebRtcSession:setInputDevice no default input";
+    else
+        g_object_set(_input, "device", target.toUtf8().constData(), nullptr);
 }
 
 void WebRtcSession::setOutputDevice(QString deviceId)
 {
     qCDebug(lcSession) << "WebRtcSession:setOutputDevice" << _name << deviceId;
     _config.outputDeviceId = deviceId;
-    if (_output && !_options.makeOutput)
-        g_object_set(_output, "device", deviceId.isEmpty() ? nullptr : deviceId.toUtf8().constData(), nullptr);
+    if (!_output || _options.makeOutput)
+        return;
+    const QString target = pulse::sinkFor(deviceId);
+    if (target.isEmpty())
+        qCWarning(lcSession) << "WebRtcSession:setOutputDevice no default output";
+    else
+        g_object_set(_output, "device", target.toUtf8().constData(), nullptr);
 }
 
 void WebRtcSession::close()

@@ -231,6 +231,16 @@ private slots:
         gst_object_unref(record);
         QVERIFY2(heard, qPrintable(QStringLiteral("%1 Hz at RMS %2, %3 samples").arg(f).arg(rms).arg(headsetPlays.sampleCount())));
 
+        // Back to the defaults: the streams return, the call goes on.
+        QSignalSpy failed(session.get(), &sip::MediaSession::failed);
+        factory.setOutputDevice({});
+        factory.setInputDevice({});
+        QTRY_COMPARE(streamDevices(QStringLiteral("sink-inputs")), QStringList{speaker});
+        QTRY_COMPARE(streamDevices(QStringLiteral("source-outputs")), QStringList{mic});
+        factory.setInputDevice(QStringLiteral("softdesk_sine"));
+        factory.setOutputDevice(QStringLiteral("softdesk_headset"));
+        QCOMPARE(failed.count(), 0);
+
         // Later sessions start on the selected devices.
         auto next = factory.createSession(config);
         QCOMPARE(static_cast<WebRtcSession*>(next.get())->outputDeviceId(), QStringLiteral("softdesk_headset"));

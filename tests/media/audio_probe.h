@@ -44,6 +44,14 @@ public:
     {
         std::lock_guard lock(_mutex);
         _samples.clear();
+        _total = 0;
+    }
+
+    // Every sample received since the start or clear().
+    size_t totalSamples() const
+    {
+        std::lock_guard lock(_mutex);
+        return _total;
     }
 
     size_t sampleCount() const
@@ -96,12 +104,14 @@ private:
     {
         std::lock_guard lock(_mutex);
         _samples.insert(_samples.end(), data, data + count);
+        _total += count;
         if (_samples.size() > 48000)
             _samples.erase(_samples.begin(), _samples.begin() + long(_samples.size() - 48000));
     }
 
     mutable std::mutex _mutex;
     std::deque<int16_t> _samples;
+    size_t _total = 0;
 };
 
 inline GstElement* makeTone(int frequency)
