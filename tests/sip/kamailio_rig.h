@@ -141,7 +141,7 @@ private:
              << QString::number(localPort) << QStringLiteral("-m") << QStringLiteral("1") << QStringLiteral("-nostdin")
              << QStringLiteral("-timeout") << QStringLiteral("25s") << QStringLiteral("-timeout_error")
              << QStringLiteral("-trace_err") << QStringLiteral("-trace_msg") << QStringLiteral("-mi") << QStringLiteral("127.0.0.1")
-             << QStringLiteral("-mp") << QString::number(localPort + 2);
+             << QStringLiteral("-mp") << QString::number(localPort + 1000);
         _process.setWorkingDirectory(_dir.path());
         _process.setProcessChannelMode(QProcess::MergedChannels);
         _process.start(QStringLiteral("sipp"), args);

@@ -287,14 +287,14 @@ private slots:
         Sipp held;
         held.startAnswerer(QStringLiteral("answerer_attended.xml"), 5080);
         Sipp active;
-        active.startAnswerer(QStringLiteral("answerer_held.xml"), 5084);
+        active.startAnswerer(QStringLiteral("answerer_held.xml"), 5180);
         QVERIFY(held.waitForStarted() && active.waitForStarted());
         QTest::qWait(200);
         QPointer<Call> first = a.ua.call(QStringLiteral("sipp5080"), a.ua.callOptions());
         QTRY_VERIFY_WITH_TIMEOUT(a.listener.count(CallStateKind::Confirmed) == 1, 8000);
         QVERIFY(first->hold());
         QTRY_COMPARE(a.listener.count(CallStateKind::Hold), 1);
-        QPointer<Call> second = a.ua.call(QStringLiteral("sipp5084"), a.ua.callOptions());
+        QPointer<Call> second = a.ua.call(QStringLiteral("sipp5180"), a.ua.callOptions());
         QTRY_VERIFY_WITH_TIMEOUT(a.listener.count(CallStateKind::Confirmed) == 2, 8000);
 
         // Both outgoing: REFER goes on the held call and replaces the active one.
@@ -308,9 +308,11 @@ private slots:
         QVERIFY(first->hangup());
         QVERIFY2(held.finishedOk(), qPrintable(held.output().right(3000) + held.errors()));
         QVERIFY2(active.finishedOk(), qPrintable(active.output().right(3000) + active.errors()));
-        const QString expected = QStringLiteral("Refer-To: <sip:sipp5084@127.0.0.1:5071?Replaces=%1%3Bto-tag%3D%2%3Bfrom-tag%3D%3>")
-                                     .arg(QString::fromLatin1(escapeUriHeaderValue(second->sipCallId().toUtf8())),
-                                          second->remoteTag(), second->localTag());
+        // RFC 3891 inside the Refer-To URI: call-id;to-tag=<their tag>;from-tag=<our tag>, escaped.
+        const QString expected = QStringLiteral("Refer-To: <sip:sipp5180@127.0.0.1:5071?Replaces=") +
+                                 QString::fromLatin1(escapeUriHeaderValue(second->sipCallId().toUtf8())) +
+                                 QStringLiteral("%3Bto-tag%3D") + second->remoteTag() +
+                                 QStringLiteral("%3Bfrom-tag%3D") + second->localTag() + QLatin1Char('>');
         QVERIFY2(held.messages().contains(expected), qPrintable(expected + '\n' + held.messages().right(4000)));
         QVERIFY(held.messages().contains(QLatin1String("Referred-By: <sip:sipp5080@127.0.0.1>")));
     }
