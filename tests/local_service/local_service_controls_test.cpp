@@ -28,19 +28,22 @@ std::unique_ptr<QWebSocket> openSocket(const QUrl& url, const QByteArray& extraH
     QNetworkRequest request(url);
     request.setRawHeader("Host", "127.0.0.1:18080");
     request.setRawHeader("Content-Length", "0");
-    if (!extraHeader.isEmpty()) request.setRawHeader("X-Probe", extraHeader);
+    if (!extraHeader.isEmpty())
+        request.setRawHeader("X-Probe", extraHeader);
     socket->open(request);
     return socket;
 }
 
 bool waitConnected(QWebSocket& socket, int timeoutMs = 3000) {
-    if (socket.state() == QAbstractSocket::ConnectedState) return true;
+    if (socket.state() == QAbstractSocket::ConnectedState)
+        return true;
     QSignalSpy connected(&socket, &QWebSocket::connected);
     return connected.wait(timeoutMs) || socket.state() == QAbstractSocket::ConnectedState;
 }
 
 bool waitDisconnected(QWebSocket& socket, int timeoutMs = 3000) {
-    if (socket.state() == QAbstractSocket::UnconnectedState) return true;
+    if (socket.state() == QAbstractSocket::UnconnectedState)
+        return true;
     QSignalSpy disconnected(&socket, &QWebSocket::disconnected);
     return disconnected.wait(timeoutMs) || socket.state() == QAbstractSocket::UnconnectedState;
 }
@@ -73,23 +76,30 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");  // empty: not compared
         QTest::addColumn<int>("minElapsedMs");
-        QTest::newRow("HTTP status") << QByteArray(R"({"method":"getClientIP","httpStatus":500})") << softdesk << 500
-                                     << QByteArray(R"({"error":{"code":500,"message":"Injected failure"}})") << 0;
-        QTest::newRow("HTTP status and body") << QByteArray(R"({"method":"getClientIP","httpStatus":503,"body":"busy"})")
-                                              << softdesk << 503 << QByteArray("busy") << 0;
-        QTest::newRow("JSON-RPC error") << QByteArray(R"({"method":"getClientIP","rpcError":{"code":32404,"message":"Not here"}})")
-                                        << softdesk << 200
-                                        << QByteArray(R"({"jsonrpc":"2.0","error":{"code":32404,"message":"Not here"},"id":"1"})")
-                                        << 0;
-        QTest::newRow("given result") << QByteArray(R"({"method":"getClientIP","result":"127.0.0.2, 127.0.0.1"})") << softdesk
-                                      << 200 << QByteArray(R"({"jsonrpc":"2.0","result":"127.0.0.2, 127.0.0.1","id":"1"})")
-                                      << 0;
-        QTest::newRow("late answer") << QByteArray(R"({"method":"getClientIP","delayMs":400})") << softdesk << 200
-                                     << QByteArray(R"({"jsonrpc":"2.0","result":"127.0.0.1","id":"1"})") << 400;
-        QTest::newRow("late failure") << QByteArray(R"({"method":"getClientIP","httpStatus":502,"delayMs":300})") << softdesk
-                                      << 502 << QByteArray() << 300;
-        QTest::newRow("REST path") << QByteArray(R"({"path":"/api/power-dialer/campaign-rows/staffs/3101","httpStatus":429})")
-                                   << "/api/power-dialer/campaign-rows/staffs/3101" << 429 << QByteArray() << 0;
+        QTest::newRow("HTTP status") << QByteArray(R"({"method":"getClientIP","httpStatus":500})") << softdesk
+                                     << 500
+                                     << QByteArray(R"({"error":{"code":500,"message":"Injected failure"}})")
+                                     << 0;
+        QTest::newRow("HTTP status and body")
+            << QByteArray(R"({"method":"getClientIP","httpStatus":503,"body":"busy"})") << softdesk << 503
+            << QByteArray("busy") << 0;
+        QTest::newRow("JSON-RPC error")
+            << QByteArray(R"({"method":"getClientIP","rpcError":{"code":32404,"message":"Not here"}})")
+            << softdesk << 200
+            << QByteArray(R"({"jsonrpc":"2.0","error":{"code":32404,"message":"Not here"},"id":"1"})") << 0;
+        QTest::newRow("given result")
+            << QByteArray(R"({"method":"getClientIP","result":"127.0.0.2, 127.0.0.1"})") << softdesk << 200
+            << QByteArray(R"({"jsonrpc":"2.0","result":"127.0.0.2, 127.0.0.1","id":"1"})") << 0;
+        QTest::newRow("late answer") << QByteArray(R"({"method":"getClientIP","delayMs":400})") << softdesk
+                                     << 200
+                                     << QByteArray(R"({"jsonrpc":"2.0","result":"127.0.0.1","id":"1"})")
+                                     << 400;
+        QTest::newRow("late failure")
+            << QByteArray(R"({"method":"getClientIP","httpStatus":502,"delayMs":300})") << softdesk << 502
+            << QByteArray() << 300;
+        QTest::newRow("REST path")
+            << QByteArray(R"({"path":"/api/power-dialer/campaign-rows/staffs/3101","httpStatus":429})")
+            << "/api/power-dialer/campaign-rows/staffs/3101" << 429 << QByteArray() << 0;
     }
     void failNext() {
         QFETCH(QByteArray, instruction);
@@ -99,12 +109,14 @@ private slots:
         QFETCH(int, minElapsedMs);
         QVERIFY(_service.failNext(Json::parse(instruction.toStdString())));
         const auto send = [&] {
-            return path == softdesk ? clientIp()
-                                    : _service.get(path, {{"x-project-id", "1001"}, {"auth-key", "demo-key-1001"}});
+            return path == softdesk
+                       ? clientIp()
+                       : _service.get(path, {{"x-project-id", "1001"}, {"auth-key", "demo-key-1001"}});
         };
         const auto failed = send();
         QCOMPARE(failed.status, status);
-        if (!body.isEmpty()) QCOMPARE(failed.body, body);
+        if (!body.isEmpty())
+            QCOMPARE(failed.body, body);
         QCOMPARE(failed.header("Content-Type").startsWith("text/plain"), body == "busy");
         QVERIFY2(failed.elapsedMs >= minElapsedMs, qPrintable(QString::number(failed.elapsedMs)));
         // Only the next call.
@@ -114,7 +126,11 @@ private slots:
     void failureHitsOnlyItsMethodAndCount() {
         QVERIFY(_service.failNext(Json{{"method", "checkVersion"}, {"httpStatus", 500}, {"times", 2}}));
         QCOMPARE(clientIp().status, 200);
-        const Json version{{"appName", "a"}, {"branchName", "b"}, {"version", "1.0.0"}, {"commitHash", "c"}, {"platform", "linux"}};
+        const Json version{{"appName", "a"},
+                           {"branchName", "b"},
+                           {"version", "1.0.0"},
+                           {"commitHash", "c"},
+                           {"platform", "linux"}};
         QCOMPARE(_service.rpc(softdesk, "checkVersion", version).status, 500);
         QCOMPARE(_service.rpc(softdesk, "checkVersion", version).status, 500);
         QCOMPARE(_service.rpc(softdesk, "checkVersion", version).status, 200);
@@ -130,17 +146,24 @@ private slots:
 
     // A failing call changes nothing: the settings upload is not kept.
     void failedCallHasNoEffect() {
-        QVERIFY(_service.failNext(Json{{"method", "saveSettings"}, {"rpcError", {{"code", -32000}, {"message", "No"}}}}));
-        const Json upload{{"login", "demouser"}, {"platform", "windows"}, {"settings", "e30="}, {"lang", "en"}};
+        QVERIFY(_service.failNext(
+            Json{{"method", "saveSettings"}, {"rpcError", {{"code", -32000}, {"message", "No"}}}}));
+        const Json upload{
+            {"login", "demouser"}, {"platform", "windows"}, {"settings", "e30="}, {"lang", "en"}};
         QCOMPARE_JSON(_service.rpc(softdesk, "saveSettings", upload).json()["error"]["message"], "No");
         QCOMPARE(_service.requests("saveSettings").size(), std::size_t(1));
         const QByteArray t = QByteArray::number(QDateTime::currentSecsSinceEpoch());
-        const QByteArray md5 = QCryptographicHash::hash("demouser:softdesk.local:Softdesk-demo-1", QCryptographicHash::Md5).toHex();
-        const std::string hash = QCryptographicHash::hash(md5 + t, QCryptographicHash::Sha256).toHex().toStdString();
+        const QByteArray md5 =
+            QCryptographicHash::hash("demouser:softdesk.local:Softdesk-demo-1", QCryptographicHash::Md5)
+                .toHex();
+        const std::string hash =
+            QCryptographicHash::hash(md5 + t, QCryptographicHash::Sha256).toHex().toStdString();
         const Json accounts = _service
                                   .rpc(softdesk, "qvdApplicationGetSips",
-                                       Json{{"timestamp", t.toStdString()}, {"loginType", "credentials"},
-                                            {"data", {{"login", "demouser"}, {"password", hash}}}, {"platform", "windows"}})
+                                       Json{{"timestamp", t.toStdString()},
+                                            {"loginType", "credentials"},
+                                            {"data", {{"login", "demouser"}, {"password", hash}}},
+                                            {"platform", "windows"}})
                                   .json();
         QVERIFY2(accounts["result"].size() == 2, accounts.dump().c_str());
         QVERIFY(!accounts["result"][0].contains("settings"));
@@ -151,16 +174,20 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
-        QTest::newRow("failure without target") << QByteArray("POST") << "/control/fail" << QByteArray(R"({"httpStatus":500})") << 400;
-        QTest::newRow("failure without behaviour") << QByteArray("POST") << "/control/fail" << QByteArray(R"({"method":"x"})") << 400;
+        QTest::newRow("failure without target")
+            << QByteArray("POST") << "/control/fail" << QByteArray(R"({"httpStatus":500})") << 400;
+        QTest::newRow("failure without behaviour")
+            << QByteArray("POST") << "/control/fail" << QByteArray(R"({"method":"x"})") << 400;
         QTest::newRow("status out of range") << QByteArray("POST") << "/control/fail"
                                              << QByteArray(R"({"method":"x","httpStatus":99})") << 400;
         QTest::newRow("not JSON") << QByteArray("POST") << "/control/fail" << QByteArray("{") << 400;
-        QTest::newRow("event, bad channel") << QByteArray("POST") << "/control/events"
-                                            << QByteArray(R"({"channel":"sms","id":"1","message":{}})") << 400;
+        QTest::newRow("event, bad channel")
+            << QByteArray("POST") << "/control/events"
+            << QByteArray(R"({"channel":"sms","id":"1","message":{}})") << 400;
         QTest::newRow("event without message") << QByteArray("POST") << "/control/events"
                                                << QByteArray(R"({"channel":"notify","id":"1001"})") << 400;
-        QTest::newRow("unknown control") << QByteArray("POST") << "/control/nothing" << QByteArray("{}") << 404;
+        QTest::newRow("unknown control")
+            << QByteArray("POST") << "/control/nothing" << QByteArray("{}") << 404;
     }
     void controlRefusesBadInstructions() {
         QFETCH(QByteArray, verb);
@@ -176,8 +203,10 @@ private slots:
     void pushedEventArrives_data() {
         QTest::addColumn<QString>("channel");
         QTest::addColumn<QString>("id");
-        QTest::newRow("notifications of a project") << "notify" << "1001";
-        QTest::newRow("messenger of a user") << "chat" << "9101";
+        QTest::newRow("notifications of a project") << "notify"
+                                                    << "1001";
+        QTest::newRow("messenger of a user") << "chat"
+                                             << "9101";
     }
     void pushedEventArrives() {
         QFETCH(QString, channel);
@@ -188,7 +217,8 @@ private slots:
         QVERIFY(_service.waitForSockets(1));
         QSignalSpy received(socket.get(), &QWebSocket::textMessageReceived);
 
-        const Json event{{"eventid", "call"}, {"text", {{"clientId", "5501"}, {"caller", "380441234567"}, {"to", "101"}}}};
+        const Json event{{"eventid", "call"},
+                         {"text", {{"clientId", "5501"}, {"caller", "380441234567"}, {"to", "101"}}}};
         QCOMPARE(_service.pushEvent(channel, id, event), 1);
         // The helper's blocking call runs the event loop, so the message
         // may already be in.
@@ -242,7 +272,8 @@ private slots:
         QCOMPARE_JSON(_service.control("GET", "/control/sockets").json()["accepting"], false);
 
         // ...after it, sockets open again.
-        QTRY_VERIFY_WITH_TIMEOUT(_service.control("GET", "/control/sockets").json()["accepting"] == true, 6000);
+        QTRY_VERIFY_WITH_TIMEOUT(_service.control("GET", "/control/sockets").json()["accepting"] == true,
+                                 6000);
         auto again = openSocket(_service.wsUrl("/ws/notify1001"));
         QVERIFY(waitConnected(*again));
         QCOMPARE(_service.pushEvent("notify", "1001", Json{{"eventid", "live"}}), 1);
@@ -276,7 +307,8 @@ private slots:
         QCOMPARE(LocalServiceProcess::bodyOf(recorded[0]), body);
         QStringList headers;
         for (const Json& header : recorded[0]["headers"]) {
-            headers << QString::fromStdString(header[0].get<std::string>() + ": " + header[1].get<std::string>());
+            headers << QString::fromStdString(header[0].get<std::string>() + ": " +
+                                              header[1].get<std::string>());
         }
         QVERIFY2(headers.contains("X-Test-Header: first"), qPrintable(headers.join(" | ")));
         QVERIFY(headers.contains("auth-key: k1"));
@@ -305,8 +337,9 @@ private slots:
 
     void resetForgetsWhatTheServiceLearnt() {
         QVERIFY(_service.failNext(Json{{"method", "getClientIP"}, {"httpStatus", 500}}));
-        _service.rpc(softdesk, "saveSettings",
-                     Json{{"login", "demouser"}, {"platform", "windows"}, {"settings", "e30="}, {"lang", "en"}});
+        _service.rpc(
+            softdesk, "saveSettings",
+            Json{{"login", "demouser"}, {"platform", "windows"}, {"settings", "e30="}, {"lang", "en"}});
         QVERIFY(_service.requests().size() > 0);
         QVERIFY(_service.reset());
         QCOMPARE(_service.requests().size(), std::size_t(0));
@@ -373,7 +406,8 @@ private slots:
         QCOMPARE(process.exitCode(), exitCode);
         if (arguments.first() == "--help") {
             const QString help = QString::fromUtf8(process.readAllStandardOutput());
-            for (const char* option : {"--port", "--control-port", "--probe-port", "--data", "--quiet", "--help"}) {
+            for (const char* option :
+                 {"--port", "--control-port", "--probe-port", "--data", "--quiet", "--help"}) {
                 QVERIFY2(help.contains(option), option);
             }
         }
@@ -382,12 +416,13 @@ private slots:
     void badDataFileIsReported() {
         QTemporaryFile data;
         QVERIFY(data.open());
-        data.write(R"({"sipRealm":"softdesk.local","oauthClientId":"c","sipAccounts":[],"projects":[],"users":[)"
-                   R"({"userId":1,"employeeFio":"X","passwordDigest":"","logins":[],"accounts":[{"projectId":5}]}]})");
+        data.write(
+            R"({"sipRealm":"softdesk.local","oauthClientId":"c","sipAccounts":[],"projects":[],"users":[)"
+            R"({"userId":1,"employeeFio":"X","passwordDigest":"","logins":[],"accounts":[{"projectId":5}]}]})");
         data.close();
         QProcess process;
-        process.start(LocalServiceProcess::executable(), {"--port", "0", "--control-port", "0", "--probe-port", "0",
-                                                          "--data", data.fileName()});
+        process.start(LocalServiceProcess::executable(),
+                      {"--port", "0", "--control-port", "0", "--probe-port", "0", "--data", data.fileName()});
         QVERIFY(process.waitForFinished(5000));
         QCOMPARE(process.exitCode(), 2);
         QVERIFY(process.readAllStandardError().contains("bad demo data"));

@@ -59,7 +59,8 @@ public:
         Json json() const { return Json::parse(body.begin(), body.end(), nullptr, false); }
         QByteArray header(const QByteArray& name) const {
             for (const auto& [key, value] : headers) {
-                if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+                if (key.compare(name, Qt::CaseInsensitive) == 0)
+                    return value;
             }
             return {};
         }
@@ -72,8 +73,10 @@ public:
 
     static QString executable() {
         const QString given = qEnvironmentVariable("SOFTDESK_LOCAL_SERVICE");
-        if (!given.isEmpty()) return given;
-        return qEnvironmentVariable("SOFTDESK_BINARY_DIR") + QStringLiteral("/tools/local_service/softdesk_local_service");
+        if (!given.isEmpty())
+            return given;
+        return qEnvironmentVariable("SOFTDESK_BINARY_DIR") +
+               QStringLiteral("/tools/local_service/softdesk_local_service");
     }
 
     // Starts the service and waits for its "listening ..." line. Ports of 0
@@ -89,9 +92,9 @@ public:
         _process = std::make_unique<QProcess>();
         // The service's log lines go to the test's output.
         _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList arguments{QStringLiteral("--port"), QString::number(ports.port), QStringLiteral("--control-port"),
-                              QString::number(ports.controlPort), QStringLiteral("--probe-port"),
-                              QString::number(ports.probePort)};
+        QStringList arguments{QStringLiteral("--port"),         QString::number(ports.port),
+                              QStringLiteral("--control-port"), QString::number(ports.controlPort),
+                              QStringLiteral("--probe-port"),   QString::number(ports.probePort)};
         arguments += extraArguments;
         _process->start(program, arguments);
         if (!_process->waitForStarted(timeoutMs)) {
@@ -106,13 +109,15 @@ public:
             while (_process->canReadLine()) {
                 const QString line = QString::fromUtf8(_process->readLine());
                 const auto match = ready.match(line);
-                if (!match.hasMatch()) continue;
+                if (!match.hasMatch())
+                    continue;
                 _ports = {quint16(match.captured(1).toUInt()), quint16(match.captured(2).toUInt()),
                           quint16(match.captured(3).toUInt())};
                 return true;
             }
             if (_process->state() != QProcess::Running) {
-                _error = QStringLiteral("the local service ended at start, exit code %1").arg(_process->exitCode());
+                _error = QStringLiteral("the local service ended at start, exit code %1")
+                             .arg(_process->exitCode());
                 return false;
             }
             _process->waitForReadyRead(100);
@@ -123,7 +128,8 @@ public:
 
     // SIGTERM, then waits; true when it ended by itself with exit code 0.
     bool stop(int timeoutMs = 5000) {
-        if (!_process) return false;
+        if (!_process)
+            return false;
         bool clean = false;
         if (_process->state() != QProcess::NotRunning) {
             _process->terminate();
@@ -149,19 +155,24 @@ public:
     QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port())); }
     // path may carry a query: url("/api/calls/calls/list?from=...").
     QUrl url(const QString& path) const { return QUrl(baseUrl().toString() + path); }
-    QUrl wsUrl(const QString& path) const { return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port()) + path); }
+    QUrl wsUrl(const QString& path) const {
+        return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port()) + path);
+    }
     QUrl controlUrl(const QString& path) const {
         return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(controlPort()) + path);
     }
 
     // Blocking HTTP call in a local event loop.
-    Reply send(const QByteArray& verb, const QUrl& url, const QByteArray& body = {}, const Headers& headers = {},
-               int timeoutMs = 10000) const {
-        if (!_network) _network = std::make_unique<QNetworkAccessManager>();
+    Reply send(const QByteArray& verb, const QUrl& url, const QByteArray& body = {},
+               const Headers& headers = {}, int timeoutMs = 10000) const {
+        if (!_network)
+            _network = std::make_unique<QNetworkAccessManager>();
         QNetworkRequest request(url);
-        for (const auto& [name, value] : headers) request.setRawHeader(name, value);
+        for (const auto& [name, value] : headers)
+            request.setRawHeader(name, value);
         if (!body.isEmpty() && !request.hasRawHeader("Content-Type")) {
-            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=UTF-8"));
+            request.setHeader(QNetworkRequest::ContentTypeHeader,
+                              QByteArrayLiteral("application/json; charset=UTF-8"));
         }
         QElapsedTimer clock;
         clock.start();
@@ -185,7 +196,8 @@ public:
         return out;
     }
 
-    Reply post(const QString& path, const QByteArray& body, const Headers& headers = {}, int timeoutMs = 10000) const {
+    Reply post(const QString& path, const QByteArray& body, const Headers& headers = {},
+               int timeoutMs = 10000) const {
         return send("POST", url(path), body, headers, timeoutMs);
     }
     Reply get(const QString& path, const Headers& headers = {}, int timeoutMs = 10000) const {
@@ -193,7 +205,8 @@ public:
     }
     // The app's envelope: {"id":"1","jsonrpc":"2.0","method":...,"params":...}.
     static QByteArray envelope(const QString& method, const Json& params = Json::object()) {
-        const Json call{{"id", "1"}, {"jsonrpc", "2.0"}, {"method", method.toStdString()}, {"params", params}};
+        const Json call{
+            {"id", "1"}, {"jsonrpc", "2.0"}, {"method", method.toStdString()}, {"params", params}};
         return QByteArray::fromStdString(call.dump());
     }
     Reply rpc(const QString& path, const QString& method, const Json& params = Json::object(),
@@ -202,19 +215,22 @@ public:
     }
 
     // The test controls (see tools/local_service/README.md).
-    Reply control(const QByteArray& verb, const QString& path, const Json& body = nullptr, int timeoutMs = 5000) const {
-        return send(verb, controlUrl(path), body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()), {},
-                    timeoutMs);
+    Reply control(const QByteArray& verb, const QString& path, const Json& body = nullptr,
+                  int timeoutMs = 5000) const {
+        return send(verb, controlUrl(path),
+                    body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()), {}, timeoutMs);
     }
     // Delivered socket count, or -1 when the control failed.
     int pushEvent(const QString& channel, const QString& id, const Json& message) const {
-        const Reply reply = control("POST", QStringLiteral("/control/events"),
-                                    Json{{"channel", channel.toStdString()}, {"id", id.toStdString()}, {"message", message}});
+        const Reply reply =
+            control("POST", QStringLiteral("/control/events"),
+                    Json{{"channel", channel.toStdString()}, {"id", id.toStdString()}, {"message", message}});
         return reply.ok() ? reply.json().value("delivered", -1) : -1;
     }
     int pushRawEvent(const QString& channel, const QString& id, const QString& text) const {
-        const Reply reply = control("POST", QStringLiteral("/control/events"),
-                                    Json{{"channel", channel.toStdString()}, {"id", id.toStdString()}, {"raw", text.toStdString()}});
+        const Reply reply = control(
+            "POST", QStringLiteral("/control/events"),
+            Json{{"channel", channel.toStdString()}, {"id", id.toStdString()}, {"raw", text.toStdString()}});
         return reply.ok() ? reply.json().value("delivered", -1) : -1;
     }
     // {"method": name} or {"path": p}, plus "httpStatus" (and "body"),
@@ -225,8 +241,8 @@ public:
     // Closes every event socket from the server side and refuses new ones
     // for refuseMs. Gives the number closed, -1 on failure.
     int dropSockets(int refuseMs = 0, bool abort = false) const {
-        const Reply reply =
-            control("POST", QStringLiteral("/control/sockets/drop"), Json{{"refuseMs", refuseMs}, {"abort", abort}});
+        const Reply reply = control("POST", QStringLiteral("/control/sockets/drop"),
+                                    Json{{"refuseMs", refuseMs}, {"abort", abort}});
         return reply.ok() ? reply.json().value("dropped", -1) : -1;
     }
     Json sockets() const {
@@ -238,7 +254,8 @@ public:
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < timeoutMs) {
-            if (sockets().size() == count) return true;
+            if (sockets().size() == count)
+                return true;
             QEventLoop loop;
             QTimer::singleShot(20, &loop, &QEventLoop::quit);
             loop.exec();
@@ -249,8 +266,10 @@ public:
     // one JSON-RPC method or one path. "bodyBase64" holds the exact bytes.
     Json requests(const QString& rpcMethod = {}, const QString& path = {}) const {
         QUrlQuery query;
-        if (!rpcMethod.isEmpty()) query.addQueryItem(QStringLiteral("rpcMethod"), rpcMethod);
-        if (!path.isEmpty()) query.addQueryItem(QStringLiteral("path"), path);
+        if (!rpcMethod.isEmpty())
+            query.addQueryItem(QStringLiteral("rpcMethod"), rpcMethod);
+        if (!path.isEmpty())
+            query.addQueryItem(QStringLiteral("path"), path);
         QUrl target = controlUrl(QStringLiteral("/control/requests"));
         target.setQuery(query);
         const Reply reply = send("GET", target);

@@ -5,7 +5,9 @@ namespace local_service {
 
 namespace {
 
-HttpAnswer badControl(const std::string& text) { return HttpAnswer::json(400, Json{{"error", text}}); }
+HttpAnswer badControl(const std::string& text) {
+    return HttpAnswer::json(400, Json{{"error", text}});
+}
 
 }  // namespace
 
@@ -16,7 +18,9 @@ void LocalService::onControlRequest(HttpRequest request, ReplyHandle reply) {
     } catch (const std::exception& failure) {
         answer = badControl(failure.what());
     }
-    logLine(QStringLiteral("control %1 %2 -> %3").arg(QString::fromLatin1(request.method), request.path()).arg(answer.status));
+    logLine(QStringLiteral("control %1 %2 -> %3")
+                .arg(QString::fromLatin1(request.method), request.path())
+                .arg(answer.status));
     reply.send(answer);
 }
 
@@ -30,18 +34,23 @@ HttpAnswer LocalService::answerControl(const HttpRequest& request) {
         } catch (const std::exception&) {
             return badControl("the body is not JSON");
         }
-        if (!body.is_object()) return badControl("the body must be a JSON object");
+        if (!body.is_object())
+            return badControl("the body must be a JSON object");
     }
 
     if (path == QLatin1String("/control/requests") && request.method == "GET") {
         const QUrlQuery query = request.query();
-        return HttpAnswer::json(200, Json{{"requests", _log.toJson(query.queryItemValue(QStringLiteral("rpcMethod")).toStdString(),
-                                                                     query.queryItemValue(QStringLiteral("path")))}});
+        return HttpAnswer::json(
+            200,
+            Json{{"requests", _log.toJson(query.queryItemValue(QStringLiteral("rpcMethod")).toStdString(),
+                                          query.queryItemValue(QStringLiteral("path")))}});
     }
     if (path == QLatin1String("/control/events") && post) {
         const auto channel = EventHub::channelFromName(body.value("channel", std::string()));
-        if (!channel) return badControl("\"channel\" must be \"notify\" or \"chat\"");
-        if (!body.contains("id")) return badControl("give \"id\": the project id (notify) or messenger id (chat)");
+        if (!channel)
+            return badControl("\"channel\" must be \"notify\" or \"chat\"");
+        if (!body.contains("id"))
+            return badControl("give \"id\": the project id (notify) or messenger id (chat)");
         const Json& id = body.at("id");
         const std::string idText = id.is_string() ? id.get<std::string>() : dumpJson(id);
         std::string text;
@@ -52,7 +61,8 @@ HttpAnswer LocalService::answerControl(const HttpRequest& request) {
         } else {
             return badControl("give \"message\" (JSON) or \"raw\" (text)");
         }
-        const int delivered = _events->push(*channel, QString::fromStdString(idText), QString::fromStdString(text));
+        const int delivered =
+            _events->push(*channel, QString::fromStdString(idText), QString::fromStdString(text));
         return HttpAnswer::json(200, Json{{"delivered", delivered}});
     }
     if (path == QLatin1String("/control/fail") && post) {
@@ -64,14 +74,16 @@ HttpAnswer LocalService::answerControl(const HttpRequest& request) {
     }
     if (path == QLatin1String("/control/sockets/drop") && post) {
         const int refuseMs = body.value("refuseMs", 0);
-        if (refuseMs < 0) return badControl("\"refuseMs\" must not be negative");
+        if (refuseMs < 0)
+            return badControl("\"refuseMs\" must not be negative");
         // Refuse first, so a client that reconnects at once is turned away.
         refuseSocketsFor(refuseMs);
         const int dropped = _events->dropAll(body.value("abort", false));
         return HttpAnswer::json(200, Json{{"dropped", dropped}, {"refuseMs", refuseMs}});
     }
     if (path == QLatin1String("/control/sockets") && request.method == "GET") {
-        return HttpAnswer::json(200, Json{{"sockets", _events->snapshot()}, {"accepting", bool(_socketConnection)}});
+        return HttpAnswer::json(
+            200, Json{{"sockets", _events->snapshot()}, {"accepting", bool(_socketConnection)}});
     }
     if (path == QLatin1String("/control/reset") && post) {
         _log.clear();

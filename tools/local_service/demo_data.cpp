@@ -9,7 +9,8 @@ namespace local_service {
 namespace {
 
 std::optional<std::string> optionalText(const Json& object, const char* key) {
-    if (!object.contains(key) || object.at(key).is_null()) return std::nullopt;
+    if (!object.contains(key) || object.at(key).is_null())
+        return std::nullopt;
     return object.at(key).get<std::string>();
 }
 
@@ -34,7 +35,8 @@ DemoCall readCall(const Json& source, const QDateTime& now) {
 
 const DemoAccount* DemoUser::account(qint64 projectId) const {
     for (const auto& account : accounts) {
-        if (account.projectId == projectId) return &account;
+        if (account.projectId == projectId)
+            return &account;
     }
     return nullptr;
 }
@@ -42,7 +44,8 @@ const DemoAccount* DemoUser::account(qint64 projectId) const {
 bool DemoUser::ownsSip(const std::string& sip) const {
     for (const auto& account : accounts) {
         for (const auto& own : account.sipForQvd) {
-            if (own == sip) return true;
+            if (own == sip)
+                return true;
         }
     }
     return false;
@@ -72,7 +75,8 @@ DemoData DemoData::fromJson(const QByteArray& text) {
         project.crmIntegrationExists = source.value("crmIntegrationExists", false);
         project.crmIntegrationEnabled = source.value("crmIntegrationEnabled", false);
         project.status = source.at("status");
-        for (const auto& call : source.value("calls", Json::array())) project.calls.push_back(readCall(call, now));
+        for (const auto& call : source.value("calls", Json::array()))
+            project.calls.push_back(readCall(call, now));
         for (const auto& call : source.value("missedCalls", Json::array())) {
             project.missedCalls.push_back(readCall(call, now));
         }
@@ -86,11 +90,13 @@ DemoData DemoData::fromJson(const QByteArray& text) {
         DemoUser user;
         user.userId = source.at("userId").get<qint64>();
         user.employeeFio = source.at("employeeFio").get<std::string>();
-        user.passwordDigest = QByteArray::fromStdString(source.at("passwordDigest").get<std::string>()).toLower();
+        user.passwordDigest =
+            QByteArray::fromStdString(source.at("passwordDigest").get<std::string>()).toLower();
         user.socialNetworkId = optionalText(source, "socialNetworkId");
         for (const auto& login : source.at("logins")) {
-            user.logins.push_back({QString::fromStdString(login.at("login").get<std::string>()),
-                                   QByteArray::fromStdString(login.value("digest", std::string())).toLower()});
+            user.logins.push_back(
+                {QString::fromStdString(login.at("login").get<std::string>()),
+                 QByteArray::fromStdString(login.value("digest", std::string())).toLower()});
         }
         for (const auto& entry : source.at("accounts")) {
             DemoAccount account;
@@ -106,7 +112,8 @@ DemoData DemoData::fromJson(const QByteArray& text) {
                                          std::to_string(account.projectId));
             }
             for (const auto& sip : account.sipForQvd) {
-                if (!data.sipPasswords.count(sip)) throw std::runtime_error("SIP login without password: " + sip);
+                if (!data.sipPasswords.count(sip))
+                    throw std::runtime_error("SIP login without password: " + sip);
             }
             user.accounts.push_back(std::move(account));
         }
@@ -121,7 +128,8 @@ const DemoUser* DemoData::userByLogin(const QString& login) const {
     const bool email = login.contains(QLatin1Char('@'));
     for (const auto& user : users) {
         for (const auto& own : user.logins) {
-            if (email ? own.login.compare(login, Qt::CaseInsensitive) == 0 : own.login == login) return &user;
+            if (email ? own.login.compare(login, Qt::CaseInsensitive) == 0 : own.login == login)
+                return &user;
         }
     }
     return nullptr;
@@ -129,36 +137,42 @@ const DemoUser* DemoData::userByLogin(const QString& login) const {
 
 const DemoUser* DemoData::userById(qint64 userId) const {
     for (const auto& user : users) {
-        if (user.userId == userId) return &user;
+        if (user.userId == userId)
+            return &user;
     }
     return nullptr;
 }
 
 const DemoUser* DemoData::userBySip(const std::string& sip) const {
     for (const auto& user : users) {
-        if (user.ownsSip(sip)) return &user;
+        if (user.ownsSip(sip))
+            return &user;
     }
     return nullptr;
 }
 
 const DemoUser* DemoData::googleUser() const {
     for (const auto& user : users) {
-        if (user.socialNetworkId) return &user;
+        if (user.socialNetworkId)
+            return &user;
     }
     return nullptr;
 }
 
 const DemoProject* DemoData::project(qint64 id) const {
     for (const auto& project : projects) {
-        if (project.id == id) return &project;
+        if (project.id == id)
+            return &project;
     }
     return nullptr;
 }
 
 const DemoProject* DemoData::projectByKey(const std::string& key) const {
-    if (key.empty()) return nullptr;
+    if (key.empty())
+        return nullptr;
     for (const auto& project : projects) {
-        if (project.kongAuthKey == key) return &project;
+        if (project.kongAuthKey == key)
+            return &project;
     }
     return nullptr;
 }
@@ -166,7 +180,8 @@ const DemoProject* DemoData::projectByKey(const std::string& key) const {
 bool DemoData::knowsTarnId(const std::string& tarnId) const {
     for (const auto& user : users) {
         for (const auto& account : user.accounts) {
-            if (account.tarnId == tarnId) return true;
+            if (account.tarnId == tarnId)
+                return true;
         }
     }
     return false;

@@ -56,8 +56,8 @@ struct DemoProject {
     bool crmIntegrationExists = false;
     bool crmIntegrationEnabled = false;
     Json status;
-    std::vector<DemoCall> calls;        // rows of the calls list, with "employee_number"
-    std::vector<DemoCall> missedCalls;  // rows of the missed-calls report, with "userId"
+    std::vector<DemoCall> calls;          // rows of the calls list, with "employee_number"
+    std::vector<DemoCall> missedCalls;    // rows of the missed-calls report, with "userId"
     std::map<qint64, Json> campaignRows;  // staff id -> array of campaign rows
 };
 

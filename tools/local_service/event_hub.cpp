@@ -5,15 +5,22 @@
 namespace local_service {
 
 EventHub::EventHub(QString notifyPath, QString chatPath, IdCheck idCheck, QObject* parent)
-    : QObject(parent), _notifyPath(std::move(notifyPath)), _chatPath(std::move(chatPath)), _idCheck(std::move(idCheck)) {}
+    : QObject(parent),
+      _notifyPath(std::move(notifyPath)),
+      _chatPath(std::move(chatPath)),
+      _idCheck(std::move(idCheck)) {}
 
 std::optional<EventChannel> EventHub::channelFromName(const std::string& name) {
-    if (name == "notify") return EventChannel::notify;
-    if (name == "chat") return EventChannel::chat;
+    if (name == "notify")
+        return EventChannel::notify;
+    if (name == "chat")
+        return EventChannel::chat;
     return std::nullopt;
 }
 
-const char* EventHub::channelName(EventChannel channel) { return channel == EventChannel::notify ? "notify" : "chat"; }
+const char* EventHub::channelName(EventChannel channel) {
+    return channel == EventChannel::notify ? "notify" : "chat";
+}
 
 void EventHub::attach(std::unique_ptr<QWebSocket> owned) {
     QWebSocket* socket = owned.release();
@@ -49,8 +56,10 @@ void EventHub::forget(QWebSocket* socket) {
 int EventHub::push(EventChannel channel, const QString& id, const QString& text) {
     int delivered = 0;
     for (const auto& entry : std::as_const(_sockets)) {
-        if (!entry.socket || entry.channel != channel || entry.id != id) continue;
-        if (entry.socket->state() != QAbstractSocket::ConnectedState) continue;
+        if (!entry.socket || entry.channel != channel || entry.id != id)
+            continue;
+        if (entry.socket->state() != QAbstractSocket::ConnectedState)
+            continue;
         entry.socket->sendTextMessage(text);
         entry.socket->flush();
         ++delivered;
@@ -62,12 +71,14 @@ int EventHub::dropAll(bool abort) {
     const QList<Entry> sockets = _sockets;
     int dropped = 0;
     for (const auto& entry : sockets) {
-        if (!entry.socket) continue;
+        if (!entry.socket)
+            continue;
         ++dropped;
         if (abort) {
             entry.socket->abort();
         } else {
-            entry.socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("dropped by the service"));
+            entry.socket->close(QWebSocketProtocol::CloseCodeGoingAway,
+                                QStringLiteral("dropped by the service"));
         }
     }
     return dropped;
@@ -76,7 +87,8 @@ int EventHub::dropAll(bool abort) {
 Json EventHub::snapshot() const {
     Json out = Json::array();
     for (const auto& entry : _sockets) {
-        if (!entry.socket || entry.socket->state() != QAbstractSocket::ConnectedState) continue;
+        if (!entry.socket || entry.socket->state() != QAbstractSocket::ConnectedState)
+            continue;
         out.push_back(Json{{"channel", channelName(entry.channel)}, {"id", entry.id.toStdString()}});
     }
     return out;

@@ -10,15 +10,17 @@ namespace local_service {
 
 LocalService::LocalService(DemoData data, bool quiet, QObject* parent)
     : QObject(parent), _data(std::move(data)), _quiet(quiet) {
-    _main = new LocalHttpServer([this](HttpRequest request, ReplyHandle reply) { onRequest(std::move(request), reply); },
-                                this);
+    _main = new LocalHttpServer(
+        [this](HttpRequest request, ReplyHandle reply) { onRequest(std::move(request), reply); }, this);
     _control = new LocalHttpServer(
-        [this](HttpRequest request, ReplyHandle reply) { onControlRequest(std::move(request), reply); }, this);
+        [this](HttpRequest request, ReplyHandle reply) { onControlRequest(std::move(request), reply); },
+        this);
     _probe = new QTcpServer(this);
     _events = new EventHub(
         endpoints::wsNotify, endpoints::wsChat,
         [this](EventChannel channel, const std::string& id) {
-            if (channel == EventChannel::chat) return _data.knowsTarnId(id);
+            if (channel == EventChannel::chat)
+                return _data.knowsTarnId(id);
             bool ok = false;
             const qint64 projectId = QString::fromStdString(id).toLongLong(&ok);
             return ok && _data.project(projectId) != nullptr;
@@ -31,8 +33,8 @@ LocalService::LocalService(DemoData data, bool quiet, QObject* parent)
 
     // Every endpoint of the env file that speaks JSON-RPC exists from the
     // start, so a method not built yet is answered "Method not found".
-    for (const QString& path : {endpoints::softdesk, endpoints::reports, endpoints::apiV3, endpoints::platform,
-                                endpoints::analytics, endpoints::tarn}) {
+    for (const QString& path : {endpoints::softdesk, endpoints::reports, endpoints::apiV3,
+                                endpoints::platform, endpoints::analytics, endpoints::tarn}) {
         rpc(path);
     }
     registerSoftdeskMethods(*this);
@@ -63,7 +65,9 @@ bool LocalService::listen(quint16 port, quint16 controlPort, quint16 probePort, 
         return false;
     }
     if (!_probe->listen(loopback, probePort)) {
-        *error = QStringLiteral("cannot listen on 127.0.0.1:%1 (probe port): %2").arg(probePort).arg(_probe->errorString());
+        *error = QStringLiteral("cannot listen on 127.0.0.1:%1 (probe port): %2")
+                     .arg(probePort)
+                     .arg(_probe->errorString());
         return false;
     }
     _probePort = _probe->serverPort();
@@ -75,7 +79,8 @@ void LocalService::addRoute(const QByteArray& method, const QString& path, RestH
 }
 
 void LocalService::logLine(const QString& text) const {
-    if (_quiet) return;
+    if (_quiet)
+        return;
     std::fprintf(stderr, "local_service: %s\n", qPrintable(text));
     std::fflush(stderr);
 }
@@ -136,16 +141,18 @@ HttpAnswer LocalService::answerFailure(const Failure& failure, const RpcEndpoint
     if (failure.httpStatus) {
         HttpAnswer answer = HttpAnswer::restError(*failure.httpStatus, "Injected failure");
         if (failure.rpcError) {
-            answer = HttpAnswer::json(*failure.httpStatus, RpcEndpoint::error(id, failure.rpcError->code,
-                                                                              failure.rpcError->message,
-                                                                              failure.rpcError->data));
+            answer = HttpAnswer::json(
+                *failure.httpStatus, RpcEndpoint::error(id, failure.rpcError->code, failure.rpcError->message,
+                                                        failure.rpcError->data));
         } else if (failure.result) {
             answer = HttpAnswer::json(*failure.httpStatus,
                                       endpoint ? RpcEndpoint::result(id, *failure.result) : *failure.result);
         }
         if (failure.body) {
             answer.body = *failure.body;
-            if (failure.bodyIsText) answer.headers = {qMakePair(QByteArray("Content-Type"), QByteArray("text/plain; charset=utf-8"))};
+            if (failure.bodyIsText)
+                answer.headers = {
+                    qMakePair(QByteArray("Content-Type"), QByteArray("text/plain; charset=utf-8"))};
         }
         return answer;
     }
@@ -158,19 +165,26 @@ HttpAnswer LocalService::answerFailure(const Failure& failure, const RpcEndpoint
 
 HttpAnswer LocalService::answerRpc(const RpcEndpoint& endpoint, const HttpRequest& request,
                                    const std::optional<Json>& body, bool parsed) {
-    if (request.method != "POST") return HttpAnswer::restError(405, "Use POST for JSON-RPC");
-    if (!parsed || !body) return HttpAnswer::json(200, RpcEndpoint::error(Json(), rpc_code::parseError, "Parse error"));
+    if (request.method != "POST")
+        return HttpAnswer::restError(405, "Use POST for JSON-RPC");
+    if (!parsed || !body)
+        return HttpAnswer::json(200, RpcEndpoint::error(Json(), rpc_code::parseError, "Parse error"));
     if (body->is_array()) {
-        if (body->empty()) return HttpAnswer::json(200, RpcEndpoint::error(Json(), rpc_code::invalidRequest, "Invalid Request"));
+        if (body->empty())
+            return HttpAnswer::json(200,
+                                    RpcEndpoint::error(Json(), rpc_code::invalidRequest, "Invalid Request"));
         Json responses = Json::array();
         for (const Json& call : *body) {
-            if (auto response = endpoint.call(call, request)) responses.push_back(std::move(*response));
+            if (auto response = endpoint.call(call, request))
+                responses.push_back(std::move(*response));
         }
-        if (responses.empty()) return HttpAnswer::noContent();
+        if (responses.empty())
+            return HttpAnswer::noContent();
         return HttpAnswer::json(200, responses);
     }
     std::optional<Json> response = endpoint.call(*body, request);
-    if (!response) return HttpAnswer::noContent();
+    if (!response)
+        return HttpAnswer::noContent();
     return HttpAnswer::json(200, *response);
 }
 
@@ -180,16 +194,19 @@ HttpAnswer LocalService::answerRest(const HttpRequest& request) {
     for (const Route& route : _routes) {
         QString rest;
         if (route.path.endsWith(QLatin1Char('/')) && route.path.size() > 1) {
-            if (!path.startsWith(route.path)) continue;
+            if (!path.startsWith(route.path))
+                continue;
             rest = path.mid(route.path.size());
         } else if (path != route.path) {
             continue;
         }
         pathKnown = true;
-        if (route.method != request.method) continue;
+        if (route.method != request.method)
+            continue;
         return route.handler(request, rest);
     }
-    if (pathKnown) return HttpAnswer::restError(405, "Method not allowed");
+    if (pathKnown)
+        return HttpAnswer::restError(405, "Method not allowed");
     return HttpAnswer::restError(404, "Not found");
 }
 
@@ -197,7 +214,8 @@ void LocalService::setSocketsAccepted(bool accepted) {
     // The HTTP server closes an upgrade request when nobody listens for new
     // sockets: that is how the service refuses them for a while.
     if (accepted && !_socketConnection) {
-        _socketConnection = connect(_main, &QAbstractHttpServer::newWebSocketConnection, this, &LocalService::acceptSockets);
+        _socketConnection =
+            connect(_main, &QAbstractHttpServer::newWebSocketConnection, this, &LocalService::acceptSockets);
     } else if (!accepted && _socketConnection) {
         disconnect(_socketConnection);
         _socketConnection = {};
@@ -205,7 +223,8 @@ void LocalService::setSocketsAccepted(bool accepted) {
 }
 
 void LocalService::refuseSocketsFor(int ms) {
-    if (ms <= 0) return;
+    if (ms <= 0)
+        return;
     setSocketsAccepted(false);
     _refuseTimer->start(ms);
 }
@@ -213,13 +232,15 @@ void LocalService::refuseSocketsFor(int ms) {
 void LocalService::acceptSockets() {
     while (_main->hasPendingWebSocketConnections()) {
         std::unique_ptr<QWebSocket> socket = _main->nextPendingWebSocketConnection();
-        if (!socket) break;
+        if (!socket)
+            break;
         HeaderList headers;
         const QNetworkRequest handshake = socket->request();
-        for (const QByteArray& name : handshake.rawHeaderList()) headers.append({name, handshake.rawHeader(name)});
+        for (const QByteArray& name : handshake.rawHeaderList())
+            headers.append({name, handshake.rawHeader(name)});
         const QUrl url = socket->requestUrl();
-        _log.add({++_seq, "websocket", "GET", url.path(), url.query(QUrl::FullyEncoded), std::string(), headers,
-                  QByteArray(), QDateTime::currentDateTime()});
+        _log.add({++_seq, "websocket", "GET", url.path(), url.query(QUrl::FullyEncoded), std::string(),
+                  headers, QByteArray(), QDateTime::currentDateTime()});
         _events->attach(std::move(socket));
     }
 }

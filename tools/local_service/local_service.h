@@ -53,10 +53,11 @@ private:
     };
 
     void onRequest(HttpRequest request, ReplyHandle reply);
-    HttpAnswer answerRpc(const RpcEndpoint& endpoint, const HttpRequest& request, const std::optional<Json>& body,
-                         bool parsed);
+    HttpAnswer answerRpc(const RpcEndpoint& endpoint, const HttpRequest& request,
+                         const std::optional<Json>& body, bool parsed);
     HttpAnswer answerRest(const HttpRequest& request);
-    HttpAnswer answerFailure(const Failure& failure, const RpcEndpoint* endpoint, const std::optional<Json>& body);
+    HttpAnswer answerFailure(const Failure& failure, const RpcEndpoint* endpoint,
+                             const std::optional<Json>& body);
 
     void onControlRequest(HttpRequest request, ReplyHandle reply);
     HttpAnswer answerControl(const HttpRequest& request);

@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QSocketNotifier>
 
-#include <csignal>
-#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdio>
 
 #include "local_service.h"
 
@@ -24,7 +24,8 @@ void onSignal(int) {
 // SIGINT and SIGTERM end the event loop through a socket pair, so the
 // service shuts down from the loop rather than from the signal handler.
 bool installStopSignals(QCoreApplication& app) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return false;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return false;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
         notifier->setEnabled(false);
@@ -43,7 +44,8 @@ quint16 portOption(const QCommandLineParser& parser, const QString& name, bool* 
     bool valid = false;
     const uint value = parser.value(name).toUInt(&valid);
     if (!valid || value > 65535) {
-        std::fprintf(stderr, "softdesk_local_service: --%s must be a port number 0..65535\n", qPrintable(name));
+        std::fprintf(stderr, "softdesk_local_service: --%s must be a port number 0..65535\n",
+                     qPrintable(name));
         *ok = false;
         return 0;
     }
@@ -57,23 +59,27 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("softdesk_local_service"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Serves the back end's JSON-RPC methods, REST resources, server-event sockets and Google sign-in page with "
-        "demo data on 127.0.0.1, plus test controls and a reachability probe target.\n"
-        "On start it prints one line: listening port=N control-port=N probe-port=N"));
+    parser.setApplicationDescription(
+        QStringLiteral("Serves the back end's JSON-RPC methods, REST resources, server-event sockets and "
+                       "Google sign-in page with "
+                       "demo data on 127.0.0.1, plus test controls and a reachability probe target.\n"
+                       "On start it prints one line: listening port=N control-port=N probe-port=N"));
     parser.addHelpOption();
-    const QCommandLineOption port(QStringLiteral("port"),
-                                  QStringLiteral("Port of the wire contract (every URL of the env file; 0 picks a "
-                                                 "free port). Default 18080."),
-                                  QStringLiteral("N"), QStringLiteral("18080"));
-    const QCommandLineOption controlPort(QStringLiteral("control-port"),
-                                         QStringLiteral("Port of the test controls (JSON over HTTP; 0 picks a free "
-                                                        "port). Default 18081."),
-                                         QStringLiteral("N"), QStringLiteral("18081"));
-    const QCommandLineOption probePort(QStringLiteral("probe-port"),
-                                       QStringLiteral("Port of the plain TCP listener that serves as the internet "
-                                                      "reachability probe target (0 picks a free port). Default 18053."),
-                                       QStringLiteral("N"), QStringLiteral("18053"));
+    const QCommandLineOption port(
+        QStringLiteral("port"),
+        QStringLiteral("Port of the wire contract (every URL of the env file; 0 picks a "
+                       "free port). Default 18080."),
+        QStringLiteral("N"), QStringLiteral("18080"));
+    const QCommandLineOption controlPort(
+        QStringLiteral("control-port"),
+        QStringLiteral("Port of the test controls (JSON over HTTP; 0 picks a free "
+                       "port). Default 18081."),
+        QStringLiteral("N"), QStringLiteral("18081"));
+    const QCommandLineOption probePort(
+        QStringLiteral("probe-port"),
+        QStringLiteral("Port of the plain TCP listener that serves as the internet "
+                       "reachability probe target (0 picks a free port). Default 18053."),
+        QStringLiteral("N"), QStringLiteral("18053"));
     const QCommandLineOption dataFile(QStringLiteral("data"),
                                       QStringLiteral("Demo data file (JSON) instead of the built-in one."),
                                       QStringLiteral("FILE"));
@@ -85,7 +91,8 @@ int main(int argc, char* argv[]) {
     const quint16 mainPortValue = portOption(parser, port.names().first(), &ok);
     const quint16 controlPortValue = portOption(parser, controlPort.names().first(), &ok);
     const quint16 probePortValue = portOption(parser, probePort.names().first(), &ok);
-    if (!ok) return 2;
+    if (!ok)
+        return 2;
 
     QFile file(parser.isSet(dataFile) ? parser.value(dataFile) : QStringLiteral(":/local_service/demo.json"));
     if (!file.open(QIODevice::ReadOnly)) {

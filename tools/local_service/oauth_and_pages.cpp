@@ -29,18 +29,24 @@ QString newCode() {
 // nonce, which the sign-in call must hash.
 HttpAnswer authorize(LocalService& service, const HttpRequest& request) {
     const QUrlQuery query = request.query();
-    const auto value = [&](const char* key) { return query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded); };
-    if (value("response_type") != QLatin1String("code")) return oauthError(QStringLiteral("response_type must be code"));
-    if (value("client_id") != service.data().oauthClientId) return oauthError(QStringLiteral("Unknown client_id"));
+    const auto value = [&](const char* key) {
+        return query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded);
+    };
+    if (value("response_type") != QLatin1String("code"))
+        return oauthError(QStringLiteral("response_type must be code"));
+    if (value("client_id") != service.data().oauthClientId)
+        return oauthError(QStringLiteral("Unknown client_id"));
     const QUrl redirect(value("redirect_uri"), QUrl::StrictMode);
     // Only the app's own link: anything else would make this an open redirect.
     if (!redirect.isValid() || redirect.scheme() != QLatin1String("vexmoor-oauth")) {
         return oauthError(QStringLiteral("redirect_uri must be a vexmoor-oauth link"));
     }
     const QString nonce = value("nonce");
-    if (nonce.isEmpty()) return oauthError(QStringLiteral("nonce is missing"));
+    if (nonce.isEmpty())
+        return oauthError(QStringLiteral("nonce is missing"));
     const DemoUser* user = service.data().googleUser();
-    if (!user) return oauthError(QStringLiteral("No Google account in the demo data"));
+    if (!user)
+        return oauthError(QStringLiteral("No Google account in the demo data"));
 
     const QString code = newCode();
     service.state().oauthCodes[code.toStdString()] = OAuthGrant{user->userId, nonce.toUtf8()};
@@ -49,12 +55,14 @@ HttpAnswer authorize(LocalService& service, const HttpRequest& request) {
     QUrlQuery back(redirect);
     back.addQueryItem(QStringLiteral("code"), code);
     if (query.hasQueryItem(QStringLiteral("state"))) {
-        back.addQueryItem(QStringLiteral("state"), QString::fromUtf8(QUrl::toPercentEncoding(value("state"))));
+        back.addQueryItem(QStringLiteral("state"),
+                          QString::fromUtf8(QUrl::toPercentEncoding(value("state"))));
     }
     target.setQuery(back);
     const QByteArray link = htmlEscape(QString::fromUtf8(target.toEncoded()));
     return HttpAnswer::redirect(
-        target, page(QStringLiteral("Signed in"), "<p>Return to Vexmoor Softdesk: <a href=\"" + link + "\">" + link + "</a></p>"));
+        target, page(QStringLiteral("Signed in"),
+                     "<p>Return to Vexmoor Softdesk: <a href=\"" + link + "\">" + link + "</a></p>"));
 }
 
 struct StaticPage {

@@ -4,14 +4,17 @@ namespace local_service {
 
 void RequestLog::add(RecordedRequest request) {
     _requests.push_back(std::move(request));
-    while (_requests.size() > capacity) _requests.pop_front();
+    while (_requests.size() > capacity)
+        _requests.pop_front();
 }
 
 Json RequestLog::toJson(const std::string& rpcMethod, const QString& path) const {
     Json list = Json::array();
     for (const auto& request : _requests) {
-        if (!rpcMethod.empty() && request.rpcMethod != rpcMethod) continue;
-        if (!path.isEmpty() && request.path != path) continue;
+        if (!rpcMethod.empty() && request.rpcMethod != rpcMethod)
+            continue;
+        if (!path.isEmpty() && request.path != path)
+            continue;
         Json headers = Json::array();
         for (const auto& [name, value] : request.headers) {
             headers.push_back(Json::array({name.toStdString(), value.toStdString()}));

@@ -15,10 +15,10 @@ struct OAuthGrant {
 
 // What the service learns while it runs; the reset control empties it.
 struct ServiceState {
-    std::map<qint64, std::string> cloudSettings;  // user id -> Base64 settings of the last upload
+    std::map<qint64, std::string> cloudSettings;   // user id -> Base64 settings of the last upload
     std::map<std::string, OAuthGrant> oauthCodes;  // issued, not yet used authorization codes
     std::map<std::pair<qint64, qint64>, std::size_t> dialerCursor;  // (project, staff) -> next row
-    std::map<std::string, bool> tbxOffline;  // SIP login -> last reported presence
+    std::map<std::string, bool> tbxOffline;                         // SIP login -> last reported presence
 
     void reset() { *this = ServiceState(); }
 };
