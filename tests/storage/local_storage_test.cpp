@@ -1,0 +1,317 @@
+#include "services/storage/data_protection.h"
+#include "services/storage/encrypted_local_storage.h"
+#include "services/storage/preference_store.h"
+#include "services/storage/preferences_local_storage.h"
+#include "services/storage/storage_checker.h"
+#include "support/await.h"
+#include "support/log_capture.h"
+#include "support/test_main.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using softdesk::DataProtection;
+using softdesk::EncryptedLocalStorage;
+using softdesk::Json;
+using softdesk::PreferenceIoError;
+using softdesk::PreferencesLocalStorage;
+using softdesk::ProtectionUnavailable;
+using softdesk::StorageChecker;
+namespace test = softdesk::test;
+
+namespace {
+
+Json record(const char* text) { return Json::parse(text); }
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+Json fileJson(const QString& path) { return Json::parse(readFile(path).toStdString()); }
+
+unsigned mode(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return 0;
+    return st.st_mode & 0777;
+}
+
+// One encrypted store over a temp dir; the key file fallback, no keyring.
+struct EncryptedFixture {
+    QTemporaryDir dir;
+    QString prefs() const { return dir.filePath("preferences.json"); }
+    QString keyFile() const { return dir.filePath("storage.key"); }
+
+    std::unique_ptr<EncryptedLocalStorage> open(const QString& deviceId = "device-A") {
+        auto storage = std::make_unique<EncryptedLocalStorage>(
+            prefs(), std::make_shared<DataProtection>(keyFile(), false));
+        storage->setDeviceIdReader([deviceId] { return std::optional<QString>(deviceId); });
+        test::await(storage->init());
+        return storage;
+    }
+};
+
+}  // namespace
+
+class LocalStorageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void plainRoundTrip() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sub/preferences.json");
+        {
+            PreferencesLocalStorage storage(path);
+            test::await(storage.init());
+            QVERIFY(!storage.get("settings"));
+            // Not awaited: the in-memory copy changes at once.
+            auto write = storage.set("settings", record(R"({"appWidth":400.0,"lang":"en"})"));
+            QCOMPARE(storage.get("settings")->dump(), std::string(R"({"appWidth":400.0,"lang":"en"})"));
+            test::await(std::move(write));
+            storage.set("_user", record(R"({"a":1})"));
+            storage.remove("_user");
+            QVERIFY(!storage.get("_user"));
+        }
+        QCOMPARE(fileJson(path)["settings"].get<std::string>(), std::string(R"({"appWidth":400.0,"lang":"en"})"));
+        QCOMPARE(mode(path), 0600u);
+        PreferencesLocalStorage again(path);
+        test::await(again.init());
+        QCOMPARE(again.get("settings")->dump(), std::string(R"({"appWidth":400.0,"lang":"en"})"));
+        QVERIFY(!again.get("_user"));
+    }
+
+    void plainRecordThatCannotBeReadIsAbsent() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.json");
+        writeFile(path, "{\"settings\":\"{broken\",\"_user\":\"[1,2]\"}");
+        PreferencesLocalStorage storage(path);
+        test::await(storage.init());
+        test::LogCapture logs;
+        QVERIFY(!storage.get("settings"));
+        QVERIFY(!storage.get("_user"));
+        QCOMPARE(logs.matching("PreferencesLocalStorage:get").size(), 2);
+    }
+
+    void encryptedRoundTrip() {
+        EncryptedFixture f;
+        {
+            auto storage = f.open();
+            QVERIFY(storage->isUnlocked());
+            storage->set("_user", record(R"({"username":"ann","password":"secret-pw"})"));
+            QCOMPARE(storage->get("_user")->value("password", ""), std::string("secret-pw"));
+            storage->set("settings", record(R"({"lang":"uk"})"));
+            storage->set("app_info", record(R"({"name":"Vexmoor Softdesk"})"));
+            storage->remove("app_info");
+            QVERIFY(!storage->get("app_info"));
+        }
+        // Only "ts", "st" and "tt" are plain names; no record text is readable.
+        const QByteArray raw = readFile(f.prefs());
+        for (const char* leak : {"_user", "settings", "app_info", "ann", "secret-pw", "uk"}) {
+            QVERIFY2(!raw.contains(leak), leak);
+        }
+        const Json j = Json::parse(raw.toStdString());
+        QCOMPARE(j.size(), std::size_t(5));
+        for (const char* entry : {"ts", "st", "tt"}) QVERIFY(j.contains(entry));
+        QCOMPARE(mode(f.prefs()), 0600u);
+        QCOMPARE(mode(f.keyFile()), 0600u);
+
+        auto reopened = f.open();
+        QCOMPARE(reopened->get("_user")->value("username", ""), std::string("ann"));
+        QCOMPARE(reopened->get("settings")->value("lang", ""), std::string("uk"));
+    }
+
+    void freshNoncePerValue() {
+        EncryptedFixture f;
+        auto storage = f.open();
+        const Json value = record(R"({"lang":"en"})");
+        storage->set("settings", value);
+        const QString name = storage->encryptedKeyName("settings");
+        const std::string first = fileJson(f.prefs())[name.toStdString()].get<std::string>();
+        storage->set("settings", value);
+        const std::string second = fileJson(f.prefs())[name.toStdString()].get<std::string>();
+        QVERIFY(first != second);
+        QCOMPARE(storage->get("settings")->dump(), value.dump());
+    }
+
+    void repairRules_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("wiped");
+        QTest::newRow("same device") << "none" << false;
+        QTest::newRow("other device") << "device" << true;
+        QTest::newRow("empty tt") << "emptyCheck" << true;
+        QTest::newRow("no tt") << "noCheck" << true;
+        QTest::newRow("tt changed") << "badCheck" << true;
+        QTest::newRow("no ts") << "noKey" << true;
+        QTest::newRow("st not decodable") << "badSalt" << true;
+        QTest::newRow("plain ts and st") << "plainForms" << false;
+    }
+    void repairRules() {
+        QFETCH(QString, damage);
+        QFETCH(bool, wiped);
+        EncryptedFixture f;
+        f.open()->set("_user", record(R"({"username":"ann"})"));
+
+        Json j = fileJson(f.prefs());
+        if (damage == "emptyCheck") j["tt"] = "";
+        if (damage == "noCheck") j.erase("tt");
+        if (damage == "badCheck") j["tt"] = QByteArray(40, 'x').toBase64().toStdString();
+        if (damage == "noKey") j.erase("ts");
+        if (damage == "badSalt") j["st"] = "not-a-salt";
+        if (damage == "plainForms") {
+            // A store written without the key protection stays readable.
+            DataProtection protection(f.keyFile(), false);
+            test::await(protection.load());
+            for (const char* entry : {"ts", "st"}) {
+                const auto plain = protection.unprotect(
+                    QByteArray::fromBase64(QByteArray::fromStdString(j[entry].get<std::string>())));
+                QVERIFY(plain);
+                j[entry] = plain->toStdString();
+            }
+            QCOMPARE(j["ts"].get<std::string>().size(), std::size_t(44));
+            QCOMPARE(j["st"].get<std::string>().size(), std::size_t(32));
+        }
+        writeFile(f.prefs(), QByteArray::fromStdString(j.dump()));
+
+        auto storage = f.open(damage == "device" ? "device-B" : "device-A");
+        QVERIFY(storage->isUnlocked());
+        QCOMPARE(!storage->get("_user"), wiped);
+        const Json after = fileJson(f.prefs());
+        QCOMPARE(after.size(), wiped ? std::size_t(3) : std::size_t(4));
+        // After a wipe the new check passes on the next start.
+        if (wiped) QVERIFY(f.open(damage == "device" ? "device-B" : "device-A")->isUnlocked());
+    }
+
+    void damagedRecordReadsAbsent() {
+        EncryptedFixture f;
+        auto storage = f.open();
+        storage->set("settings", record(R"({"lang":"en"})"));
+        storage->set("_user", record(R"({"username":"ann"})"));
+        Json j = fileJson(f.prefs());
+        // Swapping two values is detected: each value is bound to its entry.
+        const std::string s = storage->encryptedKeyName("settings").toStdString();
+        const std::string u = storage->encryptedKeyName("_user").toStdString();
+        std::swap(j[s], j[u]);
+        writeFile(f.prefs(), QByteArray::fromStdString(j.dump()));
+        test::await(storage->reload());
+        test::LogCapture logs;
+        QVERIFY(!storage->get("settings"));
+        QVERIFY(!storage->get("_user"));
+        QCOMPARE(logs.matching("EncryptedLocalStorage:get").size(), 2);
+    }
+
+    void transientKeyFailureLosesNothing() {
+        EncryptedFixture f;
+        f.open()->set("_user", record(R"({"username":"ann"})"));
+        const QByteArray before = readFile(f.prefs());
+        const QByteArray key = readFile(f.keyFile());
+
+        // The key file cannot be read (here: a directory in its place).
+        QFile::remove(f.keyFile());
+        QVERIFY(QDir().mkdir(f.keyFile()));
+        {
+            test::LogCapture logs;
+            auto storage = f.open();
+            QVERIFY(!storage->isUnlocked());
+            QVERIFY(!storage->get("_user"));
+            storage->set("settings", record(R"({"lang":"en"})"));
+            QCOMPARE(storage->get("settings")->dump(), std::string(R"({"lang":"en"})"));
+            storage->flush();
+            QVERIFY(!logs.matching("EncryptedLocalStorage:init").isEmpty());
+        }
+        QCOMPARE(readFile(f.prefs()), before);
+
+        QVERIFY(QDir().rmdir(f.keyFile()));
+        writeFile(f.keyFile(), key);
+        QCOMPARE(f.open()->get("_user")->value("username", ""), std::string("ann"));
+    }
+
+    void keyringThatDoesNotAnswer() {
+        // No session bus: the keyring cannot answer, the key file is used.
+        const QByteArray saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/softdesk-test-bus");
+        QTemporaryDir dir;
+        const QString keyFile = dir.filePath("storage.key");
+        QElapsedTimer timer;
+        timer.start();
+        {
+            DataProtection protection(keyFile, true);
+            test::await(protection.load());
+            QCOMPARE(protection.keyLocation(), QString("file"));
+            QCOMPARE(mode(keyFile), 0600u);
+            const QByteArray sealed = protection.protect("abc");
+            DataProtection again(keyFile, true);
+            test::await(again.load());
+            QCOMPARE(again.unprotect(sealed), std::optional<QByteArray>("abc"));
+        }
+        QVERIFY(timer.elapsed() < 15000);
+
+        // A key kept in the keyring is never replaced because the keyring is
+        // silent: the failure is reported and nothing is made anew.
+        writeFile(keyFile, "keyring");
+        DataProtection marked(keyFile, true);
+        QVERIFY_THROWS_EXCEPTION(ProtectionUnavailable, test::await(marked.load()));
+        QCOMPARE(readFile(keyFile), QByteArray("keyring"));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
+    }
+
+    void storageChecker_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("valid") << QByteArray(R"({"a":"b"})") << true;
+        QTest::newRow("broken json") << QByteArray("{\"a\":") << false;
+        QTest::newRow("not a map") << QByteArray("[1]") << false;
+        QTest::newRow("value not text") << QByteArray(R"({"a":1})") << false;
+        QTest::newRow("empty file") << QByteArray() << true;
+    }
+    void storageChecker() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, kept);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.json");
+        writeFile(path, content);
+        QVERIFY(test::await(StorageChecker::ensureInitialized(path)));
+        QCOMPARE(QFile::exists(path), kept);
+        if (kept) QCOMPARE(readFile(path), content);
+        PreferencesLocalStorage storage(path);
+        test::await(storage.init());
+    }
+
+    void storageCheckerPassesReadFailuresOn() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.json");
+        QVERIFY(QDir().mkdir(path));
+        QVERIFY_THROWS_EXCEPTION(PreferenceIoError, test::await(StorageChecker::ensureInitialized(path)));
+        QVERIFY(QFileInfo(path).isDir());
+    }
+
+    void failedWriteStaysPendingAndIsFlushed() {
+        QTemporaryDir dir;
+        const QString blocked = dir.filePath("blocked");
+        writeFile(blocked, "a file where the folder should be");
+        const QString path = blocked + "/preferences.json";
+        PreferencesLocalStorage storage(path);
+        test::await(storage.init());
+        test::LogCapture logs;
+        storage.set("settings", record(R"({"lang":"bg"})"));
+        QCOMPARE(logs.matching("PreferencesLocalStorage:set").size(), 1);
+        QCOMPARE(storage.get("settings")->value("lang", ""), std::string("bg"));
+
+        QVERIFY(QFile::remove(blocked));
+        storage.flush();
+        QCOMPARE(fileJson(path)["settings"].get<std::string>(), std::string(R"({"lang":"bg"})"));
+    }
+};
+
+SOFTDESK_TEST_MAIN(LocalStorageTest)
+#include "local_storage_test.moc"
