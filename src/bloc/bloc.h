@@ -122,7 +122,7 @@ public:
     template <typename E, typename Derived>
     void on(QCoro::Task<> (Derived::*method)(E, Emitter<State>), Transformer transformer = Transformer::Concurrent) {
         auto* self = static_cast<Derived*>(this);
-        on<E>(Handler<E>([self, method](E e, Emitter<State> emit) { return (self->*method)(std::move(e), emit); }),
+        on<E>(Handler<E>([self, method](E e, Emitter<State> emitter) { return (self->*method)(std::move(e), emitter); }),
               transformer);
     }
 

@@ -81,30 +81,37 @@ QString AppLogs::formatLine(LogLevel level, std::chrono::system_clock::time_poin
 }
 
 QCoro::Task<bool> AppLogs::initialization() {
+    const bool debug = appDebug().debugMode();
+    initializeWriter(debug, debug ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : QString());
+    d("AppLogs:initialization");
+    co_return true;
+}
+
+void AppLogs::initializeWriter(bool debugMode, const QString& documentsDir) {
     std::vector<spdlog::sink_ptr> sinks;
     sinks.push_back(std::make_shared<spdlog::sinks::stdout_sink_mt>());
-    const bool debug = appDebug().debugMode();
-    if (debug) {
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (documents.isEmpty()) throw std::runtime_error("AppLogs: no documents folder");
-        const QString path = documents + "/appLogs.txt";
-        if (!QDir().mkpath(documents)) throw std::runtime_error("AppLogs: cannot create " + documents.toStdString());
-        // basic_file_sink appends and creates the file; it throws when it cannot.
+    QString path;
+    if (debugMode) {
+        if (documentsDir.isEmpty()) throw std::runtime_error("AppLogs: no documents folder");
+        if (!QDir().mkpath(documentsDir)) {
+            throw std::runtime_error("AppLogs: cannot create " + documentsDir.toStdString());
+        }
+        path = documentsDir + "/appLogs.txt";
+        // Appends to (or creates) the file; throws when it cannot.
         sinks.push_back(std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.toStdString(), false));
-        _logFilePath = path;
     }
     auto logger = std::make_shared<spdlog::logger>("softdesk", sinks.begin(), sinks.end());
     logger->set_pattern("%v");
     logger->set_level(spdlog::level::trace);
     logger->flush_on(spdlog::level::trace);
-    _passAll = debug;
+    _passAll = debugMode;
+    _logFilePath = path;
     _logger = logger;
-    d("AppLogs:initialization");
-    co_return true;
 }
 
 void AppLogs::write(LogLevel level, const QString& message, const ErrorInfo& error) {
     const QString line = formatLine(level, std::chrono::system_clock::now(), message, error);
+    if (_tap) _tap(level, line);
     if (!_logger) {
         std::fprintf(stderr, "%s\n", line.toUtf8().constData());
         return;

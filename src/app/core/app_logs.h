@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace spdlog {
@@ -45,6 +46,13 @@ public:
     void e(const QString& message, const ErrorInfo& error);
 
     QString logFilePath() const { return _logFilePath; }
+
+    // Builds the writer: console always; with debug mode the file
+    // "appLogs.txt" in `documentsDir` and the pass-everything filter.
+    void initializeWriter(bool debugMode, const QString& documentsDir);
+
+    // Sees every formatted line, written or not (tests read the log this way).
+    void setTap(std::function<void(LogLevel, const QString&)> tap) { _tap = std::move(tap); }
     bool hasWriter() const { return _logger != nullptr; }
 
     // One line of the log: "[D] TIME: 2026-12-15T20:57:07.123 message",
@@ -67,6 +75,7 @@ private:
     static void sendToErrorReports(const ErrorInfo& error);
 
     std::shared_ptr<spdlog::logger> _logger;
+    std::function<void(LogLevel, const QString&)> _tap;
     bool _passAll = false;
     QString _logFilePath;
 };

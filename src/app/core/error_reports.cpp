@@ -18,7 +18,7 @@ namespace softdesk {
 namespace {
 const QStringList kUnreported = {"RequestTimeout", "ConnectTimeout", "NoInternetConnection", "UnexpectedError",
                                  "ReceiveTimeout"};
-constexpr int kMaxPending = 20;
+constexpr std::size_t kMaxPending = 20;
 }  // namespace
 
 ErrorReports::ErrorReports() = default;
@@ -60,7 +60,7 @@ bool ErrorReports::start(const QString& dsn, const QString& release) {
     _envelopeUrl = endpoint;
     _enabled = true;
     if (!_network) _network = new QNetworkAccessManager(this);
-    const QList<Json> pending = std::exchange(_pending, {});
+    const std::vector<Json> pending = std::exchange(_pending, {});
     for (const Json& event : pending) send(event);
     return true;
 }
@@ -112,14 +112,17 @@ void ErrorReports::setContext(const QString& name, const Json& value) { _context
 void ErrorReports::captureException(const ErrorInfo& error, const QString& stackTrace) {
     const Json event = buildEvent(error, stackTrace);
     if (!_enabled) {
-        if (!_started && _pending.size() < kMaxPending) _pending.append(event);
+        if (!_started && _pending.size() < kMaxPending) _pending.push_back(event);
         return;
     }
     send(event);
 }
 
-void ErrorReports::send(const Json& event) {
+void ErrorReports::send(Json event) {
     if (!shouldSend(event) || !_network) return;
+    // An event kept from before start() gets the scope known now.
+    if (!event.contains("release") && !_release.isEmpty()) event["release"] = json::str(_release);
+    if (!event.contains("contexts") && !_contexts.empty()) event["contexts"] = _contexts;
     Json header;
     header["event_id"] = event["event_id"];
     header["dsn"] = json::str(_dsn);

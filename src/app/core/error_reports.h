@@ -3,7 +3,7 @@
 #include "app/core/app_logs.h"
 #include "models/json_helpers.h"
 
-#include <QList>
+#include <vector>
 #include <QObject>
 #include <QUrl>
 
@@ -24,6 +24,8 @@ public:
     // DSN that cannot be read.
     bool start(const QString& dsn, const QString& release = {});
     bool isEnabled() const { return _enabled; }
+    // Events captured before start(), waiting to be sent.
+    qsizetype pendingCount() const { return static_cast<qsizetype>(_pending.size()); }
 
     void captureException(const ErrorInfo& error, const QString& stackTrace = {});
     void setContext(const QString& name, const Json& value);
@@ -47,7 +49,7 @@ signals:
     void eventSent(int httpStatus);
 
 private:
-    void send(const Json& event);
+    void send(Json event);
 
     bool _enabled = false;
     bool _started = false;
@@ -56,7 +58,7 @@ private:
     QString _release;
     QUrl _envelopeUrl;
     Json _contexts = Json::object();
-    QList<Json> _pending;
+    std::vector<Json> _pending;  // not QList: Json converts to anything
     QNetworkAccessManager* _network = nullptr;
 };
 

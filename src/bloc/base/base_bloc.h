@@ -21,8 +21,8 @@ public:
         log.d(this->blocName() + ":onIf");
         QPointer<BaseBloc> self(this);
         this->template on<E>(
-            [self, handler = std::move(handler)](E event, Emitter<State> emit) {
-                return guardedCall<E, RequiredState>(self, handler, std::move(event), std::move(emit));
+            [self, handler = std::move(handler)](E event, Emitter<State> emitter) {
+                return guardedCall<E, RequiredState>(self, handler, std::move(event), std::move(emitter));
             },
             transformer);
     }
@@ -31,21 +31,21 @@ public:
     void onIf(QCoro::Task<> (Derived::*method)(E, Emitter<State>), Transformer transformer = Transformer::Concurrent) {
         auto* self = static_cast<Derived*>(this);
         onIf<E, RequiredState>(
-            [self, method](E e, Emitter<State> emit) { return (self->*method)(std::move(e), std::move(emit)); },
+            [self, method](E e, Emitter<State> emitter) { return (self->*method)(std::move(e), std::move(emitter)); },
             transformer);
     }
 
 private:
     template <typename E, typename RequiredState>
     static QCoro::Task<> guardedCall(QPointer<BaseBloc> self, typename Bloc<State>::template Handler<E> handler,
-                                     E event, Emitter<State> emit) {
+                                     E event, Emitter<State> emitter) {
         if (!self) co_return;
         if (!stateIsExactly<RequiredState>(self->state())) {
             log.d(self->blocName() + ":onIf skip due to state need:" + typeName<RequiredState>() +
                   " exist:" + currentStateTypeName(self->state()));
             co_return;
         }
-        co_await handler(std::move(event), std::move(emit));
+        co_await handler(std::move(event), std::move(emitter));
     }
 };
 

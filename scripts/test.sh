@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test.
+# A second run skips what is installed and built already.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${SOFTDESK_BUILD_DIR:-$root/build}"
+"$root/scripts/install-deps.sh"
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+jobs=$(nproc)
+cmake --build "$build" -j "$jobs"
+# Tests run in parallel; each starts the servers it needs.
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 -LE benchmark
