@@ -296,14 +296,15 @@ void Call::onInviteResponse(const SipMessage* response, const QString& error)
         report({CallStateKind::Confirmed, std::nullopt, {}, QStringLiteral("local"), std::nullopt});
         return;
     }
-    if (_phase == Phase::Terminated)
-        return;
     if (code < 200) {
         _provisionalSeen = true;
         if (_cancelPending) {
+            // Given up before any provisional response: CANCEL now (RFC 3261 9.1).
             sendCancel();
             return;
         }
+        if (_phase == Phase::Terminated)
+            return;
         if (code == 100)
             return;
         if (!toTag.isEmpty() && _remoteTag.isEmpty()) {
@@ -331,6 +332,8 @@ void Call::onInviteResponse(const SipMessage* response, const QString& error)
         report(state);
         return;
     }
+    if (_phase == Phase::Terminated)
+        return;
     if ((code == 401 || code == 407) && _ua) {
         SipMessage retry = _lastInvite;
         if (_ua->authorize(retry, *response, _authAttempts)) {
@@ -498,9 +501,16 @@ void Call::onAck(const SipMessage& ack)
             Q_UNUSED(task)
         }
     }
+    QPointer<Call> self(this);
     if (_phase == Phase::WaitingAck) {
         _phase = Phase::Confirmed;
         report({CallStateKind::Confirmed, std::nullopt, {}, QStringLiteral("remote"), std::nullopt});
+    }
+    // A hold or resume asked for while the last offer was not settled.
+    if (self && _pendingHoldChange && _phase == Phase::Confirmed) {
+        _pendingHoldChange = false;
+        auto task = sendReinvite(true);
+        Q_UNUSED(task)
     }
 }
 

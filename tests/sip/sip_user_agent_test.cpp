@@ -1,0 +1,557 @@
+// The agent against a scripted peer: registration codes and digest, reconnect
+// back-off and keep-alive, refused input, and the dialog rules (hold by
+// re-INVITE, 2xx retransmission, glare, CANCEL timing, NOTIFY, MESSAGE).
+
+#include "fake_media.h"
+#include "fake_sip_server.h"
+#include "recording_listener.h"
+
+#include "sip/digest.h"
+#include "sip/sdp_util.h"
+#include "sip/user_agent.h"
+
+#include <QTest>
+
+using namespace softdesk::sip;
+using namespace softdesk::sip::test;
+
+namespace {
+
+QByteArray crlf(QByteArray text)
+{
+    return text.replace("\n", "\r\n");
+}
+
+QByteArray incomingInvite(const QByteArray& callId, const QByteArray& sdp, int cseq = 1,
+                          const QByteArray& toTag = {}, const QByteArray& extra = {})
+{
+    QByteArray head = "INVITE sip:101@127.0.0.1:5071;transport=ws SIP/2.0\n"
+                      "Via: SIP/2.0/WSS proxy.invalid;branch=z9hG4bK-" + callId + "-" + QByteArray::number(cseq) + "\n"
+                      "Record-Route: <sip:127.0.0.1:5071;transport=ws;lr>\n"
+                      "From: \"Caller\" <sip:200@127.0.0.1>;tag=peer1\n"
+                      "To: <sip:101@127.0.0.1>" + (toTag.isEmpty() ? QByteArray() : ";tag=" + toTag) + "\n"
+                      "Call-ID: " + callId + "\nCSeq: " + QByteArray::number(cseq) + " INVITE\n"
+                      "Contact: <sip:200@127.0.0.1:5060>\nMax-Forwards: 70\n" + extra +
+                      "Content-Type: application/sdp\n";
+    return crlf(head) + "Content-Length: " + QByteArray::number(sdp.size()) + "\r\n\r\n" + sdp;
+}
+
+QByteArray inDialog(const QByteArray& method, const QByteArray& callId, const QByteArray& localTag, int cseq,
+                    const QByteArray& extra = {}, const QByteArray& body = {})
+{
+    QByteArray head = method + " sip:101@127.0.0.1:5071;transport=ws SIP/2.0\n"
+                      "Via: SIP/2.0/WSS proxy.invalid;branch=z9hG4bK-" + callId + "-" + method + QByteArray::number(cseq) +
+                      "\nFrom: <sip:200@127.0.0.1>;tag=peer1\nTo: <sip:101@127.0.0.1>;tag=" + localTag +
+                      "\nCall-ID: " + callId + "\nCSeq: " + QByteArray::number(cseq) + ' ' + method +
+                      "\nMax-Forwards: 70\n" + extra;
+    return crlf(head) + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+}  // namespace
+
+class SipUserAgentTest : public QObject {
+    Q_OBJECT
+private:
+    FakeSipServer* server = nullptr;
+    FakeMediaFactory* media = nullptr;
+    RecordingListener* listener = nullptr;
+    UserAgent* ua = nullptr;
+
+    UaSettings settings(bool registerOnStart = false)
+    {
+        UaSettings s;
+        s.webSocketUrl = server->url();
+        s.sipUri = QStringLiteral("sip:101@127.0.0.1:5071");
+        s.contactUri = s.sipUri + QStringLiteral(";transport=ws");
+        s.registerContactParams = {{QStringLiteral("transport"), QStringLiteral("ws")},
+                                   {QStringLiteral("port"), QStringLiteral("5071")}};
+        s.authorizationUser = QStringLiteral("101");
+        s.displayName = QStringLiteral("101");
+        s.password = QStringLiteral("Demo-101-pass");
+        s.userAgent = QStringLiteral("JsSIP test");
+        s.sipDomain = QStringLiteral("pbx.example");
+        s.registerOnStart = registerOnStart;
+        s.timers.t1Ms = 20;
+        s.timers.t2Ms = 80;
+        s.timers.transactionTimeoutMs = 640;
+        s.timers.reconnectMinMs = 50;
+        s.timers.reconnectMaxMs = 400;
+        s.timers.glareRetryMinMs = 30;
+        s.timers.glareRetryMaxMs = 30;
+        s.timers.stopGraceMs = 300;
+        return s;
+    }
+    bool startConnected(bool registerOnStart = false)
+    {
+        if (!ua->start(settings(registerOnStart)))
+            return false;
+        return QTest::qWaitFor([&] { return server->connected() && ua->isConnected(); }, 3000);
+    }
+    // An answered incoming call; returns the call and our tag.
+    QPointer<Call> answeredCall(const QByteArray& callId)
+    {
+        server->send(incomingInvite(callId, staticSdp(MediaDirection::SendRecv).toUtf8()));
+        if (!QTest::qWaitFor([&] { return listener->count(CallStateKind::Progress) >= 1; }, 3000))
+            return {};
+        QPointer<Call> call = listener->lastCall();
+        call->answer(ua->callOptions());
+        auto ok = server->waitResponse(200, "INVITE");
+        if (!ok)
+            return {};
+        server->send(inDialog("ACK", callId, call->localTag().toUtf8(), 1));
+        if (!QTest::qWaitFor([&] { return listener->count(CallStateKind::Confirmed) >= 1; }, 3000))
+            return {};
+        return call;
+    }
+
+private slots:
+    void init()
+    {
+        server = new FakeSipServer;
+        QVERIFY(server->listen());
+        media = new FakeMediaFactory;
+        listener = new RecordingListener;
+        ua = new UserAgent(*media);
+        ua->setListener(listener);
+    }
+    void cleanup()
+    {
+        delete ua;
+        delete listener;
+        delete media;
+        delete server;
+    }
+
+    void asksForSipSubprotocol()
+    {
+        QVERIFY(startConnected());
+        QCOMPARE(server->subprotocol, QStringLiteral("sip"));
+    }
+
+    void refusesBadSettings_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("http url") << "url" << "http://127.0.0.1:1";
+        QTest::newRow("sip uri without user") << "uri" << "sip:127.0.0.1";
+        QTest::newRow("user agent with CRLF") << "ua" << "JsSIP\r\nX: 1";
+        QTest::newRow("display name with LF") << "name" << "a\nb";
+    }
+    void refusesBadSettings()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        UaSettings s = settings();
+        if (field == QLatin1String("url"))
+            s.webSocketUrl = value;
+        else if (field == QLatin1String("uri"))
+            s.sipUri = value;
+        else if (field == QLatin1String("ua"))
+            s.userAgent = value;
+        else
+            s.displayName = value;
+        QString error;
+        QVERIFY(!ua->start(s, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!ua->isStarted());
+    }
+
+    void registrationOutcomes_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("state");
+        QTest::newRow("200") << 200 << int(RegistrationStateKind::Registered);
+        QTest::newRow("409 conflict") << 409 << int(RegistrationStateKind::RegistrationFailed);
+        QTest::newRow("403") << 403 << int(RegistrationStateKind::RegistrationFailed);
+        QTest::newRow("503") << 503 << int(RegistrationStateKind::RegistrationFailed);
+    }
+    void registrationOutcomes()
+    {
+        QFETCH(int, code);
+        QFETCH(int, state);
+        QVERIFY(startConnected(true));
+        auto reg = server->waitRequest("REGISTER");
+        QVERIFY(reg);
+        QCOMPARE(reg->requestUri(), QByteArray("sip:127.0.0.1:5071"));
+        QCOMPARE(reg->header("Contact"),
+                 QByteArray("<sip:101@127.0.0.1:5071;transport=ws>;transport=ws;port=5071;expires=600"));
+        QCOMPARE(reg->header("Expires"), QByteArray("600"));
+        QCOMPARE(reg->header("User-Agent"), QByteArray("JsSIP test"));
+        server->respond(*reg, code, {{"Contact", reg->header("Contact")}});
+        QTRY_COMPARE(listener->registrations.size(), 1);
+        QCOMPARE(int(listener->registrations[0].state), state);
+        QCOMPARE(listener->registrations[0].statusCode, code);
+        QCOMPARE(ua->isRegistered(), code == 200);
+    }
+
+    void intervalTooBriefRetriesWithMinExpires()
+    {
+        QVERIFY(startConnected(true));
+        auto reg = server->waitRequest("REGISTER");
+        server->respond(*reg, 423, {{"Min-Expires", "900"}});
+        auto again = server->waitRequest("REGISTER", 2);
+        QVERIFY(again);
+        QCOMPARE(again->header("Expires"), QByteArray("900"));
+        QVERIFY(again->cseq() > reg->cseq());
+        QCOMPARE(again->callId(), reg->callId());
+        server->respond(*again, 200);
+        QTRY_COMPARE(listener->count(RegistrationStateKind::Registered, 200), 1);
+    }
+
+    void answersDigestChallengeOnce()
+    {
+        QVERIFY(startConnected(true));
+        auto reg = server->waitRequest("REGISTER");
+        const QByteArray challenge = "Digest realm=\"127.0.0.1\", nonce=\"abc123\", qop=\"auth\", opaque=\"op\"";
+        server->respond(*reg, 401, {{"WWW-Authenticate", challenge}});
+        auto authed = server->waitRequest("REGISTER", 2);
+        QVERIFY(authed);
+        const QByteArray auth = authed->header("Authorization");
+        QVERIFY(auth.contains("username=\"101\""));
+        QVERIFY(auth.contains("nc=00000001"));
+        QVERIFY(auth.contains("opaque=\"op\""));
+        const QByteArray cnonce = auth.mid(auth.indexOf("cnonce=\"") + 8).split('"').value(0);
+        const QByteArray expected = digestResponse(*DigestChallenge::parse(challenge), "101",
+                                                   QStringLiteral("Demo-101-pass"), "REGISTER",
+                                                   "sip:127.0.0.1:5071", cnonce, 1);
+        QVERIFY(auth.contains("response=\"" + expected + "\""));
+        // A second challenge means the password is wrong: no loop.
+        server->respond(*authed, 401, {{"WWW-Authenticate", challenge}});
+        QTRY_COMPARE(listener->count(RegistrationStateKind::RegistrationFailed, 401), 1);
+        QTest::qWait(100);
+        QCOMPARE(server->countRequests("REGISTER"), 2);
+    }
+
+    void unregisterAndStop()
+    {
+        QVERIFY(startConnected(true));
+        auto reg = server->waitRequest("REGISTER");
+        server->respond(*reg, 200, {{"Contact", reg->header("Contact")}});
+        QTRY_VERIFY(ua->isRegistered());
+        ua->stop();
+        auto bye = server->waitRequest("REGISTER", 2);
+        QVERIFY(bye);
+        QCOMPARE(bye->header("Expires"), QByteArray("0"));
+        QVERIFY(bye->header("Contact").endsWith(";expires=0"));
+        server->respond(*bye, 200);
+        QTRY_COMPARE(listener->count(RegistrationStateKind::Unregistered, 200), 1);
+        QTRY_COMPARE(listener->transports.last().reason, kCloseByLocal);
+        QVERIFY(!ua->isStarted());
+    }
+
+    void lostConnectionReportsUnregisteredAndReconnects()
+    {
+        QVERIFY(startConnected(true));
+        auto reg = server->waitRequest("REGISTER");
+        server->respond(*reg, 200, {{"Contact", reg->header("Contact")}});
+        QTRY_VERIFY(ua->isRegistered());
+        server->dropClient();
+        QTRY_COMPARE(listener->count(RegistrationStateKind::Unregistered), 1);
+        QVERIFY(listener->transports.last().reason != kCloseByLocal ||
+                listener->count(TransportStateKind::Disconnected) >= 1);
+        QVERIFY(!ua->isRegistered());
+        // Reconnects on its own after the back-off, and registers again.
+        QTRY_COMPARE_WITH_TIMEOUT(server->connections, 2, 3000);
+        auto again = server->waitRequest("REGISTER", 2);
+        QVERIFY(again);
+    }
+
+    void reconnectBackOffGrows()
+    {
+        // Nothing listens on the port: every attempt fails.
+        const quint16 port = server->port();
+        server->close();
+        QList<QPair<int, int>> asked;
+        UaSettings s = settings();
+        s.webSocketUrl = QStringLiteral("ws://127.0.0.1:%1").arg(port);
+        s.timers.random = [&](int min, int max) {
+            asked.append({min, max});
+            return min;
+        };
+        QVERIFY(ua->start(s));
+        QTRY_VERIFY_WITH_TIMEOUT(asked.size() >= 5, 5000);
+        QCOMPARE(asked.mid(0, 5), (QList<QPair<int, int>>{{50, 50}, {50, 100}, {50, 200}, {50, 400}, {50, 400}}));
+        QVERIFY(listener->count(TransportStateKind::Connecting) >= 5);
+        QCOMPARE(listener->count(TransportStateKind::Connected), 0);
+    }
+
+    void answersKeepAlive()
+    {
+        QVERIFY(startConnected());
+        server->send(QByteArray("\r\n\r\n"));
+        QTRY_VERIFY(server->raw.contains(QByteArray("\r\n")));
+    }
+
+    void malformedInputIsDroppedAndOptionsAnswered()
+    {
+        QVERIFY(startConnected());
+        server->send(QByteArray("garbage\r\n\r\n"));
+        server->send(crlf("INVITE sip:101@h SIP/2.0\nVia: SIP/2.0/WS x;branch=z9hG4bK1\nFrom: <sip:a@b>;tag=1\n"
+                          "To: <sip:101@h>\nCall-ID: c\nCSeq: 1 INVITE\nContent-Length: 50\n\nshort"));
+        server->send(crlf("OPTIONS sip:101@127.0.0.1 SIP/2.0\nVia: SIP/2.0/WS x.invalid;branch=z9hG4bKo1\n"
+                          "From: <sip:200@127.0.0.1>;tag=o1\nTo: <sip:101@127.0.0.1>\nCall-ID: opt1\n"
+                          "CSeq: 7 OPTIONS\nMax-Forwards: 70\nContent-Length: 0\n\n"));
+        auto ok = server->waitResponse(200, "OPTIONS");
+        QVERIFY(ok);
+        QVERIFY(ok->header("Allow").contains("INVITE"));
+        QVERIFY(listener->calls.isEmpty());
+    }
+
+    void refusesInjection_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("headerName");
+        QTest::addColumn<QString>("headerValue");
+        QTest::newRow("CRLF in target") << "102\r\nX-Evil: 1" << "" << "";
+        QTest::newRow("LF in target") << "102\nX" << "" << "";
+        QTest::newRow("CRLF in spy id") << "spychannel" << "X-spy-unique" << "42\r\nBYE sip:x SIP/2.0";
+        QTest::newRow("bad header name") << "102" << "X-spy:unique" << "42";
+        QTest::newRow("sip uri with headers") << "sip:102@127.0.0.1?X-Evil=1" << "" << "";
+    }
+    void refusesInjection()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, headerName);
+        QFETCH(QString, headerValue);
+        QVERIFY(startConnected());
+        CallOptions options = ua->callOptions();
+        if (!headerName.isEmpty())
+            options.extraHeaders = {{headerName, headerValue}};
+        QString error;
+        QVERIFY(!ua->call(target, options, &error));
+        QVERIFY(!error.isEmpty());
+        QTest::qWait(50);
+        QCOMPARE(server->countRequests("INVITE"), 0);
+        QVERIFY(listener->calls.isEmpty());
+    }
+
+    void spyCallCarriesItsHeaderAndEscapedTargets()
+    {
+        QVERIFY(startConnected());
+        CallOptions options = ua->callOptions();
+        options.extraHeaders = {{QStringLiteral("X-spy-unique"), QStringLiteral("1700000000.77")}};
+        QVERIFY(ua->call(QStringLiteral("spychannel"), options));
+        auto invite = server->waitRequest("INVITE");
+        QVERIFY(invite);
+        QCOMPARE(invite->requestUri(), QByteArray("sip:spychannel@127.0.0.1:5071"));
+        QCOMPARE(invite->header("X-spy-unique"), QByteArray("1700000000.77"));
+        QVERIFY(invite->header("Contact").contains("transport=ws"));
+        QCOMPARE(sdpDirection(invite->body()), MediaDirection::SendRecv);
+        QCOMPARE(media->configs.last().iceServers, ua->settings().iceServers);
+        // A dial target with structure characters stays one user part.
+        QVERIFY(ua->call(QStringLiteral("a>b;c"), ua->callOptions()));
+        auto second = server->waitRequest("INVITE", 2);
+        QCOMPARE(second->requestUri(), QByteArray("sip:a%3Eb%3Bc@127.0.0.1:5071"));
+    }
+
+    void proxyChallengeOnInvite()
+    {
+        QVERIFY(startConnected());
+        QPointer<Call> call = ua->call(QStringLiteral("102"), ua->callOptions());
+        auto invite = server->waitRequest("INVITE");
+        server->respond(*invite, 407, {{"Proxy-Authenticate", "Digest realm=\"127.0.0.1\", nonce=\"n1\", qop=\"auth\""}});
+        auto ack = server->waitRequest("ACK");
+        QVERIFY(ack);
+        QCOMPARE(ack->topViaBranch(), invite->topViaBranch());  // ACK of a non-2xx: same transaction
+        auto retry = server->waitRequest("INVITE", 2);
+        QVERIFY(retry);
+        QVERIFY(retry->header("Proxy-Authorization").contains("uri=\"sip:102@127.0.0.1:5071\""));
+        QCOMPARE(retry->callId(), invite->callId());
+        QCOMPARE(retry->cseq(), invite->cseq() + 1);
+        QCOMPARE(listener->count(CallStateKind::Failed), 0);
+        server->respond(*retry, 486);
+        QTRY_COMPARE(listener->count(CallStateKind::Failed), 1);
+        QCOMPARE(listener->last(CallStateKind::Failed)->causeCode, 486);
+        QCOMPARE(listener->last(CallStateKind::Failed)->originator, QStringLiteral("remote"));
+    }
+
+    void cancelWaitsForProvisional()
+    {
+        QVERIFY(startConnected());
+        QPointer<Call> call = ua->call(QStringLiteral("102"), ua->callOptions());
+        auto invite = server->waitRequest("INVITE");
+        QVERIFY(call->terminate());
+        QCOMPARE(listener->count(CallStateKind::Failed), 1);
+        QTest::qWait(50);
+        QCOMPARE(server->countRequests("CANCEL"), 0);  // not before a provisional response
+        server->respond(*invite, 180);
+        auto cancel = server->waitRequest("CANCEL");
+        QVERIFY(cancel);
+        QCOMPARE(cancel->topViaBranch(), invite->topViaBranch());
+        QCOMPARE(cancel->cseq(), invite->cseq());
+        server->respond(*invite, 487);
+        QVERIFY(server->waitRequest("ACK"));
+        QCOMPARE(listener->count(CallStateKind::Failed), 1);
+        QCOMPARE(listener->last(CallStateKind::Failed)->cause, QStringLiteral("Canceled"));
+    }
+
+    void answered2xxIsRetransmittedUntilAck()
+    {
+        QVERIFY(startConnected());
+        server->send(incomingInvite("rtx1", staticSdp(MediaDirection::SendRecv).toUtf8(), 1, {},
+                                    "X-Uniqueid: 1700000000.5\n"));
+        QTRY_COMPARE(listener->count(CallStateKind::Progress), 1);
+        QPointer<Call> call = listener->lastCall();
+        QCOMPARE(call->initialRequestHeader("X-Uniqueid"), QByteArray("1700000000.5"));
+        QVERIFY(server->waitResponse(100, "INVITE"));
+        QVERIFY(server->waitResponse(180, "INVITE"));
+        QVERIFY(call->answer(ua->callOptions()));
+        QVERIFY(server->waitResponse(200, "INVITE", 3));  // first send plus retransmissions (T1 = 20 ms)
+        server->send(inDialog("ACK", "rtx1", call->localTag().toUtf8(), 1));
+        QTRY_COMPARE(listener->count(CallStateKind::Confirmed), 1);
+        const int after = server->countResponses(200);
+        QTest::qWait(200);
+        QCOMPARE(server->countResponses(200), after);
+    }
+
+    void missingAckEndsTheCall()
+    {
+        QVERIFY(startConnected());
+        server->send(incomingInvite("noack", staticSdp(MediaDirection::SendRecv).toUtf8()));
+        QTRY_COMPARE(listener->count(CallStateKind::Progress), 1);
+        listener->lastCall()->answer(ua->callOptions());
+        QVERIFY(server->waitRequest("BYE", 1, 3000));
+        QTRY_COMPARE(listener->count(CallStateKind::Ended), 1);
+        QCOMPARE(listener->last(CallStateKind::Ended)->cause, QStringLiteral("No ACK"));
+    }
+
+    void remoteHoldAndResume()
+    {
+        QVERIFY(startConnected());
+        QPointer<Call> call = answeredCall("hold1");
+        QVERIFY(call);
+        const QByteArray tag = call->localTag().toUtf8();
+        server->send(incomingInvite("hold1", staticSdp(MediaDirection::SendOnly).toUtf8(), 2, tag));
+        auto ok = server->waitResponse(200, "INVITE", 2);
+        QVERIFY(ok);
+        QCOMPARE(sdpDirection(ok->body()), MediaDirection::RecvOnly);
+        QTRY_COMPARE(listener->count(CallStateKind::Hold), 1);
+        QCOMPARE(listener->last(CallStateKind::Hold)->originator, QStringLiteral("remote"));
+        server->send(inDialog("ACK", "hold1", tag, 2));
+        // Our own hold while the peer holds: inactive.
+        QVERIFY(call->hold());
+        auto reinvite = server->waitRequest("INVITE");
+        QVERIFY(reinvite);
+        QCOMPARE(sdpDirection(reinvite->body()), MediaDirection::Inactive);
+        QCOMPARE(reinvite->headerValues("Route"), QList<QByteArray>{"<sip:127.0.0.1:5071;transport=ws;lr>"});
+        QCOMPARE(reinvite->requestUri(), QByteArray("sip:200@127.0.0.1:5060"));
+        server->respond(*reinvite, 200, {}, staticSdp(MediaDirection::Inactive).toUtf8());
+        QTRY_COMPARE(listener->count(CallStateKind::Hold), 2);
+        QVERIFY(server->waitRequest("ACK"));
+        server->send(incomingInvite("hold1", staticSdp(MediaDirection::SendRecv).toUtf8(), 3, tag));
+        auto resumed = server->waitResponse(200, "INVITE", 4);
+        QVERIFY(resumed);
+        QCOMPARE(sdpDirection(resumed->body()), MediaDirection::SendOnly);  // we still hold
+        QTRY_COMPARE(listener->count(CallStateKind::Unhold), 1);
+    }
+
+    void glareRetriesAfterPause()
+    {
+        QVERIFY(startConnected());
+        QPointer<Call> call = answeredCall("glare1");
+        QVERIFY(call);
+        QVERIFY(call->hold());
+        auto first = server->waitRequest("INVITE");
+        server->respond(*first, 491);
+        auto second = server->waitRequest("INVITE", 2);
+        QVERIFY(second);
+        QVERIFY(second->cseq() > first->cseq());
+        QCOMPARE(sdpDirection(second->body()), MediaDirection::SendOnly);
+        server->respond(*second, 200, {}, staticSdp(MediaDirection::RecvOnly).toUtf8());
+        QTRY_COMPARE(listener->count(CallStateKind::Hold), 1);
+        QCOMPARE(listener->last(CallStateKind::Hold)->originator, QStringLiteral("local"));
+    }
+
+    void byeFromPeerAndOutOfOrderCSeq()
+    {
+        QVERIFY(startConnected());
+        QPointer<Call> call = answeredCall("bye1");
+        QVERIFY(call);
+        const QByteArray tag = call->localTag().toUtf8();
+        server->send(inDialog("BYE", "bye1", tag, 1));  // not above the INVITE's CSeq
+        QVERIFY(server->waitResponse(500, "BYE"));
+        server->send(inDialog("BYE", "bye1", tag, 5));
+        QVERIFY(server->waitResponse(200, "BYE"));
+        QTRY_COMPARE(listener->count(CallStateKind::Ended), 1);
+        QCOMPARE(listener->last(CallStateKind::Ended)->originator, QStringLiteral("remote"));
+        server->send(inDialog("BYE", "bye1", tag, 6));
+        QVERIFY(server->waitResponse(481, "BYE"));
+    }
+
+    void referWithReplacesAndNotify()
+    {
+        QVERIFY(startConnected());
+        QPointer<Call> call = answeredCall("ref1");
+        QVERIFY(call);
+        const QByteArray tag = call->localTag().toUtf8();
+        ReferOptions options;
+        options.replaces = CallTagReplaces{QStringLiteral("abc@host"), QStringLiteral("ourtag"),
+                                           QStringLiteral("theirtag")};
+        QVERIFY(call->refer(QStringLiteral("103"), options));
+        auto refer = server->waitRequest("REFER");
+        QVERIFY(refer);
+        QCOMPARE(refer->header("Refer-To"),
+                 QByteArray("<sip:103@127.0.0.1:5071?Replaces=abc%40host%3Bto-tag%3Dtheirtag%3Bfrom-tag%3Dourtag>"));
+        // The service's SIP domain names the referrer when the engine gives none.
+        QCOMPARE(refer->header("Referred-By"), QByteArray("<sip:200@pbx.example>"));
+        server->respond(*refer, 202);
+        QTRY_COMPARE(listener->refers.size(), 1);
+        QCOMPARE(listener->refers[0].statusCode, 202);
+        server->send(inDialog("NOTIFY", "ref1", tag, 2, "Event: refer\nContent-Type: message/sipfrag\n",
+                              "garbage"));
+        QVERIFY(server->waitResponse(400, "NOTIFY"));
+        server->send(inDialog("NOTIFY", "ref1", tag, 3, "Event: refer\nContent-Type: message/sipfrag\n",
+                              "SIP/2.0 100 Trying\r\n"));
+        QVERIFY(server->waitResponse(200, "NOTIFY"));
+        server->send(inDialog("NOTIFY", "ref1", tag, 4,
+                              "Event: refer\nSubscription-State: terminated\nContent-Type: message/sipfrag\n",
+                              "SIP/2.0 200 OK\r\n"));
+        QTRY_COMPARE(listener->refers.size(), 3);
+        QCOMPARE(listener->refers[1].state, ReferStateKind::Progress);
+        QCOMPARE(listener->refers[2].state, ReferStateKind::Accepted);
+        // An attended transfer leaves the hang-up to the engine.
+        QTest::qWait(50);
+        QCOMPARE(server->countRequests("BYE"), 0);
+        QVERIFY(call->isEstablished());
+    }
+
+    void referRefusesUnsafeParts()
+    {
+        QVERIFY(startConnected());
+        QPointer<Call> call = answeredCall("ref2");
+        QVERIFY(call);
+        ReferOptions bad;
+        bad.replaces = CallTagReplaces{QStringLiteral("a\r\nb"), QStringLiteral("x"), QStringLiteral("y")};
+        QVERIFY(!call->refer(QStringLiteral("103"), bad));
+        ReferOptions badHeader;
+        badHeader.extraHeaders = {{QStringLiteral("Referred-By"), QStringLiteral("<sip:x>\r\nX: 1")}};
+        QVERIFY(!call->refer(QStringLiteral("103"), badHeader));
+        QVERIFY(!call->refer(QStringLiteral("10\n3")));
+        QTest::qWait(50);
+        QCOMPARE(server->countRequests("REFER"), 0);
+    }
+
+    void incomingMessageAndMute()
+    {
+        QVERIFY(startConnected());
+        server->send(crlf("MESSAGE sip:101@127.0.0.1 SIP/2.0\nVia: SIP/2.0/WS x.invalid;branch=z9hG4bKm1\n"
+                          "From: <sip:200@127.0.0.1>;tag=m1\nTo: <sip:101@127.0.0.1>\nCall-ID: msg1\n"
+                          "CSeq: 1 MESSAGE\nContent-Type: text/plain\nContent-Length: 2\n\nhi"));
+        QVERIFY(server->waitResponse(200, "MESSAGE"));
+        QCOMPARE(listener->messages.size(), 1);
+        QCOMPARE(listener->messages[0].body(), QByteArray("hi"));
+        QPointer<Call> call = answeredCall("mute1");
+        QVERIFY(call);
+        call->mute();
+        QVERIFY(call->isMuted() && call->mediaSession()->isMuted());
+        call->unmute();
+        QCOMPARE(listener->count(CallStateKind::Muted), 1);
+        QCOMPARE(listener->count(CallStateKind::Unmuted), 1);
+        QVERIFY(call->sendDtmf(QStringLiteral("12#")));
+        QCOMPARE(media->last()->dtmf, QStringList{QStringLiteral("12#")});
+        QCOMPARE(server->countRequests("INVITE"), 0);  // mute is local only
+    }
+};
+
+QTEST_GUILESS_MAIN(SipUserAgentTest)
+#include "sip_user_agent_test.moc"
