@@ -124,7 +124,7 @@ void WebRtcSession::build()
     _pipeline = gst_pipeline_new(_name.toUtf8().constData());
     // One clock for both devices and the network: a device's own clock jumps
     // when its stream moves to another device, which leaves the far side's
-    // audio late at the mixer (silence).
+    // audio late at playback (silence).
     GstClock* clock = gst_system_clock_obtain();
     gst_pipeline_use_clock(GST_PIPELINE(_pipeline), clock);
     gst_object_unref(clock);
@@ -253,16 +253,11 @@ void WebRtcSession::build()
             },
             this, nullptr);
 
-        // Playback: a silent live source keeps the mixer and the echo probe
-        // running before and between the far side's audio.
-        GstElement* silence = add(makeElement("audiotestsrc"));
-        g_object_set(silence, "is-live", TRUE, "samplesperbuffer", 480, nullptr);
-        gst_util_set_object_arg(G_OBJECT(silence), "wave", "silence");
-        GstElement* silenceCaps = add(makeElement("capsfilter"));
-        g_object_set(silenceCaps, "caps", caps.get(), nullptr);
-        _mixer = add(makeElement("audiomixer", QStringLiteral("mixer")));
-        GstElement* mixCaps = add(makeElement("capsfilter"));
-        g_object_set(mixCaps, "caps", caps.get(), nullptr);
+        // Playback: the far side's decoder links to the head of this chain
+        // when its stream appears. The sink does not wait for a first buffer
+        // (async off): a live pipeline would not start before that.
+        _mixer = add(makeElement("capsfilter", QStringLiteral("playback")));
+        g_object_set(_mixer, "caps", caps.get(), nullptr);
         GstElement* probe = nullptr;
         if (_options.audioProcessing)
             probe = add(makeElement("webrtcechoprobe", probeName));
@@ -274,10 +269,9 @@ void WebRtcSession::build()
                 g_object_set(_output, "device", _config.outputDeviceId.toUtf8().constData(), nullptr);
             g_object_set(_output, "buffer-time", gint64(80000), "latency-time", gint64(10000), nullptr);
         }
-        linked = gst_element_link_many(silence, silenceCaps, _mixer, mixCaps, nullptr);
-        linked = linked
-                 && (probe ? gst_element_link_many(mixCaps, probe, outConvert, outResample, _output, nullptr)
-                           : gst_element_link_many(mixCaps, outConvert, outResample, _output, nullptr));
+        g_object_set(_output, "async", FALSE, nullptr);
+        linked = probe ? gst_element_link_many(_mixer, probe, outConvert, outResample, _output, nullptr)
+                       : gst_element_link_many(_mixer, outConvert, outResample, _output, nullptr);
         if (!linked)
             throw MediaError("cannot link the playback path");
     } catch (const std::exception& e) {
@@ -348,7 +342,13 @@ void WebRtcSession::linkIncoming(GstPad* pad)
     for (size_t i = 0; i + 1 < chain.size(); ++i)
         gst_element_link(chain[i], chain[i + 1]);
     if (encoding == QLatin1String("OPUS")) {
-        gst_element_link_pads(chain.back(), "src", _mixer, "sink_%u");
+        // One far stream plays; a second one (a new source) replaces it.
+        GstRef<GstPad> head(gst_element_get_static_pad(_mixer, "sink"));
+        if (GstPad* old = gst_pad_get_peer(head.get())) {
+            gst_pad_unlink(old, head.get());
+            gst_object_unref(old);
+        }
+        gst_element_link(chain.back(), _mixer);
         GstRef<GstPad> decoded(gst_element_get_static_pad(chain[1], "src"));
         gst_pad_add_probe(
             decoded.get(), GST_PAD_PROBE_TYPE_BUFFER,

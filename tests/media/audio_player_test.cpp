@@ -134,7 +134,7 @@ private slots:
             QSignalSpy finished(&player, &AudioPlayer::finished);
             player.play(file, false, volume);
             finished.wait(3000);
-            return probe.dominant().second;
+            return probe.dominant(std::chrono::hours(1)).second;  // a file that ended
         };
         const double full = level(1.0);
         const double quarter = level(0.25);

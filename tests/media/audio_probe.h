@@ -6,6 +6,7 @@
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
+#include <chrono>
 #include <cmath>
 #include <deque>
 #include <mutex>
@@ -61,12 +62,15 @@ public:
     }
 
     // Strongest frequency (10 Hz steps, 100-4000 Hz) of the last 100 ms and
-    // its RMS level; 0 Hz when the window is silent.
-    std::pair<int, double> dominant() const
+    // its RMS level; 0 Hz when the window is silent or nothing arrived in
+    // the last 100 ms (a stream that stopped plays nothing).
+    std::pair<int, double> dominant(std::chrono::milliseconds maxAge = std::chrono::milliseconds(100)) const
     {
         std::vector<double> window;
         {
             std::lock_guard lock(_mutex);
+            if (std::chrono::steady_clock::now() - _lastSample > maxAge)
+                return {0, 0.0};
             const size_t n = std::min<size_t>(_samples.size(), 4800);
             window.assign(_samples.end() - long(n), _samples.end());
         }
@@ -104,6 +108,7 @@ private:
     {
         std::lock_guard lock(_mutex);
         _samples.insert(_samples.end(), data, data + count);
+        _lastSample = std::chrono::steady_clock::now();
         _total += count;
         if (_samples.size() > 48000)
             _samples.erase(_samples.begin(), _samples.begin() + long(_samples.size() - 48000));
@@ -112,6 +117,7 @@ private:
     mutable std::mutex _mutex;
     std::deque<int16_t> _samples;
     size_t _total = 0;
+    std::chrono::steady_clock::time_point _lastSample;
 };
 
 inline GstElement* makeTone(int frequency)
