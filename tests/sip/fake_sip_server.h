@@ -109,6 +109,25 @@ public:
             timeoutMs);
         return found;
     }
+    // The final response to the request with this CSeq (retransmissions of
+    // earlier 2xx do not count).
+    std::optional<SipMessage> waitResponseTo(int code, const QByteArray& cseqMethod, quint32 cseq,
+                                             int timeoutMs = 3000)
+    {
+        std::optional<SipMessage> found;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (const SipMessage& m : received)
+                    if (m.isResponse() && m.statusCode() == code && m.cseqMethod() == cseqMethod &&
+                        m.cseq() == cseq) {
+                        found = m;
+                        return true;
+                    }
+                return false;
+            },
+            timeoutMs);
+        return found;
+    }
     int countRequests(const QByteArray& method) const
     {
         int n = 0;

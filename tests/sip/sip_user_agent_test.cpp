@@ -422,7 +422,7 @@ private slots:
         QVERIFY(call);
         const QByteArray tag = call->localTag().toUtf8();
         server->send(incomingInvite("hold1", staticSdp(MediaDirection::SendOnly).toUtf8(), 2, tag));
-        auto ok = server->waitResponse(200, "INVITE", 2);
+        auto ok = server->waitResponseTo(200, "INVITE", 2);
         QVERIFY(ok);
         QCOMPARE(sdpDirection(ok->body()), MediaDirection::RecvOnly);
         QTRY_COMPARE(listener->count(CallStateKind::Hold), 1);
@@ -439,7 +439,7 @@ private slots:
         QTRY_COMPARE(listener->count(CallStateKind::Hold), 2);
         QVERIFY(server->waitRequest("ACK"));
         server->send(incomingInvite("hold1", staticSdp(MediaDirection::SendRecv).toUtf8(), 3, tag));
-        auto resumed = server->waitResponse(200, "INVITE", 4);
+        auto resumed = server->waitResponseTo(200, "INVITE", 3);
         QVERIFY(resumed);
         QCOMPARE(sdpDirection(resumed->body()), MediaDirection::SendOnly);  // we still hold
         QTRY_COMPARE(listener->count(CallStateKind::Unhold), 1);
