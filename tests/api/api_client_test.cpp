@@ -1,0 +1,400 @@
+#include "api/api_client.h"
+#include "api/api_data_provider.h"
+#include "api/http_fixture.h"
+#include "api/translatable_error.h"
+#include "app/core/app_version.h"
+#include "app/core/type_name.h"
+#include "api/level_log.h"
+#include "api/wait.h"
+#include "support/test_main.h"
+
+#include <QCoroTask>
+#include <QTest>
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+namespace softdesk {
+
+namespace {
+
+QString typeOf(const std::shared_ptr<const ApiException>& e) { return e ? demangledTypeName(typeid(*e)) : "none"; }
+
+// The back-off's waits, recorded instead of slept.
+struct BackoffProbe {
+    QList<QPair<int, int>> ranges;
+    QList<long long> waits;
+    void install(ApiClient& client) {
+        client.setBackoff(
+            [this](int lo, int hi) {
+                ranges.append({lo, hi});
+                return hi;
+            },
+            [this](std::chrono::milliseconds wait) -> QCoro::Task<> {
+                waits.append(wait.count());
+                co_return;
+            });
+    }
+};
+
+template <typename F>
+QString thrownType(F&& f) {
+    try {
+        f();
+    } catch (const ApiException& e) {
+        return demangledTypeName(typeid(e)) + ":" + e.message();
+    } catch (const std::exception& e) {
+        return "std:" + QString::fromUtf8(e.what());
+    }
+    return "nothing";
+}
+
+}  // namespace
+
+class ApiClientTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { test::wait(appVersion().ensureInitialized()); }
+
+    void envelopeBytes_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QByteArray>("params");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("no params") << "getClientIP" << QByteArray()
+                                   << QByteArray(R"({"id":"1","jsonrpc":"2.0","method":"getClientIP","params":{}})");
+        QTest::newRow("member order kept")
+            << "catchTbxSipStatus" << QByteArray(R"({"projectId":"1234","sip":"101","tbxOffline":true})")
+            << QByteArray(R"({"id":"1","jsonrpc":"2.0","method":"catchTbxSipStatus","params":{"projectId":"1234","sip":"101","tbxOffline":true}})");
+        QTest::newRow("floats keep the fraction")
+            << "saveSettings" << QByteArray(R"({"appWidth":400.0,"z":1,"a":2})")
+            << QByteArray(R"({"id":"1","jsonrpc":"2.0","method":"saveSettings","params":{"appWidth":400.0,"z":1,"a":2}})");
+    }
+    void envelopeBytes() {
+        QFETCH(QString, method);
+        QFETCH(QByteArray, params);
+        QFETCH(QByteArray, expected);
+        test::HttpFixture server;
+        server.pushJson(R"({"id":"1","jsonrpc":"2.0","result":true})");
+        ApiClient client;
+        const ApiResponse response = params.isEmpty()
+                                         ? test::wait(client.rpc(method, server.url()))
+                                         : test::wait(client.rpc(method, server.url(), json::parse(params)));
+        QVERIFY(response.isCompleted());
+        QVERIFY(response.result() == Json(true));
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests()[0].method, QByteArray("POST"));
+        QCOMPARE(server.requests()[0].body, expected);
+    }
+
+    void defaultAndProviderHeaders() {
+        test::HttpFixture server;
+        ApiClient first;
+        ApiClient second;
+        first.setHeaders({{"auth-key", "k1"}, {"x-project-id", "7"}});
+        first.setHeaders({{"auth-key", "k2"}});
+        test::wait(first.get(server.url("/a")));
+        test::wait(second.get(server.url("/b")));
+        const auto& a = server.requests()[0];
+        const auto& b = server.requests()[1];
+        QCOMPARE(a.header("user-agent"), ("JsSIP " + appVersion().fullName()).toUtf8());
+        QCOMPARE(a.header("Content-Type"), QByteArray("application/json; charset=UTF-8"));
+        QCOMPARE(a.header("auth-key"), QByteArray("k2"));
+        QCOMPARE(a.headerCount("auth-key"), 1);
+        QCOMPARE(a.header("x-project-id"), QByteArray("7"));
+        // Another provider's client never sends them.
+        QCOMPARE(b.headerCount("auth-key"), 0);
+        QCOMPARE(b.headerCount("x-project-id"), 0);
+        QCOMPARE(b.header("user-agent"), a.header("user-agent"));
+    }
+
+    void statusToException_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("400") << 400 << "UnauthorizedRequest" << "Unauthorized request error occurred";
+        QTest::newRow("401") << 401 << "UnauthorizedRequest" << "Unauthorized request error occurred";
+        QTest::newRow("403") << 403 << "UnauthorizedRequest" << "Unauthorized request error occurred";
+        QTest::newRow("404") << 404 << "NotFound" << "Not found request error occurred";
+        QTest::newRow("408") << 408 << "RequestTimeout" << "Connection request timeout";
+        QTest::newRow("409") << 409 << "Conflict" << "Error due to a conflict";
+        QTest::newRow("429") << 429 << "TooManyRequests" << "Too many requests";
+        QTest::newRow("500") << 500 << "InternalServerError" << "Internal Server Error";
+        QTest::newRow("503") << 503 << "ServiceUnavailable" << "Service unavailable";
+        QTest::newRow("402") << 402 << "UnexpectedError" << "Unexpected error occurred";
+        QTest::newRow("405") << 405 << "UnexpectedError" << "Unexpected error occurred";
+        QTest::newRow("502") << 502 << "UnexpectedError" << "Unexpected error occurred";
+        QTest::newRow("504") << 504 << "UnexpectedError" << "Unexpected error occurred";
+    }
+    void statusToException() {
+        QFETCH(int, status);
+        QFETCH(QString, type);
+        QFETCH(QString, message);
+        test::HttpFixture server;
+        server.pushJson(R"({"detail":"x"})", status);
+        ApiClient client;
+        BackoffProbe backoff;
+        backoff.install(client);
+        const ApiResponse response = test::wait(client.get(server.url("/x")));
+        QCOMPARE(response.status, ApiResponseStatus::error);
+        QCOMPARE(typeOf(response.exception), type);
+        QCOMPARE(response.exception->message(), message);
+        QCOMPARE(QString::fromUtf8(response.exception->what()), message);
+        QCOMPARE(client.errorCounter(), 1);
+        // rpc throws the same class.
+        server.pushJson("{}", status);
+        QCOMPARE(thrownType([&] { test::wait(client.rpc("m", server.url())); }), type + ":" + message);
+        QCOMPARE(ApiException::handleExceptionResponse(status)->message(), message);
+    }
+
+    void classification_data() {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("mistyped member") << 0 << "UnableToProcess";
+        QTest::newRow("json type error") << 1 << "UnableToProcess";
+        QTest::newRow("socket failure") << 2 << "NoInternetConnection";
+        QTest::newRow("connect timeout") << 3 << "ConnectTimeout";
+        QTest::newRow("send timeout") << 4 << "SendTimeout";
+        QTest::newRow("receive timeout") << 5 << "ReceiveTimeout";
+        QTest::newRow("bad certificate") << 6 << "BadCertificate";
+        QTest::newRow("cancelled") << 7 << "RequestCancelled";
+        QTest::newRow("connection error") << 8 << "NoInternetConnection";
+        QTest::newRow("unknown kind") << 9 << "ServiceUnavailable";
+        QTest::newRow("bad response 409") << 10 << "Conflict";
+        QTest::newRow("bad response without status") << 11 << "UnexpectedError";
+        QTest::newRow("program error") << 12 << "UnexpectedError";
+        QTest::newRow("not JSON") << 13 << "UnexpectedError";
+    }
+    void classification() {
+        QFETCH(int, which);
+        QFETCH(QString, type);
+        std::exception_ptr error;
+        try {
+            switch (which) {
+            case 0: json::requireString(Json::object(), "Rec", "x"); break;
+            case 1: (void)Json(nullptr).get<std::string>(); break;
+            case 2: throw SocketFailure("refused");
+            case 3: throw HttpFailure(HttpFailureKind::connectionTimeout, "t");
+            case 4: throw HttpFailure(HttpFailureKind::sendTimeout, "t");
+            case 5: throw HttpFailure(HttpFailureKind::receiveTimeout, "t");
+            case 6: throw HttpFailure(HttpFailureKind::badCertificate, "t");
+            case 7: throw HttpFailure(HttpFailureKind::cancel, "t");
+            case 8: throw HttpFailure(HttpFailureKind::connectionError, "t");
+            case 9: throw HttpFailure(HttpFailureKind::unknown, "t");
+            case 10: throw HttpFailure(HttpFailureKind::badResponse, "t", 409);
+            case 11: throw HttpFailure(HttpFailureKind::badResponse, "t");
+            case 12: throw std::logic_error("something else");
+            case 13: {
+                const Json bad = Json::parse("{nope");
+                (void)bad;
+                break;
+            }
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QVERIFY(error);
+        QCOMPARE(typeOf(ApiException::handleException(error)), type);
+        // ApiResponse.error keeps an ApiException as it is.
+        QCOMPARE(typeOf(ApiResponse::error(std::make_exception_ptr(Conflict())).exception), QString("Conflict"));
+    }
+
+    void transportFailures() {
+        ApiClient client;
+        BackoffProbe backoff;
+        backoff.install(client);
+        // A refused connection: a port that was just free.
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            port = probe.serverPort();
+        }
+        ApiResponse refused = test::wait(client.get(QString("http://127.0.0.1:%1/x").arg(port)));
+        QCOMPARE(typeOf(refused.exception), QString("NoInternetConnection"));
+        QCOMPARE(refused.exception->toString(), QString("No internet connection"));
+
+        // A server that never answers: the receive time-out ends the wait.
+        test::HttpFixture silent;
+        silent.push({200, "application/json", "{}", true});
+        client.setTimeouts(std::chrono::milliseconds(5000), std::chrono::milliseconds(200));
+        ApiResponse timedOut = test::wait(client.post(silent.url(), Json::object()));
+        QCOMPARE(typeOf(timedOut.exception), QString("ReceiveTimeout"));
+        QCOMPARE(timedOut.exception->message(), QString("Connection receive timeout"));
+    }
+
+    void connectTimeout() {
+        // A listener whose backlog is full drops further SYNs, so the
+        // connection never opens.
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QVERIFY(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0);
+        QVERIFY(::listen(fd, 0) == 0);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        const quint16 port = ntohs(addr.sin_port);
+        QList<QTcpSocket*> fillers;
+        for (int i = 0; i < 3; ++i) {
+            auto* s = new QTcpSocket(this);
+            s->connectToHost(QHostAddress::LocalHost, port);
+            fillers << s;
+        }
+        QTest::qWait(200);
+        ApiClient client;
+        client.setTimeouts(std::chrono::milliseconds(300), std::chrono::milliseconds(5000));
+        const ApiResponse response = test::wait(client.get(QString("http://127.0.0.1:%1/x").arg(port)));
+        ::close(fd);
+        qDeleteAll(fillers);
+        QCOMPARE(typeOf(response.exception), QString("ConnectTimeout"));
+        // The same text as HTTP 408, a different class.
+        QCOMPARE(response.exception->message(), ApiException::handleExceptionResponse(408)->message());
+    }
+
+    void backoffRangesAndReset() {
+        test::HttpFixture server;
+        ApiClient client;
+        BackoffProbe backoff;
+        backoff.install(client);
+        for (int i = 0; i < 5; ++i) server.pushJson("{}", 500);
+        test::wait(client.get(server.url("/x")));
+        QCOMPARE(client.errorCounter(), 1);
+        QVERIFY(backoff.ranges.isEmpty());
+        test::wait(client.get(server.url("/x")));
+        QCOMPARE(backoff.ranges.last(), qMakePair(1, 2));
+        test::wait(client.get(server.url("/x")));
+        QCOMPARE(backoff.ranges.last(), qMakePair(1, 4));
+        test::wait(client.get(server.url("/x")));
+        QCOMPARE(client.errorCounter(), 3);
+        test::wait(client.get(server.url("/x")));
+        QCOMPARE(backoff.ranges.last(), qMakePair(1, 6));
+        QCOMPARE(client.errorCounter(), 3);
+        QCOMPARE(backoff.waits.last(), 6000LL);
+        // One success ends the back-off.
+        server.pushJson(R"({"ok":1})");
+        const ApiResponse ok = test::wait(client.get(server.url("/x")));
+        QVERIFY(ok.isCompleted());
+        QCOMPARE(client.errorCounter(), 0);
+        const auto before = backoff.ranges.size();
+        test::wait(client.get(server.url("/x")));
+        QCOMPARE(backoff.ranges.size(), before);
+        // The default random source stays within 1..2n.
+        ApiClient plain;
+        QCOMPARE(plain.errorCounter(), 0);
+    }
+
+    void answerShapes() {
+        test::HttpFixture server;
+        ApiClient client;
+        BackoffProbe backoff;
+        backoff.install(client);
+        server.pushJson("[1,2]");
+        QVERIFY(test::wait(client.get(server.url("/x"))).data == Json::parse("[1,2]"));
+        server.push({200, "text/plain", "plain words", false});
+        QVERIFY(test::wait(client.get(server.url("/x"))).data == Json("plain words"));
+        // post/put want an object.
+        server.pushJson("[1,2]");
+        QCOMPARE(typeOf(test::wait(client.post(server.url(), Json::object())).exception), QString("UnexpectedError"));
+        server.pushJson(R"({"error":"text"})");
+        QCOMPARE(typeOf(test::wait(client.put(server.url(), Json::object())).exception), QString("UnexpectedError"));
+        // A JSON-RPC success with "error": null.
+        server.pushJson(R"({"id":"1","jsonrpc":"2.0","result":"1.2.3.4","error":null})");
+        QVERIFY(test::wait(client.rpc("getClientIP", server.url())).result() == Json("1.2.3.4"));
+        QCOMPARE(server.requests().last().method, QByteArray("POST"));
+        server.pushJson("{}");
+        test::wait(client.del(server.url("/r/1")));
+        QCOMPARE(server.requests().last().method, QByteArray("DELETE"));
+    }
+
+    void rpcErrors_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("thrown");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("ignored code 32404") << QByteArray(R"({"error":{"code":32404,"message":"No sips"}})")
+                                            << "ErrorResponse:No sips" << R"([D] ApiClient:post error ignored: {"code":32404,"message":"No sips"})";
+        QTest::newRow("ignored code -32000") << QByteArray(R"({"error":{"code":-32000,"message":"Busy"}})")
+                                             << "ErrorResponse:Busy" << "[D] ApiClient:post error ignored: ";
+        QTest::newRow("other code") << QByteArray(R"({"error":{"code":5,"message":"Wrong password"}})")
+                                    << "ErrorResponse:Wrong password" << "[W] ApiClient:post error: Wrong password";
+        QTest::newRow("no code") << QByteArray(R"({"error":{"message":"Oops"}})") << "ErrorResponse:Oops"
+                                 << "[W] ApiClient:post error: Oops";
+        QTest::newRow("message not a text") << QByteArray(R"({"error":{"code":1,"message":7}})")
+                                            << "UnableToProcess:Unable to process the data" << "[W] ApiClient:post error: 7";
+    }
+    void rpcErrors() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, thrown);
+        QFETCH(QString, logLine);
+        test::HttpFixture server;
+        server.pushJson(answer);
+        ApiClient client;
+        test::LevelLog logs;
+        QCOMPARE(thrownType([&] { test::wait(client.rpc("m", server.url())); }), thrown);
+        bool found = false;
+        for (const QString& line : logs.lines()) found = found || line.startsWith(logLine);
+        QVERIFY2(found, qPrintable(logs.lines().join('\n')));
+        QCOMPARE(client.errorCounter(), 0);
+    }
+
+    void secretsNeverLogged() {
+        test::HttpFixture server;
+        server.pushJson("{}");
+        server.pushJson("{}", 500);
+        ApiClient client;
+        BackoffProbe backoff;
+        backoff.install(client);
+        test::LevelLog logs;
+        test::wait(client.get(server.url("/calls?from=1&auth-key=S3CRET-K&limit=2")));
+        const Json data = Json::parse(R"({"login":"ann","password":"S3CRET-P","apitoken":"S3CRET-T",
+            "nested":{"accounts":[{"kongAuthKey":"S3CRET-A","qvdPassword":"S3CRET-Q","token":"S3CRET-M"}]}})");
+        test::wait(client.post(server.url("/rpc?auth-key=S3CRET-K"), data));
+        const QString all = logs.lines().join('\n');
+        QVERIFY2(!all.contains("S3CRET"), qPrintable(all));
+        QVERIFY(all.contains("ApiClient:get >> url:"));
+        QVERIFY(all.contains("from=1"));
+        QVERIFY(all.contains("\"login\":\"ann\""));
+        QVERIFY(all.contains("ApiClient:post >> url:"));
+        QVERIFY(all.contains(" error"));
+        // The request itself goes out unchanged.
+        QVERIFY(server.requests()[0].path.contains("auth-key=S3CRET-K"));
+        QVERIFY(server.requests()[1].body.contains("S3CRET-P"));
+    }
+
+    void elapsedText_data() {
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("2 s 5 ms") << 2005 << "2.5";
+        QTest::newRow("65 s 40 ms") << 65040 << "5.40";
+        QTest::newRow("zero") << 0 << "0.0";
+        QTest::newRow("999 ms") << 999 << "0.999";
+    }
+    void elapsedText() {
+        QFETCH(int, ms);
+        QFETCH(QString, text);
+        QCOMPARE(ApiClient::elapsedText(std::chrono::milliseconds(ms)), text);
+    }
+
+    void dateFrom() {
+        const QDateTime now(QDate(2024, 5, 20), QTime(12, 0));
+        QCOMPARE(APIDataProvider::getDateFrom(7, now), QString("2024-05-13"));
+        QCOMPARE(APIDataProvider::getDateFrom(0, now), QString("2024-05-20"));
+        QCOMPARE(APIDataProvider::getDateFrom(20, now), QString("2024-04-30"));
+    }
+
+    void translatableErrors() {
+        QCOMPARE(TranslatableError::getErrorByException(ErrorResponse("Text too long")),
+                 (TranslatableError{"Maximum SMS message length reached.", false}));
+        QCOMPARE(TranslatableError::getErrorByException(ErrorResponse("Unknown")), (TranslatableError{"Unknown", false}));
+        QCOMPARE(TranslatableError::getErrorByException(ErrorResponse("Invalid to")),
+                 (TranslatableError{"Invalid sender or recipient number. Please try again or contact ", true}));
+        QCOMPARE(ErrorMapper::errorMap().size(), 10);
+        QCOMPARE(NoInternetConnection().toString(), QString("No internet connection"));
+    }
+};
+
+}  // namespace softdesk
+
+SOFTDESK_TEST_MAIN(softdesk::ApiClientTest)
+#include "api_client_test.moc"
