@@ -17,23 +17,6 @@ using namespace softdesk::media;
 
 namespace {
 
-// A mono 16-bit WAV of a steady tone.
-QByteArray toneWav(int frequency, double seconds, int rate = 16000)
-{
-    const int n = int(rate * seconds);
-    QByteArray pcm;
-    pcm.resize(n * 2);
-    for (int i = 0; i < n; ++i) {
-        const auto v = qint16(std::lround(16000 * std::sin(2 * M_PI * frequency * i / rate)));
-        pcm[2 * i] = char(v & 0xff);
-        pcm[2 * i + 1] = char((v >> 8) & 0xff);
-    }
-    auto u32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
-    return "RIFF" + u32(36 + pcm.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) + u32(rate * 2)
-           + u16(2) + u16(16) + "data" + u32(pcm.size()) + pcm;
-}
-
 }  // namespace
 
 class AudioPlayerTest : public QObject {
@@ -111,7 +94,7 @@ private slots:
         test::AudioProbe probe;
         AudioPlayer player(nullptr, fastSink(probe));
         QSignalSpy finished(&player, &AudioPlayer::finished);
-        const QString file = writeFile(QStringLiteral("short.wav"), toneWav(1000, 0.2));
+        const QString file = writeFile(QStringLiteral("short.wav"), test::toneWav(1000, 0.2));
         QVERIFY(player.play(file, true));
         // Several rounds, and never finished.
         QTRY_VERIFY_WITH_TIMEOUT(probe.totalSamples() > size_t(48000 * 0.2 * 4), 5000);
@@ -127,7 +110,7 @@ private slots:
 
     void playsAtTheVolume()
     {
-        const QString file = writeFile(QStringLiteral("steady.wav"), toneWav(1000, 0.5));
+        const QString file = writeFile(QStringLiteral("steady.wav"), test::toneWav(1000, 0.5));
         auto level = [&](double volume) {
             test::AudioProbe probe;
             AudioPlayer player(nullptr, fastSink(probe));

@@ -6,6 +6,8 @@
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
+#include <QByteArray>
+
 #include <chrono>
 #include <cmath>
 #include <deque>
@@ -119,6 +121,23 @@ private:
     size_t _total = 0;
     std::chrono::steady_clock::time_point _lastSample;
 };
+
+// A mono 16-bit WAV of a steady tone.
+inline QByteArray toneWav(int frequency, double seconds, int rate = 16000)
+{
+    const int n = int(rate * seconds);
+    QByteArray pcm;
+    pcm.resize(n * 2);
+    for (int i = 0; i < n; ++i) {
+        const auto v = qint16(std::lround(16000 * std::sin(2 * M_PI * frequency * i / rate)));
+        pcm[2 * i] = char(v & 0xff);
+        pcm[2 * i + 1] = char((v >> 8) & 0xff);
+    }
+    auto u32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
+    return "RIFF" + u32(36 + pcm.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) + u32(rate * 2)
+           + u16(2) + u16(16) + "data" + u32(pcm.size()) + pcm;
+}
 
 inline GstElement* makeTone(int frequency)
 {

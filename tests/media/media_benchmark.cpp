@@ -240,6 +240,15 @@ int main(int argc, char** argv)
         running.clear();
         waitMs(500);
         std::printf("memory after hang-up: %+.1f MiB against before\n", rssMiB() - rssBefore);
+        // The same batch again: memory that grows per batch would be a leak.
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < calls; ++i)
+                running.push_back(startCall(processing));
+            waitMs(1000);
+            running.clear();
+            waitMs(500);
+            std::printf("after another %d calls: %+.1f MiB against before\n", calls, rssMiB() - rssBefore);
+        }
     }
     return 0;
 }
