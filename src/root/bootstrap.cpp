@@ -7,9 +7,16 @@
 #include "app/core/error_reports.h"
 #include "app/internet/app_internet_connection_checker.h"
 #include "app/push_managers/push_manager.h"
+#include "data_providers/store_data_providers/settings_data_provider.h"
 #include "env/env.h"
+#include "models/model_log.h"
+#include "models/settings/settings.h"
 #include "root/qvd_app.h"
+#include "repositories/app_info_repository.h"
 #include "root/repository_providers.h"
+#include "services/storage/encrypted_local_storage.h"
+#include "services/storage/preferences_local_storage.h"
+#include "services/storage/storage_checker.h"
 
 namespace softdesk {
 
@@ -18,13 +25,20 @@ Application::~Application() = default;
 namespace {
 
 // Builds the registry and the root view once error reporting runs.
-std::shared_ptr<Application> runApplication(LocalStorage* localStorage) {
+std::shared_ptr<Application> runApplication(std::unique_ptr<LocalStorage> localStorage) {
     auto application = std::make_shared<Application>();
-    application->repositories = getRepositoryProviders(localStorage);
+    application->localStorage = std::move(localStorage);
+    application->repositories = getRepositoryProviders(application->localStorage.get());
     application->root = std::make_unique<QvdApp>(application->repositories.get());
     errorReports().setContext("version", appVersion().asJson());
     application->root->show();
     return application;
+}
+
+// The one store of the process: encrypted unless a debug flag turns it off.
+std::unique_ptr<LocalStorage> makeLocalStorage() {
+    if (appDebug().localStorageEncryption()) return std::make_unique<EncryptedLocalStorage>();
+    return std::make_unique<PreferencesLocalStorage>();
 }
 
 }  // namespace
@@ -33,15 +47,30 @@ QCoro::Task<std::shared_ptr<Application>> bootstrap() {
     co_await appDebug().ensureInitialized();
     co_await log.ensureInitialized();
     log.d("bootstrap");
+    setModelLogHook([](const QString& tag, const QString& error) { log.e(tag, error); });
     // The toolkit's platform binding is the QApplication made by main.
     co_await appLifecycle().ensureInitialized();
-    LocalStorage* localStorage = nullptr;
+    if (!co_await StorageChecker::ensureInitialized()) log.w("bootstrap: the application-support folder is unknown");
+    std::unique_ptr<LocalStorage> localStorage = makeLocalStorage();
+    co_await localStorage->init();
     co_await appVersion().ensureInitialized();
     co_await appInternetChecker().ensureInitialized();
+    // A changed build refreshes the stored app-info record (not awaited).
+    {
+        AppInfoRepository appInfoRepository(std::make_unique<AppInfoDataProvider>(localStorage.get()));
+        const std::optional<AppInfo> storedInfo = appInfoRepository.getAppInfo();
+        if (!storedInfo || !(*storedInfo == appVersion().appInfo())) {
+            log.d("bootstrap:set app version");
+            appInfoRepository.setAppInfo(appVersion().appInfo());
+        }
+    }
+    // The settings, read once; the defaults when none are stored.
+    const Settings settings =
+        SettingsDataProvider(localStorage.get()).getSettings().value_or(Settings::defaultState());
     appPushManager().isPlatformCompliant();
     errorReports().start(Env::sentryWindows(), appVersion().fullName());
     errorReports().installUncaughtHandlers();
-    co_return runApplication(localStorage);
+    co_return runApplication(std::move(localStorage));
 }
 
 }  // namespace softdesk

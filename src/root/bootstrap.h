@@ -6,11 +6,14 @@
 
 namespace softdesk {
 
+class LocalStorage;
 class QvdApp;
 class RepositoryProviders;
 
 // What start-up leaves running for the life of the process.
 struct Application {
+    // Declared first, so it outlives the repositories that use it.
+    std::unique_ptr<LocalStorage> localStorage;
     std::unique_ptr<RepositoryProviders> repositories;
     std::unique_ptr<QvdApp> root;
     ~Application();
