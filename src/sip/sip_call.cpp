@@ -387,7 +387,8 @@ void Call::startIncoming(const SipMessage& invite)
         _ua->callEnded(this);
         return;
     }
-    sendInviteResponse(100);
+    // No 100 Trying of our own: the 180 follows at once, and the proxy has
+    // already stopped the caller's retransmissions hop by hop.
     QPointer<Call> self(this);
     report({CallStateKind::CallInitiation, std::nullopt, {}, QStringLiteral("remote"), std::nullopt});
     if (!self || _phase != Phase::Early || _answering)

@@ -7,6 +7,8 @@
 #include "sip/sip_uri.h"
 
 #include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -33,9 +35,20 @@ public:
             }
         });
     }
-    bool listen(quint16 port = 0) { return _server.listen(QHostAddress::LocalHost, port); }
-    void close() { _server.close(); }
-    quint16 port() const { return _server.serverPort(); }
+    // Our own TCP listener, so its sockets can go without Nagle's delay: the
+    // agent's timings are then not the peer's 40 ms delayed-ACK stalls.
+    bool listen(quint16 port = 0)
+    {
+        connect(&_tcp, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = _tcp.nextPendingConnection()) {
+                socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+                _server.handleConnection(socket);
+            }
+        });
+        return _tcp.listen(QHostAddress::LocalHost, port);
+    }
+    void close() { _tcp.close(); }
+    quint16 port() const { return _tcp.serverPort(); }
     QString url() const { return QStringLiteral("ws://127.0.0.1:%1").arg(port()); }
     bool connected() const { return _client && _client->state() == QAbstractSocket::ConnectedState; }
     void dropClient()
@@ -150,6 +163,7 @@ public:
 
 private:
     QWebSocketServer _server;
+    QTcpServer _tcp;
     QPointer<QWebSocket> _client;
 };
 
