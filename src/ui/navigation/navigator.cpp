@@ -1,8 +1,116 @@
 #include "ui/navigation/navigator.h"
 
+#include "app/core/app_logs.h"
+#include "ui/painting/styles.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
 namespace softdesk {
 
-Navigator::Navigator(QWidget* parent) : QStackedWidget(parent) {}
+const std::shared_ptr<NavigationHistory>& NavigationHistory::instance() {
+    static const auto history = std::make_shared<NavigationHistory>();
+    return history;
+}
+
+void NavigationHistory::didPush(const Route& route, const Route*) {
+    _names.append(route.name);
+    _pages.append(route.page);
+}
+
+void NavigationHistory::didPop(const Route& route, const Route*) { didRemove(route, nullptr); }
+
+void NavigationHistory::didRemove(const Route& route, const Route*) {
+    for (qsizetype i = _pages.size() - 1; i >= 0; --i) {
+        if (_pages[i] == route.page && _names[i] == route.name) {
+            _pages.removeAt(i);
+            _names.removeAt(i);
+            return;
+        }
+    }
+}
+
+OverlayRoute::OverlayRoute(Kind kind, QWidget* content, QWidget* window, bool barrierDismissible, int sheetHeight)
+    : QWidget(window), _kind(kind), _content(content), _window(window), _barrierDismissible(barrierDismissible),
+      _sheetHeight(sheetHeight) {
+    setObjectName(kind == Kind::dialog ? "DialogRoute" : "BottomSheetRoute");
+    setFocusPolicy(Qt::StrongFocus);
+    _content->setParent(this);
+    _content->setAutoFillBackground(true);
+    _window->installEventFilter(this);
+    place();
+    show();
+    raise();
+    setFocus();
+}
+
+void OverlayRoute::close(const QVariant& result) {
+    if (_closed) return;
+    _closed = true;
+    hide();
+    emit closed(result);
+    deleteLater();
+}
+
+void OverlayRoute::place() {
+    setGeometry(_window->rect());
+    if (_kind == Kind::dialog) {
+        const int maxW = qMax(200, width() - 48);
+        QSize s = _content->sizeHint().boundedTo(QSize(maxW, height() - 48));
+        s.setWidth(qMax(s.width(), qMin(280, maxW)));
+        _content->setGeometry((width() - s.width()) / 2, (height() - s.height()) / 2, s.width(), s.height());
+    } else {
+        const int h = qMin(height(), _sheetHeight > 0 ? _sheetHeight : qRound(styles::getModalHeight()));
+        _content->setGeometry(0, height() - h, width(), h);
+    }
+}
+
+bool OverlayRoute::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _window && event->type() == QEvent::Resize) place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void OverlayRoute::mousePressEvent(QMouseEvent* event) {
+    if (_barrierDismissible && !_content->geometry().contains(event->position().toPoint())) close();
+}
+
+void OverlayRoute::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && _barrierDismissible) close();
+    else QWidget::keyPressEvent(event);
+}
+
+void OverlayRoute::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 138));
+}
+
+Navigator::Navigator(QWidget* parent) : QStackedWidget(parent) { setObjectName("Navigator"); }
+
+Navigator* Navigator::of(QWidget* widget) {
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* nav = qobject_cast<Navigator*>(w)) return nav;
+    }
+    return widget && widget->window() ? widget->window()->findChild<Navigator*>() : nullptr;
+}
+
+void Navigator::addObserver(std::shared_ptr<NavigatorObserver> observer) {
+    if (observer && !_observers.contains(observer)) _observers.append(std::move(observer));
+}
+
+void Navigator::removeObserver(const std::shared_ptr<NavigatorObserver>& observer) { _observers.removeAll(observer); }
+
+void Navigator::notify(const std::function<void(NavigatorObserver&)>& call) {
+    const auto snapshot = _observers;
+    for (const auto& o : snapshot) {
+        try {
+            call(*o);
+        } catch (...) {
+            log.e("Navigator:observer", ErrorInfo::fromCurrentException());
+        }
+    }
+}
 
 bool Navigator::pushNamed(const QString& name, const QVariant& arguments) {
     auto it = _routes.find(name);
@@ -13,23 +121,35 @@ bool Navigator::pushNamed(const QString& name, const QVariant& arguments) {
 
 void Navigator::push(const QString& name, QWidget* page, const QVariant& arguments) {
     addWidget(page);
+    const std::optional<Route> previous = _stack.isEmpty() ? std::nullopt : std::optional<Route>(_stack.back());
     _stack.append(Route{name, arguments, page});
+    const Route route = _stack.back();
+    notify([&](NavigatorObserver& o) { o.didPush(route, previous ? &*previous : nullptr); });
     showTop();
+}
+
+void Navigator::dropPage(const Route& route) {
+    if (route.page) {
+        removeWidget(route.page);
+        route.page->deleteLater();
+    }
 }
 
 bool Navigator::pushNamedAndRemoveAll(const QString& name, const QVariant& arguments) {
     auto it = _routes.find(name);
     if (it == _routes.end()) return false;
     QWidget* page = (*it)(arguments);
+    closeOverlays();
     const QList<Route> old = std::exchange(_stack, {});
     addWidget(page);
     _stack.append(Route{name, arguments, page});
     setCurrentWidget(page);
-    for (const Route& r : old) {
-        if (r.page) {
-            removeWidget(r.page);
-            r.page->deleteLater();
-        }
+    const Route route = _stack.back();
+    const std::optional<Route> previous = old.isEmpty() ? std::nullopt : std::optional<Route>(old.back());
+    notify([&](NavigatorObserver& o) { o.didPush(route, previous ? &*previous : nullptr); });
+    for (qsizetype i = old.size() - 1; i >= 0; --i) {
+        notify([&](NavigatorObserver& o) { o.didRemove(old[i], &route); });
+        dropPage(old[i]);
     }
     emit historyChanged();
     return true;
@@ -38,10 +158,9 @@ bool Navigator::pushNamedAndRemoveAll(const QString& name, const QVariant& argum
 void Navigator::pop() {
     if (!canPop()) return;
     const Route top = _stack.takeLast();
-    if (top.page) {
-        removeWidget(top.page);
-        top.page->deleteLater();
-    }
+    const Route previous = _stack.back();
+    notify([&](NavigatorObserver& o) { o.didPop(top, &previous); });
+    dropPage(top);
     showTop();
 }
 
@@ -49,14 +168,39 @@ void Navigator::removeRoute(QWidget* page) {
     for (qsizetype i = 0; i < _stack.size(); ++i) {
         if (_stack[i].page == page) {
             const Route r = _stack.takeAt(i);
-            if (r.page) {
-                removeWidget(r.page);
-                r.page->deleteLater();
-            }
+            const Route* previous = i > 0 ? &_stack[i - 1] : nullptr;
+            notify([&](NavigatorObserver& o) { o.didRemove(r, previous); });
+            dropPage(r);
             showTop();
             return;
         }
     }
+}
+
+OverlayRoute* Navigator::showDialog(QWidget* content, bool barrierDismissible) {
+    auto* overlay = new OverlayRoute(OverlayRoute::Kind::dialog, content, window(), barrierDismissible, -1);
+    _overlays.append(overlay);
+    return overlay;
+}
+
+OverlayRoute* Navigator::showBottomSheet(QWidget* content, int height, bool barrierDismissible) {
+    auto* overlay = new OverlayRoute(OverlayRoute::Kind::bottomSheet, content, window(), barrierDismissible, height);
+    _overlays.append(overlay);
+    return overlay;
+}
+
+QList<OverlayRoute*> Navigator::overlays() const {
+    QList<OverlayRoute*> out;
+    for (const auto& o : _overlays) {
+        if (o && o->isVisible()) out << o;
+    }
+    return out;
+}
+
+void Navigator::closeOverlays() {
+    const auto open = overlays();
+    for (OverlayRoute* o : open) o->close();
+    _overlays.clear();
 }
 
 void Navigator::showTop() {

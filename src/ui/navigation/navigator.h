@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 namespace softdesk {
 
@@ -16,8 +17,68 @@ struct Route {
     QPointer<QWidget> page;
 };
 
-// Named routes over a stack of pages. Observers follow the route history
-// through historyChanged().
+// Hears every change of a navigator's route stack.
+class NavigatorObserver {
+public:
+    virtual ~NavigatorObserver() = default;
+    virtual void didPush(const Route& route, const Route* previous) = 0;
+    virtual void didPop(const Route& route, const Route* previous) = 0;
+    virtual void didRemove(const Route& route, const Route* previous) = 0;
+};
+
+// The process-wide record of the route history (the names from the bottom
+// of the stack to the top), read by the shell.
+class NavigationHistory : public NavigatorObserver {
+public:
+    static const std::shared_ptr<NavigationHistory>& instance();
+
+    const QStringList& names() const { return _names; }
+    QString top() const { return _names.isEmpty() ? QString() : _names.back(); }
+
+    void didPush(const Route& route, const Route* previous) override;
+    void didPop(const Route& route, const Route* previous) override;
+    void didRemove(const Route& route, const Route* previous) override;
+
+private:
+    QStringList _names;
+    QList<QPointer<QWidget>> _pages;
+};
+
+// A dialog or bottom sheet over the window: a dimmed barrier and the content.
+class OverlayRoute : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { dialog, bottomSheet };
+
+    OverlayRoute(Kind kind, QWidget* content, QWidget* window, bool barrierDismissible, int sheetHeight);
+
+    Kind kind() const { return _kind; }
+    QWidget* content() const { return _content; }
+    // Closes it; closed() carries the result.
+    void close(const QVariant& result = {});
+
+signals:
+    void closed(const QVariant& result);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void place();
+
+    Kind _kind;
+    QWidget* _content;
+    QWidget* _window;
+    bool _barrierDismissible;
+    int _sheetHeight;
+    bool _closed = false;
+};
+
+// Named routes over a stack of pages, with observers of the route history
+// and the window's dialogs and bottom sheets.
 class Navigator : public QStackedWidget {
     Q_OBJECT
 public:
@@ -25,7 +86,12 @@ public:
 
     explicit Navigator(QWidget* parent = nullptr);
 
+    // The navigator a widget stands in (or the one of its window).
+    static Navigator* of(QWidget* widget);
+
     void setRoutes(QHash<QString, Builder> routes) { _routes = std::move(routes); }
+    void addObserver(std::shared_ptr<NavigatorObserver> observer);
+    void removeObserver(const std::shared_ptr<NavigatorObserver>& observer);
 
     // Pushes a named route; false for an unknown name.
     bool pushNamed(const QString& name, const QVariant& arguments = {});
@@ -42,14 +108,26 @@ public:
     QString currentRouteName() const { return _stack.isEmpty() ? QString() : _stack.back().name; }
     QWidget* currentPage() const { return _stack.isEmpty() ? nullptr : _stack.back().page.data(); }
 
+    // A dialog centred over the window.
+    OverlayRoute* showDialog(QWidget* content, bool barrierDismissible = true);
+    // A sheet at the bottom of the window, `height` high (the modal height
+    // of the styles by default).
+    OverlayRoute* showBottomSheet(QWidget* content, int height = -1, bool barrierDismissible = true);
+    QList<OverlayRoute*> overlays() const;
+    void closeOverlays();
+
 signals:
     void historyChanged();
 
 private:
     void showTop();
+    void notify(const std::function<void(NavigatorObserver&)>& call);
+    void dropPage(const Route& route);
 
     QHash<QString, Builder> _routes;
     QList<Route> _stack;
+    QList<std::shared_ptr<NavigatorObserver>> _observers;
+    QList<QPointer<OverlayRoute>> _overlays;
 };
 
 }  // namespace softdesk

@@ -1,0 +1,151 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>softdesk</name>
+    <message>
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>Reload</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Dismiss</translation>
+    </message>
+    <message>
+        <source>Could not launch </source>
+        <translation>Could not launch </translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>Privacy Policy</translation>
+    </message>
+    <message>
+        <source>According to </source>
+        <translation>According to </translation>
+    </message>
+    <message>
+        <source>You can request the removal of personal data</source>
+        <translation>You can request the removal of personal data</translation>
+    </message>
+    <message>
+        <source>by mail </source>
+        <translation>by mail </translation>
+    </message>
+    <message>
+        <source>coming_soon</source>
+        <translation>Coming soon</translation>
+    </message>
+    <message>
+        <source>An error occurred while retrieving data. Please reload your data using the button below.</source>
+        <translation>An error occurred while retrieving data. Please reload your data using the button below.</translation>
+    </message>
+    <message>
+        <source>Unable to establish connection with PBX servers</source>
+        <translation>Unable to establish connection with PBX servers</translation>
+    </message>
+    <message>
+        <source>STUN server</source>
+        <translation>STUN server</translation>
+    </message>
+    <message>
+        <source>Your SIP account is logged in from another device. If it wasn’t you, contact </source>
+        <translation>Your SIP account is logged in from another device. If it wasn’t you, contact </translation>
+    </message>
+    <message>
+        <source>support.</source>
+        <translation>support.</translation>
+    </message>
+    <message>
+        <source>You cannot make or receive calls. The project is inactive. To activate, contact the project administrator or </source>
+        <translation>You cannot make or receive calls. The project is inactive. To activate, contact the project administrator or </translation>
+    </message>
+    <message>
+        <source>Log in</source>
+        <translation>Log in</translation>
+    </message>
+    <message>
+        <source>The application could not start.</source>
+        <translation>The application could not start.</translation>
+    </message>
+    <message>
+        <source>SIP account name / Email</source>
+        <translation>SIP account name / Email</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Username</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Forgot your password?</source>
+        <translation>Forgot your password?</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>Login</translation>
+    </message>
+    <message>
+        <source>Sign in with</source>
+        <translation>Sign in with</translation>
+    </message>
+    <message>
+        <source>Authentication in progress</source>
+        <translation>Authentication in progress</translation>
+    </message>
+    <message>
+        <source>Authentication failure</source>
+        <translation>Authentication failure</translation>
+    </message>
+    <message>
+        <source>Select SIP account:</source>
+        <translation>Select SIP account:</translation>
+    </message>
+    <message>
+        <source>You can not use this SIP account</source>
+        <translation>You can not use this SIP account</translation>
+    </message>
+    <message>
+        <source>No sip accounts</source>
+        <translation>No sip accounts</translation>
+    </message>
+    <message>
+        <source>Username is empty</source>
+        <translation>Username is empty</translation>
+    </message>
+    <message>
+        <source>Username too short</source>
+        <translation>Username too short</translation>
+    </message>
+    <message>
+        <source>Username too long</source>
+        <translation>Username too long</translation>
+    </message>
+    <message>
+        <source>Username contains invalid characters</source>
+        <translation>Username contains invalid characters</translation>
+    </message>
+    <message>
+        <source>Password is empty</source>
+        <translation>Password is empty</translation>
+    </message>
+    <message>
+        <source>Password too short</source>
+        <translation>Password too short</translation>
+    </message>
+    <message>
+        <source>Password too long</source>
+        <translation>Password too long</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
+</context>
+</TS>

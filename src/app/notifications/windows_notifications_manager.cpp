@@ -1,0 +1,55 @@
+#include "app/notifications/windows_notifications_manager.h"
+
+#include "app/core/app_logs.h"
+#include "app/window/app_window_manager.h"
+#include "platform/desktop_notifications.h"
+
+#include <stdexcept>
+
+namespace softdesk {
+
+WindowsNotificationsManager::WindowsNotificationsManager() = default;
+WindowsNotificationsManager::~WindowsNotificationsManager() = default;
+
+WindowsNotificationsManager& appWindowsNotify() {
+    static WindowsNotificationsManager service;
+    return service;
+}
+
+NotificationsManager& appNotify() { return appWindowsNotify(); }
+
+bool WindowsNotificationsManager::isPlatformCompliant() {
+    log.d("WindowsNotificationsManager:isPlatformCompliant");
+    return true;
+}
+
+void WindowsNotificationsManager::setBus(QDBusConnection bus) {
+    _notifications.reset();
+    _bus = std::make_unique<QDBusConnection>(std::move(bus));
+}
+
+QCoro::Task<bool> WindowsNotificationsManager::initialization() {
+    log.d("WindowsNotificationsManager:initialization");
+    try {
+        if (!_bus) _bus = std::make_unique<QDBusConnection>(QDBusConnection::sessionBus());
+        if (!_notifications) {
+            _notifications = std::make_unique<DesktopNotifications>(*_bus, kAppName, kDesktopEntry);
+            QObject::connect(_notifications.get(), &DesktopNotifications::actionInvoked, this,
+                             [](uint, const QString&) { appWindowManager().show(); });
+        }
+        if (!co_await _notifications->connectToServer()) throw std::runtime_error("no notification server");
+        co_return true;
+    } catch (...) {
+        log.e("WindowsNotificationsManager:initialization", ErrorInfo::fromCurrentException());
+        co_return false;
+    }
+}
+
+QCoro::Task<int> WindowsNotificationsManager::send(QString title, QString body, bool playSound) {
+    log.d("WindowsNotificationsManager:send");
+    if (!initialized() || !_notifications) throw std::runtime_error("notifications are not set up");
+    co_await _notifications->notify(std::move(title), std::move(body), playSound);
+    co_return -1;
+}
+
+}  // namespace softdesk

@@ -1,0 +1,80 @@
+#include "platform/desktop_notifications.h"
+
+#include "app/core/app_logs.h"
+
+#include <QDBusInterface>
+#include <QDBusPendingReply>
+#include <QCoroDBusPendingCall>
+
+namespace softdesk {
+
+DesktopNotifications::DesktopNotifications(QDBusConnection bus, QString appName, QString desktopEntry,
+                                           QObject* parent)
+    : QObject(parent), _bus(std::move(bus)), _appName(std::move(appName)), _desktopEntry(std::move(desktopEntry)) {
+    _bus.connect(kService, kPath, kInterface, "ActionInvoked", this, SLOT(onActionInvoked(uint, QString)));
+    _bus.connect(kService, kPath, kInterface, "NotificationClosed", this, SLOT(onNotificationClosed(uint, uint)));
+}
+
+QCoro::Task<bool> DesktopNotifications::connectToServer() {
+    log.d("DesktopNotifications:connectToServer");
+    if (!_bus.isConnected()) {
+        log.w("DesktopNotifications:connectToServer no session bus");
+        co_return false;
+    }
+    QPointer<DesktopNotifications> self(this);
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "GetCapabilities");
+    QDBusPendingReply<QStringList> reply = co_await _bus.asyncCall(call);
+    if (!self) co_return false;
+    if (reply.isError()) {
+        log.w("DesktopNotifications:connectToServer", ErrorInfo(reply.error().message()));
+        co_return false;
+    }
+    _capabilities = reply.value();
+    _connected = true;
+    co_return true;
+}
+
+QString DesktopNotifications::escapeMarkup(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QCoro::Task<std::optional<uint>> DesktopNotifications::notify(QString summary, QString body, bool playSound) {
+    log.d("DesktopNotifications:notify");
+    QVariantMap hints;
+    hints.insert("desktop-entry", _desktopEntry);
+    if (!playSound) hints.insert("suppress-sound", true);
+    // The summary is plain text by the protocol; only the body can carry markup.
+    const QString shownBody = serverRendersMarkup() ? escapeMarkup(body) : body;
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Notify");
+    call << _appName << uint(0) << _desktopEntry << summary << shownBody
+         << QStringList{"default", _appName} << hints << int(-1);
+    QPointer<DesktopNotifications> self(this);
+    QDBusPendingReply<uint> reply = co_await _bus.asyncCall(call);
+    if (!self) co_return std::nullopt;
+    if (reply.isError()) {
+        log.w("DesktopNotifications:notify", ErrorInfo(reply.error().message()));
+        co_return std::nullopt;
+    }
+    co_return reply.value();
+}
+
+void DesktopNotifications::onActionInvoked(uint id, const QString& actionKey) {
+    log.d("DesktopNotifications:onActionInvoked " + actionKey);
+    emit actionInvoked(id, actionKey);
+}
+
+void DesktopNotifications::onNotificationClosed(uint id, uint reason) { emit notificationClosed(id, reason); }
+
+}  // namespace softdesk

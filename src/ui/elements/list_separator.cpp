@@ -1,0 +1,34 @@
+#include "ui/elements/list_separator.h"
+
+#include "ui/painting/icons.h"
+#include "ui/painting/styles.h"
+
+#include <QPainter>
+
+namespace softdesk {
+
+ListSeparator::ListSeparator(QWidget* parent) : QWidget(parent) {
+    setObjectName("ListSeparator");
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    followDisplay(this, [this] {
+        setFixedHeight(qRound(styles::getDividerHeight()));
+        setContentsMargins(qRound(styles::getSizeTileTitle()), 0, qRound(styles::getFontSizeLarge()), 0);
+        update();
+    });
+}
+
+void ListSeparator::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = contentsRect();
+    p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 1));
+    const int y = r.center().y();
+    p.drawLine(r.left(), y, r.right(), y);
+}
+
+QWidget* DummyIcon(QWidget* parent) {
+    auto* icon = new SvgPicture("assets/images/user/user_2.svg", 20, 20, PictureFit::cover, std::nullopt, parent);
+    icon->setObjectName("DummyIcon");
+    return icon;
+}
+
+}  // namespace softdesk

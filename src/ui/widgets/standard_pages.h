@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QScrollArea>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QToolButton;
+class QVBoxLayout;
+
+namespace softdesk {
+
+class TrLabel;
+class PrimaryButton;
+
+// Illustrations of the standard states.
+inline constexpr const char* kEmptyIllustration = "assets/images/mascot/empty.svg";
+inline constexpr const char* kErrorIllustration = "assets/images/mascot/error.svg";
+inline constexpr const char* kNoDataIllustration = "assets/images/mascot/no_data.svg";
+
+// The frame of every secondary page: a white app bar with the translated
+// title and a back arrow, the body under it. Without a handler the arrow
+// returns to the previous page and shows only when there is one.
+class SimplePage : public QWidget {
+    Q_OBJECT
+public:
+    SimplePage(QWidget* body, const QString& titleKey, std::function<void()> returnButtonHandler = {},
+               QWidget* parent = nullptr);
+
+    QWidget* body() const { return _body; }
+    TrLabel* title() const { return _title; }
+    QToolButton* backButton() const { return _back; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* _body;
+    TrLabel* _title;
+    QToolButton* _back;
+    std::function<void()> _returnButtonHandler;
+};
+
+// The error state: the illustration, the translated text (selectable) and
+// the "Reload" button.
+class ErrorPage : public QWidget {
+    Q_OBJECT
+public:
+    ErrorPage(const QString& textKey, std::function<void()> onReload, QWidget* parent = nullptr);
+    TrLabel* text() const { return _text; }
+    PrimaryButton* reloadButton() const { return _reload; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    TrLabel* _text;
+    PrimaryButton* _reload;
+};
+
+// The empty state, vertically centred in a scroll view with a scrollbar.
+class EmptyPage : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit EmptyPage(const QString& textKey, QWidget* parent = nullptr);
+    TrLabel* text() const { return _text; }
+
+private:
+    TrLabel* _text;
+};
+
+// The no-data state; the text is shown as given, untranslated.
+class NoDataView : public QWidget {
+    Q_OBJECT
+public:
+    explicit NoDataView(const QString& text, QWidget* parent = nullptr);
+};
+
+// A section without its page yet.
+class ComingSoon : public QWidget {
+    Q_OBJECT
+public:
+    explicit ComingSoon(QWidget* parent = nullptr);
+};
+
+// The child in a scroll view whose scrollbar is always shown.
+class ScrollBarWidget : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit ScrollBarWidget(QWidget* child, QWidget* parent = nullptr);
+};
+
+// Two columns of equal width of label cards: the translated label over the
+// value, each card in the label's colour.
+class TwoColumns : public QWidget {
+    Q_OBJECT
+public:
+    using Entries = QList<QPair<QString, QString>>;  // label key, value, in order
+    TwoColumns(const Entries& left, const Entries& right, QWidget* parent = nullptr);
+};
+
+}  // namespace softdesk

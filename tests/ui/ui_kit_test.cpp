@@ -1,0 +1,572 @@
+// The UI kit: responsive sizes, the icon maps and their pictures, the
+// buttons, fields, snack bars, link opening, and the standard pages laid out
+// at the smallest and largest window.
+
+#include "app/translations/app_translations.h"
+#include "env/env.h"
+#include "support/test_main.h"
+#include "ui/buttons/custom_button.h"
+#include "ui/buttons/hyperlink_button.h"
+#include "ui/buttons/phone_buttons.h"
+#include "ui/elements/list_separator.h"
+#include "ui/elements/tr_label.h"
+#include "ui/form/search.h"
+#include "ui/form/stun_server_field.h"
+#include "ui/helpers/uri_helper.h"
+#include "ui/indicators/circular_indicator.h"
+#include "ui/notifications/snack_bar.h"
+#include "ui/notifications/top_notification.h"
+#include "ui/painting/icons.h"
+#include "ui/painting/styles.h"
+#include "ui/widgets/privacy_policy.h"
+#include "ui/widgets/standard_pages.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace softdesk {
+
+namespace {
+// Pixel size a kit font was made with (the kit sets point sizes at 96 dpi).
+double px(const QFont& f) { return f.pointSizeF() * 96.0 / 72.0; }
+}  // namespace
+
+class UiKitTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void multipliers();
+    void responsiveSizes_data();
+    void responsiveSizes();
+    void stylesFollowResize();
+    void colours();
+
+    void iconMaps_data();
+    void iconMaps();
+    void everyMappedPictureExists();
+    void tintedPicture();
+
+    void delayButtonLocks();
+    void disabledButtonsIgnorePresses();
+    void buttonPresets_data();
+    void buttonPresets();
+    void phoneButtonsScale();
+
+    void fieldLimits();
+    void snackBars();
+    void snackBarDurations();
+    void uriHelper_data();
+    void uriHelper();
+
+    void standardPagesLayout_data();
+    void standardPagesLayout();
+    void twoColumnsColours();
+    void translationsFollowLanguage();
+
+private:
+    void resizeWindow(int w, int h) {
+        _window->resize(w, h);
+        QCoreApplication::processEvents();
+    }
+    std::unique_ptr<QWidget> _window;
+    QList<QUrl> _opened;
+    bool _openResult = true;
+};
+
+void UiKitTest::initTestCase() {
+    _window = std::make_unique<QWidget>();
+    DisplayMetrics::instance().setWindow(_window.get());
+    // Resize events reach only shown windows.
+    _window->show();
+    UriHelper::setOpener([this](const QUrl& url) {
+        _opened << url;
+        return _openResult;
+    });
+    QCoro::waitFor(appTranslations().ensureInitialized());
+}
+
+void UiKitTest::init() {
+    resizeWindow(400, 710);
+    _opened.clear();
+    _openResult = true;
+}
+
+void UiKitTest::multipliers() {
+    QCOMPARE(styles::multiplier8px, 0.02);
+    QCOMPARE(styles::multiplier10px, 0.02);
+    QCOMPARE(styles::multiplier12px, 0.03);
+    QCOMPARE(styles::multiplier14px, 0.03);
+    QCOMPARE(styles::multiplier16px, 0.04);
+    QCOMPARE(styles::multiplier18px, 0.04);
+    QCOMPARE(styles::multiplier20px, 0.05);
+    QCOMPARE(styles::multiplier22px, 0.05);
+    QCOMPARE(styles::multiplier24px, 0.06);
+    QCOMPARE(styles::multiplier30px, 0.08);
+    QCOMPARE(styles::multiplier32px, 0.08);
+    QCOMPARE(styles::multiplier36px, 0.09);
+    QCOMPARE(styles::multiplier40px, 0.1);
+    QCOMPARE(styles::multiplier56px, 0.14);
+    QCOMPARE(styles::multiplier87px, 0.2);
+    QCOMPARE(styles::multiplier315px, 0.84);
+}
+
+void UiKitTest::responsiveSizes_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("getter");
+    QTest::addColumn<double>("expected");
+    auto row = [](int w, const char* g, double v) { QTest::addRow("%s@%d", g, w) << w << QString(g) << v; };
+    row(400, "getFontSizeSmall", 12);
+    row(400, "getFontSizeMedium", 12);
+    row(400, "getFontSizeLarge", 16);
+    row(400, "getSizeCallingBtn", 40);
+    row(500, "getFontSizeMedium", 14);
+    row(500, "getSizeCallingBtn", 50);
+    row(320, "getFontSizeSmall", 9.6);
+    row(320, "getFontSizeLarge", 12.8);
+    row(320, "getButtonSizeDialPad", 66);
+    row(320, "getDialPadRowWidth", 244);
+    row(320, "getEllipsisFullName", 19);
+    row(430, "getFontSizeMedium", 12.9);
+    row(470, "getFontSizeMedium", 14);
+    row(440, "getButtonSizeDialPad", 88);
+    row(350, "getButtonSizeDialPad", 70);
+    row(350, "getDialPadRowWidth", 294);
+    row(375, "getDialPadRowWidth", 315);
+    row(449, "getFontSizeExtraLarge", 17.96);
+    row(450, "getFontSizeExtraLarge", 18);
+    row(320, "getDividerHeight", 8);
+    row(376, "getDividerHeight", 16);
+    row(600, "getDialerWidth", 480);
+    row(389, "getDialerWidth", 389);
+    row(600, "getEllipsisLengthFile", 36);
+    row(500, "getEllipsisLengthFile", 15);
+    row(600, "getModalHeight", 800 * 0.6 - 50);  // height follows the width in this table's windows
+    row(320, "getDialPadTextFontSize", 320 * 0.02 * 1.3);
+}
+
+void UiKitTest::responsiveSizes() {
+    QFETCH(int, width);
+    QFETCH(QString, getter);
+    QFETCH(double, expected);
+    resizeWindow(width, width == 600 ? 800 : 710);
+    static const QHash<QString, std::function<double()>> getters{
+        {"getFontSizeSmall", styles::getFontSizeSmall},
+        {"getFontSizeMedium", styles::getFontSizeMedium},
+        {"getFontSizeLarge", styles::getFontSizeLarge},
+        {"getFontSizeExtraLarge", styles::getFontSizeExtraLarge},
+        {"getSizeCallingBtn", styles::getSizeCallingBtn},
+        {"getButtonSizeDialPad", styles::getButtonSizeDialPad},
+        {"getDialPadRowWidth", styles::getDialPadRowWidth},
+        {"getDialPadTextFontSize", styles::getDialPadTextFontSize},
+        {"getDividerHeight", styles::getDividerHeight},
+        {"getDialerWidth", styles::getDialerWidth},
+        {"getModalHeight", styles::getModalHeight},
+        {"getEllipsisFullName", [] { return double(styles::getEllipsisFullName()); }},
+        {"getEllipsisLengthFile", [] { return double(styles::getEllipsisLengthFile()); }},
+    };
+    QVERIFY(getters.contains(getter));
+    QVERIFY2(qAbs(getters[getter]() - expected) < 1e-9,
+             qPrintable(QString("%1 gave %2").arg(getter).arg(getters[getter]())));
+}
+
+void UiKitTest::stylesFollowResize() {
+    auto owned = std::make_unique<QLabel>("x", _window.get());
+    QLabel* label = owned.get();
+    int restyled = 0;
+    followDisplay(label, [&] {
+        ++restyled;
+        label->setFont(styles::font("Open Sans", styles::getFontSizeLarge()));
+    });
+    QCOMPARE(restyled, 1);
+    resizeWindow(320, 568);
+    QCOMPARE(restyled, 2);
+    QCOMPARE(px(label->font()), 12.8);
+    resizeWindow(600, 800);
+    QCOMPARE(px(label->font()), 16.0);
+    owned.reset();
+    resizeWindow(500, 700);  // a deleted widget is no longer restyled
+    QCOMPARE(restyled, 3);
+}
+
+void UiKitTest::colours() {
+    QCOMPARE(styles::getScreenBgColor("progress").rgba(), 0xFF59B75Cu);
+    QCOMPARE(styles::getScreenBgColor("connecting").rgba(), 0xFF2F80EDu);
+    QCOMPARE(styles::getScreenBgColor("init").rgba(), 0xFF2F80EDu);
+    QCOMPARE(styles::getScreenBgColor("busy").rgba(), 0xFF4FA352u);
+    QCOMPARE(styles::getScreenBgColor("").rgba(), 0xFFFFFFFFu);
+    QCOMPARE(styles::getUserIconNumber("+380441234567"), QString("7"));
+    QCOMPARE(styles::getUserIconNumber(""), QString());
+}
+
+void UiKitTest::iconMaps_data() {
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("asset");
+    QTest::newRow("firefox shows chrome") << "browser" << "Firefox 120" << "assets/images/chrome.svg";
+    QTest::newRow("internet explorer") << "browser" << "Internet Explorer" << "assets/images/na.svg";
+    QTest::newRow("ie") << "browser" << "IE 11" << "assets/images/ie.svg";
+    QTest::newRow("os x") << "os" << "OS X 10.15" << "assets/images/mac.svg";
+    QTest::newRow("windows") << "os" << "Windows 11" << "assets/images/windows.svg";
+    QTest::newRow("unknown os") << "os" << "Haiku" << "assets/images/na.svg";
+    QTest::newRow("no-answer") << "callStatus" << "No-Answer" << "assets/images/call_statuses_and_types/no_answer.svg";
+    QTest::newRow("runs of blanks") << "callStatus" << "client - no  answer"
+                                    << "assets/images/call_statuses_and_types/client_no_answer.svg";
+    QTest::newRow("transferred") << "callStatus" << "Transferred"
+                                 << "assets/images/call_statuses_and_types/wrong_extension.svg";
+    QTest::newRow("flag empty") << "flag" << "" << "assets/images/na.svg";
+    QTest::newRow("flag n/a") << "flag" << "n/a" << "assets/images/na.svg";
+    QTest::newRow("flag UA") << "flag" << "UA" << "assets/images/flags/ua.svg";
+    QTest::newRow("messenger fb") << "messenger" << "FacebookMessenger" << "assets/images/facebook_messenger.svg";
+    QTest::newRow("messenger other") << "messenger" << "whatsapp" << "assets/images/chat.svg";
+    QTest::newRow("device") << "device" << "Tablet" << "assets/images/tablet.svg";
+    QTest::newRow("device other") << "device" << "tv" << "assets/images/na.svg";
+}
+
+void UiKitTest::iconMaps() {
+    QFETCH(QString, map);
+    QFETCH(QString, input);
+    QFETCH(QString, asset);
+    std::unique_ptr<SvgPicture> picture;
+    if (map == "browser") picture.reset(AppIcons::browser(input, 20));
+    if (map == "os") picture.reset(AppIcons::os(input, 20));
+    if (map == "callStatus") picture.reset(AppIcons::callStatus(input, 20));
+    if (map == "flag") picture.reset(AppIcons::flag(input));
+    if (map == "messenger") picture.reset(AppIcons::messenger(input));
+    if (map == "device") picture.reset(AppIcons::device(input, 20));
+    QVERIFY(picture);
+    QCOMPARE(picture->assetPath(), asset);
+    QVERIFY2(picture->isValidPicture(), qPrintable(asset));
+    if (map == "flag") QCOMPARE(picture->size(), QSize(20, 14));
+    if (map == "messenger") QCOMPARE(picture->size(), QSize(56, 56));
+}
+
+void UiKitTest::everyMappedPictureExists() {
+    const QStringList statuses{"answered", "busy", "calling", "client_no_answer", "failed",
+                               "failed_forbidden_destination", "in_progress", "incoming", "internal", "no_answer",
+                               "no_extension", "no_forward", "outgoing", "proper", "repeated", "voicemail", "x"};
+    QStringList assets;
+    for (const QString& s : statuses) assets << AppIcons::callStatusAsset(s);
+    for (const char* s : {"facebookmessenger", "viber", "telegram", "sms", "other"}) assets << AppIcons::messengerAsset(s);
+    for (const char* s : {"desktop", "mobile", "tablet", "other"}) assets << AppIcons::deviceAsset(s);
+    for (const char* s : {"windows", "mac", "android", "ios", "linux", "x"}) assets << AppIcons::osAsset(s);
+    for (const char* s : {"chrome", "opera", "safari", "edge", "ie", "x"}) assets << AppIcons::browserAsset(s);
+    for (const char* s : {"contact_information", "edit", "send_message", "scout_info", "copy", "add_contact",
+                             "add_to_contact", "delete", "call", "transfer_call", "transfer_dialog", "exit_core",
+                             "about_us_core", "support_core", "settings_core"})
+        assets << "assets/images/popup_menu_icons/" + QString(s) + ".svg";
+    for (int i = 0; i <= 9; ++i) assets << QString("assets/images/user/user_%1.svg").arg(i);
+    assets << "assets/images/icons_settings/settings.svg" << "assets/images/logo/logo_big.svg"
+           << "assets/images/google.svg" << kEmptyIllustration << kErrorIllustration << kNoDataIllustration;
+    for (const QString& a : assets) QVERIFY2(QFile::exists(assetResource(a)), qPrintable(a));
+}
+
+void UiKitTest::tintedPicture() {
+    std::unique_ptr<SvgPicture> icon(AppIcons::getPopupMenuIcon("edit"));
+    QCOMPARE(icon->height(), 28);
+    QCOMPARE(icon->color()->rgba(), 0xFF979797u);
+    const QImage image = icon->render({28, 28});
+    int opaque = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() == 255) {
+                ++opaque;
+                QCOMPARE(c.rgb() & 0xFFFFFF, 0x979797u);
+            }
+        }
+    QVERIFY(opaque > 20);
+    std::unique_ptr<SvgPicture> settings(AppIcons::settingsIcon("settings"));
+    QCOMPARE(settings->height(), 40);
+    QCOMPARE(settings->color()->rgba(), 0xFF000000u);
+}
+
+void UiKitTest::delayButtonLocks() {
+    int presses = 0;
+    DelayButton button("Take a dialog", Qt::white, styles::kGreen, styles::kGrey, [&] { ++presses; }, 160, 48, true,
+                       14, 400, 200);
+    const QString look = button.styleSheet();
+    button.click();
+    QTest::qWait(60);
+    button.click();  // within the delay: ignored
+    QCOMPARE(presses, 1);
+    QVERIFY(button.isLocked());
+    QCOMPARE(button.styleSheet(), look);  // the look does not change while locked
+    QTRY_VERIFY_WITH_TIMEOUT(!button.isLocked(), 2000);
+    button.click();
+    QCOMPARE(presses, 2);
+    PrimaryDelayButton preset("Take a dialog", {});
+    QCOMPARE(preset.delayMs(), 700);
+    QCOMPARE(preset.minimumSize(), QSize(160, 48));
+}
+
+void UiKitTest::disabledButtonsIgnorePresses() {
+    int presses = 0;
+    DelayButton delay("x", Qt::white, styles::kGreen, styles::kGrey, [&] { ++presses; }, 160, 48, false, 14, 400, 700);
+    QTest::mouseClick(&delay, Qt::LeftButton);
+    delay.click();
+    CancelButtonWithoutBg text("Cancel", [&] { ++presses; }, false);
+    text.click();
+    QTest::mouseClick(&text, Qt::LeftButton);
+    QCOMPARE(presses, 0);
+    QCOMPARE(text.currentTextColor(), QColor(Qt::white));
+    QVERIFY(delay.styleSheet().contains(styles::css(styles::kGrey)));
+    text.setEnabled(true);
+    QCOMPARE(text.currentTextColor().rgba(), 0xFFEB5757u);
+    text.click();
+    QCOMPARE(presses, 1);
+}
+
+void UiKitTest::buttonPresets_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<uint>("background");
+    QTest::newRow("primary") << "primary" << 0xFF4BAE50u;
+    QTest::newRow("warning") << "warning" << 0xFFF2994Au;
+    QTest::newRow("cancel") << "cancel" << 0xFF979797u;
+}
+
+void UiKitTest::buttonPresets() {
+    QFETCH(QString, kind);
+    QFETCH(uint, background);
+    int presses = 0;
+    std::unique_ptr<CustomButton> b;
+    if (kind == "primary") b = std::make_unique<PrimaryButton>("Reload", [&] { ++presses; });
+    if (kind == "warning") b = std::make_unique<WarningButton>("Apply changes now", [&] { ++presses; });
+    if (kind == "cancel") b = std::make_unique<CancelButton>("No", [&] { ++presses; });
+    QCOMPARE(b->backgroundColor().rgba(), background);
+    QCOMPARE(b->textColor(), QColor(Qt::white));
+    QVERIFY(b->minimumWidth() >= 160 && b->minimumHeight() >= 48);
+    QTest::mouseClick(b.get(), Qt::LeftButton);
+    QCOMPARE(presses, 1);
+}
+
+void UiKitTest::phoneButtonsScale() {
+    PickUpPhone small({});
+    PutDownPhoneBig big({});
+    DialpadButton header({}, 24);
+    QCOMPARE(small.size(), QSize(40, 40));
+    QCOMPARE(small.iconColor().rgba(), 0xFF4BAE50u);
+    QCOMPARE(small.backgroundColor(), QColor(Qt::white));
+    QCOMPARE(big.size(), QSize(80, 80));  // 400 x 0.2
+    QCOMPARE(big.backgroundColor().rgba(), 0xFFB3261Eu);
+    QCOMPARE(header.size(), QSize(24, 24));
+    resizeWindow(600, 800);
+    QCOMPARE(small.size(), QSize(60, 60));
+    QCOMPARE(big.size(), QSize(88, 88));
+    resizeWindow(320, 568);
+    QCOMPARE(small.size(), QSize(40, 40));
+    QCOMPARE(big.size(), QSize(66, 66));
+    int pressed = 0;
+    NewCallButton add([&] { ++pressed; });
+    QCOMPARE(add.size(), QSize(58, 58));
+    QTest::mouseClick(&add, Qt::LeftButton);
+    QCOMPARE(pressed, 1);
+}
+
+void UiKitTest::fieldLimits() {
+    QStringList changes;
+    Search search([&](const QString& t) { changes << t; });
+    QTest::keyClicks(search.field(), QString(60, 'a'));
+    QCOMPARE(search.text().size(), 50);
+    QCOMPARE(changes.size(), 50);
+    QCOMPARE(search.field()->placeholderText(), QString("Search"));
+    QCOMPARE(search.field()->width(), 260);
+    QCOMPARE(search.height(), 56);
+
+    STUNServerField stun("stun.example.org:3478", "stun.example.org:3478", "STUN server", 253,
+                         [](const QString& t) -> std::optional<QString> {
+                             return t.contains(' ') ? std::optional<QString>("Invalid") : std::nullopt;
+                         });
+    QCOMPARE(stun.field()->text(), QString("stun.example.org:3478"));
+    stun.field()->setText(QString(300, 'b'));
+    QCOMPARE(stun.field()->text().size(), 253);
+    QVERIFY(!stun.validate().has_value());
+    QVERIFY(stun.errorWidget()->isHidden());
+    stun.setErrorText("Invalid");
+    QVERIFY(!stun.errorWidget()->isHidden());
+}
+
+void UiKitTest::snackBars() {
+    _window->show();
+    QWidget* page = new QWidget(_window.get());
+    SnackBar* alert = SnackBarAlert::show(page, "Failed");
+    QVERIFY(alert);
+    QCOMPARE(alert->spec().background.rgba(), 0xFF78261Eu);
+    QCOMPARE(alert->spec().action->label, QString("Dismiss"));
+    QCOMPARE(alert->shownText(), QString("Failed"));
+    QCOMPARE(alert->geometry().bottom(), _window->rect().bottom());
+    QCOMPARE(alert->width(), _window->width());
+
+    QPointer<SnackBar> shownAlert = alert;
+    SnackBar* info = SnackBarInfo::show(page, "Copied");
+    QCOMPARE(info->spec().background.rgba(), 0xFFC1E4C2u);
+    QCOMPARE(info->spec().textColor.rgba(), 0xFF1D221Du);
+    QVERIFY(!info->spec().action.has_value());
+    QVERIFY(!shownAlert || !shownAlert->isVisible());  // replaced at once
+    QCOMPARE(SnackBarHost::of(page)->current(), info);
+
+    SnackBar* linked = SnackBarAlert::show(page, "Contact ", std::nullopt, "https://support.example/", "support.");
+    QCOMPARE(linked->shownText(), QString("Contact support."));
+    auto* text = linked->findChild<QLabel*>("SnackBarText");
+    QVERIFY(text->text().contains("text-decoration:underline"));
+    linked->activateLink();
+    QCOMPARE(_opened, QList<QUrl>{QUrl("https://support.example/")});
+
+    SnackBar* unlinked = SnackBarAlert::show(page, "Contact <b>", std::nullopt, "", "support.");
+    QCOMPARE(unlinked->shownText(), QString("Contact <b>"));
+    QCOMPARE(unlinked->findChild<QLabel*>("SnackBarText")->textFormat(), Qt::PlainText);
+
+    int disabled = 0;
+    SnackBar* dnd = SnackBarAlert::show(page, "Do not disturb is on", SnackBarAction{"Disable", [&] { ++disabled; }},
+                                        {}, {}, true);
+    QVERIFY(dnd->findChild<QWidget*>("SnackBarClose"));
+    dnd->findChild<QPushButton*>("SnackBarAction")->click();
+    QCOMPARE(disabled, 1);
+    QVERIFY(!SnackBarHost::of(page)->current());
+    delete page;
+}
+
+void UiKitTest::snackBarDurations() {
+    _window->show();
+    SnackBarHost::setTimeScale(0.005);  // 20 s -> 100 ms, 4 s -> 20 ms
+    QPointer<SnackBar> alert = SnackBarAlert::show(_window.get(), "Failed");
+    QTest::qWait(50);
+    QVERIFY(alert && alert->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!alert, 3000);
+    QPointer<SnackBar> info = SnackBarInfo::show(_window.get(), "Copied");
+    QTRY_VERIFY_WITH_TIMEOUT(!info, 3000);
+    QPointer<SnackBar> stays = SnackBarAlert::show(_window.get(), "Signed out", std::nullopt, {}, {}, false, true);
+    QTest::qWait(200);
+    QVERIFY(stays && stays->isVisible());
+    SnackBarHost::of(_window.get())->hideCurrent();
+    SnackBarHost::setTimeScale(1);
+}
+
+void UiKitTest::uriHelper_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("https") << "https://example.com/privacy" << true;
+    QTest::newRow("http") << "http://127.0.0.1:18080/pages/support" << true;
+    QTest::newRow("mailto") << "mailto:privacy@vexmoor.com" << true;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("tel") << "tel:+123456" << false;
+    QTest::newRow("custom handler") << "vxspy://spy?number=1&spyId=2" << false;
+    QTest::newRow("http without host") << "http:foo" << false;
+}
+
+void UiKitTest::uriHelper() {
+    QFETCH(QString, url);
+    QFETCH(bool, opens);
+    _window->show();
+    UriHelper::launch(_window.get(), url);
+    QCOMPARE(_opened.size(), opens ? 1 : 0);
+    SnackBar* bar = SnackBarHost::of(_window.get())->current();
+    if (opens) {
+        QVERIFY(!bar);
+        _openResult = false;  // a failed opening becomes the alert too
+        UriHelper::launch(_window.get(), url);
+        bar = SnackBarHost::of(_window.get())->current();
+    }
+    QVERIFY(bar);
+    QCOMPARE(bar->shownText(), "Could not launch " + url);
+    SnackBarHost::of(_window.get())->hideCurrent();
+}
+
+void UiKitTest::standardPagesLayout_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<double>("medium");
+    QTest::addColumn<double>("small");
+    QTest::newRow("320x568") << QSize(320, 568) << 12.0 << 9.6;
+    QTest::newRow("600x800") << QSize(600, 800) << 14.0 << 12.0;
+}
+
+void UiKitTest::standardPagesLayout() {
+    QFETCH(QSize, window);
+    QFETCH(double, medium);
+    QFETCH(double, small);
+    resizeWindow(window.width(), window.height());
+    const QString errorKey = "An error occurred while retrieving data. Please reload your data using the button below.";
+    int reloads = 0;
+    QList<QWidget*> pages{new ErrorPage(errorKey, [&] { ++reloads; }), new EmptyPage("No clients"),
+                          new NoDataView("No data"), new LoadingView(), new ComingSoon(),
+                          new SimplePage(new QLabel("About"), "About"), new PrivacyPolicy(),
+                          new TopNotification("Unable to establish connection with PBX servers", "signal_off",
+                                              QColor::fromRgba(0xFFCC561E))};
+    for (QWidget* page : pages) {
+        auto* host = new QWidget(_window.get());
+        auto* layout = new QVBoxLayout(host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(page);
+        host->setGeometry(_window->rect());
+        _window->show();
+        host->show();
+        QCoreApplication::processEvents();
+        // Nothing sticks out of the window.
+        for (QWidget* child : page->findChildren<QWidget*>()) {
+            if (!child->isVisibleTo(page) || child->objectName() == "qt_scrollarea_viewport") continue;
+            const QRect r(child->mapTo(host, QPoint(0, 0)), child->size());
+            QVERIFY2(host->rect().contains(r), qPrintable(page->objectName() + "/" + child->metaObject()->className() +
+                                                          " " + child->objectName()));
+        }
+        delete host;
+    }
+    // Texts scale with the window.
+    ErrorPage error(errorKey, [&] { ++reloads; });
+    QCOMPARE(px(error.text()->font()), medium);
+    QCOMPARE(px(error.reloadButton()->font()), 18.0);
+    QCOMPARE(error.reloadButton()->text(), QString("Reload"));
+    error.reloadButton()->click();
+    QCOMPARE(reloads, 1);
+    QVERIFY(error.text()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    PrivacyPolicy policy;
+    QCOMPARE(px(policy.findChild<TrLabel*>()->font()), small);
+    QCOMPARE(policy.policyLink()->url(), Env::privacyPolicy());
+    QCOMPARE(policy.mailLink()->url(), QString("mailto:") + kDataProtectionEmail);
+    QCOMPARE(policy.policyLink()->palette().color(QPalette::WindowText).rgba(), 0xFF4BAE50u);
+    ListSeparator separator;
+    QCOMPARE(separator.height(), window.width() > 375 ? 16 : 8);
+    QCOMPARE(separator.contentsMargins().left(), qRound(styles::getSizeTileTitle()));
+    LoadingView loading;
+    QCOMPARE(loading.indicator()->color().rgba(), 0xFF4BAE50u);
+    QCOMPARE(loading.indicator()->strokeWidth(), 4.0);
+}
+
+void UiKitTest::twoColumnsColours() {
+    TwoColumns columns({{"Visits", "3"}, {"Unknown", "x"}}, {{"Source", "google"}});
+    QStringList sheets;
+    for (QWidget* card : columns.findChildren<QWidget*>("TwoColumnsCard")) sheets << card->styleSheet();
+    QCOMPARE(sheets.size(), 3);
+    QVERIFY(sheets[0].contains(styles::css(QColor::fromRgba(0xFFCBEFFF))));
+    QVERIFY(sheets[1].contains(styles::css(QColor::fromRgba(0xFFBCED95))));
+    QVERIFY(sheets[2].contains(styles::css(QColor::fromRgba(0xFFFFCBF0))));
+}
+
+void UiKitTest::translationsFollowLanguage() {
+    ErrorPage error("An error occurred while retrieving data. Please reload your data using the button below.", {});
+    Search search({});
+    TrLabel soon("coming_soon");
+    QCOMPARE(soon.text(), QString("Coming soon"));
+    for (const QString& lang : AppTranslations::supportedLanguages()) QVERIFY(appTranslations().setLanguage(lang));
+    QVERIFY(appTranslations().setLanguage("ru"));
+    QCoreApplication::processEvents();
+    QCOMPARE(error.reloadButton()->text(), QString("Обновить"));
+    QCOMPARE(search.field()->placeholderText(), QString("Поиск"));
+    QCOMPARE(soon.text(), QString("Скоро будет"));
+    // A class's own tr() finds the key table too.
+    QCOMPARE(QObject::tr("Log in"), QString("Войти"));
+    QVERIFY(appTranslations().setLanguage("xx"));  // unknown: English
+    QCOMPARE(appTranslations().language(), QString("en"));
+    QCoreApplication::processEvents();
+    QCOMPARE(error.reloadButton()->text(), QString("Reload"));
+}
+
+}  // namespace softdesk
+
+SOFTDESK_TEST_MAIN(softdesk::UiKitTest)
+#include "ui_kit_test.moc"

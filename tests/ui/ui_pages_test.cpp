@@ -1,0 +1,261 @@
+// The pages and the navigator: the splash page at the smallest and largest
+// window, named routes with their observers, dialogs and sheets over the
+// window. With SOFTDESK_SCREENSHOTS_DIR set it also writes each page at both
+// sizes as PNG files (scripts/screenshots.sh).
+
+#include "app/translations/app_translations.h"
+#include "bloc/splash/splash_page.h"
+#include "support/test_main.h"
+#include "ui/buttons/custom_button.h"
+#include "ui/elements/tr_label.h"
+#include "ui/form/search.h"
+#include "ui/indicators/circular_indicator.h"
+#include "ui/navigation/navigator.h"
+#include "ui/notifications/snack_bar.h"
+#include "ui/notifications/top_notification.h"
+#include "ui/painting/icons.h"
+#include "ui/painting/styles.h"
+#include "ui/widgets/privacy_policy.h"
+#include "ui/widgets/standard_pages.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace softdesk {
+
+namespace {
+struct Recorder : NavigatorObserver {
+    QStringList events;
+    void didPush(const Route& r, const Route* p) override { events << "push " + r.name + " over " + (p ? p->name : "-"); }
+    void didPop(const Route& r, const Route* p) override { events << "pop " + r.name + " to " + (p ? p->name : "-"); }
+    void didRemove(const Route& r, const Route* p) override { events << "remove " + r.name + " under " + (p ? p->name : "-"); }
+};
+
+QWidget* labelPage(const QString& name) {
+    auto* l = new QLabel(name);
+    l->setObjectName(name);
+    return l;
+}
+}  // namespace
+
+class UiPagesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void splashPage_data();
+    void splashPage();
+    void routesAndObservers();
+    void dialogsAndSheets();
+    void simplePageBack();
+    void screenshots();
+
+private:
+    // A window of the given size holding a navigator, like the root view.
+    struct Window {
+        std::unique_ptr<QWidget> widget = std::make_unique<QWidget>();
+        Navigator* navigator = new Navigator(widget.get());
+        explicit Window(QSize size) {
+            auto* layout = new QVBoxLayout(widget.get());
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(navigator);
+            widget->resize(size);
+            DisplayMetrics::instance().setWindow(widget.get());
+            widget->show();
+            QCoreApplication::processEvents();
+        }
+    };
+};
+
+void UiPagesTest::initTestCase() { QCoro::waitFor(appTranslations().ensureInitialized()); }
+
+void UiPagesTest::splashPage_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("320x568") << QSize(320, 568);
+    QTest::newRow("600x800") << QSize(600, 800);
+}
+
+void UiPagesTest::splashPage() {
+    QFETCH(QSize, size);
+    Window w(size);
+    w.navigator->setRoutes({{"/", [](const QVariant&) { return new SplashPage(); }}});
+    QVERIFY(w.navigator->pushNamed("/"));
+    auto* splash = qobject_cast<SplashPage*>(w.navigator->currentPage());
+    QVERIFY(splash);
+    QCoreApplication::processEvents();
+    QCOMPARE(splash->size(), size);
+    SvgPicture* logo = splash->logo();
+    QCOMPARE(logo->assetPath(), QString("assets/images/logo/logo_big.svg"));
+    QVERIFY(logo->isValidPicture());
+    QCOMPARE(logo->width(), 210);
+    const QPoint centre = logo->geometry().center();
+    QVERIFY(qAbs(centre.x() - size.width() / 2) <= 1);
+    QVERIFY(qAbs(centre.y() - size.height() / 2) <= 1);
+    // Green glows in the lower right and upper left corners, white between.
+    const QImage image = splash->grab().toImage();
+    auto greenish = [](QColor c) { return c.green() > c.red() + 30 && c.green() > c.blue() + 30; };
+    QVERIFY(greenish(image.pixelColor(image.width() - 2, image.height() - 2)));
+    QVERIFY(greenish(image.pixelColor(1, 1)));
+    QVERIFY(!greenish(image.pixelColor(image.width() - 2, 1)));
+}
+
+void UiPagesTest::routesAndObservers() {
+    Window w({400, 710});
+    auto recorder = std::make_shared<Recorder>();
+    auto history = std::make_shared<NavigationHistory>();
+    w.navigator->addObserver(recorder);
+    w.navigator->addObserver(history);
+    w.navigator->setRoutes({{"/", [](const QVariant&) { return labelPage("splash"); }},
+                            {"/login", [](const QVariant&) { return labelPage("login"); }},
+                            {"/core", [](const QVariant&) { return labelPage("core"); }}});
+    QVERIFY(w.navigator->pushNamed("/"));
+    QVERIFY(!w.navigator->pushNamed("/nowhere"));
+    QVERIFY(w.navigator->pushNamedAndRemoveAll("/core"));
+    QPointer<QWidget> call = labelPage("call");
+    w.navigator->push("CallView", call);
+    w.navigator->push("SettingsPage", labelPage("settings"));
+    QCOMPARE(history->names(), (QStringList{"/core", "CallView", "SettingsPage"}));
+    w.navigator->removeRoute(call);
+    QCOMPARE(history->names(), (QStringList{"/core", "SettingsPage"}));
+    QCOMPARE(history->top(), QString("SettingsPage"));
+    w.navigator->pop();
+    w.navigator->pop();  // the last route stays
+    QCOMPARE(w.navigator->currentRouteName(), QString("/core"));
+    QCOMPARE(recorder->events, (QStringList{"push / over -", "push /core over /", "remove / under /core",
+                                            "push CallView over /core", "push SettingsPage over CallView",
+                                            "remove CallView under /core", "pop SettingsPage to /core"}));
+    QTRY_VERIFY(!call);  // removed pages are deleted
+    w.navigator->removeObserver(recorder);
+    w.navigator->pushNamed("/login");
+    QCOMPARE(recorder->events.size(), 7);
+}
+
+void UiPagesTest::dialogsAndSheets() {
+    Window w({400, 710});
+    w.navigator->setRoutes({{"/core", [](const QVariant&) { return labelPage("core"); }},
+                            {"/login", [](const QVariant&) { return labelPage("login"); }}});
+    w.navigator->pushNamed("/core");
+    auto* content = new QLabel("Close the application?");
+    OverlayRoute* dialog = w.navigator->showDialog(content, false);
+    QSignalSpy closed(dialog, &OverlayRoute::closed);
+    QCOMPARE(dialog->geometry(), w.widget->rect());
+    QCOMPARE(content->geometry().center(), dialog->rect().center());
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));  // the barrier does not dismiss it
+    QCOMPARE(closed.size(), 0);
+    dialog->close(QVariant("yes"));
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(closed.front().at(0).toString(), QString("yes"));
+
+    auto* sheet = new QWidget();
+    OverlayRoute* route = w.navigator->showBottomSheet(sheet);
+    QCOMPARE(sheet->height(), qRound(styles::getModalHeight()));  // 710 x 0.6 - 50
+    QCOMPARE(sheet->geometry().bottom(), w.widget->rect().bottom());
+    QCOMPARE(sheet->width(), 400);
+    w.widget->resize(600, 800);
+    QCoreApplication::processEvents();
+    QCOMPARE(sheet->height(), 430);
+    QCOMPARE(sheet->width(), 600);
+    QSignalSpy sheetClosed(route, &OverlayRoute::closed);
+    QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(5, 5));  // outside the sheet
+    QCOMPARE(sheetClosed.size(), 1);
+
+    w.navigator->showBottomSheet(new QWidget(), 200);
+    QCOMPARE(w.navigator->overlays().size(), 1);
+    w.navigator->pushNamedAndRemoveAll("/login");  // a new stack closes what was over the old one
+    QCOMPARE(w.navigator->overlays().size(), 0);
+}
+
+void UiPagesTest::simplePageBack() {
+    Window w({400, 710});
+    w.navigator->setRoutes({{"/core", [](const QVariant&) { return labelPage("core"); }}});
+    w.navigator->pushNamed("/core");
+    auto* about = new SimplePage(new QLabel("Version 1.0.0"), "About");
+    w.navigator->push("AboutPage", about);
+    QCoreApplication::processEvents();
+    QVERIFY(about->backButton()->isVisible());
+    QCOMPARE(about->title()->text(), QString("About"));
+    about->backButton()->click();
+    QCOMPARE(w.navigator->currentRouteName(), QString("/core"));
+
+    int returned = 0;
+    auto* settings = new SimplePage(new QLabel("x"), "Settings", [&] { ++returned; });
+    w.navigator->push("SettingsPage", settings);
+    settings->backButton()->click();
+    QCOMPARE(returned, 1);
+    QCOMPARE(w.navigator->currentRouteName(), QString("SettingsPage"));
+}
+
+void UiPagesTest::screenshots() {
+    const QString dir = qEnvironmentVariable("SOFTDESK_SCREENSHOTS_DIR");
+    if (dir.isEmpty()) QSKIP("SOFTDESK_SCREENSHOTS_DIR not set");
+    QVERIFY(QDir().mkpath(dir));
+    const QString errorKey = "An error occurred while retrieving data. Please reload your data using the button below.";
+    const QList<QPair<QString, std::function<QWidget*()>>> pages{
+        {"splash", [] { return new SplashPage(); }},
+        {"error_page", [errorKey] { return new SimplePage(new ErrorPage(errorKey, {}), "Call history"); }},
+        {"empty_page", [] { return new SimplePage(new EmptyPage("No clients"), "Contacts"); }},
+        {"no_data_view", [] { return new NoDataView("No data"); }},
+        {"loading_view", [] { return new LoadingView(); }},
+        {"coming_soon", [] { return new ComingSoon(); }},
+        {"kit", [] {
+             auto* body = new QWidget();
+             auto* col = new QVBoxLayout(body);
+             col->addWidget(new TopNotification("Unable to establish connection with PBX servers", "signal_off",
+                                                QColor::fromRgba(0xFFCC561E)));
+             col->addWidget(new Search({}));
+             auto* row = new QHBoxLayout();
+             row->addWidget(new PrimaryButton("Yes", {}));
+             row->addWidget(new CancelButton("No", {}));
+             col->addLayout(row);
+             col->addWidget(new WarningButton("Apply changes now", {}), 0, Qt::AlignCenter);
+             auto* row2 = new QHBoxLayout();
+             row2->addWidget(new PrimaryButtonWithoutBg("Send", {}));
+             row2->addWidget(new CancelButtonWithoutBg("Cancel", {}));
+             col->addLayout(row2);
+             col->addWidget(new TwoColumns({{"Visits", "12"}, {"Source", "google"}}, {{"Campaign", "spring"}, {"Term", "softphone"}}));
+             col->addStretch(1);
+             col->addWidget(new PrivacyPolicy());
+             return new SimplePage(body, "Settings");
+         }},
+    };
+    for (const QSize size : {QSize(320, 568), QSize(600, 800)}) {
+        for (const auto& [name, make] : pages) {
+            Window w(size);
+            w.navigator->push(name, make());
+            QTest::qWait(30);
+            const QString file = QString("%1/%2_%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height());
+            QVERIFY(w.widget->grab().save(file));
+        }
+        // The feedback over a page.
+        Window w(size);
+        w.navigator->push("page", new SimplePage(new EmptyPage("No clients"), "Contacts"));
+        SnackBarAlert::show(w.widget.get(), "Your SIP account is logged in from another device. If it wasn’t you, contact ",
+                            std::nullopt, "https://example.com/support", "support.", true, true);
+        QTest::qWait(30);
+        QVERIFY(w.widget->grab().save(QString("%1/snack_bar_alert_%2x%3.png").arg(dir).arg(size.width()).arg(size.height())));
+        SnackBarInfo::show(w.widget.get(), "Authentication in progress");
+        auto* dialog = new QWidget();
+        auto* col = new QVBoxLayout(dialog);
+        col->addWidget(new QLabel("Are you sure you want to close the application?"));
+        auto* row = new QHBoxLayout();
+        row->addWidget(new CancelButton("No", {}, 100));
+        row->addWidget(new PrimaryButton("Yes", {}, 100));
+        col->addLayout(row);
+        w.navigator->showDialog(dialog);
+        QTest::qWait(30);
+        QVERIFY(w.widget->grab().save(QString("%1/dialog_%2x%3.png").arg(dir).arg(size.width()).arg(size.height())));
+        w.navigator->closeOverlays();
+        auto* sheet = new QLabel("  New call");
+        w.navigator->showBottomSheet(sheet);
+        QTest::qWait(30);
+        QVERIFY(w.widget->grab().save(QString("%1/bottom_sheet_%2x%3.png").arg(dir).arg(size.width()).arg(size.height())));
+    }
+}
+
+}  // namespace softdesk
+
+SOFTDESK_TEST_MAIN(softdesk::UiPagesTest)
+#include "ui_pages_test.moc"
