@@ -387,8 +387,7 @@ void Call::startIncoming(const SipMessage& invite)
         _ua->callEnded(this);
         return;
     }
-    // No 100 Trying of our own: the 180 follows at once, and the proxy has
-    // already stopped the caller's retransmissions hop by hop.
+    sendInviteResponse(100);
     QPointer<Call> self(this);
     report({CallStateKind::CallInitiation, std::nullopt, {}, QStringLiteral("remote"), std::nullopt});
     if (!self || _phase != Phase::Early || _answering)
@@ -905,12 +904,17 @@ bool Call::refer(const QString& target, const ReferOptions& options)
     request.addHeader("Contact", _ua->contactHeader());
     _referIsBlind = !options.replaces;
     _referPending = true;
+    _referConcluded = false;
     QPointer<Call> self(this);
     return _ua->sendRequest(request, [self](const SipMessage* response, const QString&) {
         if (!self || !self->_ua)
             return;
         ReferState state;
         if (response && response->statusCode() < 300) {
+            // The NOTIFY may overtake the 202 (RFC 3515 2.4.4): once it told
+            // the outcome, the 202 adds nothing.
+            if (self->_referConcluded)
+                return;
             state.state = ReferStateKind::Requested;
             state.statusCode = response->statusCode();
         } else {
@@ -949,9 +953,11 @@ void Call::onNotify(const SipMessage& request)
     } else if (code < 300) {
         state.state = ReferStateKind::Accepted;
         _referPending = false;
+        _referConcluded = true;
     } else {
         state.state = ReferStateKind::Failed;
         _referPending = false;
+        _referConcluded = true;
     }
     QPointer<Call> self(this);
     _ua->reportRefer(this, state);

@@ -146,6 +146,7 @@ private:
     QByteArray _reinviteOfferBranch;
     bool _referPending = false;
     bool _referIsBlind = false;
+    bool _referConcluded = false;
 };
 
 }  // namespace softdesk::sip

@@ -659,13 +659,18 @@ void UserAgent::sendRegister(int expires)
     request.addHeader("Supported", "path");
     _registerAuthAttempts = 0;
     _registering = expires > 0;
+    // The sender re-sends itself after a challenge; it holds itself weakly so
+    // the closure is freed with the last transaction.
     auto send = std::make_shared<std::function<void(SipMessage)>>();
     QPointer<UserAgent> self(this);
-    *send = [this, self, send, expires](SipMessage req) {
-        const bool sent = sendRequest(req, [this, self, send, expires, req](const SipMessage* response,
-                                                                            const QString& error) mutable {
+    std::weak_ptr<std::function<void(SipMessage)>> weakSend = send;
+    *send = [this, self, weakSend, expires](SipMessage req) {
+        auto again = weakSend.lock();
+        const bool sent = sendRequest(req, [this, self, again, expires, req](const SipMessage* response,
+                                                                             const QString& error) mutable {
             if (!self)
                 return;
+            auto send = again;
             if (response && (response->statusCode() == 401 || response->statusCode() == 407)) {
                 SipMessage retry = req;
                 if (authorize(retry, *response, _registerAuthAttempts)) {

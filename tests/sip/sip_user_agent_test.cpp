@@ -393,6 +393,7 @@ private slots:
         QTRY_COMPARE(listener->count(CallStateKind::Progress), 1);
         QPointer<Call> call = listener->lastCall();
         QCOMPARE(call->initialRequestHeader("X-Uniqueid"), QByteArray("1700000000.5"));
+        QVERIFY(server->waitResponse(100, "INVITE"));
         QVERIFY(server->waitResponse(180, "INVITE"));
         QVERIFY(call->answer(ua->callOptions()));
         QVERIFY(server->waitResponse(200, "INVITE", 3));  // first send plus retransmissions (T1 = 20 ms)
