@@ -9,14 +9,12 @@ namespace softdesk::sip {
 
 namespace {
 
-QByteArray md5Hex(const QByteArray& data)
-{
+QByteArray md5Hex(const QByteArray& data) {
     return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
 }
 
 // Splits "a=b, c="d,e"" into pairs, honouring quoted strings.
-std::optional<QList<Param>> parseAuthParams(const QByteArray& text)
-{
+std::optional<QList<Param>> parseAuthParams(const QByteArray& text) {
     QList<Param> out;
     int i = 0;
     const int n = text.size();
@@ -70,8 +68,7 @@ std::optional<QList<Param>> parseAuthParams(const QByteArray& text)
 
 }  // namespace
 
-std::optional<DigestChallenge> DigestChallenge::parse(const QByteArray& headerValue, QString* error)
-{
+std::optional<DigestChallenge> DigestChallenge::parse(const QByteArray& headerValue, QString* error) {
     const QByteArray text = headerValue.trimmed();
     if (!text.left(7).toLower().startsWith("digest ")) {
         if (error)
@@ -118,10 +115,9 @@ std::optional<DigestChallenge> DigestChallenge::parse(const QByteArray& headerVa
     return c;
 }
 
-QByteArray digestResponse(const DigestChallenge& challenge, const QByteArray& username, const QString& password,
-                          const QByteArray& method, const QByteArray& uri, const QByteArray& cnonce,
-                          quint32 nonceCount)
-{
+QByteArray digestResponse(const DigestChallenge& challenge, const QByteArray& username,
+                          const QString& password, const QByteArray& method, const QByteArray& uri,
+                          const QByteArray& cnonce, quint32 nonceCount) {
     QByteArray ha1 = md5Hex(username + ':' + challenge.realm + ':' + password.toUtf8());
     if (challenge.algorithm.toUpper() == "MD5-SESS")
         ha1 = md5Hex(ha1 + ':' + challenge.nonce + ':' + cnonce);
@@ -136,8 +132,7 @@ QByteArray digestResponse(const DigestChallenge& challenge, const QByteArray& us
 std::optional<QByteArray> digestAuthorization(const DigestChallenge& challenge, const QString& username,
                                               const QString& password, const QByteArray& method,
                                               const QByteArray& uri, const QByteArray& cnonce,
-                                              quint32 nonceCount)
-{
+                                              quint32 nonceCount) {
     const auto user = quoteString(username);
     const auto realm = quoteString(QString::fromUtf8(challenge.realm));
     const auto nonce = quoteString(QString::fromUtf8(challenge.nonce));
@@ -147,7 +142,8 @@ std::optional<QByteArray> digestAuthorization(const DigestChallenge& challenge, 
     const QByteArray response =
         digestResponse(challenge, username.toUtf8(), password, method, uri, cnonce, nonceCount);
     QByteArray out = "Digest username=" + *user + ", realm=" + *realm + ", nonce=" + *nonce +
-                     ", uri=" + *quotedUri + ", response=\"" + response + "\", algorithm=" + challenge.algorithm;
+                     ", uri=" + *quotedUri + ", response=\"" + response +
+                     "\", algorithm=" + challenge.algorithm;
     if (!challenge.opaque.isEmpty()) {
         const auto opaque = quoteString(QString::fromUtf8(challenge.opaque));
         if (!opaque)
@@ -155,8 +151,8 @@ std::optional<QByteArray> digestAuthorization(const DigestChallenge& challenge, 
         out += ", opaque=" + *opaque;
     }
     if (challenge.qop.contains("auth")) {
-        out += ", qop=auth, cnonce=\"" + cnonce + "\", nc=" +
-               QByteArray::number(nonceCount, 16).rightJustified(8, '0');
+        out += ", qop=auth, cnonce=\"" + cnonce +
+               "\", nc=" + QByteArray::number(nonceCount, 16).rightJustified(8, '0');
     }
     return out;
 }

@@ -32,9 +32,9 @@ struct DigestAnswer {
 };
 
 // The 32-digit hex response.
-QByteArray digestResponse(const DigestChallenge& challenge, const QByteArray& username, const QString& password,
-                          const QByteArray& method, const QByteArray& uri, const QByteArray& cnonce,
-                          quint32 nonceCount);
+QByteArray digestResponse(const DigestChallenge& challenge, const QByteArray& username,
+                          const QString& password, const QByteArray& method, const QByteArray& uri,
+                          const QByteArray& cnonce, quint32 nonceCount);
 
 // The Authorization / Proxy-Authorization value; nullopt when the user name
 // or URI cannot be quoted safely.

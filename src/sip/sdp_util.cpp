@@ -4,8 +4,7 @@
 
 namespace softdesk::sip {
 
-MediaDirection sdpDirection(const QByteArray& sdp)
-{
+MediaDirection sdpDirection(const QByteArray& sdp) {
     std::optional<MediaDirection> session;
     std::optional<MediaDirection> audio;
     bool inAudio = false;
@@ -41,21 +40,25 @@ MediaDirection sdpDirection(const QByteArray& sdp)
     return audio.value_or(session.value_or(MediaDirection::SendRecv));
 }
 
-QByteArray directionAttribute(MediaDirection direction)
-{
+QByteArray directionAttribute(MediaDirection direction) {
     switch (direction) {
-    case MediaDirection::SendRecv: return "a=sendrecv";
-    case MediaDirection::SendOnly: return "a=sendonly";
-    case MediaDirection::RecvOnly: return "a=recvonly";
-    case MediaDirection::Inactive: return "a=inactive";
+        case MediaDirection::SendRecv:
+            return "a=sendrecv";
+        case MediaDirection::SendOnly:
+            return "a=sendonly";
+        case MediaDirection::RecvOnly:
+            return "a=recvonly";
+        case MediaDirection::Inactive:
+            return "a=inactive";
     }
     return "a=sendrecv";
 }
 
-MediaDirection answerDirection(MediaDirection remoteOffer, bool localHold)
-{
-    const bool remoteSends = remoteOffer == MediaDirection::SendRecv || remoteOffer == MediaDirection::SendOnly;
-    const bool remoteReceives = remoteOffer == MediaDirection::SendRecv || remoteOffer == MediaDirection::RecvOnly;
+MediaDirection answerDirection(MediaDirection remoteOffer, bool localHold) {
+    const bool remoteSends =
+        remoteOffer == MediaDirection::SendRecv || remoteOffer == MediaDirection::SendOnly;
+    const bool remoteReceives =
+        remoteOffer == MediaDirection::SendRecv || remoteOffer == MediaDirection::RecvOnly;
     const bool send = remoteReceives;
     const bool receive = remoteSends && !localHold;
     if (send && receive)

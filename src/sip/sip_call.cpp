@@ -7,40 +7,47 @@ namespace softdesk::sip {
 
 namespace {
 
-QString failureCause(int code)
-{
+QString failureCause(int code) {
     switch (code) {
-    case 486:
-    case 600: return QStringLiteral("Busy");
-    case 404:
-    case 604: return QStringLiteral("Not Found");
-    case 408: return QStringLiteral("Request Timeout");
-    case 480:
-    case 410: return QStringLiteral("Unavailable");
-    case 484: return QStringLiteral("Address Incomplete");
-    case 487: return QStringLiteral("Canceled");
-    case 488:
-    case 606: return QStringLiteral("Incompatible SDP");
-    case 401:
-    case 407: return QStringLiteral("Authentication Error");
-    case 403:
-    case 603: return QStringLiteral("Rejected");
-    default: break;
+        case 486:
+        case 600:
+            return QStringLiteral("Busy");
+        case 404:
+        case 604:
+            return QStringLiteral("Not Found");
+        case 408:
+            return QStringLiteral("Request Timeout");
+        case 480:
+        case 410:
+            return QStringLiteral("Unavailable");
+        case 484:
+            return QStringLiteral("Address Incomplete");
+        case 487:
+            return QStringLiteral("Canceled");
+        case 488:
+        case 606:
+            return QStringLiteral("Incompatible SDP");
+        case 401:
+        case 407:
+            return QStringLiteral("Authentication Error");
+        case 403:
+        case 603:
+            return QStringLiteral("Rejected");
+        default:
+            break;
     }
     if (code >= 300 && code < 400)
         return QStringLiteral("Redirected");
     return QStringLiteral("SIP Failure Code");
 }
 
-bool isSdp(const SipMessage& m)
-{
+bool isSdp(const SipMessage& m) {
     return !m.body().isEmpty() && m.header("Content-Type").toLower().startsWith("application/sdp");
 }
 
 }  // namespace
 
-Call::Call(UserAgent* ua, Direction direction) : QObject(ua), _ua(ua), _direction(direction)
-{
+Call::Call(UserAgent* ua, Direction direction) : QObject(ua), _ua(ua), _direction(direction) {
     for (QTimer* t : {&_retransmitTimer, &_ackTimer, &_glareTimer}) {
         t->setSingleShot(true);
         t->setTimerType(Qt::PreciseTimer);
@@ -60,32 +67,28 @@ Call::Call(UserAgent* ua, Direction direction) : QObject(ua), _ua(ua), _directio
     });
 }
 
-Call::~Call()
-{
+Call::~Call() {
     if (_media)
         _media->close();
 }
 
-QString Call::directionText() const
-{
+QString Call::directionText() const {
     return _direction == Direction::Incoming ? QStringLiteral("INCOMING") : QStringLiteral("OUTGOING");
 }
 
-void Call::log(LogLevel level, const QString& text) const
-{
+void Call::log(LogLevel level, const QString& text) const {
     if (_ua)
         _ua->log(level, QStringLiteral("[%1] ").arg(_id) + text);
 }
 
-void Call::report(CallState state)
-{
+void Call::report(CallState state) {
     _lastState = state.state;
     if (_ua)
         _ua->reportCall(this, state);
 }
 
-void Call::finish(CallStateKind kind, const QString& originator, const QString& cause, std::optional<int> code)
-{
+void Call::finish(CallStateKind kind, const QString& originator, const QString& cause,
+                  std::optional<int> code) {
     if (_phase == Phase::Terminated)
         return;
     _phase = Phase::Terminated;
@@ -104,8 +107,7 @@ void Call::finish(CallStateKind kind, const QString& originator, const QString& 
     report(state);
 }
 
-bool Call::createMedia(const QList<IceServer>& iceServers)
-{
+bool Call::createMedia(const QList<IceServer>& iceServers) {
     if (_media)
         return true;
     if (!_ua)
@@ -119,15 +121,13 @@ bool Call::createMedia(const QList<IceServer>& iceServers)
     return true;
 }
 
-MediaDirection Call::localDirection() const
-{
+MediaDirection Call::localDirection() const {
     if (_localHold)
         return _remoteHold ? MediaDirection::Inactive : MediaDirection::SendOnly;
     return _remoteHold ? MediaDirection::RecvOnly : MediaDirection::SendRecv;
 }
 
-void Call::setRemoteTarget(const SipMessage& message)
-{
+void Call::setRemoteTarget(const SipMessage& message) {
     const QList<QByteArray> contacts = message.headerValues("Contact");
     if (contacts.isEmpty())
         return;
@@ -137,8 +137,7 @@ void Call::setRemoteTarget(const SipMessage& message)
 
 // ---- outgoing ----
 
-QCoro::Task<> Call::startOutgoing(SipUri target, CallOptions options)
-{
+QCoro::Task<> Call::startOutgoing(SipUri target, CallOptions options) {
     QPointer<Call> self(this);
     _options = options;
     _callId = randomToken(22);
@@ -171,8 +170,7 @@ QCoro::Task<> Call::startOutgoing(SipUri target, CallOptions options)
     sendInvite(sdp.toUtf8());
 }
 
-void Call::sendInvite(const QByteArray& sdp)
-{
+void Call::sendInvite(const QByteArray& sdp) {
     SipMessage invite = SipMessage::request("INVITE", _remoteTarget.toBytes());
     invite.addHeader("From", _local.toBytes());
     invite.addHeader("To", _remote.toBytes());
@@ -205,8 +203,7 @@ void Call::sendInvite(const QByteArray& sdp)
     }
 }
 
-void Call::sendCancel()
-{
+void Call::sendCancel() {
     if (!_ua)
         return;
     _cancelPending = false;
@@ -220,8 +217,7 @@ void Call::sendCancel()
     _ua->sendRequest(cancel, {}, nullptr, _inviteBranch);
 }
 
-void Call::sendAck(const SipMessage& response, const QByteArray& body)
-{
+void Call::sendAck(const SipMessage& response, const QByteArray& body) {
     if (!_ua)
         return;
     SipMessage ack = SipMessage::request("ACK", _remoteTarget.toBytes());
@@ -236,8 +232,7 @@ void Call::sendAck(const SipMessage& response, const QByteArray& body)
     _ua->sendRequest(ack, {});
 }
 
-void Call::onInviteResponse(const SipMessage* response, const QString& error)
-{
+void Call::onInviteResponse(const SipMessage* response, const QString& error) {
     if (!response) {
         if (_phase != Phase::Terminated) {
             const bool timeout = error == QLatin1String("Request Timeout");
@@ -282,7 +277,8 @@ void Call::onInviteResponse(const SipMessage* response, const QString& error)
                 } catch (const std::exception& e) {
                     if (!call)
                         co_return;
-                    call->log(LogLevel::Error, QStringLiteral("Call: bad answer: ") + QString::fromUtf8(e.what()));
+                    call->log(LogLevel::Error,
+                              QStringLiteral("Call: bad answer: ") + QString::fromUtf8(e.what()));
                     call->sendBye();
                     call->finish(CallStateKind::Ended, QStringLiteral("local"),
                                  QStringLiteral("Bad Media Description"), 488);
@@ -358,8 +354,7 @@ void Call::onInviteResponse(const SipMessage* response, const QString& error)
 
 // ---- incoming ----
 
-void Call::startIncoming(const SipMessage& invite)
-{
+void Call::startIncoming(const SipMessage& invite) {
     _initialRequest = invite;
     _callId = invite.callId();
     _inviteBranch = invite.topViaBranch();
@@ -396,11 +391,11 @@ void Call::startIncoming(const SipMessage& invite)
     report({CallStateKind::Progress, 180, QStringLiteral("Ringing"), QStringLiteral("local"), 180});
 }
 
-void Call::sendInviteResponse(int code, const QByteArray& reason, const QByteArray& sdp)
-{
+void Call::sendInviteResponse(int code, const QByteArray& reason, const QByteArray& sdp) {
     if (!_ua)
         return;
-    SipMessage response = _ua->makeResponse(_initialRequest, code, reason, code > 100 ? _localTag : QByteArray());
+    SipMessage response =
+        _ua->makeResponse(_initialRequest, code, reason, code > 100 ? _localTag : QByteArray());
     if (code > 100 && code < 300) {
         for (const QByteArray& rr : _initialRequest.headerValues("Record-Route"))
             response.addHeader("Record-Route", rr);
@@ -421,8 +416,7 @@ void Call::sendInviteResponse(int code, const QByteArray& reason, const QByteArr
     }
 }
 
-bool Call::answer(const CallOptions& options)
-{
+bool Call::answer(const CallOptions& options) {
     if (_direction != Direction::Incoming || _phase != Phase::Early || _answering) {
         log(LogLevel::Warning, QStringLiteral("Call:answer: not a ringing incoming call"));
         return false;
@@ -433,8 +427,7 @@ bool Call::answer(const CallOptions& options)
     return true;
 }
 
-QCoro::Task<> Call::doAnswer(CallOptions options)
-{
+QCoro::Task<> Call::doAnswer(CallOptions options) {
     QPointer<Call> self(this);
     _options = options;
     if (!createMedia(options.iceServers)) {
@@ -467,8 +460,7 @@ QCoro::Task<> Call::doAnswer(CallOptions options)
     report({CallStateKind::Accepted, 200, QStringLiteral("OK"), QStringLiteral("local"), std::nullopt});
 }
 
-void Call::retransmit2xx()
-{
+void Call::retransmit2xx() {
     if (_final2xx.isEmpty() || !_ua)
         return;
     _ua->_transport.send(_final2xx);
@@ -476,8 +468,7 @@ void Call::retransmit2xx()
     _retransmitTimer.start(_retransmitIntervalMs);
 }
 
-void Call::onAck(const SipMessage& ack)
-{
+void Call::onAck(const SipMessage& ack) {
     if (_final2xx.isEmpty())
         return;
     _final2xx.clear();
@@ -514,8 +505,7 @@ void Call::onAck(const SipMessage& ack)
     }
 }
 
-void Call::onCancel(const SipMessage& cancel)
-{
+void Call::onCancel(const SipMessage& cancel) {
     Q_UNUSED(cancel)
     if (_phase != Phase::Early)
         return;
@@ -525,49 +515,47 @@ void Call::onCancel(const SipMessage& cancel)
 
 // ---- both directions ----
 
-bool Call::terminate(std::optional<int> statusCode, QString reasonPhrase)
-{
+bool Call::terminate(std::optional<int> statusCode, QString reasonPhrase) {
     switch (_phase) {
-    case Phase::Terminated:
-        return false;
-    case Phase::Initial:
-        finish(CallStateKind::Failed, QStringLiteral("local"), QStringLiteral("Canceled"));
-        return true;
-    case Phase::Calling:
-    case Phase::Early:
-        if (_direction == Direction::Outgoing) {
-            // CANCEL only after a provisional response (RFC 3261 9.1).
-            if (_provisionalSeen)
-                sendCancel();
-            else
-                _cancelPending = true;
+        case Phase::Terminated:
+            return false;
+        case Phase::Initial:
             finish(CallStateKind::Failed, QStringLiteral("local"), QStringLiteral("Canceled"));
             return true;
-        } else {
-            const int code = statusCode.value_or(480);
-            if (code < 300 || code > 699) {
-                log(LogLevel::Error, QStringLiteral("Call:terminate: invalid status code %1").arg(code));
-                return false;
+        case Phase::Calling:
+        case Phase::Early:
+            if (_direction == Direction::Outgoing) {
+                // CANCEL only after a provisional response (RFC 3261 9.1).
+                if (_provisionalSeen)
+                    sendCancel();
+                else
+                    _cancelPending = true;
+                finish(CallStateKind::Failed, QStringLiteral("local"), QStringLiteral("Canceled"));
+                return true;
+            } else {
+                const int code = statusCode.value_or(480);
+                if (code < 300 || code > 699) {
+                    log(LogLevel::Error, QStringLiteral("Call:terminate: invalid status code %1").arg(code));
+                    return false;
+                }
+                QByteArray reason = reasonPhrase.toUtf8();
+                if (!SipMessage::isSafeHeaderValue(reason))
+                    reason.clear();
+                sendInviteResponse(code, reason);
+                finish(CallStateKind::Failed, QStringLiteral("local"),
+                       code == 486 ? QStringLiteral("Busy") : QStringLiteral("Rejected"), code);
+                return true;
             }
-            QByteArray reason = reasonPhrase.toUtf8();
-            if (!SipMessage::isSafeHeaderValue(reason))
-                reason.clear();
-            sendInviteResponse(code, reason);
-            finish(CallStateKind::Failed, QStringLiteral("local"),
-                   code == 486 ? QStringLiteral("Busy") : QStringLiteral("Rejected"), code);
+        case Phase::WaitingAck:
+        case Phase::Confirmed:
+            sendBye();
+            finish(CallStateKind::Ended, QStringLiteral("local"), QStringLiteral("Terminated"));
             return true;
-        }
-    case Phase::WaitingAck:
-    case Phase::Confirmed:
-        sendBye();
-        finish(CallStateKind::Ended, QStringLiteral("local"), QStringLiteral("Terminated"));
-        return true;
     }
     return false;
 }
 
-SipMessage Call::makeInDialogRequest(const QByteArray& method)
-{
+SipMessage Call::makeInDialogRequest(const QByteArray& method) {
     SipMessage request = SipMessage::request(method, _remoteTarget.toBytes());
     for (const QByteArray& route : _routeSet)
         request.addHeader("Route", route);
@@ -578,16 +566,14 @@ SipMessage Call::makeInDialogRequest(const QByteArray& method)
     return request;
 }
 
-void Call::sendBye()
-{
+void Call::sendBye() {
     if (!_ua)
         return;
     SipMessage bye = makeInDialogRequest("BYE");
     _ua->sendRequest(bye, {});
 }
 
-void Call::onInDialogRequest(const SipMessage& request)
-{
+void Call::onInDialogRequest(const SipMessage& request) {
     const QByteArray method = request.method();
     if (_remoteCseq != 0 && request.cseq() <= _remoteCseq) {
         _ua->reply(request, 500, "Out Of Order");
@@ -640,16 +626,14 @@ void Call::onInDialogRequest(const SipMessage& request)
     }
 }
 
-void Call::onBye(const SipMessage& request)
-{
+void Call::onBye(const SipMessage& request) {
     _ua->reply(request, 200);
     if (_phase == Phase::Early && _direction == Direction::Incoming)
         sendInviteResponse(487);
     finish(CallStateKind::Ended, QStringLiteral("remote"), QStringLiteral("Bye"));
 }
 
-QCoro::Task<> Call::onReinvite(SipMessage request)
-{
+QCoro::Task<> Call::onReinvite(SipMessage request) {
     QPointer<Call> self(this);
     if (_phase != Phase::Confirmed || _reinviteInProgress || !_final2xx.isEmpty()) {
         // Our own offer is outstanding (glare) or the last one is not settled.
@@ -700,13 +684,15 @@ QCoro::Task<> Call::onReinvite(SipMessage request)
     _ackTimer.start(_ua->settings().timers.transactionTimeoutMs);
     if (newRemoteHold != _remoteHold) {
         _remoteHold = newRemoteHold;
-        report({newRemoteHold ? CallStateKind::Hold : CallStateKind::Unhold, std::nullopt, {},
-                QStringLiteral("remote"), std::nullopt});
+        report({newRemoteHold ? CallStateKind::Hold : CallStateKind::Unhold,
+                std::nullopt,
+                {},
+                QStringLiteral("remote"),
+                std::nullopt});
     }
 }
 
-bool Call::hold()
-{
+bool Call::hold() {
     if (_phase != Phase::Confirmed || _localHold)
         return false;
     _localHold = true;
@@ -715,8 +701,7 @@ bool Call::hold()
     return true;
 }
 
-bool Call::unhold()
-{
+bool Call::unhold() {
     if (_phase != Phase::Confirmed || !_localHold)
         return false;
     _localHold = false;
@@ -725,8 +710,7 @@ bool Call::unhold()
     return true;
 }
 
-QCoro::Task<> Call::sendReinvite(bool holdChange)
-{
+QCoro::Task<> Call::sendReinvite(bool holdChange) {
     Q_UNUSED(holdChange)
     QPointer<Call> self(this);
     if (_reinviteInProgress || !_final2xx.isEmpty()) {
@@ -757,18 +741,18 @@ QCoro::Task<> Call::sendReinvite(bool holdChange)
     invite.addHeader("Contact", _ua->contactHeader());
     invite.addHeader("Allow", _ua->allowHeader());
     invite.setBody(sdp.toUtf8(), "application/sdp");
-    const bool sent = _ua->sendRequest(invite, [self, wantHold](const SipMessage* response, const QString& error) {
-        if (self)
-            self->onReinviteResponse(response, error, wantHold ? "hold" : "unhold");
-    });
+    const bool sent =
+        _ua->sendRequest(invite, [self, wantHold](const SipMessage* response, const QString& error) {
+            if (self)
+                self->onReinviteResponse(response, error, wantHold ? "hold" : "unhold");
+        });
     if (!sent) {
         _reinviteInProgress = false;
         _localHold = !wantHold;
     }
 }
 
-void Call::onReinviteResponse(const SipMessage* response, const QString& error, QByteArray purpose)
-{
+void Call::onReinviteResponse(const SipMessage* response, const QString& error, QByteArray purpose) {
     const bool wantHold = purpose == "hold";
     if (response && response->statusCode() < 200)
         return;
@@ -800,15 +784,18 @@ void Call::onReinviteResponse(const SipMessage* response, const QString& error, 
                     co_await call->_media->setRemoteAnswer(answer);
                 } catch (const std::exception& e) {
                     if (call)
-                        call->log(LogLevel::Warning, QStringLiteral("Call: bad re-answer: ") +
-                                                         QString::fromUtf8(e.what()));
+                        call->log(LogLevel::Warning,
+                                  QStringLiteral("Call: bad re-answer: ") + QString::fromUtf8(e.what()));
                 }
             };
             auto task = apply(QPointer<Call>(this), QString::fromUtf8(response->body()));
             Q_UNUSED(task)
         }
         QPointer<Call> self(this);
-        report({wantHold ? CallStateKind::Hold : CallStateKind::Unhold, std::nullopt, {}, QStringLiteral("local"),
+        report({wantHold ? CallStateKind::Hold : CallStateKind::Unhold,
+                std::nullopt,
+                {},
+                QStringLiteral("local"),
                 std::nullopt});
         if (self && _pendingHoldChange) {
             _pendingHoldChange = false;
@@ -821,8 +808,8 @@ void Call::onReinviteResponse(const SipMessage* response, const QString& error, 
     }
     if (code == 491 && _ua) {
         // Glare: try again after a random pause (RFC 3261 14.1).
-        _glareTimer.start(
-            _ua->randomBetween(_ua->settings().timers.glareRetryMinMs, _ua->settings().timers.glareRetryMaxMs));
+        _glareTimer.start(_ua->randomBetween(_ua->settings().timers.glareRetryMinMs,
+                                             _ua->settings().timers.glareRetryMaxMs));
         return;
     }
     if (code == 408 || code == 481) {
@@ -834,8 +821,7 @@ void Call::onReinviteResponse(const SipMessage* response, const QString& error, 
     _localHold = !wantHold;
 }
 
-void Call::mute()
-{
+void Call::mute() {
     if (_phase == Phase::Terminated || _muted)
         return;
     _muted = true;
@@ -844,8 +830,7 @@ void Call::mute()
     report({CallStateKind::Muted, std::nullopt, {}, QStringLiteral("local"), std::nullopt});
 }
 
-void Call::unmute()
-{
+void Call::unmute() {
     if (_phase == Phase::Terminated || !_muted)
         return;
     _muted = false;
@@ -854,15 +839,13 @@ void Call::unmute()
     report({CallStateKind::Unmuted, std::nullopt, {}, QStringLiteral("local"), std::nullopt});
 }
 
-bool Call::sendDtmf(const QString& tones, int durationMs, int interToneGapMs)
-{
+bool Call::sendDtmf(const QString& tones, int durationMs, int interToneGapMs) {
     if (_phase != Phase::Confirmed || !_media)
         return false;
     return _media->sendDtmf(tones, durationMs, interToneGapMs);
 }
 
-bool Call::refer(const QString& target, const ReferOptions& options)
-{
+bool Call::refer(const QString& target, const ReferOptions& options) {
     if (_phase != Phase::Confirmed || !_ua) {
         log(LogLevel::Warning, QStringLiteral("Call:refer: call not established"));
         return false;
@@ -899,7 +882,8 @@ bool Call::refer(const QString& target, const ReferOptions& options)
         hasReferredBy |= SipMessage::canonicalName(h.first.toUtf8()) == "Referred-By";
     }
     if (options.replaces && !hasReferredBy && !_ua->settings().sipDomain.isEmpty()) {
-        request.addHeader("Referred-By", "<sip:" + _remote.uri.user + '@' + _ua->settings().sipDomain.toUtf8() + '>');
+        request.addHeader("Referred-By",
+                          "<sip:" + _remote.uri.user + '@' + _ua->settings().sipDomain.toUtf8() + '>');
     }
     request.addHeader("Contact", _ua->contactHeader());
     _referIsBlind = !options.replaces;
@@ -927,8 +911,7 @@ bool Call::refer(const QString& target, const ReferOptions& options)
     });
 }
 
-void Call::onNotify(const SipMessage& request)
-{
+void Call::onNotify(const SipMessage& request) {
     const QByteArray event = request.header("Event").split(';').value(0).trimmed().toLower();
     if (event != "refer") {
         _ua->reply(request, 489, "Bad Event");
@@ -966,15 +949,13 @@ void Call::onNotify(const SipMessage& request)
         terminate();
 }
 
-void Call::onTransportLost()
-{
+void Call::onTransportLost() {
     if (_phase == Phase::Confirmed || _phase == Phase::Terminated)
         return;
     finish(CallStateKind::Failed, QStringLiteral("system"), QStringLiteral("Connection Error"));
 }
 
-void Call::onMediaFailed(const QString& reason)
-{
+void Call::onMediaFailed(const QString& reason) {
     log(LogLevel::Error, QStringLiteral("Call: media failed: ") + reason);
     if (_phase == Phase::Terminated)
         return;
@@ -987,8 +968,8 @@ void Call::onMediaFailed(const QString& reason)
         sendBye();
     else if (_direction == Direction::Outgoing && _provisionalSeen)
         sendCancel();
-    finish(_phase == Phase::Confirmed ? CallStateKind::Ended : CallStateKind::Failed, QStringLiteral("system"),
-           QStringLiteral("WebRTC Error"));
+    finish(_phase == Phase::Confirmed ? CallStateKind::Ended : CallStateKind::Failed,
+           QStringLiteral("system"), QStringLiteral("WebRTC Error"));
 }
 
 }  // namespace softdesk::sip

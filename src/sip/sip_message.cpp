@@ -8,54 +8,73 @@ namespace softdesk::sip {
 
 namespace {
 
-const QHash<QByteArray, QByteArray>& compactForms()
-{
+const QHash<QByteArray, QByteArray>& compactForms() {
     static const QHash<QByteArray, QByteArray> forms = {
-        {"a", "Accept-Contact"}, {"b", "Referred-By"},      {"c", "Content-Type"},
-        {"d", "Request-Disposition"}, {"e", "Content-Encoding"}, {"f", "From"},
-        {"i", "Call-ID"},        {"j", "Reject-Contact"},   {"k", "Supported"},
-        {"l", "Content-Length"}, {"m", "Contact"},          {"n", "Identity-Info"},
-        {"o", "Event"},          {"r", "Refer-To"},         {"s", "Subject"},
-        {"t", "To"},             {"u", "Allow-Events"},     {"v", "Via"},
-        {"x", "Session-Expires"}, {"y", "Identity"},
+        {"a", "Accept-Contact"},
+        {"b", "Referred-By"},
+        {"c", "Content-Type"},
+        {"d", "Request-Disposition"},
+        {"e", "Content-Encoding"},
+        {"f", "From"},
+        {"i", "Call-ID"},
+        {"j", "Reject-Contact"},
+        {"k", "Supported"},
+        {"l", "Content-Length"},
+        {"m", "Contact"},
+        {"n", "Identity-Info"},
+        {"o", "Event"},
+        {"r", "Refer-To"},
+        {"s", "Subject"},
+        {"t", "To"},
+        {"u", "Allow-Events"},
+        {"v", "Via"},
+        {"x", "Session-Expires"},
+        {"y", "Identity"},
     };
     return forms;
 }
 
 // Long names whose usual capitalisation differs from simple word casing.
-const QHash<QByteArray, QByteArray>& specialNames()
-{
+const QHash<QByteArray, QByteArray>& specialNames() {
     static const QHash<QByteArray, QByteArray> names = {
-        {"call-id", "Call-ID"},   {"cseq", "CSeq"},         {"www-authenticate", "WWW-Authenticate"},
+        {"call-id", "Call-ID"},           {"cseq", "CSeq"}, {"www-authenticate", "WWW-Authenticate"},
         {"mime-version", "MIME-Version"}, {"rack", "RAck"}, {"rseq", "RSeq"},
     };
     return names;
 }
 
-bool isTokenChar(char c)
-{
+bool isTokenChar(char c) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
         return true;
     switch (c) {
-    case '-': case '.': case '!': case '%': case '*': case '_': case '+': case '`': case '\'': case '~':
-        return true;
-    default:
-        return false;
+        case '-':
+        case '.':
+        case '!':
+        case '%':
+        case '*':
+        case '_':
+        case '+':
+        case '`':
+        case '\'':
+        case '~':
+            return true;
+        default:
+            return false;
     }
 }
 
-bool isWs(char c) { return c == ' ' || c == '\t'; }
+bool isWs(char c) {
+    return c == ' ' || c == '\t';
+}
 
-void setError(QString* error, const QString& text)
-{
+void setError(QString* error, const QString& text) {
     if (error)
         *error = text;
 }
 
 }  // namespace
 
-SipMessage SipMessage::request(QByteArray method, QByteArray requestUri)
-{
+SipMessage SipMessage::request(QByteArray method, QByteArray requestUri) {
     SipMessage m;
     m._isRequest = true;
     m._method = std::move(method);
@@ -63,8 +82,7 @@ SipMessage SipMessage::request(QByteArray method, QByteArray requestUri)
     return m;
 }
 
-SipMessage SipMessage::response(int statusCode, QByteArray reasonPhrase)
-{
+SipMessage SipMessage::response(int statusCode, QByteArray reasonPhrase) {
     SipMessage m;
     m._isRequest = false;
     m._statusCode = statusCode;
@@ -72,8 +90,7 @@ SipMessage SipMessage::response(int statusCode, QByteArray reasonPhrase)
     return m;
 }
 
-QByteArray SipMessage::canonicalName(const QByteArray& name)
-{
+QByteArray SipMessage::canonicalName(const QByteArray& name) {
     const QByteArray lower = name.trimmed().toLower();
     if (lower.size() == 1) {
         auto it = compactForms().find(lower);
@@ -93,8 +110,7 @@ QByteArray SipMessage::canonicalName(const QByteArray& name)
     return out;
 }
 
-bool SipMessage::isToken(const QByteArray& text)
-{
+bool SipMessage::isToken(const QByteArray& text) {
     if (text.isEmpty())
         return false;
     for (char c : text)
@@ -103,16 +119,14 @@ bool SipMessage::isToken(const QByteArray& text)
     return true;
 }
 
-bool SipMessage::isSafeHeaderValue(const QByteArray& value)
-{
+bool SipMessage::isSafeHeaderValue(const QByteArray& value) {
     for (char c : value)
         if (c == '\r' || c == '\n' || c == '\0')
             return false;
     return true;
 }
 
-QList<QByteArray> SipMessage::splitValues(const QByteArray& value)
-{
+QList<QByteArray> SipMessage::splitValues(const QByteArray& value) {
     QList<QByteArray> out;
     bool quoted = false;
     int angle = 0;
@@ -144,8 +158,7 @@ QList<QByteArray> SipMessage::splitValues(const QByteArray& value)
     return out;
 }
 
-std::optional<SipMessage> SipMessage::parse(const QByteArray& data, QString* error)
-{
+std::optional<SipMessage> SipMessage::parse(const QByteArray& data, QString* error) {
     if (data.size() > kMaxMessageSize) {
         setError(error, QStringLiteral("message too large"));
         return std::nullopt;
@@ -281,8 +294,7 @@ std::optional<SipMessage> SipMessage::parse(const QByteArray& data, QString* err
     return m;
 }
 
-bool SipMessage::hasHeader(const QByteArray& name) const
-{
+bool SipMessage::hasHeader(const QByteArray& name) const {
     const QByteArray canonical = canonicalName(name);
     for (const SipHeader& h : _headers)
         if (h.name == canonical)
@@ -290,8 +302,7 @@ bool SipMessage::hasHeader(const QByteArray& name) const
     return false;
 }
 
-QByteArray SipMessage::header(const QByteArray& name) const
-{
+QByteArray SipMessage::header(const QByteArray& name) const {
     const QByteArray canonical = canonicalName(name);
     for (const SipHeader& h : _headers)
         if (h.name == canonical)
@@ -299,8 +310,7 @@ QByteArray SipMessage::header(const QByteArray& name) const
     return {};
 }
 
-QList<QByteArray> SipMessage::headerValues(const QByteArray& name) const
-{
+QList<QByteArray> SipMessage::headerValues(const QByteArray& name) const {
     const QByteArray canonical = canonicalName(name);
     QList<QByteArray> out;
     for (const SipHeader& h : _headers)
@@ -309,18 +319,15 @@ QList<QByteArray> SipMessage::headerValues(const QByteArray& name) const
     return out;
 }
 
-void SipMessage::addHeader(const QByteArray& name, const QByteArray& value)
-{
+void SipMessage::addHeader(const QByteArray& name, const QByteArray& value) {
     _headers.append({canonicalName(name), value});
 }
 
-void SipMessage::prependHeader(const QByteArray& name, const QByteArray& value)
-{
+void SipMessage::prependHeader(const QByteArray& name, const QByteArray& value) {
     _headers.prepend({canonicalName(name), value});
 }
 
-void SipMessage::setHeader(const QByteArray& name, const QByteArray& value)
-{
+void SipMessage::setHeader(const QByteArray& name, const QByteArray& value) {
     const QByteArray canonical = canonicalName(name);
     for (int i = 0; i < _headers.size(); ++i) {
         if (_headers[i].name == canonical) {
@@ -334,14 +341,12 @@ void SipMessage::setHeader(const QByteArray& name, const QByteArray& value)
     addHeader(canonical, value);
 }
 
-void SipMessage::removeHeader(const QByteArray& name)
-{
+void SipMessage::removeHeader(const QByteArray& name) {
     const QByteArray canonical = canonicalName(name);
     _headers.removeIf([&](const SipHeader& h) { return h.name == canonical; });
 }
 
-void SipMessage::setBody(QByteArray body, const QByteArray& contentType)
-{
+void SipMessage::setBody(QByteArray body, const QByteArray& contentType) {
     _body = std::move(body);
     if (!contentType.isEmpty())
         setHeader("Content-Type", contentType);
@@ -349,26 +354,22 @@ void SipMessage::setBody(QByteArray body, const QByteArray& contentType)
         removeHeader("Content-Type");
 }
 
-quint32 SipMessage::cseq() const
-{
+quint32 SipMessage::cseq() const {
     return header("CSeq").simplified().split(' ').value(0).toUInt();
 }
 
-QByteArray SipMessage::cseqMethod() const
-{
+QByteArray SipMessage::cseqMethod() const {
     return header("CSeq").simplified().split(' ').value(1);
 }
 
-QByteArray SipMessage::topViaBranch() const
-{
+QByteArray SipMessage::topViaBranch() const {
     const QList<QByteArray> vias = headerValues("Via");
     if (vias.isEmpty())
         return {};
     return headerParam(vias.first(), "branch");
 }
 
-bool SipMessage::isWritable(QString* error) const
-{
+bool SipMessage::isWritable(QString* error) const {
     if (_isRequest) {
         if (!isToken(_method)) {
             setError(error, QStringLiteral("bad method"));
@@ -393,8 +394,7 @@ bool SipMessage::isWritable(QString* error) const
     return true;
 }
 
-QByteArray SipMessage::toBytes() const
-{
+QByteArray SipMessage::toBytes() const {
     if (!isWritable())
         return {};
     QByteArray out;
@@ -416,38 +416,66 @@ QByteArray SipMessage::toBytes() const
     return out;
 }
 
-QByteArray defaultReasonPhrase(int statusCode)
-{
+QByteArray defaultReasonPhrase(int statusCode) {
     switch (statusCode) {
-    case 100: return "Trying";
-    case 180: return "Ringing";
-    case 181: return "Call Is Being Forwarded";
-    case 182: return "Queued";
-    case 183: return "Session Progress";
-    case 200: return "OK";
-    case 202: return "Accepted";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 407: return "Proxy Authentication Required";
-    case 408: return "Request Timeout";
-    case 415: return "Unsupported Media Type";
-    case 420: return "Bad Extension";
-    case 423: return "Interval Too Brief";
-    case 480: return "Temporarily Unavailable";
-    case 481: return "Call/Transaction Does Not Exist";
-    case 482: return "Loop Detected";
-    case 486: return "Busy Here";
-    case 487: return "Request Terminated";
-    case 488: return "Not Acceptable Here";
-    case 491: return "Request Pending";
-    case 500: return "Server Internal Error";
-    case 501: return "Not Implemented";
-    case 503: return "Service Unavailable";
-    case 603: return "Decline";
-    default: break;
+        case 100:
+            return "Trying";
+        case 180:
+            return "Ringing";
+        case 181:
+            return "Call Is Being Forwarded";
+        case 182:
+            return "Queued";
+        case 183:
+            return "Session Progress";
+        case 200:
+            return "OK";
+        case 202:
+            return "Accepted";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 407:
+            return "Proxy Authentication Required";
+        case 408:
+            return "Request Timeout";
+        case 415:
+            return "Unsupported Media Type";
+        case 420:
+            return "Bad Extension";
+        case 423:
+            return "Interval Too Brief";
+        case 480:
+            return "Temporarily Unavailable";
+        case 481:
+            return "Call/Transaction Does Not Exist";
+        case 482:
+            return "Loop Detected";
+        case 486:
+            return "Busy Here";
+        case 487:
+            return "Request Terminated";
+        case 488:
+            return "Not Acceptable Here";
+        case 491:
+            return "Request Pending";
+        case 500:
+            return "Server Internal Error";
+        case 501:
+            return "Not Implemented";
+        case 503:
+            return "Service Unavailable";
+        case 603:
+            return "Decline";
+        default:
+            break;
     }
     if (statusCode < 200)
         return "Session Progress";

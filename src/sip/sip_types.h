@@ -25,24 +25,24 @@ enum class DtmfMode { Rfc2833, Info };
 
 // Every interval the agent uses, so tests can run the long rules quickly.
 struct SipTimers {
-    int t1Ms = 500;                 // RTT estimate (RFC 3261 T1)
-    int t2Ms = 4000;                // cap of 2xx retransmission (T2)
+    int t1Ms = 500;                    // RTT estimate (RFC 3261 T1)
+    int t2Ms = 4000;                   // cap of 2xx retransmission (T2)
     int transactionTimeoutMs = 32000;  // 64*T1: no final response
-    int reconnectMinMs = 2000;      // reconnect back-off after a lost connection
+    int reconnectMinMs = 2000;         // reconnect back-off after a lost connection
     int reconnectMaxMs = 30000;
-    int keepAliveIntervalMs = 30000;   // WebSocket ping while idle
-    int keepAliveTimeoutMs = 10000;    // no pong: the connection is lost
-    int glareRetryMinMs = 2100;     // 491 retry window (RFC 3261 14.1)
+    int keepAliveIntervalMs = 30000;  // WebSocket ping while idle
+    int keepAliveTimeoutMs = 10000;   // no pong: the connection is lost
+    int glareRetryMinMs = 2100;       // 491 retry window (RFC 3261 14.1)
     int glareRetryMaxMs = 4000;
-    int stopGraceMs = 2000;         // wait for the un-REGISTER answer on stop
+    int stopGraceMs = 2000;  // wait for the un-REGISTER answer on stop
     // Random integer in [min, max]; the default draws from the system source.
     std::function<int(int, int)> random;
 };
 
 struct UaSettings {
-    QString webSocketUrl;   // "wss://host:5071"
-    QString sipUri;         // "sip:login@host:5071"
-    QString contactUri;     // "sip:login@host:5071;transport=ws"
+    QString webSocketUrl;                                  // "wss://host:5071"
+    QString sipUri;                                        // "sip:login@host:5071"
+    QString contactUri;                                    // "sip:login@host:5071;transport=ws"
     QList<QPair<QString, QString>> registerContactParams;  // extra ";name=value" of the REGISTER Contact
     QString authorizationUser;
     QString displayName;
@@ -109,9 +109,9 @@ enum class CallStateKind {
 
 struct CallState {
     CallStateKind state = CallStateKind::None;
-    std::optional<int> causeCode;  // SIP status behind an end, when there is one
-    QString cause;                 // "Bye", "Canceled", "Rejected", "Busy", "Connection Error", ...
-    QString originator;            // "local", "remote" or "system"
+    std::optional<int> causeCode;        // SIP status behind an end, when there is one
+    QString cause;                       // "Bye", "Canceled", "Rejected", "Busy", "Connection Error", ...
+    QString originator;                  // "local", "remote" or "system"
     std::optional<int> provisionalCode;  // for Progress: the 1xx received or sent
 };
 
@@ -134,7 +134,10 @@ public:
     virtual void transportStateChanged(const TransportState& state) = 0;
     virtual void callStateChanged(Call* call, const CallState& state) = 0;
     virtual void onNewMessage(const SipMessage& request) = 0;
-    virtual void referStateChanged(Call* call, const ReferState& state) { Q_UNUSED(call) Q_UNUSED(state) }
+    virtual void referStateChanged(Call* call, const ReferState& state) {
+        Q_UNUSED(call)
+        Q_UNUSED(state)
+    }
 };
 
 }  // namespace softdesk::sip

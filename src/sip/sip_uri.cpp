@@ -8,30 +8,42 @@ namespace softdesk::sip {
 
 namespace {
 
-bool isUnreserved(char c)
-{
+bool isUnreserved(char c) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
         return true;
     switch (c) {
-    case '-': case '_': case '.': case '!': case '~': case '*': case '\'': case '(': case ')':
-        return true;
-    default:
-        return false;
+        case '-':
+        case '_':
+        case '.':
+        case '!':
+        case '~':
+        case '*':
+        case '\'':
+        case '(':
+        case ')':
+            return true;
+        default:
+            return false;
     }
 }
 
-bool isUserUnreserved(char c)
-{
+bool isUserUnreserved(char c) {
     switch (c) {
-    case '&': case '=': case '+': case '$': case ',': case ';': case '?': case '/':
-        return true;
-    default:
-        return false;
+        case '&':
+        case '=':
+        case '+':
+        case '$':
+        case ',':
+        case ';':
+        case '?':
+        case '/':
+            return true;
+        default:
+            return false;
     }
 }
 
-QByteArray percent(unsigned char c)
-{
+QByteArray percent(unsigned char c) {
     static const char hex[] = "0123456789ABCDEF";
     QByteArray out("%");
     out += hex[c >> 4];
@@ -39,21 +51,18 @@ QByteArray percent(unsigned char c)
     return out;
 }
 
-bool isHostChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_';
+bool isHostChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_';
 }
 
-bool isParamChar(char c)
-{
+bool isParamChar(char c) {
     // paramchar = param-unreserved / unreserved / escaped
-    return isUnreserved(c) || c == '[' || c == ']' || c == '/' || c == ':' || c == '&' || c == '+' || c == '$' ||
-           c == '%';
+    return isUnreserved(c) || c == '[' || c == ']' || c == '/' || c == ':' || c == '&' || c == '+' ||
+           c == '$' || c == '%';
 }
 
-QList<Param> parseParams(const QByteArray& text, bool* ok)
-{
+QList<Param> parseParams(const QByteArray& text, bool* ok) {
     QList<Param> params;
     *ok = true;
     if (text.isEmpty())
@@ -74,8 +83,7 @@ QList<Param> parseParams(const QByteArray& text, bool* ok)
     return params;
 }
 
-QByteArray writeParams(const QList<Param>& params)
-{
+QByteArray writeParams(const QList<Param>& params) {
     QByteArray out;
     for (const Param& p : params) {
         out += ';';
@@ -90,8 +98,7 @@ QByteArray writeParams(const QList<Param>& params)
 
 }  // namespace
 
-std::optional<SipUri> SipUri::parse(const QByteArray& input)
-{
+std::optional<SipUri> SipUri::parse(const QByteArray& input) {
     const QByteArray text = input.trimmed();
     SipUri uri;
     const int colon = text.indexOf(':');
@@ -164,8 +171,7 @@ std::optional<SipUri> SipUri::parse(const QByteArray& input)
     return uri;
 }
 
-QByteArray SipUri::toBytes() const
-{
+QByteArray SipUri::toBytes() const {
     QByteArray out = scheme + ':';
     if (!user.isEmpty())
         out += user + '@';
@@ -176,29 +182,25 @@ QByteArray SipUri::toBytes() const
     return out;
 }
 
-QByteArray SipUri::hostPort() const
-{
+QByteArray SipUri::hostPort() const {
     return port > 0 ? host + ':' + QByteArray::number(port) : host;
 }
 
-QByteArray SipUri::param(const QByteArray& name) const
-{
+QByteArray SipUri::param(const QByteArray& name) const {
     for (const Param& p : params)
         if (p.first == name)
             return p.second;
     return {};
 }
 
-bool SipUri::hasParam(const QByteArray& name) const
-{
+bool SipUri::hasParam(const QByteArray& name) const {
     for (const Param& p : params)
         if (p.first == name)
             return true;
     return false;
 }
 
-void SipUri::setParam(const QByteArray& name, const QByteArray& value)
-{
+void SipUri::setParam(const QByteArray& name, const QByteArray& value) {
     for (Param& p : params) {
         if (p.first == name) {
             p.second = value;
@@ -208,13 +210,11 @@ void SipUri::setParam(const QByteArray& name, const QByteArray& value)
     params.append({name, value});
 }
 
-QString SipUri::userText() const
-{
+QString SipUri::userText() const {
     return QString::fromUtf8(unescape(user));
 }
 
-std::optional<NameAddr> NameAddr::parse(const QByteArray& input)
-{
+std::optional<NameAddr> NameAddr::parse(const QByteArray& input) {
     const QByteArray text = input.trimmed();
     NameAddr na;
     QByteArray uriText;
@@ -273,8 +273,7 @@ std::optional<NameAddr> NameAddr::parse(const QByteArray& input)
     return na;
 }
 
-QByteArray NameAddr::toBytes() const
-{
+QByteArray NameAddr::toBytes() const {
     QByteArray out;
     if (!displayName.isEmpty()) {
         auto quoted = quoteString(displayName);
@@ -286,16 +285,14 @@ QByteArray NameAddr::toBytes() const
     return out;
 }
 
-QByteArray NameAddr::param(const QByteArray& name) const
-{
+QByteArray NameAddr::param(const QByteArray& name) const {
     for (const Param& p : params)
         if (p.first == name)
             return p.second;
     return {};
 }
 
-void NameAddr::setParam(const QByteArray& name, const QByteArray& value)
-{
+void NameAddr::setParam(const QByteArray& name, const QByteArray& value) {
     for (Param& p : params) {
         if (p.first == name) {
             p.second = value;
@@ -305,8 +302,7 @@ void NameAddr::setParam(const QByteArray& name, const QByteArray& value)
     params.append({name, value});
 }
 
-QByteArray headerParam(const QByteArray& headerValue, const QByteArray& name)
-{
+QByteArray headerParam(const QByteArray& headerValue, const QByteArray& name) {
     // Skip an angle-bracketed URI so its own parameters are not taken.
     QByteArray text = headerValue;
     const int close = text.lastIndexOf('>');
@@ -321,8 +317,7 @@ QByteArray headerParam(const QByteArray& headerValue, const QByteArray& name)
     return {};
 }
 
-QByteArray escapeUser(const QString& user)
-{
+QByteArray escapeUser(const QString& user) {
     QByteArray out;
     for (unsigned char c : user.toUtf8()) {
         if (isUnreserved(char(c)) || (isUserUnreserved(char(c)) && c != ';' && c != '?'))
@@ -333,8 +328,7 @@ QByteArray escapeUser(const QString& user)
     return out;
 }
 
-QByteArray escapeUriHeaderValue(const QByteArray& value)
-{
+QByteArray escapeUriHeaderValue(const QByteArray& value) {
     QByteArray out;
     for (unsigned char c : value) {
         // hnv-unreserved without '&' and '=' structure characters being ambiguous
@@ -346,13 +340,11 @@ QByteArray escapeUriHeaderValue(const QByteArray& value)
     return out;
 }
 
-QByteArray unescape(const QByteArray& text)
-{
+QByteArray unescape(const QByteArray& text) {
     return QByteArray::fromPercentEncoding(text);
 }
 
-std::optional<QByteArray> quoteString(const QString& text)
-{
+std::optional<QByteArray> quoteString(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     if (!SipMessage::isSafeHeaderValue(utf8))
         return std::nullopt;
@@ -366,8 +358,7 @@ std::optional<QByteArray> quoteString(const QString& text)
     return out;
 }
 
-QString unquoteString(const QByteArray& text)
-{
+QString unquoteString(const QByteArray& text) {
     QByteArray t = text.trimmed();
     if (t.size() >= 2 && t.startsWith('"') && t.endsWith('"'))
         t = t.mid(1, t.size() - 2);
@@ -380,8 +371,7 @@ QString unquoteString(const QByteArray& text)
     return QString::fromUtf8(out);
 }
 
-QByteArray randomToken(int length)
-{
+QByteArray randomToken(int length) {
     static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray out(length, '0');
     for (char& c : out)
@@ -389,8 +379,7 @@ QByteArray randomToken(int length)
     return out;
 }
 
-QByteArray newBranch()
-{
+QByteArray newBranch() {
     return "z9hG4bK" + randomToken(16);
 }
 

@@ -21,7 +21,7 @@ struct SipUri {
     QByteArray host;            // "[v6]" kept with brackets
     int port = 0;               // 0: none
     QList<Param> params;
-    QByteArray headers;         // text after '?', escaped form
+    QByteArray headers;  // text after '?', escaped form
 
     static std::optional<SipUri> parse(const QByteArray& text);
     QByteArray toBytes() const;

@@ -13,8 +13,7 @@ constexpr int kMaxEndedCalls = 32;
 
 // The wire text for the log, with credentials masked: digest responses are
 // secrets too.
-QString forLog(const QByteArray& wire)
-{
+QString forLog(const QByteArray& wire) {
     QList<QByteArray> lines = wire.split('\n');
     for (QByteArray& line : lines) {
         const QByteArray lower = line.trimmed().toLower();
@@ -24,69 +23,88 @@ QString forLog(const QByteArray& wire)
     return QString::fromUtf8(lines.join('\n'));
 }
 
-bool validExtraHeader(const QPair<QString, QString>& header)
-{
+bool validExtraHeader(const QPair<QString, QString>& header) {
     return SipMessage::isToken(header.first.toUtf8()) && SipMessage::isSafeHeaderValue(header.second);
 }
 
 }  // namespace
 
-QString stateName(RegistrationStateKind state)
-{
+QString stateName(RegistrationStateKind state) {
     switch (state) {
-    case RegistrationStateKind::None: return QStringLiteral("none");
-    case RegistrationStateKind::Registered: return QStringLiteral("registered");
-    case RegistrationStateKind::Unregistered: return QStringLiteral("unregistered");
-    case RegistrationStateKind::RegistrationFailed: return QStringLiteral("registrationFailed");
+        case RegistrationStateKind::None:
+            return QStringLiteral("none");
+        case RegistrationStateKind::Registered:
+            return QStringLiteral("registered");
+        case RegistrationStateKind::Unregistered:
+            return QStringLiteral("unregistered");
+        case RegistrationStateKind::RegistrationFailed:
+            return QStringLiteral("registrationFailed");
     }
     return {};
 }
 
-QString stateName(TransportStateKind state)
-{
+QString stateName(TransportStateKind state) {
     switch (state) {
-    case TransportStateKind::None: return QStringLiteral("none");
-    case TransportStateKind::Connecting: return QStringLiteral("connecting");
-    case TransportStateKind::Connected: return QStringLiteral("connected");
-    case TransportStateKind::Disconnected: return QStringLiteral("disconnected");
+        case TransportStateKind::None:
+            return QStringLiteral("none");
+        case TransportStateKind::Connecting:
+            return QStringLiteral("connecting");
+        case TransportStateKind::Connected:
+            return QStringLiteral("connected");
+        case TransportStateKind::Disconnected:
+            return QStringLiteral("disconnected");
     }
     return {};
 }
 
-QString stateName(CallStateKind state)
-{
+QString stateName(CallStateKind state) {
     switch (state) {
-    case CallStateKind::None: return QStringLiteral("none");
-    case CallStateKind::CallInitiation: return QStringLiteral("callInitiation");
-    case CallStateKind::Connecting: return QStringLiteral("connecting");
-    case CallStateKind::Progress: return QStringLiteral("progress");
-    case CallStateKind::Accepted: return QStringLiteral("accepted");
-    case CallStateKind::Confirmed: return QStringLiteral("confirmed");
-    case CallStateKind::Ended: return QStringLiteral("ended");
-    case CallStateKind::Failed: return QStringLiteral("failed");
-    case CallStateKind::Muted: return QStringLiteral("muted");
-    case CallStateKind::Unmuted: return QStringLiteral("unmuted");
-    case CallStateKind::Hold: return QStringLiteral("hold");
-    case CallStateKind::Unhold: return QStringLiteral("unhold");
+        case CallStateKind::None:
+            return QStringLiteral("none");
+        case CallStateKind::CallInitiation:
+            return QStringLiteral("callInitiation");
+        case CallStateKind::Connecting:
+            return QStringLiteral("connecting");
+        case CallStateKind::Progress:
+            return QStringLiteral("progress");
+        case CallStateKind::Accepted:
+            return QStringLiteral("accepted");
+        case CallStateKind::Confirmed:
+            return QStringLiteral("confirmed");
+        case CallStateKind::Ended:
+            return QStringLiteral("ended");
+        case CallStateKind::Failed:
+            return QStringLiteral("failed");
+        case CallStateKind::Muted:
+            return QStringLiteral("muted");
+        case CallStateKind::Unmuted:
+            return QStringLiteral("unmuted");
+        case CallStateKind::Hold:
+            return QStringLiteral("hold");
+        case CallStateKind::Unhold:
+            return QStringLiteral("unhold");
     }
     return {};
 }
 
-QString stateName(ReferStateKind state)
-{
+QString stateName(ReferStateKind state) {
     switch (state) {
-    case ReferStateKind::Requested: return QStringLiteral("referRequested");
-    case ReferStateKind::RequestFailed: return QStringLiteral("referRequestFailed");
-    case ReferStateKind::Progress: return QStringLiteral("referProgress");
-    case ReferStateKind::Accepted: return QStringLiteral("referAccepted");
-    case ReferStateKind::Failed: return QStringLiteral("referFailed");
+        case ReferStateKind::Requested:
+            return QStringLiteral("referRequested");
+        case ReferStateKind::RequestFailed:
+            return QStringLiteral("referRequestFailed");
+        case ReferStateKind::Progress:
+            return QStringLiteral("referProgress");
+        case ReferStateKind::Accepted:
+            return QStringLiteral("referAccepted");
+        case ReferStateKind::Failed:
+            return QStringLiteral("referFailed");
     }
     return {};
 }
 
 UserAgent::UserAgent(MediaSessionFactory& mediaFactory, Logger logger, QObject* parent)
-    : QObject(parent), _mediaFactory(mediaFactory), _logger(std::move(logger))
-{
+    : QObject(parent), _mediaFactory(mediaFactory), _logger(std::move(logger)) {
     _refreshTimer.setSingleShot(true);
     _refreshTimer.setTimerType(Qt::PreciseTimer);
     _stopTimer.setSingleShot(true);
@@ -103,8 +121,7 @@ UserAgent::UserAgent(MediaSessionFactory& mediaFactory, Logger logger, QObject* 
     connect(&_transport, &WebSocketTransport::messageReceived, this, &UserAgent::onTransportMessage);
 }
 
-UserAgent::~UserAgent()
-{
+UserAgent::~UserAgent() {
     _listener = nullptr;
     _clientTx.clear();
     for (const QPointer<Call>& c : _calls)
@@ -113,27 +130,23 @@ UserAgent::~UserAgent()
         delete c.data();
 }
 
-void UserAgent::log(LogLevel level, const QString& text) const
-{
+void UserAgent::log(LogLevel level, const QString& text) const {
     if (_logger)
         _logger(level, text);
 }
 
-int UserAgent::randomBetween(int minMs, int maxMs) const
-{
+int UserAgent::randomBetween(int minMs, int maxMs) const {
     if (_settings.timers.random)
         return _settings.timers.random(minMs, maxMs);
     return int(QRandomGenerator::system()->bounded(qint64(minMs), qint64(maxMs) + 1));
 }
 
-void UserAgent::removeListener(UaListener* listener)
-{
+void UserAgent::removeListener(UaListener* listener) {
     if (_listener == listener)
         _listener = nullptr;
 }
 
-bool UserAgent::start(const UaSettings& settings, QString* error)
-{
+bool UserAgent::start(const UaSettings& settings, QString* error) {
     auto fail = [&](const QString& reason) {
         log(LogLevel::Error, QStringLiteral("UserAgent:start: ") + reason);
         if (error)
@@ -151,7 +164,8 @@ bool UserAgent::start(const UaSettings& settings, QString* error)
     auto aor = SipUri::parse(settings.sipUri.toUtf8());
     if (!aor || aor->user.isEmpty())
         return fail(QStringLiteral("bad SIP URI"));
-    auto contact = SipUri::parse((settings.contactUri.isEmpty() ? settings.sipUri : settings.contactUri).toUtf8());
+    auto contact =
+        SipUri::parse((settings.contactUri.isEmpty() ? settings.sipUri : settings.contactUri).toUtf8());
     if (!contact)
         return fail(QStringLiteral("bad contact URI"));
     for (const auto& p : settings.registerContactParams) {
@@ -159,8 +173,10 @@ bool UserAgent::start(const UaSettings& settings, QString* error)
             p.second.contains(QLatin1Char(';')) || p.second.contains(QLatin1Char(',')))
             return fail(QStringLiteral("bad contact parameter"));
     }
-    if (!SipMessage::isSafeHeaderValue(settings.userAgent) || !SipMessage::isSafeHeaderValue(settings.displayName) ||
-        !SipMessage::isSafeHeaderValue(settings.authorizationUser) || !SipMessage::isSafeHeaderValue(settings.sipDomain))
+    if (!SipMessage::isSafeHeaderValue(settings.userAgent) ||
+        !SipMessage::isSafeHeaderValue(settings.displayName) ||
+        !SipMessage::isSafeHeaderValue(settings.authorizationUser) ||
+        !SipMessage::isSafeHeaderValue(settings.sipDomain))
         return fail(QStringLiteral("bad text in the account settings"));
     if (settings.registerExpires <= 0)
         return fail(QStringLiteral("bad registration expiry"));
@@ -182,8 +198,7 @@ bool UserAgent::start(const UaSettings& settings, QString* error)
     return true;
 }
 
-void UserAgent::stop()
-{
+void UserAgent::stop() {
     if (!_started || _stopping)
         return;
     log(LogLevel::Info, QStringLiteral("UserAgent:stop"));
@@ -201,8 +216,7 @@ void UserAgent::stop()
     }
 }
 
-void UserAgent::finishStop()
-{
+void UserAgent::finishStop() {
     _stopTimer.stop();
     const bool wasStarted = _started;
     _started = false;
@@ -218,46 +232,41 @@ void UserAgent::finishStop()
         _transport.close();
 }
 
-void UserAgent::reportTransport(TransportStateKind state, const QString& reason)
-{
+void UserAgent::reportTransport(TransportStateKind state, const QString& reason) {
     log(LogLevel::Debug, QStringLiteral("UserAgent: transport ") + stateName(state) +
                              (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
     if (_listener)
         _listener->transportStateChanged({state, reason});
 }
 
-void UserAgent::reportCall(Call* call, const CallState& state)
-{
+void UserAgent::reportCall(Call* call, const CallState& state) {
     log(LogLevel::Debug, QStringLiteral("UserAgent: call %1 %2").arg(call->id(), stateName(state.state)));
     if (_listener)
         _listener->callStateChanged(call, state);
 }
 
-void UserAgent::reportRefer(Call* call, const ReferState& state)
-{
+void UserAgent::reportRefer(Call* call, const ReferState& state) {
     log(LogLevel::Debug, QStringLiteral("UserAgent: call %1 %2").arg(call->id(), stateName(state.state)));
     if (_listener)
         _listener->referStateChanged(call, state);
 }
 
-void UserAgent::setRegistration(RegistrationStateKind state, std::optional<int> code, const QString& reason)
-{
+void UserAgent::setRegistration(RegistrationStateKind state, std::optional<int> code, const QString& reason) {
     _registered = state == RegistrationStateKind::Registered;
     log(LogLevel::Info, QStringLiteral("UserAgent: registration ") + stateName(state) +
-                            (code ? QStringLiteral(" %1").arg(*code) : QString()) + QLatin1Char(' ') + reason);
+                            (code ? QStringLiteral(" %1").arg(*code) : QString()) + QLatin1Char(' ') +
+                            reason);
     if (_listener)
         _listener->registrationStateChanged({state, code, reason});
 }
 
-void UserAgent::onTransportConnected()
-{
+void UserAgent::onTransportConnected() {
     reportTransport(TransportStateKind::Connected, {});
     if (_wantRegistered && !_stopping)
         sendRegister(_settings.registerExpires);
 }
 
-void UserAgent::onTransportDisconnected(const QString& reason)
-{
+void UserAgent::onTransportDisconnected(const QString& reason) {
     reportTransport(TransportStateKind::Disconnected, reason);
     if (reason == kCloseByLocal)
         return;
@@ -277,11 +286,11 @@ void UserAgent::onTransportDisconnected(const QString& reason)
         if (c)
             c->onTransportLost();
     if (_registered)
-        setRegistration(RegistrationStateKind::Unregistered, std::nullopt, QStringLiteral("Connection Error"));
+        setRegistration(RegistrationStateKind::Unregistered, std::nullopt,
+                        QStringLiteral("Connection Error"));
 }
 
-void UserAgent::onTransportMessage(const QByteArray& data)
-{
+void UserAgent::onTransportMessage(const QByteArray& data) {
     log(LogLevel::Debug, QStringLiteral("UserAgent: received\n") + forLog(data));
     QString error;
     auto message = SipMessage::parse(data, &error);
@@ -295,23 +304,19 @@ void UserAgent::onTransportMessage(const QByteArray& data)
         onRequest(*message);
 }
 
-QByteArray UserAgent::viaHeader(const QByteArray& branch) const
-{
+QByteArray UserAgent::viaHeader(const QByteArray& branch) const {
     return QByteArray("SIP/2.0/") + (_transport.isSecure() ? "WSS " : "WS ") + _viaHost + ";branch=" + branch;
 }
 
-QByteArray UserAgent::contactHeader() const
-{
+QByteArray UserAgent::contactHeader() const {
     return '<' + _contact.toBytes() + '>';
 }
 
-QByteArray UserAgent::allowHeader() const
-{
+QByteArray UserAgent::allowHeader() const {
     return "INVITE, ACK, CANCEL, BYE, OPTIONS, MESSAGE, NOTIFY, REFER, UPDATE";
 }
 
-bool UserAgent::sendRaw(const SipMessage& message)
-{
+bool UserAgent::sendRaw(const SipMessage& message) {
     QString error;
     if (!message.isWritable(&error)) {
         log(LogLevel::Error, QStringLiteral("UserAgent: refused to send: ") + error);
@@ -327,8 +332,7 @@ bool UserAgent::sendRaw(const SipMessage& message)
 }
 
 bool UserAgent::sendRequest(SipMessage request, ResponseHandler handler, QByteArray* branchOut,
-                            const QByteArray& forcedBranch)
-{
+                            const QByteArray& forcedBranch) {
     const QByteArray branch = forcedBranch.isEmpty() ? newBranch() : forcedBranch;
     request.removeHeader("Via");
     request.prependHeader("Via", viaHeader(branch));
@@ -375,13 +379,11 @@ bool UserAgent::sendRequest(SipMessage request, ResponseHandler handler, QByteAr
     return true;
 }
 
-void UserAgent::finishClientTransaction(const QByteArray& key)
-{
+void UserAgent::finishClientTransaction(const QByteArray& key) {
     _clientTx.erase(key);
 }
 
-void UserAgent::onResponse(const SipMessage& response)
-{
+void UserAgent::onResponse(const SipMessage& response) {
     const QByteArray key = response.topViaBranch() + response.cseqMethod();
     auto it = _clientTx.find(key);
     if (it == _clientTx.end()) {
@@ -439,8 +441,7 @@ void UserAgent::onResponse(const SipMessage& response)
 }
 
 SipMessage UserAgent::makeResponse(const SipMessage& request, int code, const QByteArray& reason,
-                                   const QByteArray& toTag) const
-{
+                                   const QByteArray& toTag) const {
     SipMessage response = SipMessage::response(code, reason);
     for (const SipHeader& h : request.headers())
         if (h.name == "Via")
@@ -457,8 +458,7 @@ SipMessage UserAgent::makeResponse(const SipMessage& request, int code, const QB
     return response;
 }
 
-void UserAgent::sendResponse(const SipMessage& request, const SipMessage& response)
-{
+void UserAgent::sendResponse(const SipMessage& request, const SipMessage& response) {
     if (!sendRaw(response))
         return;
     ServerTransaction& st = _serverTx[request.topViaBranch() + request.method()];
@@ -467,16 +467,14 @@ void UserAgent::sendResponse(const SipMessage& request, const SipMessage& respon
     st.expires = QDeadlineTimer(_settings.timers.transactionTimeoutMs);
 }
 
-void UserAgent::reply(const SipMessage& request, int code, const QByteArray& reason)
-{
+void UserAgent::reply(const SipMessage& request, int code, const QByteArray& reason) {
     SipMessage response = makeResponse(request, code, reason, randomToken(10));
     if (code == 405)
         response.addHeader("Allow", allowHeader());
     sendResponse(request, response);
 }
 
-Call* UserAgent::findDialog(const SipMessage& message) const
-{
+Call* UserAgent::findDialog(const SipMessage& message) const {
     const QByteArray callId = message.callId();
     const QByteArray fromTag = headerParam(message.header("From"), "tag");
     const QByteArray toTag = headerParam(message.header("To"), "tag");
@@ -493,8 +491,7 @@ Call* UserAgent::findDialog(const SipMessage& message) const
     return nullptr;
 }
 
-void UserAgent::onRequest(const SipMessage& request)
-{
+void UserAgent::onRequest(const SipMessage& request) {
     if (!_started || (_stopping && request.method() == "INVITE")) {
         if (request.method() != "ACK")
             reply(request, 503);
@@ -549,7 +546,8 @@ void UserAgent::onRequest(const SipMessage& request)
     }
     if (request.method() == "INVITE") {
         for (const QPointer<Call>& c : _calls) {
-            if (c && c->_callId == request.callId() && c->_remoteTag == headerParam(request.header("From"), "tag")) {
+            if (c && c->_callId == request.callId() &&
+                c->_remoteTag == headerParam(request.header("From"), "tag")) {
                 reply(request, 482);  // a second copy of a call we already have
                 return;
             }
@@ -581,8 +579,7 @@ void UserAgent::onRequest(const SipMessage& request)
     reply(request, 405);
 }
 
-bool UserAgent::authorize(SipMessage& request, const SipMessage& challenge, int& attempts)
-{
+bool UserAgent::authorize(SipMessage& request, const SipMessage& challenge, int& attempts) {
     const bool proxy = challenge.statusCode() == 407;
     const QByteArray value = challenge.header(proxy ? "Proxy-Authenticate" : "WWW-Authenticate");
     QString error;
@@ -602,9 +599,10 @@ bool UserAgent::authorize(SipMessage& request, const SipMessage& challenge, int&
         _nonceCount = 0;
     }
     ++_nonceCount;
-    const QString user = _settings.authorizationUser.isEmpty() ? _aor.userText() : _settings.authorizationUser;
-    auto header = digestAuthorization(*parsed, user, _settings.password, request.method(), request.requestUri(),
-                                      randomToken(12), _nonceCount);
+    const QString user =
+        _settings.authorizationUser.isEmpty() ? _aor.userText() : _settings.authorizationUser;
+    auto header = digestAuthorization(*parsed, user, _settings.password, request.method(),
+                                      request.requestUri(), randomToken(12), _nonceCount);
     if (!header)
         return false;
     request.removeHeader(proxy ? "Proxy-Authorization" : "Authorization");
@@ -613,8 +611,7 @@ bool UserAgent::authorize(SipMessage& request, const SipMessage& challenge, int&
     return true;
 }
 
-void UserAgent::registerAccount()
-{
+void UserAgent::registerAccount() {
     if (!_started || _stopping)
         return;
     _wantRegistered = true;
@@ -623,8 +620,7 @@ void UserAgent::registerAccount()
         sendRegister(_currentExpires);
 }
 
-void UserAgent::unregister()
-{
+void UserAgent::unregister() {
     if (!_started)
         return;
     _wantRegistered = false;
@@ -632,11 +628,11 @@ void UserAgent::unregister()
     if (_transport.isConnected())
         sendRegister(0);
     else if (_registered)
-        setRegistration(RegistrationStateKind::Unregistered, std::nullopt, QStringLiteral("Connection Error"));
+        setRegistration(RegistrationStateKind::Unregistered, std::nullopt,
+                        QStringLiteral("Connection Error"));
 }
 
-void UserAgent::sendRegister(int expires)
-{
+void UserAgent::sendRegister(int expires) {
     _refreshTimer.stop();
     SipMessage request = SipMessage::request("REGISTER", _aor.scheme + ':' + _aor.hostPort());
     NameAddr from;
@@ -666,29 +662,28 @@ void UserAgent::sendRegister(int expires)
     std::weak_ptr<std::function<void(SipMessage)>> weakSend = send;
     *send = [this, self, weakSend, expires](SipMessage req) {
         auto again = weakSend.lock();
-        const bool sent = sendRequest(req, [this, self, again, expires, req](const SipMessage* response,
-                                                                             const QString& error) mutable {
-            if (!self)
-                return;
-            auto send = again;
-            if (response && (response->statusCode() == 401 || response->statusCode() == 407)) {
-                SipMessage retry = req;
-                if (authorize(retry, *response, _registerAuthAttempts)) {
-                    _registerCseq = retry.cseq();
-                    (*send)(retry);
+        const bool sent = sendRequest(
+            req, [this, self, again, expires, req](const SipMessage* response, const QString& error) mutable {
+                if (!self)
                     return;
+                auto send = again;
+                if (response && (response->statusCode() == 401 || response->statusCode() == 407)) {
+                    SipMessage retry = req;
+                    if (authorize(retry, *response, _registerAuthAttempts)) {
+                        _registerCseq = retry.cseq();
+                        (*send)(retry);
+                        return;
+                    }
                 }
-            }
-            onRegisterResponse(response, error, expires);
-        });
+                onRegisterResponse(response, error, expires);
+            });
         if (!sent)
             onRegisterResponse(nullptr, QStringLiteral("Connection Error"), expires);
     };
     (*send)(request);
 }
 
-void UserAgent::onRegisterResponse(const SipMessage* response, const QString& error, int expires)
-{
+void UserAgent::onRegisterResponse(const SipMessage* response, const QString& error, int expires) {
     _registering = false;
     if (expires == 0) {
         // Unregistering: whatever the answer, the binding is gone for us.
@@ -715,7 +710,8 @@ void UserAgent::onRegisterResponse(const SipMessage* response, const QString& er
         }
     }
     if (code / 100 != 2) {
-        setRegistration(RegistrationStateKind::RegistrationFailed, code, QString::fromUtf8(response->reasonPhrase()));
+        setRegistration(RegistrationStateKind::RegistrationFailed, code,
+                        QString::fromUtf8(response->reasonPhrase()));
         return;
     }
     // The server's expiry for our binding: the Contact that is ours, else Expires.
@@ -747,8 +743,7 @@ void UserAgent::onRegisterResponse(const SipMessage* response, const QString& er
     setRegistration(RegistrationStateKind::Registered, code, QString::fromUtf8(response->reasonPhrase()));
 }
 
-CallOptions UserAgent::callOptions() const
-{
+CallOptions UserAgent::callOptions() const {
     CallOptions options;
     options.audio = true;
     options.video = false;
@@ -756,8 +751,7 @@ CallOptions UserAgent::callOptions() const
     return options;
 }
 
-std::optional<SipUri> UserAgent::targetUri(const QString& target) const
-{
+std::optional<SipUri> UserAgent::targetUri(const QString& target) const {
     const QString t = target.trimmed();
     if (t.isEmpty() || !SipMessage::isSafeHeaderValue(t))
         return std::nullopt;
@@ -787,8 +781,7 @@ std::optional<SipUri> UserAgent::targetUri(const QString& target) const
     return uri;
 }
 
-Call* UserAgent::call(const QString& target, const CallOptions& options, QString* error)
-{
+Call* UserAgent::call(const QString& target, const CallOptions& options, QString* error) {
     auto fail = [&](const QString& reason) -> Call* {
         log(LogLevel::Error, QStringLiteral("UserAgent:call: ") + reason);
         if (error)
@@ -810,8 +803,7 @@ Call* UserAgent::call(const QString& target, const CallOptions& options, QString
     return call;
 }
 
-QList<Call*> UserAgent::calls() const
-{
+QList<Call*> UserAgent::calls() const {
     QList<Call*> out;
     for (const QPointer<Call>& c : _calls)
         if (c)
@@ -819,8 +811,7 @@ QList<Call*> UserAgent::calls() const
     return out;
 }
 
-void UserAgent::callEnded(Call* call)
-{
+void UserAgent::callEnded(Call* call) {
     _calls.removeAll(call);
     // Ended calls stay readable for the engine a while; the oldest go first.
     _endedCalls.append(call);

@@ -9,8 +9,7 @@
 
 namespace softdesk::sip {
 
-WebSocketTransport::WebSocketTransport(QObject* parent) : QObject(parent)
-{
+WebSocketTransport::WebSocketTransport(QObject* parent) : QObject(parent) {
     for (QTimer* t : {&_reconnectTimer, &_pingTimer, &_pongTimer}) {
         t->setTimerType(Qt::PreciseTimer);
         t->setSingleShot(true);
@@ -25,38 +24,33 @@ WebSocketTransport::WebSocketTransport(QObject* parent) : QObject(parent)
     });
 }
 
-WebSocketTransport::~WebSocketTransport()
-{
+WebSocketTransport::~WebSocketTransport() {
     if (_socket) {
         _socket->disconnect(this);
         _socket->abort();
     }
 }
 
-void WebSocketTransport::configure(QUrl url, QString trustedCaFile, SipTimers timers, Logger logger)
-{
+void WebSocketTransport::configure(QUrl url, QString trustedCaFile, SipTimers timers, Logger logger) {
     _url = std::move(url);
     _trustedCaFile = std::move(trustedCaFile);
     _timers = std::move(timers);
     _logger = std::move(logger);
 }
 
-void WebSocketTransport::log(LogLevel level, const QString& text) const
-{
+void WebSocketTransport::log(LogLevel level, const QString& text) const {
     if (_logger)
         _logger(level, text);
 }
 
-void WebSocketTransport::open()
-{
+void WebSocketTransport::open() {
     _wanted = true;
     _attempts = 0;
     _reconnectTimer.stop();
     startSocket();
 }
 
-void WebSocketTransport::startSocket()
-{
+void WebSocketTransport::startSocket() {
     if (!_wanted)
         return;
     if (_socket) {
@@ -72,11 +66,12 @@ void WebSocketTransport::startSocket()
     connect(_socket.get(), &QWebSocket::textMessageReceived, this, &WebSocketTransport::onText);
     connect(_socket.get(), &QWebSocket::binaryMessageReceived, this, &WebSocketTransport::onBinary);
     connect(_socket.get(), &QWebSocket::pong, this, [this] { _pongTimer.stop(); });
-    connect(_socket.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
-        // A TLS failure says more than the socket error that follows it.
-        if (_socket && !_lastError.startsWith(QLatin1String("TLS")))
-            _lastError = _socket->errorString();
-    });
+    connect(_socket.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this](QAbstractSocket::SocketError) {
+                // A TLS failure says more than the socket error that follows it.
+                if (_socket && !_lastError.startsWith(QLatin1String("TLS")))
+                    _lastError = _socket->errorString();
+            });
     connect(_socket.get(), &QWebSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
         // Never ignored: a certificate that does not verify ends the attempt.
         QStringList texts;
@@ -107,10 +102,10 @@ void WebSocketTransport::startSocket()
     _socket->open(request, options);
 }
 
-void WebSocketTransport::onConnected()
-{
+void WebSocketTransport::onConnected() {
     if (_socket->subprotocol() != QLatin1String("sip")) {
-        log(LogLevel::Error, QStringLiteral("WebSocketTransport: server did not accept the \"sip\" subprotocol"));
+        log(LogLevel::Error,
+            QStringLiteral("WebSocketTransport: server did not accept the \"sip\" subprotocol"));
         _lastError = QStringLiteral("subprotocol refused");
         _socket->abort();
         return;
@@ -122,8 +117,7 @@ void WebSocketTransport::onConnected()
     emit connected();
 }
 
-void WebSocketTransport::onDisconnected()
-{
+void WebSocketTransport::onDisconnected() {
     const bool wasConnected = _connected;
     _connected = false;
     _pingTimer.stop();
@@ -144,8 +138,7 @@ void WebSocketTransport::onDisconnected()
     scheduleReconnect();
 }
 
-void WebSocketTransport::scheduleReconnect()
-{
+void WebSocketTransport::scheduleReconnect() {
     if (!_wanted)
         return;
     // Random delay whose upper bound doubles per failed attempt, from the
@@ -164,8 +157,7 @@ void WebSocketTransport::scheduleReconnect()
     _reconnectTimer.start(_nextDelayMs);
 }
 
-void WebSocketTransport::close()
-{
+void WebSocketTransport::close() {
     _wanted = false;
     _reconnectTimer.stop();
     _pingTimer.stop();
@@ -181,8 +173,7 @@ void WebSocketTransport::close()
         emit disconnected(kCloseByLocal);
 }
 
-bool WebSocketTransport::send(const QByteArray& message)
-{
+bool WebSocketTransport::send(const QByteArray& message) {
     if (!_connected || !_socket)
         return false;
     // SIP messages go as text frames; a body that is not UTF-8 as binary.
@@ -195,8 +186,7 @@ bool WebSocketTransport::send(const QByteArray& message)
     return true;
 }
 
-void WebSocketTransport::sendPing()
-{
+void WebSocketTransport::sendPing() {
     if (!_connected || !_socket)
         return;
     _socket->ping();
@@ -204,18 +194,15 @@ void WebSocketTransport::sendPing()
     _pingTimer.start(_timers.keepAliveIntervalMs);
 }
 
-void WebSocketTransport::onText(const QString& text)
-{
+void WebSocketTransport::onText(const QString& text) {
     onData(text.toUtf8());
 }
 
-void WebSocketTransport::onBinary(const QByteArray& data)
-{
+void WebSocketTransport::onBinary(const QByteArray& data) {
     onData(data);
 }
 
-void WebSocketTransport::onData(const QByteArray& data)
-{
+void WebSocketTransport::onData(const QByteArray& data) {
     _pongTimer.stop();
     if (data.trimmed().isEmpty()) {
         // RFC 5626 keep-alive: a CRLFCRLF ping is answered with one CRLF.

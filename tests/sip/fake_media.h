@@ -11,8 +11,7 @@
 
 namespace softdesk::sip::test {
 
-inline QString staticSdp(MediaDirection direction, int port = 40000)
-{
+inline QString staticSdp(MediaDirection direction, int port = 40000) {
     return QStringLiteral(
                "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
                "m=audio %1 RTP/AVP 0 101\r\na=rtpmap:0 PCMU/8000\r\na=rtpmap:101 telephone-event/8000\r\n"
@@ -24,8 +23,7 @@ inline QString staticSdp(MediaDirection direction, int port = 40000)
 class FakeMediaSession : public MediaSession {
     Q_OBJECT
 public:
-    QCoro::Task<QString> createOffer(MediaDirection direction) override
-    {
+    QCoro::Task<QString> createOffer(MediaDirection direction) override {
         offers.append(direction);
         if (failNext) {
             failNext = false;
@@ -33,8 +31,7 @@ public:
         }
         co_return staticSdp(direction);
     }
-    QCoro::Task<QString> createAnswer(QString remoteOffer, MediaDirection direction) override
-    {
+    QCoro::Task<QString> createAnswer(QString remoteOffer, MediaDirection direction) override {
         remoteOffers.append(remoteOffer);
         answers.append(direction);
         if (failNext || !remoteOffer.contains(QLatin1String("m=audio"))) {
@@ -43,15 +40,13 @@ public:
         }
         co_return staticSdp(direction);
     }
-    QCoro::Task<> setRemoteAnswer(QString remoteAnswer) override
-    {
+    QCoro::Task<> setRemoteAnswer(QString remoteAnswer) override {
         remoteAnswers.append(remoteAnswer);
         co_return;
     }
     void setMuted(bool muted) override { _muted = muted; }
     bool isMuted() const override { return _muted; }
-    bool sendDtmf(QString tones, int, int) override
-    {
+    bool sendDtmf(QString tones, int, int) override {
         dtmf.append(tones);
         return true;
     }
@@ -73,8 +68,7 @@ private:
 
 class FakeMediaFactory : public MediaSessionFactory {
 public:
-    std::unique_ptr<MediaSession> createSession(const MediaSessionConfig& config) override
-    {
+    std::unique_ptr<MediaSession> createSession(const MediaSessionConfig& config) override {
         configs.append(config);
         auto session = std::make_unique<FakeMediaSession>();
         sessions.append(session.get());

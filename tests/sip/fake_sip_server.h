@@ -18,8 +18,7 @@ namespace softdesk::sip::test {
 class FakeSipServer : public QObject {
     Q_OBJECT
 public:
-    FakeSipServer() : _server(QStringLiteral("fake-sip"), QWebSocketServer::NonSecureMode)
-    {
+    FakeSipServer() : _server(QStringLiteral("fake-sip"), QWebSocketServer::NonSecureMode) {
         _server.setSupportedSubprotocols({QStringLiteral("sip")});
         connect(&_server, &QWebSocketServer::newConnection, this, [this] {
             while (QWebSocket* s = _server.nextPendingConnection()) {
@@ -37,8 +36,7 @@ public:
     }
     // Our own TCP listener, so its sockets can go without Nagle's delay: the
     // agent's timings are then not the peer's 40 ms delayed-ACK stalls.
-    bool listen(quint16 port = 0)
-    {
+    bool listen(quint16 port = 0) {
         connect(&_tcp, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = _tcp.nextPendingConnection()) {
                 socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -51,21 +49,18 @@ public:
     quint16 port() const { return _tcp.serverPort(); }
     QString url() const { return QStringLiteral("ws://127.0.0.1:%1").arg(port()); }
     bool connected() const { return _client && _client->state() == QAbstractSocket::ConnectedState; }
-    void dropClient()
-    {
+    void dropClient() {
         if (_client)
             _client->abort();
     }
 
-    void send(const QByteArray& data)
-    {
+    void send(const QByteArray& data) {
         if (_client)
             _client->sendTextMessage(QString::fromUtf8(data));
     }
     void send(const SipMessage& m) { send(m.toBytes()); }
 
-    SipMessage response(const SipMessage& request, int code, const QByteArray& toTag = "srv1") const
-    {
+    SipMessage response(const SipMessage& request, int code, const QByteArray& toTag = "srv1") const {
         SipMessage r = SipMessage::response(code, {});
         for (const SipHeader& h : request.headers())
             if (h.name == "Via")
@@ -79,8 +74,8 @@ public:
         r.addHeader("CSeq", request.header("CSeq"));
         return r;
     }
-    void respond(const SipMessage& request, int code, QList<SipHeader> extra = {}, const QByteArray& body = {})
-    {
+    void respond(const SipMessage& request, int code, QList<SipHeader> extra = {},
+                 const QByteArray& body = {}) {
         SipMessage r = response(request, code);
         for (const SipHeader& h : extra)
             r.addHeader(h.name, h.value);
@@ -90,8 +85,7 @@ public:
     }
 
     // Waits for the n-th (1-based) request of a method, counted from the start.
-    std::optional<SipMessage> waitRequest(const QByteArray& method, int n = 1, int timeoutMs = 3000)
-    {
+    std::optional<SipMessage> waitRequest(const QByteArray& method, int n = 1, int timeoutMs = 3000) {
         std::optional<SipMessage> found;
         (void)QTest::qWaitFor(
             [&] {
@@ -106,14 +100,15 @@ public:
             timeoutMs);
         return found;
     }
-    std::optional<SipMessage> waitResponse(int code, const QByteArray& cseqMethod, int n = 1, int timeoutMs = 3000)
-    {
+    std::optional<SipMessage> waitResponse(int code, const QByteArray& cseqMethod, int n = 1,
+                                           int timeoutMs = 3000) {
         std::optional<SipMessage> found;
         (void)QTest::qWaitFor(
             [&] {
                 int seen = 0;
                 for (const SipMessage& m : received)
-                    if (m.isResponse() && m.statusCode() == code && m.cseqMethod() == cseqMethod && ++seen == n) {
+                    if (m.isResponse() && m.statusCode() == code && m.cseqMethod() == cseqMethod &&
+                        ++seen == n) {
                         found = m;
                         return true;
                     }
@@ -125,8 +120,7 @@ public:
     // The final response to the request with this CSeq (retransmissions of
     // earlier 2xx do not count).
     std::optional<SipMessage> waitResponseTo(int code, const QByteArray& cseqMethod, quint32 cseq,
-                                             int timeoutMs = 3000)
-    {
+                                             int timeoutMs = 3000) {
         std::optional<SipMessage> found;
         (void)QTest::qWaitFor(
             [&] {
@@ -141,15 +135,13 @@ public:
             timeoutMs);
         return found;
     }
-    int countRequests(const QByteArray& method) const
-    {
+    int countRequests(const QByteArray& method) const {
         int n = 0;
         for (const SipMessage& m : received)
             n += m.isRequest() && m.method() == method;
         return n;
     }
-    int countResponses(int code) const
-    {
+    int countResponses(int code) const {
         int n = 0;
         for (const SipMessage& m : received)
             n += m.isResponse() && m.statusCode() == code;

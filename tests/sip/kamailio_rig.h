@@ -13,18 +13,15 @@
 
 namespace softdesk::sip::test {
 
-inline QString sourceDir()
-{
+inline QString sourceDir() {
     return qEnvironmentVariable("SOFTDESK_SOURCE_DIR");
 }
 
-inline QString certDir()
-{
+inline QString certDir() {
     return qEnvironmentVariable("SOFTDESK_BINARY_DIR") + QStringLiteral("/testing/certs");
 }
 
-inline bool portAnswers(quint16 port)
-{
+inline bool portAnswers(quint16 port) {
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     const bool ok = socket.waitForConnected(200);
@@ -36,8 +33,7 @@ class KamailioRig {
 public:
     ~KamailioRig() { stop(); }
 
-    bool start()
-    {
+    bool start() {
         if (!_dir.isValid())
             return false;
         _process = std::make_unique<QProcess>();
@@ -51,8 +47,7 @@ public:
         return QTest::qWaitFor([] { return portAnswers(5070) && portAnswers(5071); }, 10000);
     }
 
-    void stop()
-    {
+    void stop() {
         if (!_process)
             return;
         if (_process->state() != QProcess::NotRunning) {
@@ -67,8 +62,7 @@ public:
         (void)QTest::qWaitFor([] { return !portAnswers(5070) && !portAnswers(5071); }, 5000);
     }
 
-    QString log() const
-    {
+    QString log() const {
         QFile f(_dir.path() + QStringLiteral("/kamailio.log"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
@@ -81,8 +75,7 @@ private:
 // One sipp run of a scenario from tests/sip/sipp/.
 class Sipp {
 public:
-    ~Sipp()
-    {
+    ~Sipp() {
         if (_process.state() != QProcess::NotRunning) {
             _process.kill();
             _process.waitForFinished(2000);
@@ -90,28 +83,24 @@ public:
     }
 
     // As a caller: sends to Kamailio's UDP side, calling `user`.
-    void startCaller(const QString& scenario, const QString& user, int localPort)
-    {
+    void startCaller(const QString& scenario, const QString& user, int localPort) {
         start({QStringLiteral("127.0.0.1:5060"), QStringLiteral("-s"), user}, scenario, localPort);
     }
     // As an answerer on `localPort` (reached as user "sipp<port>").
     void startAnswerer(const QString& scenario, int localPort) { start({}, scenario, localPort); }
 
-    bool waitForStarted()
-    {
+    bool waitForStarted() {
         return QTest::qWaitFor([this] { return _process.state() == QProcess::Running; }, 5000);
     }
     // True when sipp ended with every call successful.
-    bool finishedOk(int timeoutMs = 30000)
-    {
+    bool finishedOk(int timeoutMs = 30000) {
         // The agent under test runs on this thread: keep its event loop going.
         if (!QTest::qWaitFor([this] { return _process.state() == QProcess::NotRunning; }, timeoutMs))
             return false;
         return _process.exitStatus() == QProcess::NormalExit && _process.exitCode() == 0;
     }
     QString output() { return QString::fromUtf8(_process.readAll()); }
-    QString errors() const
-    {
+    QString errors() const {
         QString all;
         for (const QString& name : QDir(_dir.path()).entryList({QStringLiteral("*errors.log")})) {
             QFile f(_dir.path() + QLatin1Char('/') + name);
@@ -122,8 +111,7 @@ public:
     }
 
     // Every message sipp sent and received (its -trace_msg file).
-    QString messages() const
-    {
+    QString messages() const {
         QString all;
         for (const QString& name : QDir(_dir.path()).entryList({QStringLiteral("*messages.log")})) {
             QFile f(_dir.path() + QLatin1Char('/') + name);
@@ -134,13 +122,13 @@ public:
     }
 
 private:
-    void start(QStringList args, const QString& scenario, int localPort)
-    {
+    void start(QStringList args, const QString& scenario, int localPort) {
         args << QStringLiteral("-sf") << sourceDir() + QStringLiteral("/tests/sip/sipp/") + scenario
              << QStringLiteral("-i") << QStringLiteral("127.0.0.1") << QStringLiteral("-p")
-             << QString::number(localPort) << QStringLiteral("-m") << QStringLiteral("1") << QStringLiteral("-nostdin")
-             << QStringLiteral("-timeout") << QStringLiteral("25s") << QStringLiteral("-timeout_error")
-             << QStringLiteral("-trace_err") << QStringLiteral("-trace_msg") << QStringLiteral("-mi") << QStringLiteral("127.0.0.1")
+             << QString::number(localPort) << QStringLiteral("-m") << QStringLiteral("1")
+             << QStringLiteral("-nostdin") << QStringLiteral("-timeout") << QStringLiteral("25s")
+             << QStringLiteral("-timeout_error") << QStringLiteral("-trace_err")
+             << QStringLiteral("-trace_msg") << QStringLiteral("-mi") << QStringLiteral("127.0.0.1")
              << QStringLiteral("-mp") << QString::number(localPort + 1000);
         _process.setWorkingDirectory(_dir.path());
         _process.setProcessChannelMode(QProcess::MergedChannels);

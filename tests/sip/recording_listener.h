@@ -21,55 +21,45 @@ struct CallReport {
 
 class RecordingListener : public UaListener {
 public:
-    void registrationStateChanged(const RegistrationState& state) override
-    {
-        registrations.append(state);
-    }
+    void registrationStateChanged(const RegistrationState& state) override { registrations.append(state); }
     void transportStateChanged(const TransportState& state) override { transports.append(state); }
-    void callStateChanged(Call* call, const CallState& state) override
-    {
+    void callStateChanged(Call* call, const CallState& state) override {
         calls.append({call, call->id(), state});
         if (onCall)
             onCall(call, state);
     }
     void onNewMessage(const SipMessage& request) override { messages.append(request); }
-    void referStateChanged(Call* call, const ReferState& state) override
-    {
+    void referStateChanged(Call* call, const ReferState& state) override {
         Q_UNUSED(call)
         refers.append(state);
     }
 
-    int count(RegistrationStateKind kind, std::optional<int> code = std::nullopt) const
-    {
+    int count(RegistrationStateKind kind, std::optional<int> code = std::nullopt) const {
         int n = 0;
         for (const auto& r : registrations)
             if (r.state == kind && (!code || r.statusCode == code))
                 ++n;
         return n;
     }
-    int count(TransportStateKind kind) const
-    {
+    int count(TransportStateKind kind) const {
         int n = 0;
         for (const auto& t : transports)
             n += t.state == kind;
         return n;
     }
-    int count(CallStateKind kind) const
-    {
+    int count(CallStateKind kind) const {
         int n = 0;
         for (const auto& c : calls)
             n += c.state.state == kind;
         return n;
     }
-    std::optional<CallState> last(CallStateKind kind) const
-    {
+    std::optional<CallState> last(CallStateKind kind) const {
         for (auto it = calls.rbegin(); it != calls.rend(); ++it)
             if (it->state.state == kind)
                 return it->state;
         return std::nullopt;
     }
-    QList<CallStateKind> callStates() const
-    {
+    QList<CallStateKind> callStates() const {
         QList<CallStateKind> out;
         for (const auto& c : calls)
             out.append(c.state.state);

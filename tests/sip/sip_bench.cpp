@@ -19,34 +19,36 @@ using namespace softdesk::sip::test;
 
 namespace {
 
-QByteArray crlf(QByteArray text)
-{
+QByteArray crlf(QByteArray text) {
     return text.replace("\n", "\r\n");
 }
 
 const QByteArray kSdp = staticSdp(MediaDirection::SendRecv).toUtf8();
 
-QByteArray inviteText(const QByteArray& callId)
-{
-    return crlf("INVITE sip:101@127.0.0.1:5071;transport=ws SIP/2.0\n"
-                "Via: SIP/2.0/WSS 127.0.0.1:5071;branch=z9hG4bK8917.cebe89c535044f2bc697307175175f8b." + callId + "\n"
-                "Via: SIP/2.0/UDP 127.0.0.1:5090;branch=z9hG4bK-2232-1-inv;rport=5090\n"
-                "Record-Route: <sip:127.0.0.1:5071;transport=ws;r2=on;lr;ftag=2232SIPpTag001>\n"
-                "Record-Route: <sip:127.0.0.1;r2=on;lr;ftag=2232SIPpTag001>\n"
-                "From: \"Sipp Caller\" <sip:200@127.0.0.1:5090>;tag=2232SIPpTag001\n"
-                "To: <sip:101@127.0.0.1:5060>\n"
-                "Call-ID: " + callId + "\n"
-                "CSeq: 1 INVITE\n"
-                "Contact: <sip:200@127.0.0.1:5090>\n"
-                "Max-Forwards: 69\n"
-                "X-Uniqueid: 1700000000.1\n"
-                "User-Agent: sipp\n"
-                "Content-Type: application/sdp\n") +
+QByteArray inviteText(const QByteArray& callId) {
+    return crlf(
+               "INVITE sip:101@127.0.0.1:5071;transport=ws SIP/2.0\n"
+               "Via: SIP/2.0/WSS 127.0.0.1:5071;branch=z9hG4bK8917.cebe89c535044f2bc697307175175f8b." +
+               callId +
+               "\n"
+               "Via: SIP/2.0/UDP 127.0.0.1:5090;branch=z9hG4bK-2232-1-inv;rport=5090\n"
+               "Record-Route: <sip:127.0.0.1:5071;transport=ws;r2=on;lr;ftag=2232SIPpTag001>\n"
+               "Record-Route: <sip:127.0.0.1;r2=on;lr;ftag=2232SIPpTag001>\n"
+               "From: \"Sipp Caller\" <sip:200@127.0.0.1:5090>;tag=2232SIPpTag001\n"
+               "To: <sip:101@127.0.0.1:5060>\n"
+               "Call-ID: " +
+               callId +
+               "\n"
+               "CSeq: 1 INVITE\n"
+               "Contact: <sip:200@127.0.0.1:5090>\n"
+               "Max-Forwards: 69\n"
+               "X-Uniqueid: 1700000000.1\n"
+               "User-Agent: sipp\n"
+               "Content-Type: application/sdp\n") +
            "Content-Length: " + QByteArray::number(kSdp.size()) + "\r\n\r\n" + kSdp;
 }
 
-void BM_Parse(benchmark::State& state)
-{
+void BM_Parse(benchmark::State& state) {
     const QByteArray text = inviteText("bench-call-id@127.0.0.1");
     for (auto _ : state) {
         auto m = SipMessage::parse(text);
@@ -57,8 +59,7 @@ void BM_Parse(benchmark::State& state)
 }
 BENCHMARK(BM_Parse);
 
-void BM_Write(benchmark::State& state)
-{
+void BM_Write(benchmark::State& state) {
     const SipMessage m = *SipMessage::parse(inviteText("bench-call-id@127.0.0.1"));
     for (auto _ : state) {
         QByteArray wire = m.toBytes();
@@ -68,8 +69,7 @@ void BM_Write(benchmark::State& state)
 }
 BENCHMARK(BM_Write);
 
-void BM_ParseAndWrite(benchmark::State& state)
-{
+void BM_ParseAndWrite(benchmark::State& state) {
     const QByteArray text = inviteText("bench-call-id@127.0.0.1");
     for (auto _ : state) {
         auto m = SipMessage::parse(text);
@@ -81,8 +81,7 @@ void BM_ParseAndWrite(benchmark::State& state)
 BENCHMARK(BM_ParseAndWrite);
 
 template <typename F>
-bool spin(F done, int timeoutMs = 5000)
-{
+bool spin(F done, int timeoutMs = 5000) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
@@ -94,8 +93,7 @@ bool spin(F done, int timeoutMs = 5000)
 }
 
 struct Rig {
-    Rig()
-    {
+    Rig() {
         server.listen();
         UaSettings s;
         s.webSocketUrl = server.url();
@@ -113,8 +111,7 @@ struct Rig {
 };
 
 // Incoming: INVITE -> 100/180, answer -> 200, ACK -> confirmed, BYE -> 200.
-void BM_IncomingCallSetup(benchmark::State& state)
-{
+void BM_IncomingCallSetup(benchmark::State& state) {
     Rig rig;
     int n = 0;
     for (auto _ : state) {
@@ -133,17 +130,23 @@ void BM_IncomingCallSetup(benchmark::State& state)
         if (qEnvironmentVariableIsSet("SIP_BENCH_STEPS"))
             qDebug() << "200" << step.nsecsElapsed() / 1000;
         const QByteArray tag = call->localTag().toUtf8();
-        rig.server.send(crlf("ACK sip:101@127.0.0.1:5071;transport=ws SIP/2.0\n"
-                             "Via: SIP/2.0/WSS 127.0.0.1:5071;branch=z9hG4bKack" + callId + "\n"
-                             "From: <sip:200@127.0.0.1:5090>;tag=2232SIPpTag001\nTo: <sip:101@127.0.0.1>;tag=" + tag +
-                             "\nCall-ID: " + callId + "\nCSeq: 1 ACK\nMax-Forwards: 70\nContent-Length: 0\n\n"));
+        rig.server.send(
+            crlf("ACK sip:101@127.0.0.1:5071;transport=ws SIP/2.0\n"
+                 "Via: SIP/2.0/WSS 127.0.0.1:5071;branch=z9hG4bKack" +
+                 callId +
+                 "\n"
+                 "From: <sip:200@127.0.0.1:5090>;tag=2232SIPpTag001\nTo: <sip:101@127.0.0.1>;tag=" +
+                 tag + "\nCall-ID: " + callId + "\nCSeq: 1 ACK\nMax-Forwards: 70\nContent-Length: 0\n\n"));
         spin([&] { return rig.listener.count(CallStateKind::Confirmed) == 1; });
         if (qEnvironmentVariableIsSet("SIP_BENCH_STEPS"))
             qDebug() << "confirmed" << step.nsecsElapsed() / 1000;
-        rig.server.send(crlf("BYE sip:101@127.0.0.1:5071;transport=ws SIP/2.0\n"
-                             "Via: SIP/2.0/WSS 127.0.0.1:5071;branch=z9hG4bKbye" + callId + "\n"
-                             "From: <sip:200@127.0.0.1:5090>;tag=2232SIPpTag001\nTo: <sip:101@127.0.0.1>;tag=" + tag +
-                             "\nCall-ID: " + callId + "\nCSeq: 2 BYE\nMax-Forwards: 70\nContent-Length: 0\n\n"));
+        rig.server.send(
+            crlf("BYE sip:101@127.0.0.1:5071;transport=ws SIP/2.0\n"
+                 "Via: SIP/2.0/WSS 127.0.0.1:5071;branch=z9hG4bKbye" +
+                 callId +
+                 "\n"
+                 "From: <sip:200@127.0.0.1:5090>;tag=2232SIPpTag001\nTo: <sip:101@127.0.0.1>;tag=" +
+                 tag + "\nCall-ID: " + callId + "\nCSeq: 2 BYE\nMax-Forwards: 70\nContent-Length: 0\n\n"));
         spin([&] { return rig.listener.count(CallStateKind::Ended) == 1; });
     }
     state.SetItemsProcessed(state.iterations());
@@ -151,8 +154,7 @@ void BM_IncomingCallSetup(benchmark::State& state)
 BENCHMARK(BM_IncomingCallSetup)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Outgoing: call -> INVITE, 180, 200 -> ACK (confirmed), hangup -> BYE -> 200.
-void BM_OutgoingCallSetup(benchmark::State& state)
-{
+void BM_OutgoingCallSetup(benchmark::State& state) {
     Rig rig;
     for (auto _ : state) {
         rig.listener.calls.clear();
@@ -176,8 +178,7 @@ BENCHMARK(BM_OutgoingCallSetup)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

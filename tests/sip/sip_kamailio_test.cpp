@@ -15,8 +15,7 @@ using namespace softdesk::sip::test;
 
 namespace {
 
-UaSettings accountSettings(const QString& login, bool secure, const QString& password = {})
-{
+UaSettings accountSettings(const QString& login, bool secure, const QString& password = {}) {
     UaSettings s;
     s.webSocketUrl = secure ? QStringLiteral("wss://127.0.0.1:5071") : QStringLiteral("ws://127.0.0.1:5070");
     s.sipUri = QStringLiteral("sip:%1@127.0.0.1:5071").arg(login);
@@ -41,14 +40,13 @@ struct Agent {
               logLines.append(line);
               if (qEnvironmentVariableIsSet("SIP_TEST_LOG"))
                   qDebug().noquote() << line;
-          })
-    {
+          }) {
         ua.setListener(&listener);
         ok = ua.start(settings);
     }
-    bool waitRegistered(int n = 1, int timeoutMs = 8000)
-    {
-        return QTest::qWaitFor([&] { return listener.count(RegistrationStateKind::Registered) >= n; }, timeoutMs);
+    bool waitRegistered(int n = 1, int timeoutMs = 8000) {
+        return QTest::qWaitFor([&] { return listener.count(RegistrationStateKind::Registered) >= n; },
+                               timeoutMs);
     }
     FakeMediaFactory media;
     RecordingListener listener;
@@ -62,20 +60,17 @@ struct Agent {
 class SipKamailioTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY2(QFile::exists(certDir() + QStringLiteral("/ca.crt")), "test certificates missing");
         QVERIFY2(_kamailio.start(), "Kamailio did not start");
     }
 
-    void registerAndUnregister_data()
-    {
+    void registerAndUnregister_data() {
         QTest::addColumn<bool>("secure");
         QTest::newRow("ws") << false;
         QTest::newRow("wss") << true;
     }
-    void registerAndUnregister()
-    {
+    void registerAndUnregister() {
         QFETCH(bool, secure);
         Agent a(accountSettings(QStringLiteral("101"), secure));
         QVERIFY(a.ok);
@@ -92,8 +87,7 @@ private slots:
         QCOMPARE(a.listener.transports.last().reason, kCloseByLocal);
     }
 
-    void refreshesBeforeExpiry()
-    {
+    void refreshesBeforeExpiry() {
         UaSettings s = accountSettings(QStringLiteral("102"), true);
         s.registerExpires = 2;  // refreshed halfway: three registrations in about 2.5 s
         Agent a(s);
@@ -102,8 +96,7 @@ private slots:
         QVERIFY(a.ua.isRegistered());
     }
 
-    void wrongPasswordFails()
-    {
+    void wrongPasswordFails() {
         Agent a(accountSettings(QStringLiteral("103"), true, QStringLiteral("wrong-password")));
         QTRY_COMPARE_WITH_TIMEOUT(a.listener.count(RegistrationStateKind::RegistrationFailed, 401), 1, 8000);
         QVERIFY(!a.ua.isRegistered());
@@ -113,8 +106,7 @@ private slots:
             QVERIFY2(!line.contains(QLatin1String("wrong-password")), "password in the log");
     }
 
-    void certificateMustVerify()
-    {
+    void certificateMustVerify() {
         UaSettings s = accountSettings(QStringLiteral("101"), true);
         s.trustedCaFile.clear();  // the test CA is not trusted: the connection must fail
         Agent a(s);
@@ -125,8 +117,7 @@ private slots:
         a.ua.stop();
     }
 
-    void recoversAfterServerRestart()
-    {
+    void recoversAfterServerRestart() {
         Agent a(accountSettings(QStringLiteral("104"), true));
         QVERIFY(a.waitRegistered());
         _kamailio.stop();
@@ -139,24 +130,23 @@ private slots:
         QVERIFY(a.listener.count(TransportStateKind::Connected) >= 2);
     }
 
-    void incomingCalls_data()
-    {
+    void incomingCalls_data() {
         QTest::addColumn<QString>("scenario");
         QTest::addColumn<QString>("action");  // what our side does when the call rings
         QTest::addColumn<int>("endState");
         QTest::addColumn<QString>("originator");
         QTest::addColumn<int>("causeCode");
-        QTest::newRow("answer, caller hangs up")
-            << "caller_hangs_up.xml" << "answer" << int(CallStateKind::Ended) << "remote" << 0;
+        QTest::newRow("answer, caller hangs up") << "caller_hangs_up.xml"
+                                                 << "answer" << int(CallStateKind::Ended) << "remote" << 0;
         QTest::newRow("answer, we hang up")
-            << "caller_is_hung_up.xml" << "answer-then-hangup" << int(CallStateKind::Ended) << "local" << 0;
-        QTest::newRow("caller cancels") << "caller_cancels.xml" << "none" << int(CallStateKind::Failed) << "remote"
-                                        << 0;
-        QTest::newRow("we decline with 486")
-            << "caller_is_declined.xml" << "decline" << int(CallStateKind::Failed) << "local" << 486;
+            << "caller_is_hung_up.xml"
+            << "answer-then-hangup" << int(CallStateKind::Ended) << "local" << 0;
+        QTest::newRow("caller cancels") << "caller_cancels.xml"
+                                        << "none" << int(CallStateKind::Failed) << "remote" << 0;
+        QTest::newRow("we decline with 486") << "caller_is_declined.xml"
+                                             << "decline" << int(CallStateKind::Failed) << "local" << 486;
     }
-    void incomingCalls()
-    {
+    void incomingCalls() {
         QFETCH(QString, scenario);
         QFETCH(QString, action);
         QFETCH(int, endState);
@@ -170,7 +160,8 @@ private slots:
                     QTimer::singleShot(50, call, [&a, call] { call->answer(a.ua.callOptions()); });
                 else if (action == QLatin1String("decline"))
                     QTimer::singleShot(50, call, [call] { call->terminate(486); });
-            } else if (state.state == CallStateKind::Confirmed && action == QLatin1String("answer-then-hangup")) {
+            } else if (state.state == CallStateKind::Confirmed &&
+                       action == QLatin1String("answer-then-hangup")) {
                 QTimer::singleShot(200, call, [call] { call->hangup(); });
             }
         };
@@ -203,8 +194,7 @@ private slots:
         QVERIFY(a.ua.calls().isEmpty());
     }
 
-    void outgoingCallWithHold()
-    {
+    void outgoingCallWithHold() {
         Agent a(accountSettings(QStringLiteral("102"), true));
         QVERIFY(a.waitRegistered());
         Sipp sipp;
@@ -230,7 +220,8 @@ private slots:
         QVERIFY(call->unhold());
         QTRY_COMPARE(a.listener.count(CallStateKind::Unhold), 1);
         QCOMPARE(a.media.last()->offers,
-                 (QList<MediaDirection>{MediaDirection::SendRecv, MediaDirection::SendOnly, MediaDirection::SendRecv}));
+                 (QList<MediaDirection>{MediaDirection::SendRecv, MediaDirection::SendOnly,
+                                        MediaDirection::SendRecv}));
         QVERIFY(call->hangup());
         const bool ok = sipp.finishedOk();
         QVERIFY2(ok, qPrintable(sipp.output().right(3000) + sipp.errors() + a.logLines.join('\n')));
@@ -238,8 +229,7 @@ private slots:
         QCOMPARE(a.listener.calls.last().state.originator, QStringLiteral("local"));
     }
 
-    void outgoingCallBusy()
-    {
+    void outgoingCallBusy() {
         Agent a(accountSettings(QStringLiteral("103"), true));
         QVERIFY(a.waitRegistered());
         Sipp sipp;
@@ -256,8 +246,7 @@ private slots:
         QVERIFY2(ok, qPrintable(sipp.output().right(3000) + sipp.errors()));
     }
 
-    void blindTransfer()
-    {
+    void blindTransfer() {
         Agent a(accountSettings(QStringLiteral("104"), true));
         QVERIFY(a.waitRegistered());
         Sipp sipp;
@@ -284,8 +273,7 @@ private slots:
                  qPrintable(sipp.messages().right(3000)));
     }
 
-    void attendedTransfer()
-    {
+    void attendedTransfer() {
         Agent a(accountSettings(QStringLiteral("101"), true));
         QVERIFY(a.waitRegistered());
         Sipp held;
@@ -317,12 +305,12 @@ private slots:
                                  QString::fromLatin1(escapeUriHeaderValue(second->sipCallId().toUtf8())) +
                                  QStringLiteral("%3Bto-tag%3D") + second->remoteTag() +
                                  QStringLiteral("%3Bfrom-tag%3D") + second->localTag() + QLatin1Char('>');
-        QVERIFY2(held.messages().contains(expected), qPrintable(expected + '\n' + held.messages().right(4000)));
+        QVERIFY2(held.messages().contains(expected),
+                 qPrintable(expected + '\n' + held.messages().right(4000)));
         QVERIFY(held.messages().contains(QLatin1String("Referred-By: <sip:sipp5080@127.0.0.1>")));
     }
 
-    void incomingMessage()
-    {
+    void incomingMessage() {
         Agent a(accountSettings(QStringLiteral("102"), true));
         QVERIFY(a.waitRegistered());
         Sipp sipp;
@@ -335,10 +323,10 @@ private slots:
 
     void cleanupTestCase() { _kamailio.stop(); }
 
-    void cleanup()
-    {
+    void cleanup() {
         if (QTest::currentTestFailed())
-            qWarning().noquote() << (qEnvironmentVariableIsSet("SIP_TEST_LOG") ? _kamailio.log() : _kamailio.log().right(6000));
+            qWarning().noquote() << (qEnvironmentVariableIsSet("SIP_TEST_LOG") ? _kamailio.log()
+                                                                               : _kamailio.log().right(6000));
     }
 
 private:

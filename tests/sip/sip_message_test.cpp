@@ -1,9 +1,9 @@
 // Parser, writer, URI and digest tables: RFC vectors, malformed input and
 // injection attempts.
 
+#include "sip/sip_message.h"
 #include "sip/digest.h"
 #include "sip/sdp_util.h"
-#include "sip/sip_message.h"
 #include "sip/sip_uri.h"
 
 #include <QTest>
@@ -12,8 +12,7 @@ using namespace softdesk::sip;
 
 namespace {
 
-QByteArray crlf(QByteArray text)
-{
+QByteArray crlf(QByteArray text) {
     return text.replace("\n", "\r\n");
 }
 
@@ -41,8 +40,7 @@ const QByteArray kInvite = crlf(
 class SipMessageTest : public QObject {
     Q_OBJECT
 private slots:
-    void parsesCompactFoldedAndMultiValueHeaders()
-    {
+    void parsesCompactFoldedAndMultiValueHeaders() {
         QString error;
         // The body is "v=0\r" so that it matches "l: 4".
         const QByteArray data = kInvite.left(kInvite.size() - 1);
@@ -66,8 +64,7 @@ private slots:
         QCOMPARE(from->uri.userText(), QStringLiteral("alice"));
     }
 
-    void writerRoundTrips()
-    {
+    void writerRoundTrips() {
         auto m = SipMessage::parse(kInvite.left(kInvite.size() - 1));
         QVERIFY(m);
         const QByteArray wire = m->toBytes();
@@ -79,33 +76,35 @@ private slots:
         QCOMPARE(again->body(), m->body());
     }
 
-    void parsesResponse()
-    {
-        auto m = SipMessage::parse(crlf("SIP/2.0 180 Ringing\nVia: SIP/2.0/WS x.invalid;branch=z9hG4bK1\n"
-                                        "From: <sip:a@b>;tag=1\nTo: <sip:c@d>;tag=2\nCall-ID: x\n"
-                                        "CSeq: 1 INVITE\nContent-Length: 0\n\n"));
+    void parsesResponse() {
+        auto m =
+            SipMessage::parse(crlf("SIP/2.0 180 Ringing\nVia: SIP/2.0/WS x.invalid;branch=z9hG4bK1\n"
+                                   "From: <sip:a@b>;tag=1\nTo: <sip:c@d>;tag=2\nCall-ID: x\n"
+                                   "CSeq: 1 INVITE\nContent-Length: 0\n\n"));
         QVERIFY(m);
         QVERIFY(m->isResponse());
         QCOMPARE(m->statusCode(), 180);
         QCOMPARE(m->reasonPhrase(), QByteArray("Ringing"));
     }
 
-    void rejectsMalformed_data()
-    {
+    void rejectsMalformed_data() {
         QTest::addColumn<QByteArray>("data");
-        const QByteArray head = "Via: SIP/2.0/WS x.invalid;branch=z9hG4bK1\nFrom: <sip:a@b>;tag=1\n"
-                                "To: <sip:c@d>\nCall-ID: x\n";
+        const QByteArray head =
+            "Via: SIP/2.0/WS x.invalid;branch=z9hG4bK1\nFrom: <sip:a@b>;tag=1\n"
+            "To: <sip:c@d>\nCall-ID: x\n";
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("no header end") << crlf("OPTIONS sip:a@b SIP/2.0\n" + head + "CSeq: 1 OPTIONS\n");
         QTest::newRow("bad version") << crlf("OPTIONS sip:a@b SIP/3.0\n" + head + "CSeq: 1 OPTIONS\n\n");
         QTest::newRow("bad status") << crlf("SIP/2.0 99 X\n" + head + "CSeq: 1 OPTIONS\n\n");
         QTest::newRow("status too big") << crlf("SIP/2.0 700 X\n" + head + "CSeq: 1 OPTIONS\n\n");
         QTest::newRow("bad method") << crlf("OP(TIONS sip:a@b SIP/2.0\n" + head + "CSeq: 1 OPTIONS\n\n");
-        QTest::newRow("missing Call-ID")
-            << crlf("OPTIONS sip:a@b SIP/2.0\nVia: SIP/2.0/WS x;branch=z9hG4bK1\nFrom: <sip:a@b>;tag=1\n"
-                    "To: <sip:c@d>\nCSeq: 1 OPTIONS\n\n");
-        QTest::newRow("CSeq method mismatch") << crlf("OPTIONS sip:a@b SIP/2.0\n" + head + "CSeq: 1 INVITE\n\n");
-        QTest::newRow("CSeq not a number") << crlf("OPTIONS sip:a@b SIP/2.0\n" + head + "CSeq: x OPTIONS\n\n");
+        QTest::newRow("missing Call-ID") << crlf(
+            "OPTIONS sip:a@b SIP/2.0\nVia: SIP/2.0/WS x;branch=z9hG4bK1\nFrom: <sip:a@b>;tag=1\n"
+            "To: <sip:c@d>\nCSeq: 1 OPTIONS\n\n");
+        QTest::newRow("CSeq method mismatch")
+            << crlf("OPTIONS sip:a@b SIP/2.0\n" + head + "CSeq: 1 INVITE\n\n");
+        QTest::newRow("CSeq not a number")
+            << crlf("OPTIONS sip:a@b SIP/2.0\n" + head + "CSeq: x OPTIONS\n\n");
         QTest::newRow("Content-Length too long")
             << crlf("OPTIONS sip:a@b SIP/2.0\n" + head + "CSeq: 1 OPTIONS\nContent-Length: 10\n\nabc");
         QTest::newRow("Content-Length too short")
@@ -114,27 +113,28 @@ private slots:
             << crlf("OPTIONS sip:a@b SIP/2.0\n" + head + "CSeq: 1 OPTIONS\nContent-Length: -3\n\nabc");
         QTest::newRow("two Content-Length")
             << crlf("OPTIONS sip:a@b SIP/2.0\n" + head + "CSeq: 1 OPTIONS\nl: 3\nContent-Length: 3\n\nabc");
-        QTest::newRow("header without colon") << crlf("OPTIONS sip:a@b SIP/2.0\n" + head + "CSeq: 1 OPTIONS\nJunk\n\n");
-        QTest::newRow("fold first") << crlf("OPTIONS sip:a@b SIP/2.0\n folded\n" + head + "CSeq: 1 OPTIONS\n\n");
+        QTest::newRow("header without colon")
+            << crlf("OPTIONS sip:a@b SIP/2.0\n" + head + "CSeq: 1 OPTIONS\nJunk\n\n");
+        QTest::newRow("fold first") << crlf("OPTIONS sip:a@b SIP/2.0\n folded\n" + head +
+                                            "CSeq: 1 OPTIONS\n\n");
         QTest::newRow("bad Request-URI") << crlf("OPTIONS http://a SIP/2.0\n" + head + "CSeq: 1 OPTIONS\n\n");
-        QTest::newRow("bad From")
-            << crlf("OPTIONS sip:a@b SIP/2.0\nVia: SIP/2.0/WS x;branch=z9hG4bK1\nFrom: \"open <sip:a@b>\n"
-                    "To: <sip:c@d>\nCall-ID: x\nCSeq: 1 OPTIONS\n\n");
-        QTest::newRow("bare LF") << QByteArray("OPTIONS sip:a@b SIP/2.0\n" + head + "CSeq: 1 OPTIONS\r\n\r\n");
-        QTest::newRow("NUL in header") << crlf("OPTIONS sip:a@b SIP/2.0\n" + head + "X: a" + QByteArray(1, '\0') +
-                                               "b\nCSeq: 1 OPTIONS\n\n");
+        QTest::newRow("bad From") << crlf(
+            "OPTIONS sip:a@b SIP/2.0\nVia: SIP/2.0/WS x;branch=z9hG4bK1\nFrom: \"open <sip:a@b>\n"
+            "To: <sip:c@d>\nCall-ID: x\nCSeq: 1 OPTIONS\n\n");
+        QTest::newRow("bare LF") << QByteArray("OPTIONS sip:a@b SIP/2.0\n" + head +
+                                               "CSeq: 1 OPTIONS\r\n\r\n");
+        QTest::newRow("NUL in header") << crlf("OPTIONS sip:a@b SIP/2.0\n" + head + "X: a" +
+                                               QByteArray(1, '\0') + "b\nCSeq: 1 OPTIONS\n\n");
         QTest::newRow("too large") << QByteArray(SipMessage::kMaxMessageSize + 1, 'a');
     }
-    void rejectsMalformed()
-    {
+    void rejectsMalformed() {
         QFETCH(QByteArray, data);
         QString error;
         QVERIFY(!SipMessage::parse(data, &error));
         QVERIFY(!error.isEmpty());
     }
 
-    void writerRefusesInjection_data()
-    {
+    void writerRefusesInjection_data() {
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QByteArray>("value");
         QTest::newRow("CRLF in value") << QByteArray("X-spy-unique") << QByteArray("1\r\nBYE sip:x SIP/2.0");
@@ -144,8 +144,7 @@ private slots:
         QTest::newRow("colon in name") << QByteArray("X:Y") << QByteArray("1");
         QTest::newRow("space in name") << QByteArray("X Y") << QByteArray("1");
     }
-    void writerRefusesInjection()
-    {
+    void writerRefusesInjection() {
         QFETCH(QByteArray, name);
         QFETCH(QByteArray, value);
         SipMessage m = SipMessage::request("MESSAGE", "sip:a@b");
@@ -154,28 +153,28 @@ private slots:
         QVERIFY(m.toBytes().isEmpty());
     }
 
-    void uris_data()
-    {
+    void uris_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<QByteArray>("user");
         QTest::addColumn<QByteArray>("host");
         QTest::addColumn<int>("port");
-        QTest::newRow("plain") << QByteArray("sip:101@127.0.0.1:5071;transport=ws") << true << QByteArray("101")
-                               << QByteArray("127.0.0.1") << 5071;
-        QTest::newRow("no user") << QByteArray("sip:127.0.0.1") << true << QByteArray() << QByteArray("127.0.0.1") << 0;
-        QTest::newRow("ipv6") << QByteArray("sips:a@[::1]:5061") << true << QByteArray("a") << QByteArray("[::1]")
-                              << 5061;
-        QTest::newRow("escaped user") << QByteArray("sip:a%20b@h") << true << QByteArray("a%20b") << QByteArray("h")
-                                      << 0;
+        QTest::newRow("plain") << QByteArray("sip:101@127.0.0.1:5071;transport=ws") << true
+                               << QByteArray("101") << QByteArray("127.0.0.1") << 5071;
+        QTest::newRow("no user") << QByteArray("sip:127.0.0.1") << true << QByteArray()
+                                 << QByteArray("127.0.0.1") << 0;
+        QTest::newRow("ipv6") << QByteArray("sips:a@[::1]:5061") << true << QByteArray("a")
+                              << QByteArray("[::1]") << 5061;
+        QTest::newRow("escaped user")
+            << QByteArray("sip:a%20b@h") << true << QByteArray("a%20b") << QByteArray("h") << 0;
         QTest::newRow("http") << QByteArray("http://a") << false << QByteArray() << QByteArray() << 0;
-        QTest::newRow("bad port") << QByteArray("sip:a@h:99999") << false << QByteArray() << QByteArray() << 0;
+        QTest::newRow("bad port") << QByteArray("sip:a@h:99999") << false << QByteArray() << QByteArray()
+                                  << 0;
         QTest::newRow("space") << QByteArray("sip:a b@h") << false << QByteArray() << QByteArray() << 0;
         QTest::newRow("angle") << QByteArray("sip:a@h>") << false << QByteArray() << QByteArray() << 0;
         QTest::newRow("empty host") << QByteArray("sip:a@") << false << QByteArray() << QByteArray() << 0;
     }
-    void uris()
-    {
+    void uris() {
         QFETCH(QByteArray, text);
         QFETCH(bool, valid);
         auto uri = SipUri::parse(text);
@@ -191,8 +190,7 @@ private slots:
         QCOMPARE(SipUri::parse(uri->toBytes()), uri);
     }
 
-    void escapingKeepsStructure_data()
-    {
+    void escapingKeepsStructure_data() {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QByteArray>("escaped");
         QTest::newRow("digits") << QStringLiteral("+380441234567") << QByteArray("+380441234567");
@@ -200,8 +198,7 @@ private slots:
         QTest::newRow("semicolon") << QStringLiteral("1;lr") << QByteArray("1%3Blr");
         QTest::newRow("crlf") << QStringLiteral("1\r\nX: y") << QByteArray("1%0D%0AX%3A%20y");
     }
-    void escapingKeepsStructure()
-    {
+    void escapingKeepsStructure() {
         QFETCH(QString, user);
         QFETCH(QByteArray, escaped);
         QCOMPARE(escapeUser(user), escaped);
@@ -210,8 +207,7 @@ private slots:
         QCOMPARE(uri->userText(), user);
     }
 
-    void displayNames()
-    {
+    void displayNames() {
         QCOMPARE(quoteString(QStringLiteral("Bob \"B\" \\")), QByteArray("\"Bob \\\"B\\\" \\\\\""));
         QVERIFY(!quoteString(QStringLiteral("Bob\r\nX: 1")));
         NameAddr na;
@@ -224,8 +220,7 @@ private slots:
         QCOMPARE(back->param("tag"), QByteArray("x1"));
     }
 
-    void replacesEscaping()
-    {
+    void replacesEscaping() {
         // RFC 3891 section 6.1 example value, escaped into a Refer-To URI header.
         const QByteArray value = "12345600@atlanta.example.com;to-tag=12345;from-tag=5FFE-3994";
         QCOMPARE(escapeUriHeaderValue(value),
@@ -233,8 +228,7 @@ private slots:
         QCOMPARE(unescape(escapeUriHeaderValue(value)), value);
     }
 
-    void digestVectors_data()
-    {
+    void digestVectors_data() {
         QTest::addColumn<QByteArray>("challenge");
         QTest::addColumn<QByteArray>("user");
         QTest::addColumn<QString>("password");
@@ -244,20 +238,22 @@ private slots:
         QTest::addColumn<QByteArray>("response");
         // RFC 2617 section 3.5
         QTest::newRow("rfc2617 qop=auth")
-            << QByteArray("Digest realm=\"testrealm@host.com\", qop=\"auth,auth-int\", "
-                          "nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\", opaque=\"5ccc069c403ebaf9f0171e9517f40e41\"")
+            << QByteArray(
+                   "Digest realm=\"testrealm@host.com\", qop=\"auth,auth-int\", "
+                   "nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\", "
+                   "opaque=\"5ccc069c403ebaf9f0171e9517f40e41\"")
             << QByteArray("Mufasa") << QStringLiteral("Circle Of Life") << QByteArray("GET")
             << QByteArray("/dir/index.html") << QByteArray("0a4f113b")
             << QByteArray("6629fae49393a05397450978507c4ef1");
         // Same inputs without qop (RFC 2069 compatibility form)
-        QTest::newRow("no qop") << QByteArray("Digest realm=\"testrealm@host.com\", "
-                                              "nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\"")
+        QTest::newRow("no qop") << QByteArray(
+                                       "Digest realm=\"testrealm@host.com\", "
+                                       "nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\"")
                                 << QByteArray("Mufasa") << QStringLiteral("CircleOfLife") << QByteArray("GET")
                                 << QByteArray("/dir/index.html") << QByteArray()
                                 << QByteArray("1949323746fe6a43ef61f9606e7febea");
     }
-    void digestVectors()
-    {
+    void digestVectors() {
         QFETCH(QByteArray, challenge);
         QFETCH(QByteArray, user);
         QFETCH(QString, password);
@@ -277,27 +273,26 @@ private slots:
         }
     }
 
-    void digestChallenges_data()
-    {
+    void digestChallenges_data() {
         QTest::addColumn<QByteArray>("challenge");
         QTest::addColumn<bool>("usable");
-        QTest::newRow("kamailio") << QByteArray("Digest realm=\"127.0.0.1\", nonce=\"X1yZ\", qop=\"auth\"") << true;
+        QTest::newRow("kamailio") << QByteArray("Digest realm=\"127.0.0.1\", nonce=\"X1yZ\", qop=\"auth\"")
+                                  << true;
         QTest::newRow("stale") << QByteArray("Digest realm=\"r\", nonce=\"n\", stale=TRUE") << true;
         QTest::newRow("basic") << QByteArray("Basic realm=\"r\"") << false;
         QTest::newRow("sha-256") << QByteArray("Digest realm=\"r\", nonce=\"n\", algorithm=SHA-256") << false;
-        QTest::newRow("auth-int only") << QByteArray("Digest realm=\"r\", nonce=\"n\", qop=\"auth-int\"") << false;
+        QTest::newRow("auth-int only")
+            << QByteArray("Digest realm=\"r\", nonce=\"n\", qop=\"auth-int\"") << false;
         QTest::newRow("no nonce") << QByteArray("Digest realm=\"r\"") << false;
         QTest::newRow("unclosed quote") << QByteArray("Digest realm=\"r, nonce=\"n") << false;
     }
-    void digestChallenges()
-    {
+    void digestChallenges() {
         QFETCH(QByteArray, challenge);
         QFETCH(bool, usable);
         QCOMPARE(bool(DigestChallenge::parse(challenge)), usable);
     }
 
-    void digestNonceCountAndInjection()
-    {
+    void digestNonceCountAndInjection() {
         auto c = DigestChallenge::parse("Digest realm=\"r\", nonce=\"n\", qop=\"auth\"");
         QVERIFY(c);
         auto header = digestAuthorization(*c, QStringLiteral("101"), QStringLiteral("p"), "REGISTER",
@@ -307,29 +302,29 @@ private slots:
                                      "abc", 1));
     }
 
-    void sdpDirections_data()
-    {
+    void sdpDirections_data() {
         QTest::addColumn<QByteArray>("sdp");
         QTest::addColumn<int>("direction");
-        QTest::newRow("default") << QByteArray("v=0\r\nm=audio 9 RTP/AVP 0\r\n") << int(MediaDirection::SendRecv);
-        QTest::newRow("media sendonly") << QByteArray("v=0\r\na=sendrecv\r\nm=audio 9 RTP/AVP 0\r\na=sendonly\r\n")
-                                        << int(MediaDirection::SendOnly);
-        QTest::newRow("session inactive") << QByteArray("v=0\r\na=inactive\r\nm=audio 9 RTP/AVP 0\r\n")
-                                          << int(MediaDirection::Inactive);
-        QTest::newRow("video ignored") << QByteArray("v=0\r\nm=video 9 RTP/AVP 96\r\na=recvonly\r\nm=audio 9 RTP/AVP 0\r\n")
-                                       << int(MediaDirection::SendRecv);
+        QTest::newRow("default") << QByteArray("v=0\r\nm=audio 9 RTP/AVP 0\r\n")
+                                 << int(MediaDirection::SendRecv);
+        QTest::newRow("media sendonly")
+            << QByteArray("v=0\r\na=sendrecv\r\nm=audio 9 RTP/AVP 0\r\na=sendonly\r\n")
+            << int(MediaDirection::SendOnly);
+        QTest::newRow("session inactive")
+            << QByteArray("v=0\r\na=inactive\r\nm=audio 9 RTP/AVP 0\r\n") << int(MediaDirection::Inactive);
+        QTest::newRow("video ignored")
+            << QByteArray("v=0\r\nm=video 9 RTP/AVP 96\r\na=recvonly\r\nm=audio 9 RTP/AVP 0\r\n")
+            << int(MediaDirection::SendRecv);
         QTest::newRow("null address") << QByteArray("v=0\r\nc=IN IP4 0.0.0.0\r\nm=audio 9 RTP/AVP 0\r\n")
                                       << int(MediaDirection::Inactive);
     }
-    void sdpDirections()
-    {
+    void sdpDirections() {
         QFETCH(QByteArray, sdp);
         QFETCH(int, direction);
         QCOMPARE(int(sdpDirection(sdp)), direction);
     }
 
-    void answerDirections()
-    {
+    void answerDirections() {
         QCOMPARE(answerDirection(MediaDirection::SendOnly, false), MediaDirection::RecvOnly);
         QCOMPARE(answerDirection(MediaDirection::SendOnly, true), MediaDirection::Inactive);
         QCOMPARE(answerDirection(MediaDirection::SendRecv, true), MediaDirection::SendOnly);

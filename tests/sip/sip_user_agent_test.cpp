@@ -17,30 +17,36 @@ using namespace softdesk::sip::test;
 
 namespace {
 
-QByteArray crlf(QByteArray text)
-{
+QByteArray crlf(QByteArray text) {
     return text.replace("\n", "\r\n");
 }
 
 QByteArray incomingInvite(const QByteArray& callId, const QByteArray& sdp, int cseq = 1,
-                          const QByteArray& toTag = {}, const QByteArray& extra = {})
-{
-    QByteArray head = "INVITE sip:101@127.0.0.1:5071;transport=ws SIP/2.0\n"
-                      "Via: SIP/2.0/WSS proxy.invalid;branch=z9hG4bK-" + callId + "-" + QByteArray::number(cseq) + "\n"
-                      "Record-Route: <sip:127.0.0.1:5071;transport=ws;lr>\n"
-                      "From: \"Caller\" <sip:200@127.0.0.1>;tag=peer1\n"
-                      "To: <sip:101@127.0.0.1>" + (toTag.isEmpty() ? QByteArray() : ";tag=" + toTag) + "\n"
-                      "Call-ID: " + callId + "\nCSeq: " + QByteArray::number(cseq) + " INVITE\n"
-                      "Contact: <sip:200@127.0.0.1:5060>\nMax-Forwards: 70\n" + extra +
-                      "Content-Type: application/sdp\n";
+                          const QByteArray& toTag = {}, const QByteArray& extra = {}) {
+    QByteArray head =
+        "INVITE sip:101@127.0.0.1:5071;transport=ws SIP/2.0\n"
+        "Via: SIP/2.0/WSS proxy.invalid;branch=z9hG4bK-" +
+        callId + "-" + QByteArray::number(cseq) +
+        "\n"
+        "Record-Route: <sip:127.0.0.1:5071;transport=ws;lr>\n"
+        "From: \"Caller\" <sip:200@127.0.0.1>;tag=peer1\n"
+        "To: <sip:101@127.0.0.1>" +
+        (toTag.isEmpty() ? QByteArray() : ";tag=" + toTag) +
+        "\n"
+        "Call-ID: " +
+        callId + "\nCSeq: " + QByteArray::number(cseq) +
+        " INVITE\n"
+        "Contact: <sip:200@127.0.0.1:5060>\nMax-Forwards: 70\n" +
+        extra + "Content-Type: application/sdp\n";
     return crlf(head) + "Content-Length: " + QByteArray::number(sdp.size()) + "\r\n\r\n" + sdp;
 }
 
 QByteArray inDialog(const QByteArray& method, const QByteArray& callId, const QByteArray& localTag, int cseq,
-                    const QByteArray& extra = {}, const QByteArray& body = {})
-{
-    QByteArray head = method + " sip:101@127.0.0.1:5071;transport=ws SIP/2.0\n"
-                      "Via: SIP/2.0/WSS proxy.invalid;branch=z9hG4bK-" + callId + "-" + method + QByteArray::number(cseq) +
+                    const QByteArray& extra = {}, const QByteArray& body = {}) {
+    QByteArray head = method +
+                      " sip:101@127.0.0.1:5071;transport=ws SIP/2.0\n"
+                      "Via: SIP/2.0/WSS proxy.invalid;branch=z9hG4bK-" +
+                      callId + "-" + method + QByteArray::number(cseq) +
                       "\nFrom: <sip:200@127.0.0.1>;tag=peer1\nTo: <sip:101@127.0.0.1>;tag=" + localTag +
                       "\nCall-ID: " + callId + "\nCSeq: " + QByteArray::number(cseq) + ' ' + method +
                       "\nMax-Forwards: 70\n" + extra;
@@ -57,8 +63,7 @@ private:
     RecordingListener* listener = nullptr;
     UserAgent* ua = nullptr;
 
-    UaSettings settings(bool registerOnStart = false)
-    {
+    UaSettings settings(bool registerOnStart = false) {
         UaSettings s;
         s.webSocketUrl = server->url();
         s.sipUri = QStringLiteral("sip:101@127.0.0.1:5071");
@@ -81,15 +86,13 @@ private:
         s.timers.stopGraceMs = 300;
         return s;
     }
-    bool startConnected(bool registerOnStart = false)
-    {
+    bool startConnected(bool registerOnStart = false) {
         if (!ua->start(settings(registerOnStart)))
             return false;
         return QTest::qWaitFor([&] { return server->connected() && ua->isConnected(); }, 3000);
     }
     // An answered incoming call; returns the call and our tag.
-    QPointer<Call> answeredCall(const QByteArray& callId)
-    {
+    QPointer<Call> answeredCall(const QByteArray& callId) {
         server->send(incomingInvite(callId, staticSdp(MediaDirection::SendRecv).toUtf8()));
         if (!QTest::qWaitFor([&] { return listener->count(CallStateKind::Progress) >= 1; }, 3000))
             return {};
@@ -105,8 +108,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         server = new FakeSipServer;
         QVERIFY(server->listen());
         media = new FakeMediaFactory;
@@ -114,31 +116,31 @@ private slots:
         ua = new UserAgent(*media);
         ua->setListener(listener);
     }
-    void cleanup()
-    {
+    void cleanup() {
         delete ua;
         delete listener;
         delete media;
         delete server;
     }
 
-    void asksForSipSubprotocol()
-    {
+    void asksForSipSubprotocol() {
         QVERIFY(startConnected());
         QCOMPARE(server->subprotocol, QStringLiteral("sip"));
     }
 
-    void refusesBadSettings_data()
-    {
+    void refusesBadSettings_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
-        QTest::newRow("http url") << "url" << "http://127.0.0.1:1";
-        QTest::newRow("sip uri without user") << "uri" << "sip:127.0.0.1";
-        QTest::newRow("user agent with CRLF") << "ua" << "JsSIP\r\nX: 1";
-        QTest::newRow("display name with LF") << "name" << "a\nb";
+        QTest::newRow("http url") << "url"
+                                  << "http://127.0.0.1:1";
+        QTest::newRow("sip uri without user") << "uri"
+                                              << "sip:127.0.0.1";
+        QTest::newRow("user agent with CRLF") << "ua"
+                                              << "JsSIP\r\nX: 1";
+        QTest::newRow("display name with LF") << "name"
+                                              << "a\nb";
     }
-    void refusesBadSettings()
-    {
+    void refusesBadSettings() {
         QFETCH(QString, field);
         QFETCH(QString, value);
         UaSettings s = settings();
@@ -156,8 +158,7 @@ private slots:
         QVERIFY(!ua->isStarted());
     }
 
-    void registrationOutcomes_data()
-    {
+    void registrationOutcomes_data() {
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("state");
         QTest::newRow("200") << 200 << int(RegistrationStateKind::Registered);
@@ -165,8 +166,7 @@ private slots:
         QTest::newRow("403") << 403 << int(RegistrationStateKind::RegistrationFailed);
         QTest::newRow("503") << 503 << int(RegistrationStateKind::RegistrationFailed);
     }
-    void registrationOutcomes()
-    {
+    void registrationOutcomes() {
         QFETCH(int, code);
         QFETCH(int, state);
         QVERIFY(startConnected(true));
@@ -184,8 +184,7 @@ private slots:
         QCOMPARE(ua->isRegistered(), code == 200);
     }
 
-    void intervalTooBriefRetriesWithMinExpires()
-    {
+    void intervalTooBriefRetriesWithMinExpires() {
         QVERIFY(startConnected(true));
         auto reg = server->waitRequest("REGISTER");
         server->respond(*reg, 423, {{"Min-Expires", "900"}});
@@ -198,11 +197,11 @@ private slots:
         QTRY_COMPARE(listener->count(RegistrationStateKind::Registered, 200), 1);
     }
 
-    void answersDigestChallengeOnce()
-    {
+    void answersDigestChallengeOnce() {
         QVERIFY(startConnected(true));
         auto reg = server->waitRequest("REGISTER");
-        const QByteArray challenge = "Digest realm=\"127.0.0.1\", nonce=\"abc123\", qop=\"auth\", opaque=\"op\"";
+        const QByteArray challenge =
+            "Digest realm=\"127.0.0.1\", nonce=\"abc123\", qop=\"auth\", opaque=\"op\"";
         server->respond(*reg, 401, {{"WWW-Authenticate", challenge}});
         auto authed = server->waitRequest("REGISTER", 2);
         QVERIFY(authed);
@@ -211,9 +210,9 @@ private slots:
         QVERIFY(auth.contains("nc=00000001"));
         QVERIFY(auth.contains("opaque=\"op\""));
         const QByteArray cnonce = auth.mid(auth.indexOf("cnonce=\"") + 8).split('"').value(0);
-        const QByteArray expected = digestResponse(*DigestChallenge::parse(challenge), "101",
-                                                   QStringLiteral("Demo-101-pass"), "REGISTER",
-                                                   "sip:127.0.0.1:5071", cnonce, 1);
+        const QByteArray expected =
+            digestResponse(*DigestChallenge::parse(challenge), "101", QStringLiteral("Demo-101-pass"),
+                           "REGISTER", "sip:127.0.0.1:5071", cnonce, 1);
         QVERIFY(auth.contains("response=\"" + expected + "\""));
         // A second challenge means the password is wrong: no loop.
         server->respond(*authed, 401, {{"WWW-Authenticate", challenge}});
@@ -222,8 +221,7 @@ private slots:
         QCOMPARE(server->countRequests("REGISTER"), 2);
     }
 
-    void unregisterAndStop()
-    {
+    void unregisterAndStop() {
         QVERIFY(startConnected(true));
         auto reg = server->waitRequest("REGISTER");
         server->respond(*reg, 200, {{"Contact", reg->header("Contact")}});
@@ -239,8 +237,7 @@ private slots:
         QVERIFY(!ua->isStarted());
     }
 
-    void lostConnectionReportsUnregisteredAndReconnects()
-    {
+    void lostConnectionReportsUnregisteredAndReconnects() {
         QVERIFY(startConnected(true));
         auto reg = server->waitRequest("REGISTER");
         server->respond(*reg, 200, {{"Contact", reg->header("Contact")}});
@@ -256,8 +253,7 @@ private slots:
         QVERIFY(again);
     }
 
-    void reconnectBackOffGrows()
-    {
+    void reconnectBackOffGrows() {
         // Nothing listens on the port: every attempt fails.
         const quint16 port = server->port();
         server->close();
@@ -270,46 +266,55 @@ private slots:
         };
         QVERIFY(ua->start(s));
         QTRY_VERIFY_WITH_TIMEOUT(asked.size() >= 5, 5000);
-        QCOMPARE(asked.mid(0, 5), (QList<QPair<int, int>>{{50, 50}, {50, 100}, {50, 200}, {50, 400}, {50, 400}}));
+        QCOMPARE(asked.mid(0, 5),
+                 (QList<QPair<int, int>>{{50, 50}, {50, 100}, {50, 200}, {50, 400}, {50, 400}}));
         QVERIFY(listener->count(TransportStateKind::Connecting) >= 5);
         QCOMPARE(listener->count(TransportStateKind::Connected), 0);
     }
 
-    void answersKeepAlive()
-    {
+    void answersKeepAlive() {
         QVERIFY(startConnected());
         server->send(QByteArray("\r\n\r\n"));
         QTRY_VERIFY(server->raw.contains(QByteArray("\r\n")));
     }
 
-    void malformedInputIsDroppedAndOptionsAnswered()
-    {
+    void malformedInputIsDroppedAndOptionsAnswered() {
         QVERIFY(startConnected());
         server->send(QByteArray("garbage\r\n\r\n"));
-        server->send(crlf("INVITE sip:101@h SIP/2.0\nVia: SIP/2.0/WS x;branch=z9hG4bK1\nFrom: <sip:a@b>;tag=1\n"
-                          "To: <sip:101@h>\nCall-ID: c\nCSeq: 1 INVITE\nContent-Length: 50\n\nshort"));
-        server->send(crlf("OPTIONS sip:101@127.0.0.1 SIP/2.0\nVia: SIP/2.0/WS x.invalid;branch=z9hG4bKo1\n"
-                          "From: <sip:200@127.0.0.1>;tag=o1\nTo: <sip:101@127.0.0.1>\nCall-ID: opt1\n"
-                          "CSeq: 7 OPTIONS\nMax-Forwards: 70\nContent-Length: 0\n\n"));
+        server->send(
+            crlf("INVITE sip:101@h SIP/2.0\nVia: SIP/2.0/WS x;branch=z9hG4bK1\nFrom: <sip:a@b>;tag=1\n"
+                 "To: <sip:101@h>\nCall-ID: c\nCSeq: 1 INVITE\nContent-Length: 50\n\nshort"));
+        server->send(
+            crlf("OPTIONS sip:101@127.0.0.1 SIP/2.0\nVia: SIP/2.0/WS x.invalid;branch=z9hG4bKo1\n"
+                 "From: <sip:200@127.0.0.1>;tag=o1\nTo: <sip:101@127.0.0.1>\nCall-ID: opt1\n"
+                 "CSeq: 7 OPTIONS\nMax-Forwards: 70\nContent-Length: 0\n\n"));
         auto ok = server->waitResponse(200, "OPTIONS");
         QVERIFY(ok);
         QVERIFY(ok->header("Allow").contains("INVITE"));
         QVERIFY(listener->calls.isEmpty());
     }
 
-    void refusesInjection_data()
-    {
+    void refusesInjection_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("headerName");
         QTest::addColumn<QString>("headerValue");
-        QTest::newRow("CRLF in target") << "102\r\nX-Evil: 1" << "" << "";
-        QTest::newRow("LF in target") << "102\nX" << "" << "";
-        QTest::newRow("CRLF in spy id") << "spychannel" << "X-spy-unique" << "42\r\nBYE sip:x SIP/2.0";
-        QTest::newRow("bad header name") << "102" << "X-spy:unique" << "42";
-        QTest::newRow("sip uri with headers") << "sip:102@127.0.0.1?X-Evil=1" << "" << "";
+        QTest::newRow("CRLF in target") << "102\r\nX-Evil: 1"
+                                        << ""
+                                        << "";
+        QTest::newRow("LF in target") << "102\nX"
+                                      << ""
+                                      << "";
+        QTest::newRow("CRLF in spy id") << "spychannel"
+                                        << "X-spy-unique"
+                                        << "42\r\nBYE sip:x SIP/2.0";
+        QTest::newRow("bad header name") << "102"
+                                         << "X-spy:unique"
+                                         << "42";
+        QTest::newRow("sip uri with headers") << "sip:102@127.0.0.1?X-Evil=1"
+                                              << ""
+                                              << "";
     }
-    void refusesInjection()
-    {
+    void refusesInjection() {
         QFETCH(QString, target);
         QFETCH(QString, headerName);
         QFETCH(QString, headerValue);
@@ -325,8 +330,7 @@ private slots:
         QVERIFY(listener->calls.isEmpty());
     }
 
-    void spyCallCarriesItsHeaderAndEscapedTargets()
-    {
+    void spyCallCarriesItsHeaderAndEscapedTargets() {
         QVERIFY(startConnected());
         CallOptions options = ua->callOptions();
         options.extraHeaders = {{QStringLiteral("X-spy-unique"), QStringLiteral("1700000000.77")}};
@@ -344,12 +348,12 @@ private slots:
         QCOMPARE(second->requestUri(), QByteArray("sip:a%3Eb%3Bc@127.0.0.1:5071"));
     }
 
-    void proxyChallengeOnInvite()
-    {
+    void proxyChallengeOnInvite() {
         QVERIFY(startConnected());
         QPointer<Call> call = ua->call(QStringLiteral("102"), ua->callOptions());
         auto invite = server->waitRequest("INVITE");
-        server->respond(*invite, 407, {{"Proxy-Authenticate", "Digest realm=\"127.0.0.1\", nonce=\"n1\", qop=\"auth\""}});
+        server->respond(*invite, 407,
+                        {{"Proxy-Authenticate", "Digest realm=\"127.0.0.1\", nonce=\"n1\", qop=\"auth\""}});
         auto ack = server->waitRequest("ACK");
         QVERIFY(ack);
         QCOMPARE(ack->topViaBranch(), invite->topViaBranch());  // ACK of a non-2xx: same transaction
@@ -365,8 +369,7 @@ private slots:
         QCOMPARE(listener->last(CallStateKind::Failed)->originator, QStringLiteral("remote"));
     }
 
-    void cancelWaitsForProvisional()
-    {
+    void cancelWaitsForProvisional() {
         QVERIFY(startConnected());
         QPointer<Call> call = ua->call(QStringLiteral("102"), ua->callOptions());
         auto invite = server->waitRequest("INVITE");
@@ -385,8 +388,7 @@ private slots:
         QCOMPARE(listener->last(CallStateKind::Failed)->cause, QStringLiteral("Canceled"));
     }
 
-    void answered2xxIsRetransmittedUntilAck()
-    {
+    void answered2xxIsRetransmittedUntilAck() {
         QVERIFY(startConnected());
         server->send(incomingInvite("rtx1", staticSdp(MediaDirection::SendRecv).toUtf8(), 1, {},
                                     "X-Uniqueid: 1700000000.5\n"));
@@ -404,8 +406,7 @@ private slots:
         QCOMPARE(server->countResponses(200), after);
     }
 
-    void missingAckEndsTheCall()
-    {
+    void missingAckEndsTheCall() {
         QVERIFY(startConnected());
         server->send(incomingInvite("noack", staticSdp(MediaDirection::SendRecv).toUtf8()));
         QTRY_COMPARE(listener->count(CallStateKind::Progress), 1);
@@ -415,8 +416,7 @@ private slots:
         QCOMPARE(listener->last(CallStateKind::Ended)->cause, QStringLiteral("No ACK"));
     }
 
-    void remoteHoldAndResume()
-    {
+    void remoteHoldAndResume() {
         QVERIFY(startConnected());
         QPointer<Call> call = answeredCall("hold1");
         QVERIFY(call);
@@ -445,8 +445,7 @@ private slots:
         QTRY_COMPARE(listener->count(CallStateKind::Unhold), 1);
     }
 
-    void glareRetriesAfterPause()
-    {
+    void glareRetriesAfterPause() {
         QVERIFY(startConnected());
         QPointer<Call> call = answeredCall("glare1");
         QVERIFY(call);
@@ -462,8 +461,7 @@ private slots:
         QCOMPARE(listener->last(CallStateKind::Hold)->originator, QStringLiteral("local"));
     }
 
-    void byeFromPeerAndOutOfOrderCSeq()
-    {
+    void byeFromPeerAndOutOfOrderCSeq() {
         QVERIFY(startConnected());
         QPointer<Call> call = answeredCall("bye1");
         QVERIFY(call);
@@ -478,27 +476,27 @@ private slots:
         QVERIFY(server->waitResponse(481, "BYE"));
     }
 
-    void referWithReplacesAndNotify()
-    {
+    void referWithReplacesAndNotify() {
         QVERIFY(startConnected());
         QPointer<Call> call = answeredCall("ref1");
         QVERIFY(call);
         const QByteArray tag = call->localTag().toUtf8();
         ReferOptions options;
-        options.replaces = CallTagReplaces{QStringLiteral("abc@host"), QStringLiteral("ourtag"),
-                                           QStringLiteral("theirtag")};
+        options.replaces =
+            CallTagReplaces{QStringLiteral("abc@host"), QStringLiteral("ourtag"), QStringLiteral("theirtag")};
         QVERIFY(call->refer(QStringLiteral("103"), options));
         auto refer = server->waitRequest("REFER");
         QVERIFY(refer);
         QCOMPARE(refer->header("Refer-To"),
-                 QByteArray("<sip:103@127.0.0.1:5071?Replaces=abc%40host%3Bto-tag%3Dtheirtag%3Bfrom-tag%3Dourtag>"));
+                 QByteArray(
+                     "<sip:103@127.0.0.1:5071?Replaces=abc%40host%3Bto-tag%3Dtheirtag%3Bfrom-tag%3Dourtag>"));
         // The service's SIP domain names the referrer when the engine gives none.
         QCOMPARE(refer->header("Referred-By"), QByteArray("<sip:200@pbx.example>"));
         server->respond(*refer, 202);
         QTRY_COMPARE(listener->refers.size(), 1);
         QCOMPARE(listener->refers[0].statusCode, 202);
-        server->send(inDialog("NOTIFY", "ref1", tag, 2, "Event: refer\nContent-Type: message/sipfrag\n",
-                              "garbage"));
+        server->send(
+            inDialog("NOTIFY", "ref1", tag, 2, "Event: refer\nContent-Type: message/sipfrag\n", "garbage"));
         QVERIFY(server->waitResponse(400, "NOTIFY"));
         server->send(inDialog("NOTIFY", "ref1", tag, 3, "Event: refer\nContent-Type: message/sipfrag\n",
                               "SIP/2.0 100 Trying\r\n"));
@@ -515,8 +513,7 @@ private slots:
         QVERIFY(call->isEstablished());
     }
 
-    void referRefusesUnsafeParts()
-    {
+    void referRefusesUnsafeParts() {
         QVERIFY(startConnected());
         QPointer<Call> call = answeredCall("ref2");
         QVERIFY(call);
@@ -531,12 +528,37 @@ private slots:
         QCOMPARE(server->countRequests("REFER"), 0);
     }
 
-    void incomingMessageAndMute()
-    {
+    void lostConnectionFailsUnansweredCallsOnly() {
         QVERIFY(startConnected());
-        server->send(crlf("MESSAGE sip:101@127.0.0.1 SIP/2.0\nVia: SIP/2.0/WS x.invalid;branch=z9hG4bKm1\n"
-                          "From: <sip:200@127.0.0.1>;tag=m1\nTo: <sip:101@127.0.0.1>\nCall-ID: msg1\n"
-                          "CSeq: 1 MESSAGE\nContent-Type: text/plain\nContent-Length: 2\n\nhi"));
+        QPointer<Call> talking = answeredCall("lost1");
+        QVERIFY(talking);
+        server->send(incomingInvite("lost2", staticSdp(MediaDirection::SendRecv).toUtf8()));
+        QTRY_COMPARE(listener->count(CallStateKind::Progress), 2);
+        QPointer<Call> ringing = listener->lastCall();
+        server->dropClient();
+        QTRY_COMPARE(listener->count(CallStateKind::Failed), 1);
+        QCOMPARE(listener->calls.last().call, ringing);
+        QCOMPARE(listener->last(CallStateKind::Failed)->cause, QStringLiteral("Connection Error"));
+        QVERIFY(talking->isEstablished());  // media may still flow; the dialog is kept
+    }
+
+    void stopEndsCalls() {
+        QVERIFY(startConnected());
+        QPointer<Call> call = answeredCall("stop1");
+        QVERIFY(call);
+        ua->stop();
+        QVERIFY(server->waitRequest("BYE"));
+        QTRY_COMPARE(listener->count(CallStateKind::Ended), 1);
+        QCOMPARE(listener->transports.last().reason, kCloseByLocal);
+        QVERIFY(!ua->call(QStringLiteral("102"), ua->callOptions()));
+    }
+
+    void incomingMessageAndMute() {
+        QVERIFY(startConnected());
+        server->send(
+            crlf("MESSAGE sip:101@127.0.0.1 SIP/2.0\nVia: SIP/2.0/WS x.invalid;branch=z9hG4bKm1\n"
+                 "From: <sip:200@127.0.0.1>;tag=m1\nTo: <sip:101@127.0.0.1>\nCall-ID: msg1\n"
+                 "CSeq: 1 MESSAGE\nContent-Type: text/plain\nContent-Length: 2\n\nhi"));
         QVERIFY(server->waitResponse(200, "MESSAGE"));
         QCOMPARE(listener->messages.size(), 1);
         QCOMPARE(listener->messages[0].body(), QByteArray("hi"));
