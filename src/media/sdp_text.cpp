@@ -243,4 +243,49 @@ QString withCandidates(const QString& sdp, const QStringList& candidates)
     return joinLines(lines);
 }
 
+QString withDefaultCandidate(const QString& sdp)
+{
+    // candidate:<foundation> <component> <transport> <priority> <address> <port> typ <type>
+    static const QRegularExpression candidate(
+        QStringLiteral("^a=candidate:\\S+ 1 (?:udp|UDP) (\\d+) (\\S+) (\\d+) typ "));
+    QStringList lines = splitLines(sdp);
+    const auto [begin, end] = audioSection(lines);
+    if (begin < 0)
+        return sdp;
+    quint64 bestPriority = 0;
+    QString address, port;
+    for (int i = begin; i < end; ++i) {
+        const auto match = candidate.match(lines[i]);
+        if (!match.hasMatch() || match.captured(2).endsWith(QLatin1String(".local")))
+            continue;
+        const quint64 priority = match.captured(1).toULongLong();
+        if (address.isEmpty() || priority > bestPriority) {
+            bestPriority = priority;
+            address = match.captured(2);
+            port = match.captured(3);
+        }
+    }
+    if (address.isEmpty())
+        return sdp;
+    const QString connection =
+        QStringLiteral("c=IN %1 %2").arg(address.contains(QLatin1Char(':')) ? QStringLiteral("IP6") : QStringLiteral("IP4"), address);
+    QStringList mline = lines[begin].split(QLatin1Char(' '));
+    if (mline.size() > 1)
+        mline[1] = port;
+    lines[begin] = mline.join(QLatin1Char(' '));
+    bool replaced = false;
+    for (int i = begin + 1; i < end; ++i)
+        if (lines[i].startsWith(QLatin1String("c="))) {
+            lines[i] = connection;
+            replaced = true;
+        }
+    if (!replaced)
+        lines.insert(begin + 1, connection);
+    // A session-level 0.0.0.0 would say the same to such peers.
+    for (int i = 0; i < begin; ++i)
+        if (lines[i].startsWith(QLatin1String("c=")))
+            lines[i] = connection;
+    return joinLines(lines);
+}
+
 }  // namespace softdesk::media::sdp

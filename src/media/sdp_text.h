@@ -45,4 +45,9 @@ int candidateCount(const QString& sdp);
 // a=end-of-candidates.
 QString withCandidates(const QString& sdp, const QStringList& candidates);
 
+// Puts the default candidate (the best UDP one of component 1) into the
+// audio section's c= line and m= port, as a non-trickle offer or answer
+// should: peers that do not read ICE take 0.0.0.0 for hold.
+QString withDefaultCandidate(const QString& sdp);
+
 }  // namespace softdesk::media::sdp

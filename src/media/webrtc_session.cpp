@@ -647,7 +647,7 @@ QCoro::Task<QString> WebRtcSession::createOffer(MediaDirection direction)
     _localDirection = direction;
     _offerPending = true;
     applyGate();
-    co_return sdp::withDirection(local, direction);
+    co_return sdp::withDefaultCandidate(sdp::withDirection(local, direction));
 }
 
 QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirection direction)
@@ -709,7 +709,7 @@ QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirec
     _remoteDirection = offered;
     _dtmfPayloadType = dtmf ? *dtmf : -1;
     applyGate();
-    co_return sdp::withDirection(local, answered);
+    co_return sdp::withDefaultCandidate(sdp::withDirection(local, answered));
 }
 
 QCoro::Task<> WebRtcSession::setRemoteAnswer(QString remoteAnswer)

@@ -164,6 +164,34 @@ private slots:
         QCOMPARE(twice.count(QLatin1String("a=end-of-candidates")), 1);
     }
 
+    void putsTheDefaultCandidateInTheConnectionLine_data()
+    {
+        QTest::addColumn<QStringList>("candidates");
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("port");
+        QTest::newRow("highest priority wins") << QStringList{
+            QStringLiteral("candidate:1 1 UDP 100 127.0.0.2 4000 typ host"),
+            QStringLiteral("candidate:2 1 UDP 2015363327 127.0.0.1 40000 typ host"),
+            QStringLiteral("candidate:3 2 UDP 2015363328 127.0.0.3 40001 typ host"),
+            QStringLiteral("candidate:4 1 TCP 2015363329 127.0.0.4 9 typ host tcptype active")}
+                                               << QStringLiteral("c=IN IP4 127.0.0.1") << QStringLiteral("40000");
+        QTest::newRow("IPv6") << QStringList{QStringLiteral("candidate:1 1 UDP 5 ::1 5000 typ host")}
+                              << QStringLiteral("c=IN IP6 ::1") << QStringLiteral("5000");
+        QTest::newRow("no candidate") << QStringList{} << QStringLiteral("c=IN IP4 0.0.0.0") << QStringLiteral("9");
+    }
+
+    void putsTheDefaultCandidateInTheConnectionLine()
+    {
+        QFETCH(QStringList, candidates);
+        QFETCH(QString, connection);
+        QFETCH(QString, port);
+        QString withSession = kAnswer;
+        withSession.replace(QLatin1String("s=-\r\n"), QLatin1String("s=-\r\nc=IN IP4 0.0.0.0\r\n"));
+        const QString sdp = sdp::withDefaultCandidate(sdp::withCandidates(withSession, candidates));
+        QCOMPARE(sdp.count(connection), 2);  // session and audio section
+        QVERIFY(sdp.contains(QStringLiteral("m=audio %1 UDP/TLS/RTP/SAVPF 111\r\n").arg(port)));
+    }
+
     void withoutAudio()
     {
         const QString video = QStringLiteral("v=0\r\ns=-\r\nt=0 0\r\nm=video 9 RTP/AVP 96\r\n");
