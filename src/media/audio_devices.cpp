@@ -15,8 +15,7 @@ Q_LOGGING_CATEGORY(lcDevices, "softdesk.media.devices")
 namespace softdesk::media {
 namespace {
 
-std::optional<MediaDeviceInfo> describe(GstDevice* device)
-{
+std::optional<MediaDeviceInfo> describe(GstDevice* device) {
     QString kind;
     if (gst_device_has_classes(device, "Audio/Source"))
         kind = QStringLiteral("audioinput");
@@ -51,9 +50,7 @@ std::optional<MediaDeviceInfo> describe(GstDevice* device)
 
 }  // namespace
 
-AudioDevices::AudioDevices(QObject* parent)
-    : QObject(parent)
-{
+AudioDevices::AudioDevices(QObject* parent) : QObject(parent) {
     ensureGstInitialized();
     _provider = gst_device_provider_factory_get_by_name("pulsedeviceprovider");
     if (!_provider) {
@@ -68,8 +65,7 @@ AudioDevices::AudioDevices(QObject* parent)
         qCWarning(lcDevices) << "AudioDevices:constructor the audio server cannot be reached";
 }
 
-AudioDevices::~AudioDevices()
-{
+AudioDevices::~AudioDevices() {
     if (!_provider)
         return;
     if (_started)
@@ -79,24 +75,23 @@ AudioDevices::~AudioDevices()
     gst_object_unref(_provider);
 }
 
-int AudioDevices::onBusSync(GstBus*, GstMessage* message, void* data)
-{
+int AudioDevices::onBusSync(GstBus*, GstMessage* message, void* data) {
     switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_DEVICE_ADDED:
-    case GST_MESSAGE_DEVICE_REMOVED:
-    case GST_MESSAGE_DEVICE_CHANGED: {
-        auto* self = static_cast<AudioDevices*>(data);
-        QMetaObject::invokeMethod(self, &AudioDevices::devicesChanged, Qt::QueuedConnection);
-        break;
-    }
-    default: break;
+        case GST_MESSAGE_DEVICE_ADDED:
+        case GST_MESSAGE_DEVICE_REMOVED:
+        case GST_MESSAGE_DEVICE_CHANGED: {
+            auto* self = static_cast<AudioDevices*>(data);
+            QMetaObject::invokeMethod(self, &AudioDevices::devicesChanged, Qt::QueuedConnection);
+            break;
+        }
+        default:
+            break;
     }
     gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
-std::optional<QList<MediaDeviceInfo>> AudioDevices::enumerateDevices() const
-{
+std::optional<QList<MediaDeviceInfo>> AudioDevices::enumerateDevices() const {
     if (!_provider || !_started)
         return std::nullopt;
     GList* devices = gst_device_provider_get_devices(_provider);
@@ -109,8 +104,7 @@ std::optional<QList<MediaDeviceInfo>> AudioDevices::enumerateDevices() const
     return inputs + outputs;
 }
 
-std::optional<QList<MediaDeviceInfo>> AudioDevices::ofKind(const QString& kind) const
-{
+std::optional<QList<MediaDeviceInfo>> AudioDevices::ofKind(const QString& kind) const {
     auto all = enumerateDevices();
     if (!all)
         return std::nullopt;
@@ -121,8 +115,7 @@ std::optional<QList<MediaDeviceInfo>> AudioDevices::ofKind(const QString& kind) 
     return result;
 }
 
-std::optional<MediaDeviceInfo> AudioDevices::defaultInput() const
-{
+std::optional<MediaDeviceInfo> AudioDevices::defaultInput() const {
     const auto defaults = pulse::defaultDevices();
     const auto list = inputs();
     if (!defaults || !list)
@@ -133,8 +126,7 @@ std::optional<MediaDeviceInfo> AudioDevices::defaultInput() const
     return std::nullopt;
 }
 
-std::optional<MediaDeviceInfo> AudioDevices::defaultOutput() const
-{
+std::optional<MediaDeviceInfo> AudioDevices::defaultOutput() const {
     const auto defaults = pulse::defaultDevices();
     const auto list = outputs();
     if (!defaults || !list)
@@ -145,17 +137,16 @@ std::optional<MediaDeviceInfo> AudioDevices::defaultOutput() const
     return std::nullopt;
 }
 
-bool AudioDevices::setDefaultOutput(const QString& deviceId)
-{
+bool AudioDevices::setDefaultOutput(const QString& deviceId) {
     qCDebug(lcDevices) << "AudioDevices:setDefaultOutput" << deviceId;
     const auto list = outputs();
-    if (!list || std::none_of(list->begin(), list->end(), [&](const auto& d) { return d.deviceId == deviceId; }))
+    if (!list ||
+        std::none_of(list->begin(), list->end(), [&](const auto& d) { return d.deviceId == deviceId; }))
         return false;
     return pulse::setDefaultSink(deviceId);
 }
 
-QCoro::Task<bool> AudioDevices::checkMicrophone(QString deviceId, int timeoutMs)
-{
+QCoro::Task<bool> AudioDevices::checkMicrophone(QString deviceId, int timeoutMs) {
     qCDebug(lcDevices) << "AudioDevices:checkMicrophone" << deviceId;
     GstElement* pipeline = gst_pipeline_new("microphone-check");
     GstElement* source = gst_element_factory_make("pulsesrc", nullptr);
@@ -184,8 +175,7 @@ QCoro::Task<bool> AudioDevices::checkMicrophone(QString deviceId, int timeoutMs)
         QObject* target;
         OneShot<bool> result;
         std::atomic<bool> reported{false};
-        void report(bool ok)
-        {
+        void report(bool ok) {
             if (reported.exchange(true))
                 return;
             QMetaObject::invokeMethod(

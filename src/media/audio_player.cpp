@@ -24,24 +24,19 @@ struct AudioPlayer::BusContext {
 };
 
 AudioPlayer::AudioPlayer(QObject* parent, std::function<GstElement*()> makeSink)
-    : QObject(parent)
-    , _makeSink(std::move(makeSink))
-{
+    : QObject(parent), _makeSink(std::move(makeSink)) {
     ensureGstInitialized();
 }
 
-AudioPlayer::~AudioPlayer()
-{
+AudioPlayer::~AudioPlayer() {
     stop();
 }
 
-QString AudioPlayer::assetPath(const QString& name)
-{
+QString AudioPlayer::assetPath(const QString& name) {
     return QStringLiteral(":/assets/audio/") + name;
 }
 
-bool AudioPlayer::play(const QString& source, bool loop, double volume)
-{
+bool AudioPlayer::play(const QString& source, bool loop, double volume) {
     qCDebug(lcPlayer) << "AudioPlayer:play" << source << loop << volume;
     stop();
     _loop = loop;
@@ -107,8 +102,7 @@ bool AudioPlayer::play(const QString& source, bool loop, double volume)
     return true;
 }
 
-int AudioPlayer::onBusSync(GstBus*, GstMessage* message, void* data)
-{
+int AudioPlayer::onBusSync(GstBus*, GstMessage* message, void* data) {
     auto* context = static_cast<BusContext*>(data);
     AudioPlayer* self = context->player;
     const GstMessageType type = GST_MESSAGE_TYPE(message);
@@ -144,15 +138,13 @@ int AudioPlayer::onBusSync(GstBus*, GstMessage* message, void* data)
     return GST_BUS_DROP;
 }
 
-void AudioPlayer::restart()
-{
+void AudioPlayer::restart() {
     // READY and back re-reads the source (an appsrc cannot seek).
     gst_element_set_state(_pipeline, GST_STATE_READY);
     gst_element_set_state(_pipeline, GST_STATE_PLAYING);
 }
 
-void AudioPlayer::stop()
-{
+void AudioPlayer::stop() {
     if (!_pipeline)
         return;
     qCDebug(lcPlayer) << "AudioPlayer:stop";
@@ -165,15 +157,13 @@ void AudioPlayer::stop()
     _sink = nullptr;
 }
 
-void AudioPlayer::setVolume(double volume)
-{
+void AudioPlayer::setVolume(double volume) {
     _volume = std::clamp(volume, 0.0, 1.0);
     if (_pipeline)
         g_object_set(_pipeline, "volume", _volume, nullptr);
 }
 
-void AudioPlayer::setOutputDevice(const QString& deviceId)
-{
+void AudioPlayer::setOutputDevice(const QString& deviceId) {
     qCDebug(lcPlayer) << "AudioPlayer:setOutputDevice" << deviceId;
     _outputDeviceId = deviceId;
     if (!_sink || _makeSink)

@@ -30,8 +30,7 @@ public:
     // read or the player cannot start; a file that turns out not to be audio
     // reports error() later. Volume is 0 to 1.
     bool play(const QString& source, bool loop, double volume = 1.0);
-    bool playAsset(const QString& name, bool loop, double volume = 1.0)
-    {
+    bool playAsset(const QString& name, bool loop, double volume = 1.0) {
         return play(assetPath(name), loop, volume);
     }
     // Stops and releases the player; the next start opens it again.

@@ -5,14 +5,12 @@
 
 namespace softdesk::media {
 
-void ensureGstInitialized()
-{
+void ensureGstInitialized() {
     static std::once_flag once;
     std::call_once(once, [] { gst_init(nullptr, nullptr); });
 }
 
-GstElement* makeElement(const char* factory, const QString& name)
-{
+GstElement* makeElement(const char* factory, const QString& name) {
     ensureGstInitialized();
     const QByteArray utf8 = name.toUtf8();
     GstElement* element = gst_element_factory_make(factory, name.isEmpty() ? nullptr : utf8.constData());
@@ -21,16 +19,14 @@ GstElement* makeElement(const char* factory, const QString& name)
     return element;
 }
 
-bool setPropertyIfExists(gpointer object, const char* property, const GValue* value)
-{
+bool setPropertyIfExists(gpointer object, const char* property, const GValue* value) {
     if (!object || !g_object_class_find_property(G_OBJECT_GET_CLASS(object), property))
         return false;
     g_object_set_property(G_OBJECT(object), property, value);
     return true;
 }
 
-void setBoolIfExists(gpointer object, const char* property, bool value)
-{
+void setBoolIfExists(gpointer object, const char* property, bool value) {
     GValue v = G_VALUE_INIT;
     g_value_init(&v, G_TYPE_BOOLEAN);
     g_value_set_boolean(&v, value);

@@ -15,8 +15,7 @@ namespace softdesk::media {
 void ensureGstInitialized();
 
 struct GstObjectUnref {
-    void operator()(gpointer object) const
-    {
+    void operator()(gpointer object) const {
         if (object)
             gst_object_unref(object);
     }
@@ -30,8 +29,7 @@ struct GFreeDeleter {
 using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
 
 struct GstCapsUnref {
-    void operator()(GstCaps* caps) const
-    {
+    void operator()(GstCaps* caps) const {
         if (caps)
             gst_caps_unref(caps);
     }

@@ -23,30 +23,26 @@ class OneShot {
 public:
     bool isDone() const { return _state->value.has_value() || _state->error; }
 
-    void resolve(T value)
-    {
+    void resolve(T value) {
         if (isDone())
             return;
         _state->value = std::move(value);
         wake();
     }
 
-    void reject(std::exception_ptr error)
-    {
+    void reject(std::exception_ptr error) {
         if (isDone())
             return;
         _state->error = std::move(error);
         wake();
     }
 
-    auto operator co_await() const
-    {
+    auto operator co_await() const {
         struct Awaiter {
             std::shared_ptr<State> state;
             bool await_ready() const noexcept { return state->value.has_value() || state->error; }
             void await_suspend(std::coroutine_handle<> handle) noexcept { state->waiter = handle; }
-            T await_resume()
-            {
+            T await_resume() {
                 if (state->error)
                     std::rethrow_exception(state->error);
                 return std::move(*state->value);
@@ -56,8 +52,7 @@ public:
     }
 
 private:
-    void wake()
-    {
+    void wake() {
         // Keep the state alive while the waiter runs: it may drop the last
         // reference to this OneShot.
         auto state = _state;

@@ -15,22 +15,20 @@ namespace {
 // A blocking client connection driven by its own main loop.
 class Connection {
 public:
-    explicit Connection(int timeoutMs)
-        : _timeoutMs(timeoutMs)
-    {
+    explicit Connection(int timeoutMs) : _timeoutMs(timeoutMs) {
         _clock.start();
         _loop = pa_mainloop_new();
         _context = pa_context_new(pa_mainloop_get_api(_loop), "softdesk");
         if (!_context || pa_context_connect(_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
             return;
         _ready = runUntil([this] {
-            const pa_context_state_t state = pa_context_get_state(_context);
-            return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
-        }) && pa_context_get_state(_context) == PA_CONTEXT_READY;
+                     const pa_context_state_t state = pa_context_get_state(_context);
+                     return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+                 }) &&
+                 pa_context_get_state(_context) == PA_CONTEXT_READY;
     }
 
-    ~Connection()
-    {
+    ~Connection() {
         if (_context) {
             pa_context_disconnect(_context);
             pa_context_unref(_context);
@@ -43,24 +41,23 @@ public:
 
     // Runs the loop until done() or the deadline; false on time-out or a
     // broken connection.
-    bool runUntil(const std::function<bool()>& done)
-    {
+    bool runUntil(const std::function<bool()>& done) {
         while (!done()) {
             const qint64 left = _timeoutMs - _clock.elapsed();
             if (left <= 0 || (_ready && !PA_CONTEXT_IS_GOOD(pa_context_get_state(_context))))
                 return false;
-            if (pa_mainloop_prepare(_loop, int(left) * 1000) < 0 || pa_mainloop_poll(_loop) < 0
-                || pa_mainloop_dispatch(_loop) < 0)
+            if (pa_mainloop_prepare(_loop, int(left) * 1000) < 0 || pa_mainloop_poll(_loop) < 0 ||
+                pa_mainloop_dispatch(_loop) < 0)
                 return false;
         }
         return true;
     }
 
-    bool wait(pa_operation* operation)
-    {
+    bool wait(pa_operation* operation) {
         if (!operation)
             return false;
-        const bool ok = runUntil([operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
+        const bool ok =
+            runUntil([operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
         if (!ok)
             pa_operation_cancel(operation);
         pa_operation_unref(operation);
@@ -77,8 +74,7 @@ private:
 
 }  // namespace
 
-std::optional<DefaultDevices> defaultDevices(int timeoutMs)
-{
+std::optional<DefaultDevices> defaultDevices(int timeoutMs) {
     Connection connection(timeoutMs);
     if (!connection.ready()) {
         qCWarning(lcPulse) << "pulse:defaultDevices no server";
@@ -94,7 +90,8 @@ std::optional<DefaultDevices> defaultDevices(int timeoutMs)
             auto* r = static_cast<Result*>(data);
             if (info) {
                 r->devices.sink = QString::fromUtf8(info->default_sink_name ? info->default_sink_name : "");
-                r->devices.source = QString::fromUtf8(info->default_source_name ? info->default_source_name : "");
+                r->devices.source =
+                    QString::fromUtf8(info->default_source_name ? info->default_source_name : "");
             }
             r->done = true;
         },
@@ -104,8 +101,7 @@ std::optional<DefaultDevices> defaultDevices(int timeoutMs)
     return result.devices;
 }
 
-bool setDefaultSink(const QString& name, int timeoutMs)
-{
+bool setDefaultSink(const QString& name, int timeoutMs) {
     if (name.isEmpty())
         return false;
     Connection connection(timeoutMs);
@@ -124,16 +120,14 @@ bool setDefaultSink(const QString& name, int timeoutMs)
     return connection.wait(operation) && result.success;
 }
 
-QString sinkFor(const QString& deviceId)
-{
+QString sinkFor(const QString& deviceId) {
     if (!deviceId.isEmpty())
         return deviceId;
     const auto defaults = defaultDevices();
     return defaults ? defaults->sink : QString();
 }
 
-QString sourceFor(const QString& deviceId)
-{
+QString sourceFor(const QString& deviceId) {
     if (!deviceId.isEmpty())
         return deviceId;
     const auto defaults = defaultDevices();

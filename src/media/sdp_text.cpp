@@ -6,22 +6,19 @@
 namespace softdesk::media::sdp {
 namespace {
 
-QStringList splitLines(const QString& sdp)
-{
+QStringList splitLines(const QString& sdp) {
     QStringList lines = sdp.split(QRegularExpression(QStringLiteral("\r?\n")));
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
 }
 
-QString joinLines(const QStringList& lines)
-{
+QString joinLines(const QStringList& lines) {
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
 // [begin, end) of the first audio m-section; begin == -1 when there is none.
-std::pair<int, int> audioSection(const QStringList& lines)
-{
+std::pair<int, int> audioSection(const QStringList& lines) {
     int begin = -1;
     for (int i = 0; i < lines.size(); ++i) {
         if (!lines[i].startsWith(QLatin1String("m=")))
@@ -34,16 +31,14 @@ std::pair<int, int> audioSection(const QStringList& lines)
     return {begin, int(lines.size())};
 }
 
-int firstMediaLine(const QStringList& lines)
-{
+int firstMediaLine(const QStringList& lines) {
     for (int i = 0; i < lines.size(); ++i)
         if (lines[i].startsWith(QLatin1String("m=")))
             return i;
     return int(lines.size());
 }
 
-std::optional<MediaDirection> directionOfLine(const QString& line)
-{
+std::optional<MediaDirection> directionOfLine(const QString& line) {
     if (line == QLatin1String("a=sendrecv"))
         return MediaDirection::SendRecv;
     if (line == QLatin1String("a=sendonly"))
@@ -57,19 +52,21 @@ std::optional<MediaDirection> directionOfLine(const QString& line)
 
 }  // namespace
 
-QString directionText(MediaDirection direction)
-{
+QString directionText(MediaDirection direction) {
     switch (direction) {
-    case MediaDirection::SendRecv: return QStringLiteral("sendrecv");
-    case MediaDirection::SendOnly: return QStringLiteral("sendonly");
-    case MediaDirection::RecvOnly: return QStringLiteral("recvonly");
-    case MediaDirection::Inactive: return QStringLiteral("inactive");
+        case MediaDirection::SendRecv:
+            return QStringLiteral("sendrecv");
+        case MediaDirection::SendOnly:
+            return QStringLiteral("sendonly");
+        case MediaDirection::RecvOnly:
+            return QStringLiteral("recvonly");
+        case MediaDirection::Inactive:
+            return QStringLiteral("inactive");
     }
     return QStringLiteral("sendrecv");
 }
 
-MediaDirection direction(const QString& sdp)
-{
+MediaDirection direction(const QString& sdp) {
     const QStringList lines = splitLines(sdp);
     const auto [begin, end] = audioSection(lines);
     if (begin >= 0)
@@ -83,8 +80,7 @@ MediaDirection direction(const QString& sdp)
     return MediaDirection::SendRecv;
 }
 
-QString withDirection(const QString& sdp, MediaDirection dir)
-{
+QString withDirection(const QString& sdp, MediaDirection dir) {
     QStringList lines = splitLines(sdp);
     QStringList out;
     for (const QString& line : lines)
@@ -97,27 +93,26 @@ QString withDirection(const QString& sdp, MediaDirection dir)
     return joinLines(out);
 }
 
-MediaDirection reversed(MediaDirection dir)
-{
+MediaDirection reversed(MediaDirection dir) {
     switch (dir) {
-    case MediaDirection::SendOnly: return MediaDirection::RecvOnly;
-    case MediaDirection::RecvOnly: return MediaDirection::SendOnly;
-    default: return dir;
+        case MediaDirection::SendOnly:
+            return MediaDirection::RecvOnly;
+        case MediaDirection::RecvOnly:
+            return MediaDirection::SendOnly;
+        default:
+            return dir;
     }
 }
 
-bool sends(MediaDirection dir)
-{
+bool sends(MediaDirection dir) {
     return dir == MediaDirection::SendRecv || dir == MediaDirection::SendOnly;
 }
 
-bool receives(MediaDirection dir)
-{
+bool receives(MediaDirection dir) {
     return dir == MediaDirection::SendRecv || dir == MediaDirection::RecvOnly;
 }
 
-MediaDirection answerDirection(MediaDirection offered, MediaDirection wanted)
-{
+MediaDirection answerDirection(MediaDirection offered, MediaDirection wanted) {
     const bool send = sends(wanted) && receives(offered);
     const bool receive = receives(wanted) && sends(offered);
     if (send && receive)
@@ -129,13 +124,11 @@ MediaDirection answerDirection(MediaDirection offered, MediaDirection wanted)
     return MediaDirection::Inactive;
 }
 
-bool hasAudio(const QString& sdp)
-{
+bool hasAudio(const QString& sdp) {
     return audioSection(splitLines(sdp)).first >= 0;
 }
 
-std::optional<int> payloadType(const QString& sdp, const QString& encoding, int clockRate)
-{
+std::optional<int> payloadType(const QString& sdp, const QString& encoding, int clockRate) {
     static const QRegularExpression rtpmap(QStringLiteral("^a=rtpmap:(\\d+) ([^/]+)/(\\d+)"));
     const QStringList lines = splitLines(sdp);
     const auto [begin, end] = audioSection(lines);
@@ -157,8 +150,7 @@ std::optional<int> payloadType(const QString& sdp, const QString& encoding, int 
     return std::nullopt;
 }
 
-QString withTelephoneEvent(const QString& sdp, int pt)
-{
+QString withTelephoneEvent(const QString& sdp, int pt) {
     if (payloadType(sdp, QStringLiteral("telephone-event"), 48000))
         return sdp;
     QStringList lines = splitLines(sdp);
@@ -174,15 +166,15 @@ QString withTelephoneEvent(const QString& sdp, int pt)
     // section's last rtpmap/fmtp so the codec order stays readable.
     int insertAt = begin + 1;
     for (int i = end - 1; i > begin; --i) {
-        if (lines[i].startsWith(QStringLiteral("a=rtpmap:%1 ").arg(pt))
-            || lines[i].startsWith(QStringLiteral("a=fmtp:%1 ").arg(pt))) {
+        if (lines[i].startsWith(QStringLiteral("a=rtpmap:%1 ").arg(pt)) ||
+            lines[i].startsWith(QStringLiteral("a=fmtp:%1 ").arg(pt))) {
             lines.removeAt(i);
         }
     }
     const auto [b2, e2] = audioSection(lines);
     for (int i = b2 + 1; i < e2; ++i)
-        if (lines[i].startsWith(QLatin1String("a=rtpmap:")) || lines[i].startsWith(QLatin1String("a=fmtp:"))
-            || lines[i].startsWith(QLatin1String("a=rtcp-fb:")))
+        if (lines[i].startsWith(QLatin1String("a=rtpmap:")) ||
+            lines[i].startsWith(QLatin1String("a=fmtp:")) || lines[i].startsWith(QLatin1String("a=rtcp-fb:")))
             insertAt = i + 1;
     if (insertAt == b2 + 1)
         insertAt = e2;
@@ -191,16 +183,14 @@ QString withTelephoneEvent(const QString& sdp, int pt)
     return joinLines(lines);
 }
 
-QString setupRole(const QString& sdp)
-{
+QString setupRole(const QString& sdp) {
     for (const QString& line : splitLines(sdp))
         if (line.startsWith(QLatin1String("a=setup:")))
             return line.mid(8).trimmed();
     return {};
 }
 
-QString withSetupRole(const QString& sdp, const QString& role)
-{
+QString withSetupRole(const QString& sdp, const QString& role) {
     QStringList lines = splitLines(sdp);
     for (QString& line : lines)
         if (line.startsWith(QLatin1String("a=setup:")))
@@ -208,8 +198,7 @@ QString withSetupRole(const QString& sdp, const QString& role)
     return joinLines(lines);
 }
 
-int candidateCount(const QString& sdp)
-{
+int candidateCount(const QString& sdp) {
     int count = 0;
     for (const QString& line : splitLines(sdp))
         if (line.startsWith(QLatin1String("a=candidate:")))
@@ -217,8 +206,7 @@ int candidateCount(const QString& sdp)
     return count;
 }
 
-QString withCandidates(const QString& sdp, const QStringList& candidates)
-{
+QString withCandidates(const QString& sdp, const QStringList& candidates) {
     QStringList lines = splitLines(sdp);
     const auto [begin, end] = audioSection(lines);
     if (begin < 0)
@@ -243,8 +231,7 @@ QString withCandidates(const QString& sdp, const QStringList& candidates)
     return joinLines(lines);
 }
 
-QString withDefaultCandidate(const QString& sdp)
-{
+QString withDefaultCandidate(const QString& sdp) {
     // candidate:<foundation> <component> <transport> <priority> <address> <port> typ <type>
     static const QRegularExpression candidate(
         QStringLiteral("^a=candidate:\\S+ 1 (?:udp|UDP) (\\d+) (\\S+) (\\d+) typ "));
@@ -268,7 +255,8 @@ QString withDefaultCandidate(const QString& sdp)
     if (address.isEmpty())
         return sdp;
     const QString connection =
-        QStringLiteral("c=IN %1 %2").arg(address.contains(QLatin1Char(':')) ? QStringLiteral("IP6") : QStringLiteral("IP4"), address);
+        QStringLiteral("c=IN %1 %2")
+            .arg(address.contains(QLatin1Char(':')) ? QStringLiteral("IP6") : QStringLiteral("IP4"), address);
     QStringList mline = lines[begin].split(QLatin1Char(' '));
     if (mline.size() > 1)
         mline[1] = port;

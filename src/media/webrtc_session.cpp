@@ -39,8 +39,7 @@ struct PromiseDeleter {
 using PromisePtr = std::shared_ptr<GstPromise>;
 
 // The first usable STUN server as webrtcbin wants it ("stun://host:port").
-QString stunUrl(const QList<sip::IceServer>& servers)
-{
+QString stunUrl(const QList<sip::IceServer>& servers) {
     for (const auto& server : servers) {
         QString url = server.url.trimmed();
         if (!url.startsWith(QLatin1String("stun:"), Qt::CaseInsensitive))
@@ -56,71 +55,69 @@ QString stunUrl(const QList<sip::IceServer>& servers)
     return {};
 }
 
-int dtmfEventNumber(QChar c)
-{
+int dtmfEventNumber(QChar c) {
     if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
         return c.unicode() - '0';
     switch (c.unicode()) {
-    case '*': return 10;
-    case '#': return 11;
-    case 'A': return 12;
-    case 'B': return 13;
-    case 'C': return 14;
-    case 'D': return 15;
-    default: return -1;
+        case '*':
+            return 10;
+        case '#':
+            return 11;
+        case 'A':
+            return 12;
+        case 'B':
+            return 13;
+        case 'C':
+            return 14;
+        case 'D':
+            return 15;
+        default:
+            return -1;
     }
 }
 
-QChar dtmfTone(int event)
-{
+QChar dtmfTone(int event) {
     static const char tones[] = "0123456789*#ABCD";
     return event >= 0 && event < 16 ? QChar::fromLatin1(tones[event]) : QChar();
 }
 
-QString encodingOf(GstCaps* caps)
-{
+QString encodingOf(GstCaps* caps) {
     if (!caps || gst_caps_get_size(caps) == 0)
         return {};
     const char* name = gst_structure_get_string(gst_caps_get_structure(caps, 0), "encoding-name");
     return name ? QString::fromUtf8(name).toUpper() : QString();
 }
 
-GstCaps* rawAudioCaps()
-{
+GstCaps* rawAudioCaps() {
     return gst_caps_from_string("audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1");
 }
 
-std::exception_ptr mediaError(const QString& text)
-{
+std::exception_ptr mediaError(const QString& text) {
     return std::make_exception_ptr(MediaError(text.toStdString()));
 }
 
 }  // namespace
 
 WebRtcSession::WebRtcSession(sip::MediaSessionConfig config, WebRtcSessionOptions options, QObject* parent)
-    : sip::MediaSession(parent)
-    , _config(std::move(config))
-    , _options(std::move(options))
-    , _name(QStringLiteral("call%1").arg(++sessionCounter))
-{
+    : sip::MediaSession(parent),
+      _config(std::move(config)),
+      _options(std::move(options)),
+      _name(QStringLiteral("call%1").arg(++sessionCounter)) {
     ensureGstInitialized();
     _toneTimer.setSingleShot(true);
     _toneTimer.setTimerType(Qt::PreciseTimer);
     connect(&_toneTimer, &QTimer::timeout, this, &WebRtcSession::playNextTone);
 }
 
-WebRtcSession::~WebRtcSession()
-{
+WebRtcSession::~WebRtcSession() {
     close();
 }
 
-bool WebRtcSession::isSending() const
-{
+bool WebRtcSession::isSending() const {
     return !_muted && sdp::sends(_localDirection) && sdp::receives(_remoteDirection);
 }
 
-void WebRtcSession::build()
-{
+void WebRtcSession::build() {
     _pipeline = gst_pipeline_new(_name.toUtf8().constData());
     // One clock for both devices and the network: a device's own clock jumps
     // when its stream moves to another device, which leaves the far side's
@@ -169,7 +166,8 @@ void WebRtcSession::build()
         }
 
         // Capture: device -> 48 kHz mono -> echo cancellation -> Opus -> gate.
-        _input = add(_options.makeInput ? _options.makeInput() : makeElement("pulsesrc", QStringLiteral("input")));
+        _input =
+            add(_options.makeInput ? _options.makeInput() : makeElement("pulsesrc", QStringLiteral("input")));
         if (!_options.makeInput) {
             if (!_config.inputDeviceId.isEmpty())
                 g_object_set(_input, "device", _config.inputDeviceId.toUtf8().constData(), nullptr);
@@ -203,9 +201,9 @@ void WebRtcSession::build()
                                                   _opusPay, _gate, nullptr)
                           : gst_element_link_many(_input, convert, resample, rawCaps, convert2, encoder,
                                                   _opusPay, _gate, nullptr);
-        linked = linked && gst_element_link_pads(_gate, "src", mux, "sink_%u")
-                 && gst_element_link_pads(_dtmfSource, "src", mux, "priority_sink_%u")
-                 && gst_element_link_pads(mux, "src", _webrtc, "sink_%u");
+        linked = linked && gst_element_link_pads(_gate, "src", mux, "sink_%u") &&
+                 gst_element_link_pads(_dtmfSource, "src", mux, "priority_sink_%u") &&
+                 gst_element_link_pads(mux, "src", _webrtc, "sink_%u");
         if (!linked)
             throw MediaError("cannot link the capture path");
 
@@ -220,7 +218,8 @@ void WebRtcSession::build()
                     return GST_PAD_PROBE_OK;
                 GstCaps* c = nullptr;
                 gst_event_parse_caps(event, &c);
-                return encodingOf(c) == QLatin1String("TELEPHONE-EVENT") ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+                return encodingOf(c) == QLatin1String("TELEPHONE-EVENT") ? GST_PAD_PROBE_DROP
+                                                                         : GST_PAD_PROBE_OK;
             },
             nullptr, nullptr);
         // Tell the Qt side when Opus caps reached webrtcbin: offers and
@@ -263,7 +262,8 @@ void WebRtcSession::build()
             probe = add(makeElement("webrtcechoprobe", probeName));
         GstElement* outConvert = add(makeElement("audioconvert"));
         GstElement* outResample = add(makeElement("audioresample"));
-        _output = add(_options.makeOutput ? _options.makeOutput() : makeElement("pulsesink", QStringLiteral("output")));
+        _output = add(_options.makeOutput ? _options.makeOutput()
+                                          : makeElement("pulsesink", QStringLiteral("output")));
         if (!_options.makeOutput) {
             if (!_config.outputDeviceId.isEmpty())
                 g_object_set(_output, "device", _config.outputDeviceId.toUtf8().constData(), nullptr);
@@ -282,16 +282,17 @@ void WebRtcSession::build()
     }
 
     g_signal_connect(_webrtc, "pad-added", G_CALLBACK(&WebRtcSession::onPadAdded), this);
-    g_signal_connect(_webrtc, "notify::ice-gathering-state", G_CALLBACK(&WebRtcSession::onGatheringState), this);
-    g_signal_connect(_webrtc, "notify::connection-state", G_CALLBACK(&WebRtcSession::onConnectionState), this);
+    g_signal_connect(_webrtc, "notify::ice-gathering-state", G_CALLBACK(&WebRtcSession::onGatheringState),
+                     this);
+    g_signal_connect(_webrtc, "notify::connection-state", G_CALLBACK(&WebRtcSession::onConnectionState),
+                     this);
     g_signal_connect(_webrtc, "on-ice-candidate", G_CALLBACK(&WebRtcSession::onIceCandidate), this);
     GstRef<GstBus> bus(gst_pipeline_get_bus(GST_PIPELINE(_pipeline)));
     gst_bus_set_sync_handler(bus.get(), reinterpret_cast<GstBusSyncHandler>(&WebRtcSession::onBusSync), this,
                              nullptr);
 }
 
-void WebRtcSession::startPipeline()
-{
+void WebRtcSession::startPipeline() {
     if (_closed)
         throw MediaError("the media session is closed");
     if (_started)
@@ -303,8 +304,7 @@ void WebRtcSession::startPipeline()
     qCDebug(lcSession) << "WebRtcSession:start" << _name;
 }
 
-void WebRtcSession::onPadAdded(GstElement*, GstPad* pad, gpointer data)
-{
+void WebRtcSession::onPadAdded(GstElement*, GstPad* pad, gpointer data) {
     if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
         return;
     static_cast<WebRtcSession*>(data)->linkIncoming(pad);
@@ -312,8 +312,7 @@ void WebRtcSession::onPadAdded(GstElement*, GstPad* pad, gpointer data)
 
 // Runs on a streaming thread: the far side's stream gets its decoder here,
 // before its first buffer.
-void WebRtcSession::linkIncoming(GstPad* pad)
-{
+void WebRtcSession::linkIncoming(GstPad* pad) {
     CapsRef caps(gst_pad_get_current_caps(pad));
     if (!caps)
         caps.reset(gst_pad_query_caps(pad, nullptr));
@@ -375,8 +374,7 @@ void WebRtcSession::linkIncoming(GstPad* pad)
     qCDebug(lcSession) << "WebRtcSession:linkIncoming" << _name << encoding;
 }
 
-void WebRtcSession::onGatheringState(GstElement* webrtc, void*, gpointer data)
-{
+void WebRtcSession::onGatheringState(GstElement* webrtc, void*, gpointer data) {
     GstWebRTCICEGatheringState state = GST_WEBRTC_ICE_GATHERING_STATE_NEW;
     g_object_get(webrtc, "ice-gathering-state", &state, nullptr);
     if (state != GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE)
@@ -394,8 +392,7 @@ void WebRtcSession::onGatheringState(GstElement* webrtc, void*, gpointer data)
         Qt::QueuedConnection);
 }
 
-void WebRtcSession::onConnectionState(GstElement* webrtc, void*, gpointer data)
-{
+void WebRtcSession::onConnectionState(GstElement* webrtc, void*, gpointer data) {
     GstWebRTCPeerConnectionState state = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
     g_object_get(webrtc, "connection-state", &state, nullptr);
     auto* self = static_cast<WebRtcSession*>(data);
@@ -416,8 +413,7 @@ void WebRtcSession::onConnectionState(GstElement* webrtc, void*, gpointer data)
     }
 }
 
-void WebRtcSession::onIceCandidate(GstElement*, unsigned, char* candidate, gpointer data)
-{
+void WebRtcSession::onIceCandidate(GstElement*, unsigned, char* candidate, gpointer data) {
     auto* self = static_cast<WebRtcSession*>(data);
     QString text = QString::fromUtf8(candidate);
     if (text.startsWith(QLatin1String("a=")))
@@ -433,48 +429,48 @@ void WebRtcSession::onIceCandidate(GstElement*, unsigned, char* candidate, gpoin
         Qt::QueuedConnection);
 }
 
-int WebRtcSession::onBusSync(GstBus*, GstMessage* message, gpointer data)
-{
+int WebRtcSession::onBusSync(GstBus*, GstMessage* message, gpointer data) {
     auto* self = static_cast<WebRtcSession*>(data);
     switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_ERROR: {
-        GError* error = nullptr;
-        gchar* debug = nullptr;
-        gst_message_parse_error(message, &error, &debug);
-        const QString text = QString::fromUtf8(error ? error->message : "pipeline error");
-        qCWarning(lcSession) << "WebRtcSession:error" << GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) << text
-                             << (debug ? debug : "");
-        g_clear_error(&error);
-        g_free(debug);
-        QMetaObject::invokeMethod(self, [self, text] { self->fail(text); }, Qt::QueuedConnection);
-        break;
-    }
-    case GST_MESSAGE_ELEMENT: {
-        const GstStructure* s = gst_message_get_structure(message);
-        if (s && gst_structure_has_name(s, "dtmf-event")
-            && QByteArray(GST_OBJECT_NAME(GST_MESSAGE_SRC(message))).startsWith("rtpdtmfdepay")) {
-            int number = -1;
-            gst_structure_get_int(s, "number", &number);
-            const QChar tone = dtmfTone(number);
-            if (!tone.isNull())
-                QMetaObject::invokeMethod(
-                    self,
-                    [self, tone] {
-                        if (!self->_closed)
-                            emit self->dtmfReceived(tone);
-                    },
-                    Qt::QueuedConnection);
+        case GST_MESSAGE_ERROR: {
+            GError* error = nullptr;
+            gchar* debug = nullptr;
+            gst_message_parse_error(message, &error, &debug);
+            const QString text = QString::fromUtf8(error ? error->message : "pipeline error");
+            qCWarning(lcSession) << "WebRtcSession:error" << GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) << text
+                                 << (debug ? debug : "");
+            g_clear_error(&error);
+            g_free(debug);
+            QMetaObject::invokeMethod(
+                self, [self, text] { self->fail(text); }, Qt::QueuedConnection);
+            break;
         }
-        break;
-    }
-    default: break;
+        case GST_MESSAGE_ELEMENT: {
+            const GstStructure* s = gst_message_get_structure(message);
+            if (s && gst_structure_has_name(s, "dtmf-event") &&
+                QByteArray(GST_OBJECT_NAME(GST_MESSAGE_SRC(message))).startsWith("rtpdtmfdepay")) {
+                int number = -1;
+                gst_structure_get_int(s, "number", &number);
+                const QChar tone = dtmfTone(number);
+                if (!tone.isNull())
+                    QMetaObject::invokeMethod(
+                        self,
+                        [self, tone] {
+                            if (!self->_closed)
+                                emit self->dtmfReceived(tone);
+                        },
+                        Qt::QueuedConnection);
+            }
+            break;
+        }
+        default:
+            break;
     }
     gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
-void WebRtcSession::fail(const QString& reason)
-{
+void WebRtcSession::fail(const QString& reason) {
     if (_closed)
         return;
     rejectPending(reason);
@@ -485,16 +481,14 @@ void WebRtcSession::fail(const QString& reason)
     emit failed(reason);
 }
 
-void WebRtcSession::rejectPending(const QString& reason)
-{
+void WebRtcSession::rejectPending(const QString& reason) {
     auto waiters = std::move(_failWaiters);
     _failWaiters.clear();
     for (auto& w : waiters)
         w(reason);
 }
 
-QCoro::Task<> WebRtcSession::waitForOpusCaps(int payloadType)
-{
+QCoro::Task<> WebRtcSession::waitForOpusCaps(int payloadType) {
     // Caps come again after a payload type change: wait for the one asked.
     QElapsedTimer clock;
     clock.start();
@@ -518,8 +512,7 @@ QCoro::Task<> WebRtcSession::waitForOpusCaps(int payloadType)
     }
 }
 
-QCoro::Task<QString> WebRtcSession::waitForGathering()
-{
+QCoro::Task<QString> WebRtcSession::waitForGathering() {
     if (!_gatheringComplete) {
         OneShot<bool> shot;
         _gatheringWaiters.push_back([shot]() mutable { shot.resolve(true); });
@@ -538,8 +531,7 @@ QCoro::Task<QString> WebRtcSession::waitForGathering()
     co_return localDescriptionText();
 }
 
-QString WebRtcSession::localDescriptionText() const
-{
+QString WebRtcSession::localDescriptionText() const {
     GstWebRTCSessionDescription* description = nullptr;
     g_object_get(_webrtc, "local-description", &description, nullptr);
     if (!description)
@@ -560,8 +552,7 @@ struct PromiseContext {
 
 }  // namespace
 
-QCoro::Task<GstPromise*> WebRtcSession::runPromise(const char* signal, void* argument)
-{
+QCoro::Task<GstPromise*> WebRtcSession::runPromise(const char* signal, void* argument) {
     if (_closed || !_webrtc)
         throw MediaError("the media session is closed");
     OneShot<PromisePtr> shot;
@@ -583,15 +574,13 @@ QCoro::Task<GstPromise*> WebRtcSession::runPromise(const char* signal, void* arg
     co_return gst_promise_ref(reply.get());
 }
 
-QCoro::Task<> WebRtcSession::setDescription(const char* signal, int type, const QString& text)
-{
+QCoro::Task<> WebRtcSession::setDescription(const char* signal, int type, const QString& text) {
     GstSDPMessage* message = nullptr;
     gst_sdp_message_new(&message);
     const QByteArray utf8 = text.toUtf8();
     if (gst_sdp_message_parse_buffer(reinterpret_cast<const guint8*>(utf8.constData()), guint(utf8.size()),
-                                     message)
-            != GST_SDP_OK
-        || gst_sdp_message_medias_len(message) == 0) {
+                                     message) != GST_SDP_OK ||
+        gst_sdp_message_medias_len(message) == 0) {
         gst_sdp_message_free(message);
         throw MediaError("the SDP cannot be read");
     }
@@ -620,8 +609,7 @@ QCoro::Task<> WebRtcSession::setDescription(const char* signal, int type, const 
         throw MediaError(QStringLiteral("%1: %2").arg(QString::fromLatin1(signal), failure).toStdString());
 }
 
-QCoro::Task<QString> WebRtcSession::createOffer(MediaDirection direction)
-{
+QCoro::Task<QString> WebRtcSession::createOffer(MediaDirection direction) {
     qCDebug(lcSession) << "WebRtcSession:createOffer" << _name << sdp::directionText(direction);
     if (_stage != Stage::Idle)
         throw MediaError("a negotiation is already running");
@@ -650,8 +638,7 @@ QCoro::Task<QString> WebRtcSession::createOffer(MediaDirection direction)
     co_return sdp::withDefaultCandidate(sdp::withDirection(local, direction));
 }
 
-QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirection direction)
-{
+QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirection direction) {
     qCDebug(lcSession) << "WebRtcSession:createAnswer" << _name << sdp::directionText(direction);
     if (_stage != Stage::Idle)
         throw MediaError("a negotiation is already running");
@@ -712,8 +699,7 @@ QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirec
     co_return sdp::withDefaultCandidate(sdp::withDirection(local, answered));
 }
 
-QCoro::Task<> WebRtcSession::setRemoteAnswer(QString remoteAnswer)
-{
+QCoro::Task<> WebRtcSession::setRemoteAnswer(QString remoteAnswer) {
     qCDebug(lcSession) << "WebRtcSession:setRemoteAnswer" << _name;
     if (!_offerPending)
         throw MediaError("no offer is waiting for an answer");
@@ -733,28 +719,25 @@ QCoro::Task<> WebRtcSession::setRemoteAnswer(QString remoteAnswer)
     if (!_negotiatedOnce) {
         _negotiatedOnce = true;
         _dtlsRole = sdp::setupRole(remoteAnswer) == QLatin1String("passive") ? QStringLiteral("active")
-                                                                              : QStringLiteral("passive");
+                                                                             : QStringLiteral("passive");
     }
     _remoteDirection = answered;
     _dtmfPayloadType = dtmf && *dtmf == _localDtmfPayloadType ? *dtmf : -1;
     applyGate();
 }
 
-void WebRtcSession::applyGate()
-{
+void WebRtcSession::applyGate() {
     if (_gate)
         g_object_set(_gate, "drop", isSending() ? FALSE : TRUE, nullptr);
 }
 
-void WebRtcSession::setMuted(bool muted)
-{
+void WebRtcSession::setMuted(bool muted) {
     qCDebug(lcSession) << "WebRtcSession:setMuted" << _name << muted;
     _muted = muted;
     applyGate();
 }
 
-bool WebRtcSession::sendDtmf(QString tones, int durationMs, int interToneGapMs)
-{
+bool WebRtcSession::sendDtmf(QString tones, int durationMs, int interToneGapMs) {
     qCDebug(lcSession) << "WebRtcSession:sendDtmf" << _name << tones.size();
     if (_closed || !_connected || _dtmfPayloadType < 0 || tones.isEmpty())
         return false;
@@ -771,15 +754,14 @@ bool WebRtcSession::sendDtmf(QString tones, int durationMs, int interToneGapMs)
     return true;
 }
 
-void WebRtcSession::playNextTone()
-{
+void WebRtcSession::playNextTone() {
     if (_closed || !_dtmfSource)
         return;
     GstRef<GstPad> pad(gst_element_get_static_pad(_dtmfSource, "src"));
     if (_toneOn) {
         _toneOn = false;
-        GstStructure* stop = gst_structure_new("dtmf-event", "type", G_TYPE_INT, 1, "start", G_TYPE_BOOLEAN, FALSE,
-                                               nullptr);
+        GstStructure* stop =
+            gst_structure_new("dtmf-event", "type", G_TYPE_INT, 1, "start", G_TYPE_BOOLEAN, FALSE, nullptr);
         gst_pad_send_event(pad.get(), gst_event_new_custom(GST_EVENT_CUSTOM_UPSTREAM, stop));
         _toneTimer.start(_toneGapMs);
         return;
@@ -794,9 +776,9 @@ void WebRtcSession::playNextTone()
     }
     // The event goes upstream on the source's pad: sent to the element it
     // is refused.
-    GstStructure* start = gst_structure_new("dtmf-event", "type", G_TYPE_INT, 1, "number", G_TYPE_INT,
-                                            dtmfEventNumber(tone), "volume", G_TYPE_INT, kDtmfVolume, "start",
-                                            G_TYPE_BOOLEAN, TRUE, nullptr);
+    GstStructure* start =
+        gst_structure_new("dtmf-event", "type", G_TYPE_INT, 1, "number", G_TYPE_INT, dtmfEventNumber(tone),
+                          "volume", G_TYPE_INT, kDtmfVolume, "start", G_TYPE_BOOLEAN, TRUE, nullptr);
     if (!gst_pad_send_event(pad.get(), gst_event_new_custom(GST_EVENT_CUSTOM_UPSTREAM, start))) {
         qCWarning(lcSession) << "WebRtcSession:sendDtmf refused" << tone;
         _pendingTones.clear();
@@ -806,8 +788,7 @@ void WebRtcSession::playNextTone()
     _toneTimer.start(_toneDurationMs);
 }
 
-void WebRtcSession::setInputDevice(QString deviceId)
-{
+void WebRtcSession::setInputDevice(QString deviceId) {
     qCDebug(lcSession) << "WebRtcSession:setInputDevice" << _name << deviceId;
     _config.inputDeviceId = deviceId;
     if (!_input || _options.makeInput)
@@ -820,8 +801,7 @@ void WebRtcSession::setInputDevice(QString deviceId)
         g_object_set(_input, "device", target.toUtf8().constData(), nullptr);
 }
 
-void WebRtcSession::setOutputDevice(QString deviceId)
-{
+void WebRtcSession::setOutputDevice(QString deviceId) {
     qCDebug(lcSession) << "WebRtcSession:setOutputDevice" << _name << deviceId;
     _config.outputDeviceId = deviceId;
     if (!_output || _options.makeOutput)
@@ -833,8 +813,7 @@ void WebRtcSession::setOutputDevice(QString deviceId)
         g_object_set(_output, "device", target.toUtf8().constData(), nullptr);
 }
 
-void WebRtcSession::close()
-{
+void WebRtcSession::close() {
     if (_closed)
         return;
     _closed = true;

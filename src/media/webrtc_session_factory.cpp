@@ -10,21 +10,17 @@ Q_LOGGING_CATEGORY(lcFactory, "softdesk.media.factory")
 
 namespace softdesk::media {
 
-WebRtcSessionFactory::WebRtcSessionFactory(WebRtcSessionOptions options)
-    : _options(std::move(options))
-{
+WebRtcSessionFactory::WebRtcSessionFactory(WebRtcSessionOptions options) : _options(std::move(options)) {
     ensureGstInitialized();
     _warmUp = std::thread(&WebRtcSessionFactory::warmUp);
 }
 
-WebRtcSessionFactory::~WebRtcSessionFactory()
-{
+WebRtcSessionFactory::~WebRtcSessionFactory() {
     if (_warmUp.joinable())
         _warmUp.join();
 }
 
-void WebRtcSessionFactory::warmUp()
-{
+void WebRtcSessionFactory::warmUp() {
     static std::once_flag once;
     std::call_once(once, [] {
         ensureGstInitialized();
@@ -34,8 +30,8 @@ void WebRtcSessionFactory::warmUp()
     });
 }
 
-std::unique_ptr<sip::MediaSession> WebRtcSessionFactory::createSession(const sip::MediaSessionConfig& config)
-{
+std::unique_ptr<sip::MediaSession> WebRtcSessionFactory::createSession(
+    const sip::MediaSessionConfig& config) {
     sip::MediaSessionConfig effective = config;
     if (effective.inputDeviceId.isEmpty())
         effective.inputDeviceId = _inputDeviceId;
@@ -47,22 +43,19 @@ std::unique_ptr<sip::MediaSession> WebRtcSessionFactory::createSession(const sip
     return session;
 }
 
-QList<QPointer<WebRtcSession>> WebRtcSessionFactory::liveSessions()
-{
+QList<QPointer<WebRtcSession>> WebRtcSessionFactory::liveSessions() {
     _sessions.removeIf([](const QPointer<WebRtcSession>& s) { return s.isNull() || s->isClosed(); });
     return _sessions;
 }
 
-void WebRtcSessionFactory::setInputDevice(const QString& deviceId)
-{
+void WebRtcSessionFactory::setInputDevice(const QString& deviceId) {
     qCDebug(lcFactory) << "WebRtcSessionFactory:setInputDevice" << deviceId;
     _inputDeviceId = deviceId;
     for (const auto& session : liveSessions())
         session->setInputDevice(deviceId);
 }
 
-void WebRtcSessionFactory::setOutputDevice(const QString& deviceId)
-{
+void WebRtcSessionFactory::setOutputDevice(const QString& deviceId) {
     qCDebug(lcFactory) << "WebRtcSessionFactory:setOutputDevice" << deviceId;
     _outputDeviceId = deviceId;
     for (const auto& session : liveSessions())

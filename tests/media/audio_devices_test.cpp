@@ -22,8 +22,7 @@ using sip::MediaDirection;
 namespace {
 
 template <typename T>
-T await(QCoro::Task<T>&& task)
-{
+T await(QCoro::Task<T>&& task) {
     std::optional<T> result;
     std::exception_ptr error;
     bool done = false;
@@ -45,8 +44,7 @@ T await(QCoro::Task<T>&& task)
     return std::move(*result);
 }
 
-void await(QCoro::Task<>&& task)
-{
+void await(QCoro::Task<>&& task) {
     auto wrap = [](QCoro::Task<> t) -> QCoro::Task<bool> {
         co_await std::move(t);
         co_return true;
@@ -54,8 +52,7 @@ void await(QCoro::Task<>&& task)
     await(wrap(std::move(task)));
 }
 
-QStringList ids(const std::optional<QList<MediaDeviceInfo>>& devices)
-{
+QStringList ids(const std::optional<QList<MediaDeviceInfo>>& devices) {
     QStringList result;
     if (devices)
         for (const auto& d : *devices)
@@ -71,9 +68,9 @@ class AudioDevicesTest : public QObject {
     test::PulseFixture _pulse;
 
     // Index of a sink or source by name in "pactl list short ...".
-    QString indexOf(const QString& what, const QString& name)
-    {
-        for (const QString& line : _pulse.pactl({QStringLiteral("list"), QStringLiteral("short"), what}).split('\n')) {
+    QString indexOf(const QString& what, const QString& name) {
+        for (const QString& line :
+             _pulse.pactl({QStringLiteral("list"), QStringLiteral("short"), what}).split('\n')) {
             const QStringList f = line.split('\t');
             if (f.size() > 1 && f[1] == name)
                 return f[0];
@@ -82,10 +79,10 @@ class AudioDevicesTest : public QObject {
     }
 
     // The devices (indexes) our streams ("sink-inputs"/"source-outputs") are on.
-    QStringList streamDevices(const QString& what)
-    {
+    QStringList streamDevices(const QString& what) {
         QStringList result;
-        for (const QString& line : _pulse.pactl({QStringLiteral("list"), QStringLiteral("short"), what}).split('\n')) {
+        for (const QString& line :
+             _pulse.pactl({QStringLiteral("list"), QStringLiteral("short"), what}).split('\n')) {
             const QStringList f = line.split('\t');
             if (f.size() > 1)
                 result << f[1];
@@ -94,22 +91,21 @@ class AudioDevicesTest : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY(_pulse.start());
         ensureGstInitialized();
     }
 
     void cleanupTestCase() { _pulse.stop(); }
 
-    void listsInputsAndOutputs()
-    {
+    void listsInputsAndOutputs() {
         AudioDevices devices;
         const auto all = devices.enumerateDevices();
         QVERIFY(all);
         const QList<MediaDeviceInfo> expected = {
             {QStringLiteral("softdesk_mic"), QStringLiteral("Test-Microphone"), QStringLiteral("audioinput")},
-            {QStringLiteral("softdesk_speaker"), QStringLiteral("Test-Speaker"), QStringLiteral("audiooutput")}};
+            {QStringLiteral("softdesk_speaker"), QStringLiteral("Test-Speaker"),
+             QStringLiteral("audiooutput")}};
         // The null sink's monitor is not an input.
         QCOMPARE(*all, expected);
         QCOMPARE(ids(devices.inputs()), QStringList{QStringLiteral("softdesk_mic")});
@@ -118,20 +114,21 @@ private slots:
         QCOMPARE(devices.defaultOutput().value_or(MediaDeviceInfo{}), expected[1]);
     }
 
-    void followsHotPlugAndSetsTheDefaultOutput()
-    {
+    void followsHotPlugAndSetsTheDefaultOutput() {
         AudioDevices devices;
         QSignalSpy changed(&devices, &AudioDevices::devicesChanged);
-        const QString module = _pulse.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                                             QStringLiteral("sink_name=softdesk_headset"),
-                                             QStringLiteral("sink_properties=device.description=Headset")})
+        const QString module = _pulse
+                                   .pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                           QStringLiteral("sink_name=softdesk_headset"),
+                                           QStringLiteral("sink_properties=device.description=Headset")})
                                    .trimmed();
         QVERIFY(!module.isEmpty());
         QVERIFY(changed.wait(3000));
         QTRY_VERIFY(ids(devices.outputs()).contains(QStringLiteral("softdesk_headset")));
 
         QVERIFY(devices.setDefaultOutput(QStringLiteral("softdesk_headset")));
-        QCOMPARE(devices.defaultOutput().value_or(MediaDeviceInfo{}).deviceId, QStringLiteral("softdesk_headset"));
+        QCOMPARE(devices.defaultOutput().value_or(MediaDeviceInfo{}).deviceId,
+                 QStringLiteral("softdesk_headset"));
         QCOMPARE(devices.defaultOutput()->label, QStringLiteral("Headset"));
         // Only known outputs can become the default.
         QVERIFY(!devices.setDefaultOutput(QStringLiteral("softdesk_mic")));
@@ -145,8 +142,7 @@ private slots:
         QTRY_VERIFY(!ids(devices.outputs()).contains(QStringLiteral("softdesk_headset")));
     }
 
-    void checksTheMicrophone_data()
-    {
+    void checksTheMicrophone_data() {
         QTest::addColumn<QString>("device");
         QTest::addColumn<bool>("works");
         QTest::newRow("default") << QString() << true;
@@ -154,8 +150,7 @@ private slots:
         QTest::newRow("unknown") << QStringLiteral("no_such_source") << false;
     }
 
-    void checksTheMicrophone()
-    {
+    void checksTheMicrophone() {
         QFETCH(QString, device);
         QFETCH(bool, works);
         AudioDevices devices;
@@ -164,17 +159,18 @@ private slots:
         QTRY_VERIFY(streamDevices(QStringLiteral("source-outputs")).isEmpty());
     }
 
-    void liveCallMovesBetweenDevices()
-    {
+    void liveCallMovesBetweenDevices() {
         // A second output and an input that sounds a known tone.
-        const QString sinkModule = _pulse.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                                                 QStringLiteral("sink_name=softdesk_headset")})
-                                       .trimmed();
-        const QString sineModule = _pulse.pactl({QStringLiteral("load-module"),
-                                                 QStringLiteral("module-sine-source"),
-                                                 QStringLiteral("source_name=softdesk_sine"),
-                                                 QStringLiteral("frequency=660")})
-                                       .trimmed();
+        const QString sinkModule =
+            _pulse
+                .pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                        QStringLiteral("sink_name=softdesk_headset")})
+                .trimmed();
+        const QString sineModule =
+            _pulse
+                .pactl({QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
+                        QStringLiteral("source_name=softdesk_sine"), QStringLiteral("frequency=660")})
+                .trimmed();
         QVERIFY(!sinkModule.isEmpty() && !sineModule.isEmpty());
 
         // Ours uses the real devices; the far side is a test peer.
@@ -210,7 +206,9 @@ private slots:
         QTRY_COMPARE(streamDevices(QStringLiteral("sink-inputs")), QStringList{headset});
         QTRY_COMPARE(streamDevices(QStringLiteral("source-outputs")), QStringList{sine});
         QVERIFY2(QTest::qWaitFor([&] { return std::abs(farHears.dominant().first - 660) <= 20; }, 8000),
-                 qPrintable(QStringLiteral("%1 Hz at RMS %2").arg(farHears.dominant().first).arg(farHears.dominant().second)));
+                 qPrintable(QStringLiteral("%1 Hz at RMS %2")
+                                .arg(farHears.dominant().first)
+                                .arg(farHears.dominant().second)));
 
         // The far side's tone plays on the headset: record its monitor.
         test::AudioProbe headsetPlays;
@@ -229,7 +227,10 @@ private slots:
         const auto [f, rms] = headsetPlays.dominant();
         gst_element_set_state(record, GST_STATE_NULL);
         gst_object_unref(record);
-        QVERIFY2(heard, qPrintable(QStringLiteral("%1 Hz at RMS %2, %3 samples").arg(f).arg(rms).arg(headsetPlays.sampleCount())));
+        QVERIFY2(heard, qPrintable(QStringLiteral("%1 Hz at RMS %2, %3 samples")
+                                       .arg(f)
+                                       .arg(rms)
+                                       .arg(headsetPlays.sampleCount())));
 
         // Back to the defaults: the streams return, the call goes on.
         QSignalSpy failed(session.get(), &sip::MediaSession::failed);
@@ -243,7 +244,8 @@ private slots:
 
         // Later sessions start on the selected devices.
         auto next = factory.createSession(config);
-        QCOMPARE(static_cast<WebRtcSession*>(next.get())->outputDeviceId(), QStringLiteral("softdesk_headset"));
+        QCOMPARE(static_cast<WebRtcSession*>(next.get())->outputDeviceId(),
+                 QStringLiteral("softdesk_headset"));
         QCOMPARE(static_cast<WebRtcSession*>(next.get())->inputDeviceId(), QStringLiteral("softdesk_sine"));
 
         session->close();
@@ -255,8 +257,7 @@ private slots:
     }
 
     // Last: points the process at a server that does not exist.
-    void withoutAServer()
-    {
+    void withoutAServer() {
         const QByteArray saved = qgetenv("PULSE_SERVER");
         qputenv("PULSE_SERVER", "unix:/nonexistent/softdesk-pulse");
         {

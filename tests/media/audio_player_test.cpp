@@ -15,9 +15,7 @@
 
 using namespace softdesk::media;
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 class AudioPlayerTest : public QObject {
     Q_OBJECT
@@ -25,8 +23,7 @@ class AudioPlayerTest : public QObject {
     test::PulseFixture _pulse;
     QTemporaryDir _dir;
 
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
+    QString writeFile(const QString& name, const QByteArray& bytes) {
         QFile f(_dir.filePath(name));
         f.open(QIODevice::WriteOnly);
         f.write(bytes);
@@ -34,8 +31,7 @@ class AudioPlayerTest : public QObject {
     }
 
     // A sink that takes the sound as fast as it decodes.
-    static std::function<GstElement*()> fastSink(test::AudioProbe& probe)
-    {
+    static std::function<GstElement*()> fastSink(test::AudioProbe& probe) {
         return [&probe] {
             GstElement* sink = probe.makeSink();
             g_object_set(sink, "sync", FALSE, nullptr);
@@ -43,27 +39,25 @@ class AudioPlayerTest : public QObject {
         };
     }
 
-    QStringList sinkInputSinks()
-    {
+    QStringList sinkInputSinks() {
         QStringList result;
         for (const QString& line :
-             _pulse.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")}).split('\n'))
+             _pulse.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")})
+                 .split('\n'))
             if (const QStringList f = line.split('\t'); f.size() > 1)
                 result << f[1];
         return result;
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY(_pulse.start());
         ensureGstInitialized();
     }
 
     void cleanupTestCase() { _pulse.stop(); }
 
-    void builtInSoundsPlayOnce_data()
-    {
+    void builtInSoundsPlayOnce_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<double>("seconds");
         QTest::newRow("ring-tone") << QStringLiteral("ringtone.mp3") << 3.0;
@@ -71,8 +65,7 @@ private slots:
         QTest::newRow("busy") << QStringLiteral("busy.wav") << 3.0;
     }
 
-    void builtInSoundsPlayOnce()
-    {
+    void builtInSoundsPlayOnce() {
         QFETCH(QString, name);
         QFETCH(double, seconds);
         test::AudioProbe probe;
@@ -89,8 +82,7 @@ private slots:
         QVERIFY2(std::abs(played - seconds) < 0.15, qPrintable(QString::number(played)));
     }
 
-    void loopsUntilStopped()
-    {
+    void loopsUntilStopped() {
         test::AudioProbe probe;
         AudioPlayer player(nullptr, fastSink(probe));
         QSignalSpy finished(&player, &AudioPlayer::finished);
@@ -108,8 +100,7 @@ private slots:
         QCOMPARE(finished.count(), 0);
     }
 
-    void playsAtTheVolume()
-    {
+    void playsAtTheVolume() {
         const QString file = writeFile(QStringLiteral("steady.wav"), test::toneWav(1000, 0.5));
         auto level = [&](double volume) {
             test::AudioProbe probe;
@@ -122,12 +113,12 @@ private slots:
         const double full = level(1.0);
         const double quarter = level(0.25);
         QVERIFY(full > 1000);
-        QVERIFY2(std::abs(full / quarter - 4.0) < 0.4, qPrintable(QStringLiteral("%1 %2").arg(full).arg(quarter)));
+        QVERIFY2(std::abs(full / quarter - 4.0) < 0.4,
+                 qPrintable(QStringLiteral("%1 %2").arg(full).arg(quarter)));
         QCOMPARE(level(0.0), 0.0);
     }
 
-    void badInput()
-    {
+    void badInput() {
         AudioPlayer player;
         QVERIFY(!player.play(_dir.filePath(QStringLiteral("missing.mp3")), true));
         QVERIFY(!player.playAsset(QStringLiteral("missing.mp3"), false));
@@ -140,14 +131,15 @@ private slots:
         QVERIFY(!player.isPlaying());
     }
 
-    void playsOnTheChosenOutput()
-    {
-        const QString module = _pulse.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                                             QStringLiteral("sink_name=softdesk_headset")})
+    void playsOnTheChosenOutput() {
+        const QString module = _pulse
+                                   .pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                           QStringLiteral("sink_name=softdesk_headset")})
                                    .trimmed();
         QString headset;
         for (const QString& line :
-             _pulse.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}).split('\n'))
+             _pulse.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")})
+                 .split('\n'))
             if (line.contains(QLatin1String("softdesk_headset")))
                 headset = line.section('\t', 0, 0);
         QVERIFY(!headset.isEmpty());

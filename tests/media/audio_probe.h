@@ -18,10 +18,10 @@ namespace softdesk::media::test {
 
 class AudioProbe {
 public:
-    GstElement* makeSink()
-    {
+    GstElement* makeSink() {
         GstElement* sink = gst_element_factory_make("appsink", nullptr);
-        GstCaps* caps = gst_caps_from_string("audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1");
+        GstCaps* caps =
+            gst_caps_from_string("audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1");
         g_object_set(sink, "caps", caps, "sync", TRUE, "emit-signals", FALSE, nullptr);
         gst_caps_unref(caps);
         GstAppSinkCallbacks callbacks{};
@@ -43,22 +43,19 @@ public:
         return sink;
     }
 
-    void clear()
-    {
+    void clear() {
         std::lock_guard lock(_mutex);
         _samples.clear();
         _total = 0;
     }
 
     // Every sample received since the start or clear().
-    size_t totalSamples() const
-    {
+    size_t totalSamples() const {
         std::lock_guard lock(_mutex);
         return _total;
     }
 
-    size_t sampleCount() const
-    {
+    size_t sampleCount() const {
         std::lock_guard lock(_mutex);
         return _samples.size();
     }
@@ -66,8 +63,7 @@ public:
     // Strongest frequency (10 Hz steps, 100-4000 Hz) of the last 100 ms and
     // its RMS level; 0 Hz when the window is silent or nothing arrived in
     // the last 100 ms (a stream that stopped plays nothing).
-    std::pair<int, double> dominant(std::chrono::milliseconds maxAge = std::chrono::milliseconds(100)) const
-    {
+    std::pair<int, double> dominant(std::chrono::milliseconds maxAge = std::chrono::milliseconds(100)) const {
         std::vector<double> window;
         {
             std::lock_guard lock(_mutex);
@@ -106,8 +102,7 @@ public:
     }
 
 private:
-    void append(const int16_t* data, size_t count)
-    {
+    void append(const int16_t* data, size_t count) {
         std::lock_guard lock(_mutex);
         _samples.insert(_samples.end(), data, data + count);
         _lastSample = std::chrono::steady_clock::now();
@@ -123,8 +118,7 @@ private:
 };
 
 // A mono 16-bit WAV of a steady tone.
-inline QByteArray toneWav(int frequency, double seconds, int rate = 16000)
-{
+inline QByteArray toneWav(int frequency, double seconds, int rate = 16000) {
     const int n = int(rate * seconds);
     QByteArray pcm;
     pcm.resize(n * 2);
@@ -135,14 +129,14 @@ inline QByteArray toneWav(int frequency, double seconds, int rate = 16000)
     }
     auto u32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
-    return "RIFF" + u32(36 + pcm.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) + u32(rate * 2)
-           + u16(2) + u16(16) + "data" + u32(pcm.size()) + pcm;
+    return "RIFF" + u32(36 + pcm.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) +
+           u32(rate * 2) + u16(2) + u16(16) + "data" + u32(pcm.size()) + pcm;
 }
 
-inline GstElement* makeTone(int frequency)
-{
+inline GstElement* makeTone(int frequency) {
     GstElement* src = gst_element_factory_make("audiotestsrc", nullptr);
-    g_object_set(src, "is-live", TRUE, "freq", double(frequency), "volume", 0.3, "samplesperbuffer", 480, nullptr);
+    g_object_set(src, "is-live", TRUE, "freq", double(frequency), "volume", 0.3, "samplesperbuffer", 480,
+                 nullptr);
     return src;
 }
 

@@ -29,8 +29,7 @@ constexpr int kOurTone = 440;
 constexpr int kBrowserTone = 1200;
 
 template <typename T>
-T await(QCoro::Task<T>&& task)
-{
+T await(QCoro::Task<T>&& task) {
     std::optional<T> result;
     std::exception_ptr error;
     bool done = false;
@@ -52,8 +51,7 @@ T await(QCoro::Task<T>&& task)
     return std::move(*result);
 }
 
-void await(QCoro::Task<>&& task)
-{
+void await(QCoro::Task<>&& task) {
     auto wrap = [](QCoro::Task<> t) -> QCoro::Task<bool> {
         co_await std::move(t);
         co_return true;
@@ -61,24 +59,21 @@ void await(QCoro::Task<>&& task)
     await(wrap(std::move(task)));
 }
 
-QString browserDir()
-{
+QString browserDir() {
     return qEnvironmentVariable("SOFTDESK_SOURCE_DIR") + QStringLiteral("/testing/browser");
 }
 
 // The driver process; requests keep the event loop running.
 class Browser {
 public:
-    bool start(const QString& wav)
-    {
+    bool start(const QString& wav) {
         _process.setWorkingDirectory(browserDir());
         _process.setProcessChannelMode(QProcess::SeparateChannels);
         _process.start(QStringLiteral("node"), {QStringLiteral("peer.mjs"), wav});
         return _process.waitForStarted(5000) && read(30000).value(QStringLiteral("ready")).toBool();
     }
 
-    ~Browser()
-    {
+    ~Browser() {
         if (_process.state() == QProcess::NotRunning)
             return;
         request({{QStringLiteral("cmd"), QStringLiteral("quit")}}, 5000);
@@ -87,14 +82,12 @@ public:
         _process.waitForFinished(2000);
     }
 
-    QJsonObject request(const QJsonObject& message, int timeoutMs = 15000)
-    {
+    QJsonObject request(const QJsonObject& message, int timeoutMs = 15000) {
         _process.write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
         return read(timeoutMs);
     }
 
-    QString sdp(const QString& cmd, const QString& sdp = {}, const QString& direction = {})
-    {
+    QString sdp(const QString& cmd, const QString& sdp = {}, const QString& direction = {}) {
         QJsonObject m{{QStringLiteral("cmd"), cmd}};
         if (!sdp.isEmpty())
             m[QStringLiteral("sdp")] = sdp;
@@ -102,29 +95,31 @@ public:
             m[QStringLiteral("direction")] = direction;
         const QJsonObject r = request(m);
         if (!r.value(QStringLiteral("ok")).toBool())
-            qWarning("browser %s: %s", qPrintable(cmd), qPrintable(r.value(QStringLiteral("error")).toString()));
+            qWarning("browser %s: %s", qPrintable(cmd),
+                     qPrintable(r.value(QStringLiteral("error")).toString()));
         return r.value(QStringLiteral("sdp")).toString();
     }
 
-    int hearsFrequency()
-    {
+    int hearsFrequency() {
         const QJsonObject r = request({{QStringLiteral("cmd"), QStringLiteral("hears")}});
-        return r.value(QStringLiteral("level")).toInt() > 100 ? r.value(QStringLiteral("frequency")).toInt() : 0;
+        return r.value(QStringLiteral("level")).toInt() > 100 ? r.value(QStringLiteral("frequency")).toInt()
+                                                              : 0;
     }
 
-    bool hears(int frequency, int timeoutMs = 8000)
-    {
+    bool hears(int frequency, int timeoutMs = 8000) {
         return QTest::qWaitFor([&] { return std::abs(hearsFrequency() - frequency) <= 12; }, timeoutMs);
     }
 
-    QString connection() { return request({{QStringLiteral("cmd"), QStringLiteral("state")}}).value("connection").toString(); }
+    QString connection() {
+        return request({{QStringLiteral("cmd"), QStringLiteral("state")}}).value("connection").toString();
+    }
 
 private:
-    QJsonObject read(int timeoutMs)
-    {
+    QJsonObject read(int timeoutMs) {
         QElapsedTimer clock;
         clock.start();
-        while (!_process.canReadLine() && clock.elapsed() < timeoutMs && _process.state() == QProcess::Running)
+        while (!_process.canReadLine() && clock.elapsed() < timeoutMs &&
+               _process.state() == QProcess::Running)
             QTest::qWait(5);
         if (!_process.canReadLine()) {
             qWarning("browser: no answer: %s", _process.readAllStandardError().constData());
@@ -139,8 +134,7 @@ private:
 struct Ours {
     test::AudioProbe heard;
     std::unique_ptr<WebRtcSession> session;
-    Ours()
-    {
+    Ours() {
         WebRtcSessionOptions options;
         options.makeInput = [] { return test::makeTone(kOurTone); };
         options.makeOutput = [this] { return heard.makeSink(); };
@@ -149,12 +143,10 @@ struct Ours {
         config.iceGatheringTimeoutMs = 1500;
         session = std::make_unique<WebRtcSession>(config, options);
     }
-    bool hears(int frequency, int timeoutMs = 8000)
-    {
+    bool hears(int frequency, int timeoutMs = 8000) {
         return QTest::qWaitFor([&] { return std::abs(heard.dominant().first - frequency) <= 20; }, timeoutMs);
     }
-    bool silent(int timeoutMs = 5000)
-    {
+    bool silent(int timeoutMs = 5000) {
         return QTest::qWaitFor([&] { return heard.dominant().first == 0; }, timeoutMs);
     }
 };
@@ -170,16 +162,14 @@ class BrowserPeerTest : public QObject {
     // its own peer connection.
     std::unique_ptr<Browser> _browser;
 
-    void waitConnected(Ours& ours, Browser& browser)
-    {
+    void waitConnected(Ours& ours, Browser& browser) {
         QSignalSpy connected(ours.session.get(), &sip::MediaSession::connected);
         QVERIFY(ours.session->isConnected() || connected.wait(10000));
         QTRY_COMPARE_WITH_TIMEOUT(browser.connection(), QStringLiteral("connected"), 10000);
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         if (!QFile::exists(QStringLiteral("/usr/bin/chromium")))
             QSKIP("chromium is not installed");
         if (!QFile::exists(browserDir() + QStringLiteral("/node_modules/playwright-core")))
@@ -195,16 +185,14 @@ private slots:
         QVERIFY(_browser->start(_wav));
     }
 
-    void init()
-    {
+    void init() {
         if (_browser)
             _browser->request({{QStringLiteral("cmd"), QStringLiteral("reset")}});
     }
 
     void cleanupTestCase() { _browser.reset(); }
 
-    void browserCallsUs()
-    {
+    void browserCallsUs() {
         Browser& browser = *_browser;
         Ours ours;
         const QString offer = browser.sdp(QStringLiteral("offer"));
@@ -242,12 +230,12 @@ private slots:
         QVERIFY(ours.hears(kBrowserTone));
         QVERIFY(QTest::qWaitFor([&] { return browser.hearsFrequency() != kOurTone; }, 8000));
         const QString resume = browser.sdp(QStringLiteral("offer"), {}, QStringLiteral("sendrecv"));
-        browser.sdp(QStringLiteral("accept"), await(ours.session->createAnswer(resume, MediaDirection::SendRecv)));
+        browser.sdp(QStringLiteral("accept"),
+                    await(ours.session->createAnswer(resume, MediaDirection::SendRecv)));
         QVERIFY(browser.hears(kOurTone));
     }
 
-    void weCallTheBrowser()
-    {
+    void weCallTheBrowser() {
         Browser& browser = *_browser;
         Ours ours;
         const QString offer = await(ours.session->createOffer(MediaDirection::SendRecv));

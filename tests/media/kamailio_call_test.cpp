@@ -12,6 +12,7 @@
 #include "sip/user_agent.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -24,8 +25,7 @@ namespace {
 constexpr int kToneA = 440;
 constexpr int kToneB = 880;
 
-UaSettings accountSettings(const QString& login)
-{
+UaSettings accountSettings(const QString& login) {
     UaSettings s;
     s.webSocketUrl = QStringLiteral("wss://127.0.0.1:5071");
     s.sipUri = QStringLiteral("sip:%1@127.0.0.1:5071").arg(login);
@@ -46,17 +46,23 @@ UaSettings accountSettings(const QString& login)
 class TrackingFactory : public WebRtcSessionFactory {
 public:
     using WebRtcSessionFactory::WebRtcSessionFactory;
-    std::unique_ptr<MediaSession> createSession(const MediaSessionConfig& config) override
-    {
+    std::unique_ptr<MediaSession> createSession(const MediaSessionConfig& config) override {
         auto session = WebRtcSessionFactory::createSession(config);
-        sessions << QPointer<WebRtcSession>(static_cast<WebRtcSession*>(session.get()));
+        auto* s = static_cast<WebRtcSession*>(session.get());
+        sessions << QPointer<WebRtcSession>(s);
+        QObject::connect(s, &WebRtcSession::firstAudioDecoded, s, [this] {
+            if (clock && firstAudioMs < 0)
+                firstAudioMs = clock->elapsed();
+        });
         return session;
     }
     QList<QPointer<WebRtcSession>> sessions;
+    // For the reported figures: the first far audio, from the INVITE.
+    const QElapsedTimer* clock = nullptr;
+    qint64 firstAudioMs = -1;
 };
 
-WebRtcSessionOptions optionsFor(int tone, media::test::AudioProbe& heard)
-{
+WebRtcSessionOptions optionsFor(int tone, media::test::AudioProbe& heard) {
     WebRtcSessionOptions o;
     o.makeInput = [tone] { return media::test::makeTone(tone); };
     o.makeOutput = [&heard] { return heard.makeSink(); };
@@ -66,18 +72,15 @@ WebRtcSessionOptions optionsFor(int tone, media::test::AudioProbe& heard)
 
 struct Agent {
     Agent(const QString& login, int tone)
-        : media(optionsFor(tone, heard))
-        , ua(media, [this](LogLevel, const QString& line) { logLines.append(line); })
-    {
+        : media(optionsFor(tone, heard)),
+          ua(media, [this](LogLevel, const QString& line) { logLines.append(line); }) {
         ua.setListener(&listener);
         ok = ua.start(accountSettings(login));
     }
-    bool hears(int frequency, int timeoutMs = 8000)
-    {
+    bool hears(int frequency, int timeoutMs = 8000) {
         return QTest::qWaitFor([&] { return std::abs(heard.dominant().first - frequency) <= 20; }, timeoutMs);
     }
-    bool silent(int timeoutMs = 5000)
-    {
+    bool silent(int timeoutMs = 5000) {
         return QTest::qWaitFor([&] { return heard.dominant().first == 0; }, timeoutMs);
     }
     media::test::AudioProbe heard;
@@ -88,8 +91,7 @@ struct Agent {
     bool ok = false;
 };
 
-int threadCount()
-{
+int threadCount() {
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
@@ -100,9 +102,9 @@ class KamailioCallTest : public QObject {
     sip::test::KamailioRig _kamailio;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(QFile::exists(sip::test::certDir() + QStringLiteral("/ca.crt")), "test certificates missing");
+    void initTestCase() {
+        QVERIFY2(QFile::exists(sip::test::certDir() + QStringLiteral("/ca.crt")),
+                 "test certificates missing");
         QVERIFY2(_kamailio.start(), "Kamailio did not start");
         ensureGstInitialized();
         WebRtcSessionFactory::warmUp();
@@ -110,8 +112,7 @@ private slots:
 
     void cleanupTestCase() { _kamailio.stop(); }
 
-    void callWithAudioDtmfAndHold()
-    {
+    void callWithAudioDtmfAndHold() {
         const int threadsBefore = threadCount();
         {
             Agent a(QStringLiteral("101"), kToneA);
@@ -124,6 +125,14 @@ private slots:
                     QTimer::singleShot(50, call, [&b, call] { call->answer(b.ua.callOptions()); });
             };
 
+            QElapsedTimer clock;
+            a.media.clock = b.media.clock = &clock;
+            qint64 confirmedMs = -1;
+            a.listener.onCall = [&](Call*, const CallState& state) {
+                if (state.state == CallStateKind::Confirmed && confirmedMs < 0)
+                    confirmedMs = clock.elapsed();
+            };
+            clock.start();
             QPointer<Call> call = a.ua.call(QStringLiteral("102"), a.ua.callOptions());
             QVERIFY(call);
             QTRY_VERIFY_WITH_TIMEOUT(a.listener.count(CallStateKind::Confirmed) == 1, 10000);
@@ -135,6 +144,9 @@ private slots:
 
             QVERIFY2(b.hears(kToneA), qPrintable(a.logLines.join('\n')));
             QVERIFY(a.hears(kToneB));
+            // Figures for the record (not checked: timing is the benchmark's).
+            qInfo("INVITE to confirmed %lld ms; to first decoded audio: caller %lld ms, callee %lld ms",
+                  confirmedMs, a.media.firstAudioMs, b.media.firstAudioMs);
 
             QSignalSpy digits(sb.data(), &WebRtcSession::dtmfReceived);
             QVERIFY(call->sendDtmf(QStringLiteral("12#")));

@@ -32,8 +32,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 template <typename T>
-T await(QCoro::Task<T>&& task)
-{
+T await(QCoro::Task<T>&& task) {
     std::optional<T> result;
     bool done = false;
     QEventLoop loop;
@@ -48,8 +47,7 @@ T await(QCoro::Task<T>&& task)
     return std::move(*result);
 }
 
-void await(QCoro::Task<>&& task)
-{
+void await(QCoro::Task<>&& task) {
     auto wrap = [](QCoro::Task<> t) -> QCoro::Task<bool> {
         co_await std::move(t);
         co_return true;
@@ -57,15 +55,13 @@ void await(QCoro::Task<>&& task)
     await(wrap(std::move(task)));
 }
 
-void waitMs(int ms)
-{
+void waitMs(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
-bool waitFor(const std::function<bool()>& done, int ms)
-{
+bool waitFor(const std::function<bool()>& done, int ms) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < ms)
@@ -73,16 +69,14 @@ bool waitFor(const std::function<bool()>& done, int ms)
     return done();
 }
 
-double cpuSeconds()
-{
+double cpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-double rssMiB()
-{
+double rssMiB() {
     QFile statm(QStringLiteral("/proc/self/statm"));
     statm.open(QIODevice::ReadOnly);
     const QList<QByteArray> fields = statm.readAll().split(' ');
@@ -93,8 +87,7 @@ double rssMiB()
 // switch is "mouth", the first loud buffer at the far sink is "ear".
 struct KeyedTone {
     GstElement* volume = nullptr;
-    GstElement* make()
-    {
+    GstElement* make() {
         GstElement* bin = gst_bin_new(nullptr);
         GstElement* src = test::makeTone(1000);
         volume = gst_element_factory_make("volume", nullptr);
@@ -111,11 +104,11 @@ struct KeyedTone {
 struct Ear {
     std::atomic<long long> loudAt{0};  // steady clock, ns
     std::atomic<bool> armed{false};
-    GstElement* make()
-    {
+    GstElement* make() {
         GstElement* sink = gst_element_factory_make("fakesink", nullptr);
         g_object_set(sink, "sync", TRUE, "signal-handoffs", TRUE, nullptr);
-        g_signal_connect(sink, "handoff", G_CALLBACK(+[](GstElement*, GstBuffer* buffer, GstPad*, gpointer data) {
+        g_signal_connect(sink, "handoff",
+                         G_CALLBACK(+[](GstElement*, GstBuffer* buffer, GstPad*, gpointer data) {
                              auto* ear = static_cast<Ear*>(data);
                              if (!ear->armed || ear->loudAt)
                                  return;
@@ -142,8 +135,7 @@ struct Call {
     double connectedMs = 0, firstAudioMs = 0;
 };
 
-std::unique_ptr<Call> startCall(bool withProcessing)
-{
+std::unique_ptr<Call> startCall(bool withProcessing) {
     auto call = std::make_unique<Call>();
     WebRtcSessionOptions callerOptions;
     callerOptions.localAddresses = {QStringLiteral("127.0.0.1")};
@@ -177,8 +169,7 @@ std::unique_ptr<Call> startCall(bool withProcessing)
     return call;
 }
 
-double mouthToEarMs(Call& call)
-{
+double mouthToEarMs(Call& call) {
     waitMs(500);  // settled
     call.ear.loudAt = 0;
     call.ear.armed = true;
@@ -192,8 +183,7 @@ double mouthToEarMs(Call& call)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int calls = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
@@ -233,8 +223,8 @@ int main(int argc, char** argv)
         const double cpu = cpuSeconds() - cpuStart;
         const double elapsed = double(wall.elapsed()) / 1000.0;
         const double rssDuring = rssMiB();
-        std::printf("%d calls for %.1f s: CPU %.1f%% of one core per call (both ends), %.1f%% per session\n", calls,
-                    elapsed, 100.0 * cpu / elapsed / calls, 50.0 * cpu / elapsed / calls);
+        std::printf("%d calls for %.1f s: CPU %.1f%% of one core per call (both ends), %.1f%% per session\n",
+                    calls, elapsed, 100.0 * cpu / elapsed / calls, 50.0 * cpu / elapsed / calls);
         std::printf("memory: %.1f MiB per call (both ends), %.1f MiB per session\n",
                     (rssDuring - rssBefore) / calls, (rssDuring - rssBefore) / calls / 2);
         running.clear();

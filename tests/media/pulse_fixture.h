@@ -13,8 +13,7 @@ namespace softdesk::media::test {
 
 class PulseFixture {
 public:
-    bool start()
-    {
+    bool start() {
         if (!_dir.isValid())
             return false;
         QProcess p;
@@ -29,8 +28,7 @@ public:
         return true;
     }
 
-    void stop()
-    {
+    void stop() {
         if (!_running)
             return;
         QProcess::execute(script(), {QStringLiteral("stop"), _dir.path()});
@@ -40,8 +38,7 @@ public:
     ~PulseFixture() { stop(); }
 
     // pactl against this daemon; gives its standard output.
-    QString pactl(const QStringList& arguments) const
-    {
+    QString pactl(const QStringList& arguments) const {
         QProcess p;
         p.start(QStringLiteral("pactl"), arguments);
         p.waitForFinished(10000);
@@ -51,9 +48,9 @@ public:
     QByteArray server() const { return _server; }
 
 private:
-    static QString script()
-    {
-        return qEnvironmentVariable("SOFTDESK_SOURCE_DIR") + QStringLiteral("/testing/pulseaudio/pulse-daemon");
+    static QString script() {
+        return qEnvironmentVariable("SOFTDESK_SOURCE_DIR") +
+               QStringLiteral("/testing/pulseaudio/pulse-daemon");
     }
 
     QTemporaryDir _dir{QStringLiteral("/tmp/softdesk-pulse-XXXXXX")};

@@ -34,8 +34,7 @@ const QString kAnswer = QStringLiteral(
 class SdpTextTest : public QObject {
     Q_OBJECT
 private slots:
-    void readsDirection_data()
-    {
+    void readsDirection_data() {
         QTest::addColumn<QString>("sdp");
         QTest::addColumn<MediaDirection>("expected");
         QTest::newRow("media level") << kAnswer << MediaDirection::SendRecv;
@@ -50,20 +49,18 @@ private slots:
         none.replace(QLatin1String("a=sendrecv\r\n"), QString());
         QTest::newRow("none is sendrecv") << none << MediaDirection::SendRecv;
         QString lf = kAnswer;
-        lf.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1String("a=sendrecv"),
-                                                                    QLatin1String("a=recvonly"));
+        lf.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+            .replace(QLatin1String("a=sendrecv"), QLatin1String("a=recvonly"));
         QTest::newRow("bare newlines") << lf << MediaDirection::RecvOnly;
     }
 
-    void readsDirection()
-    {
+    void readsDirection() {
         QFETCH(QString, sdp);
         QFETCH(MediaDirection, expected);
         QCOMPARE(sdp::direction(sdp), expected);
     }
 
-    void writesOneDirection()
-    {
+    void writesOneDirection() {
         QString withSession = kAnswer;
         withSession.replace(QLatin1String("t=0 0\r\n"), QLatin1String("t=0 0\r\na=sendrecv\r\n"));
         const QString held = sdp::withDirection(withSession, MediaDirection::SendOnly);
@@ -73,11 +70,11 @@ private slots:
         // In the audio section, after its m-line.
         QVERIFY(held.indexOf(QLatin1String("a=sendonly")) > held.indexOf(QLatin1String("m=audio")));
         QVERIFY(held.endsWith(QLatin1String("\r\n")));
-        QCOMPARE(sdp::direction(sdp::withDirection(held, MediaDirection::SendRecv)), MediaDirection::SendRecv);
+        QCOMPARE(sdp::direction(sdp::withDirection(held, MediaDirection::SendRecv)),
+                 MediaDirection::SendRecv);
     }
 
-    void answerDirection_data()
-    {
+    void answerDirection_data() {
         QTest::addColumn<MediaDirection>("offered");
         QTest::addColumn<MediaDirection>("wanted");
         QTest::addColumn<MediaDirection>("answered");
@@ -91,16 +88,14 @@ private slots:
         QTest::newRow("we are inactive") << D::SendRecv << D::Inactive << D::Inactive;
     }
 
-    void answerDirection()
-    {
+    void answerDirection() {
         QFETCH(MediaDirection, offered);
         QFETCH(MediaDirection, wanted);
         QFETCH(MediaDirection, answered);
         QCOMPARE(sdp::answerDirection(offered, wanted), answered);
     }
 
-    void payloadTypes_data()
-    {
+    void payloadTypes_data() {
         QTest::addColumn<QString>("encoding");
         QTest::addColumn<int>("clock");
         QTest::addColumn<int>("expected");
@@ -112,8 +107,7 @@ private slots:
         QTest::newRow("rtpmap not in the m-line") << QStringLiteral("PCMU") << 0 << -1;
     }
 
-    void payloadTypes()
-    {
+    void payloadTypes() {
         QFETCH(QString, encoding);
         QFETCH(int, clock);
         QFETCH(int, expected);
@@ -129,8 +123,7 @@ private slots:
         QCOMPARE(pt.value_or(-1), expected);
     }
 
-    void addsTelephoneEventToAnAnswer()
-    {
+    void addsTelephoneEventToAnAnswer() {
         const QString answer = sdp::withTelephoneEvent(kAnswer, 110);
         QVERIFY(answer.contains(QLatin1String("m=audio 9 UDP/TLS/RTP/SAVPF 111 110\r\n")));
         QVERIFY(answer.contains(QLatin1String("a=rtpmap:110 telephone-event/48000\r\n")));
@@ -143,16 +136,14 @@ private slots:
         QCOMPARE(sdp::withTelephoneEvent(answer, 101), answer);
     }
 
-    void keepsTheDtlsRole()
-    {
+    void keepsTheDtlsRole() {
         QCOMPARE(sdp::setupRole(kAnswer), QStringLiteral("active"));
         const QString passive = sdp::withSetupRole(kAnswer, QStringLiteral("passive"));
         QCOMPARE(sdp::setupRole(passive), QStringLiteral("passive"));
         QCOMPARE(passive.count(QLatin1String("a=setup:")), 1);
     }
 
-    void addsMissingCandidates()
-    {
+    void addsMissingCandidates() {
         const QStringList candidates = {
             QStringLiteral("candidate:1 1 UDP 2015363327 127.0.0.1 40000 typ host"),
             QStringLiteral("a=candidate:2 1 UDP 2015363326 ::1 40001 typ host")};
@@ -164,24 +155,23 @@ private slots:
         QCOMPARE(twice.count(QLatin1String("a=end-of-candidates")), 1);
     }
 
-    void putsTheDefaultCandidateInTheConnectionLine_data()
-    {
+    void putsTheDefaultCandidateInTheConnectionLine_data() {
         QTest::addColumn<QStringList>("candidates");
         QTest::addColumn<QString>("connection");
         QTest::addColumn<QString>("port");
-        QTest::newRow("highest priority wins") << QStringList{
-            QStringLiteral("candidate:1 1 UDP 100 127.0.0.2 4000 typ host"),
-            QStringLiteral("candidate:2 1 UDP 2015363327 127.0.0.1 40000 typ host"),
-            QStringLiteral("candidate:3 2 UDP 2015363328 127.0.0.3 40001 typ host"),
-            QStringLiteral("candidate:4 1 TCP 2015363329 127.0.0.4 9 typ host tcptype active")}
-                                               << QStringLiteral("c=IN IP4 127.0.0.1") << QStringLiteral("40000");
+        QTest::newRow("highest priority wins")
+            << QStringList{QStringLiteral("candidate:1 1 UDP 100 127.0.0.2 4000 typ host"),
+                           QStringLiteral("candidate:2 1 UDP 2015363327 127.0.0.1 40000 typ host"),
+                           QStringLiteral("candidate:3 2 UDP 2015363328 127.0.0.3 40001 typ host"),
+                           QStringLiteral("candidate:4 1 TCP 2015363329 127.0.0.4 9 typ host tcptype active")}
+            << QStringLiteral("c=IN IP4 127.0.0.1") << QStringLiteral("40000");
         QTest::newRow("IPv6") << QStringList{QStringLiteral("candidate:1 1 UDP 5 ::1 5000 typ host")}
                               << QStringLiteral("c=IN IP6 ::1") << QStringLiteral("5000");
-        QTest::newRow("no candidate") << QStringList{} << QStringLiteral("c=IN IP4 0.0.0.0") << QStringLiteral("9");
+        QTest::newRow("no candidate")
+            << QStringList{} << QStringLiteral("c=IN IP4 0.0.0.0") << QStringLiteral("9");
     }
 
-    void putsTheDefaultCandidateInTheConnectionLine()
-    {
+    void putsTheDefaultCandidateInTheConnectionLine() {
         QFETCH(QStringList, candidates);
         QFETCH(QString, connection);
         QFETCH(QString, port);
@@ -192,8 +182,7 @@ private slots:
         QVERIFY(sdp.contains(QStringLiteral("m=audio %1 UDP/TLS/RTP/SAVPF 111\r\n").arg(port)));
     }
 
-    void withoutAudio()
-    {
+    void withoutAudio() {
         const QString video = QStringLiteral("v=0\r\ns=-\r\nt=0 0\r\nm=video 9 RTP/AVP 96\r\n");
         QVERIFY(!sdp::hasAudio(video));
         QVERIFY(!sdp::hasAudio(QStringLiteral("garbage")));

@@ -2,10 +2,10 @@
 // ways at the right frequency, DTMF both ways, hold and resume in the SDP
 // text, mute without signalling, errors and teardown.
 
+#include "media/webrtc_session.h"
 #include "media/audio_probe.h"
 #include "media/gst_support.h"
 #include "media/sdp_text.h"
-#include "media/webrtc_session.h"
 #include "media/webrtc_session_factory.h"
 
 #include <QCoroTask>
@@ -27,8 +27,7 @@ struct Peer {
     test::AudioProbe heard;
     std::unique_ptr<WebRtcSession> session;
 
-    Peer(int tone, bool processing = true)
-    {
+    Peer(int tone, bool processing = true) {
         WebRtcSessionOptions options;
         options.makeInput = [tone] { return test::makeTone(tone); };
         options.makeOutput = [this] { return heard.makeSink(); };
@@ -43,8 +42,7 @@ struct Peer {
 // Runs a task to its end in a nested loop (QCoro::waitFor hangs on a task
 // that throws before its first suspension).
 template <typename T>
-T await(QCoro::Task<T>&& task)
-{
+T await(QCoro::Task<T>&& task) {
     std::optional<T> result;
     std::exception_ptr error;
     bool done = false;
@@ -66,8 +64,7 @@ T await(QCoro::Task<T>&& task)
     return std::move(*result);
 }
 
-void await(QCoro::Task<>&& task)
-{
+void await(QCoro::Task<>&& task) {
     auto wrap = [](QCoro::Task<> t) -> QCoro::Task<bool> {
         co_await std::move(t);
         co_return true;
@@ -77,8 +74,7 @@ void await(QCoro::Task<>&& task)
 
 // Waits until the probe's strongest frequency is the one expected (within
 // the 10 Hz search step and Opus' error).
-bool hears(const test::AudioProbe& probe, int frequency, int timeoutMs = 5000)
-{
+bool hears(const test::AudioProbe& probe, int frequency, int timeoutMs = 5000) {
     return QTest::qWaitFor(
         [&] {
             const auto [f, rms] = probe.dominant();
@@ -89,8 +85,7 @@ bool hears(const test::AudioProbe& probe, int frequency, int timeoutMs = 5000)
 
 // Falls silent (what was on the way drains: the loopback path is slower
 // under a loaded machine) and stays silent for the whole span.
-bool staysSilent(const test::AudioProbe& probe, int spanMs)
-{
+bool staysSilent(const test::AudioProbe& probe, int spanMs) {
     if (!QTest::qWaitFor([&] { return probe.dominant().first == 0; }, 3000))
         return false;
     QElapsedTimer clock;
@@ -105,8 +100,7 @@ bool staysSilent(const test::AudioProbe& probe, int spanMs)
     return true;
 }
 
-int threadCount()
-{
+int threadCount() {
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
@@ -117,8 +111,7 @@ class WebRtcSessionTest : public QObject {
 
 private:
     // A offers, B answers.
-    void connectPeers(Peer& a, Peer& b, QString* offerOut = nullptr, QString* answerOut = nullptr)
-    {
+    void connectPeers(Peer& a, Peer& b, QString* offerOut = nullptr, QString* answerOut = nullptr) {
         QSignalSpy aConnected(a.session.get(), &sip::MediaSession::connected);
         QSignalSpy bConnected(b.session.get(), &sip::MediaSession::connected);
         const QString offer = await(a.session->createOffer(MediaDirection::SendRecv));
@@ -133,8 +126,7 @@ private:
     }
 
     void reNegotiate(Peer& offerer, MediaDirection offered, Peer& answerer, MediaDirection wanted,
-                     QString* answerOut = nullptr)
-    {
+                     QString* answerOut = nullptr) {
         const QString offer = await(offerer.session->createOffer(offered));
         QCOMPARE(sdp::direction(offer), offered);
         QVERIFY2(sdp::candidateCount(offer) > 0, qPrintable(offer));
@@ -145,14 +137,12 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         ensureGstInitialized();
         WebRtcSessionFactory::warmUp();
     }
 
-    void audioFlowsBothWays()
-    {
+    void audioFlowsBothWays() {
         Peer a(kToneA), b(kToneB);
         QString offer, answer;
         connectPeers(a, b, &offer, &answer);
@@ -162,7 +152,8 @@ private slots:
         // candidates, bundle.
         for (const QString& sdpText : {offer, answer}) {
             QVERIFY(sdp::payloadType(sdpText, QStringLiteral("opus"), 48000));
-            QVERIFY2(sdp::payloadType(sdpText, QStringLiteral("telephone-event"), 48000), qPrintable(sdpText));
+            QVERIFY2(sdp::payloadType(sdpText, QStringLiteral("telephone-event"), 48000),
+                     qPrintable(sdpText));
             QVERIFY2(sdp::candidateCount(sdpText) > 0, qPrintable(sdpText));
             QVERIFY(sdpText.contains(QLatin1String("a=fmtp:101 0-15")));
             QVERIFY(sdpText.contains(QLatin1String("a=group:BUNDLE")));
@@ -175,8 +166,7 @@ private slots:
         QVERIFY2(hears(a.heard, kToneB), qPrintable(QString::number(a.heard.dominant().first)));
     }
 
-    void dtmfBothWays()
-    {
+    void dtmfBothWays() {
         Peer a(kToneA), b(kToneB);
         connectPeers(a, b);
         if (QTest::currentTestFailed())
@@ -197,16 +187,14 @@ private slots:
         QVERIFY(hears(b.heard, kToneA));
     }
 
-    void dtmfRefused_data()
-    {
+    void dtmfRefused_data() {
         QTest::addColumn<QString>("tones");
         QTest::newRow("empty") << QString();
         QTest::newRow("letter") << QStringLiteral("12E");
         QTest::newRow("space") << QStringLiteral("1 2");
     }
 
-    void dtmfRefused()
-    {
+    void dtmfRefused() {
         QFETCH(QString, tones);
         Peer a(kToneA);
         // Not connected yet: nothing can be sent.
@@ -218,8 +206,7 @@ private slots:
         QVERIFY(!a.session->sendDtmf(tones));
     }
 
-    void holdAndResume()
-    {
+    void holdAndResume() {
         Peer a(kToneA), b(kToneB);
         connectPeers(a, b);
         if (QTest::currentTestFailed())
@@ -257,8 +244,7 @@ private slots:
         QVERIFY(atB.wait(3000));
     }
 
-    void muteSendsNothingWithoutSignalling()
-    {
+    void muteSendsNothingWithoutSignalling() {
         Peer a(kToneA), b(kToneB);
         connectPeers(a, b);
         if (QTest::currentTestFailed())
@@ -272,19 +258,18 @@ private slots:
         QVERIFY(hears(b.heard, kToneA));
     }
 
-    void badRemoteDescriptions_data()
-    {
+    void badRemoteDescriptions_data() {
         QTest::addColumn<QString>("offer");
         QTest::addColumn<QString>("error");
         QTest::newRow("garbage") << QStringLiteral("hello") << QStringLiteral("no audio");
-        QTest::newRow("no opus") << QStringLiteral(
-            "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\nm=audio 9 UDP/TLS/RTP/SAVPF 0\r\n"
-            "c=IN IP4 127.0.0.1\r\na=rtpmap:0 PCMU/8000\r\n")
-                                 << QStringLiteral("no common codec");
+        QTest::newRow("no opus")
+            << QStringLiteral(
+                   "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\nm=audio 9 UDP/TLS/RTP/SAVPF 0\r\n"
+                   "c=IN IP4 127.0.0.1\r\na=rtpmap:0 PCMU/8000\r\n")
+            << QStringLiteral("no common codec");
     }
 
-    void badRemoteDescriptions()
-    {
+    void badRemoteDescriptions() {
         QFETCH(QString, offer);
         QFETCH(QString, error);
         Peer b(kToneB);
@@ -305,8 +290,7 @@ private slots:
         connectPeers(a, b);
     }
 
-    void closedSessionRefusesWork()
-    {
+    void closedSessionRefusesWork() {
         Peer a(kToneA);
         QSignalSpy failed(a.session.get(), &sip::MediaSession::failed);
         a.session->close();
@@ -317,16 +301,14 @@ private slots:
         QCOMPARE(failed.count(), 0);
     }
 
-    void closeWhileGathering()
-    {
+    void closeWhileGathering() {
         Peer a(kToneA);
         auto task = a.session->createOffer(MediaDirection::SendRecv);
         QTimer::singleShot(5, a.session.get(), [&] { a.session->close(); });
         QVERIFY_THROWS_EXCEPTION(sip::MediaError, await(std::move(task)));
     }
 
-    void captureFailureIsReported()
-    {
+    void captureFailureIsReported() {
         WebRtcSessionOptions options;
         // A capture element that fails when it starts.
         options.makeInput = [] {
@@ -340,8 +322,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(sip::MediaError, await(session.createOffer(MediaDirection::SendRecv)));
     }
 
-    void teardownLeavesNoThreads()
-    {
+    void teardownLeavesNoThreads() {
         // Warm the process's pools, then the same work again must not grow
         // the thread count: each call's threads end with it.
         auto oneCall = [this] {
