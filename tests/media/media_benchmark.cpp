@@ -240,5 +240,7 @@ int main(int argc, char** argv) {
             std::printf("after another %d calls: %+.1f MiB against before\n", calls, rssMiB() - rssBefore);
         }
     }
+    // With GST_TRACERS=leaks, the objects still alive are listed here.
+    gst_deinit();
     return 0;
 }
