@@ -1,0 +1,36 @@
+#include "models/contact_book/contact_book.h"
+
+namespace softdesk {
+
+std::vector<Employee> ContactBook::getEmployees(const QString& search, bool onlyOnline,
+                                                const QSet<QString>& onlyDepartments) const {
+    const QString needle = search.toLower();
+    std::vector<Employee> out;
+    for (const Employee& e : employees) {
+        // The extension number is compared as stored.
+        if (!needle.isEmpty() && !e.fio.toLower().contains(needle) && !e.extensionNumber.contains(needle) &&
+            !e.email.toLower().contains(needle)) {
+            continue;
+        }
+        if (onlyOnline && e.status != EmployeeStatus::online) continue;
+        if (!onlyDepartments.isEmpty()) {
+            bool keep = onlyDepartments.contains(kNoDepartment) && e.departments.isEmpty();
+            for (const QString& id : e.departments) keep = keep || onlyDepartments.contains(id);
+            if (!keep) continue;
+        }
+        out.push_back(e);
+    }
+    return out;
+}
+
+std::vector<Department> ContactBook::getDepartment(const QString& search) const {
+    const QString needle = search.toLower();
+    std::vector<Department> out;
+    for (const Department& d : departments) {
+        if (!needle.isEmpty() && !d.name.toLower().contains(needle) && !d.extensionNumber.contains(needle)) continue;
+        out.push_back(d);
+    }
+    return out;
+}
+
+}  // namespace softdesk
