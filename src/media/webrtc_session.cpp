@@ -255,8 +255,8 @@ void WebRtcSession::build() {
         // Playback: the far side's decoder links to the head of this chain
         // when its stream appears. The sink does not wait for a first buffer
         // (async off): a live pipeline would not start before that.
-        _mixer = add(makeElement("capsfilter", QStringLiteral("playback")));
-        g_object_set(_mixer, "caps", caps.get(), nullptr);
+        _playback = add(makeElement("capsfilter", QStringLiteral("playback")));
+        g_object_set(_playback, "caps", caps.get(), nullptr);
         GstElement* probe = nullptr;
         if (_options.audioProcessing)
             probe = add(makeElement("webrtcechoprobe", probeName));
@@ -270,8 +270,8 @@ void WebRtcSession::build() {
             g_object_set(_output, "buffer-time", gint64(80000), "latency-time", gint64(10000), nullptr);
         }
         g_object_set(_output, "async", FALSE, nullptr);
-        linked = probe ? gst_element_link_many(_mixer, probe, outConvert, outResample, _output, nullptr)
-                       : gst_element_link_many(_mixer, outConvert, outResample, _output, nullptr);
+        linked = probe ? gst_element_link_many(_playback, probe, outConvert, outResample, _output, nullptr)
+                       : gst_element_link_many(_playback, outConvert, outResample, _output, nullptr);
         if (!linked)
             throw MediaError("cannot link the playback path");
     } catch (const std::exception& e) {
@@ -341,13 +341,19 @@ void WebRtcSession::linkIncoming(GstPad* pad) {
     for (size_t i = 0; i + 1 < chain.size(); ++i)
         gst_element_link(chain[i], chain[i + 1]);
     if (encoding == QLatin1String("OPUS")) {
-        // One far stream plays; a second one (a new source) replaces it.
-        GstRef<GstPad> head(gst_element_get_static_pad(_mixer, "sink"));
-        if (GstPad* old = gst_pad_get_peer(head.get())) {
-            gst_pad_unlink(old, head.get());
-            gst_object_unref(old);
+        // One far stream plays; another one (unexpected with one bundled
+        // transceiver) is decoded into a fake sink rather than failing.
+        GstRef<GstPad> head(gst_element_get_static_pad(_playback, "sink"));
+        if (gst_pad_is_linked(head.get())) {
+            GstElement* spare = makeElement("fakesink");
+            g_object_set(spare, "async", FALSE, "sync", FALSE, nullptr);
+            gst_bin_add(GST_BIN(_pipeline), spare);
+            gst_element_link(chain.back(), spare);
+            chain.push_back(spare);
+            qCWarning(lcSession) << "WebRtcSession:linkIncoming a second far stream is not played";
+        } else {
+            gst_element_link(chain.back(), _playback);
         }
-        gst_element_link(chain.back(), _mixer);
         GstRef<GstPad> decoded(gst_element_get_static_pad(chain[1], "src"));
         gst_pad_add_probe(
             decoded.get(), GST_PAD_PROBE_TYPE_BUFFER,
@@ -828,7 +834,7 @@ void WebRtcSession::close() {
         gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
         gst_object_unref(_pipeline);
         _pipeline = nullptr;
-        _webrtc = _input = _output = _mixer = _gate = _opusPay = _dtmfSource = nullptr;
+        _webrtc = _input = _output = _playback = _gate = _opusPay = _dtmfSource = nullptr;
     }
     _gatheringWaiters.clear();
     _capsWaiters.clear();

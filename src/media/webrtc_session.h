@@ -110,7 +110,7 @@ private:
     GstElement* _webrtc = nullptr;
     GstElement* _input = nullptr;
     GstElement* _output = nullptr;
-    GstElement* _mixer = nullptr;
+    GstElement* _playback = nullptr;
     GstElement* _gate = nullptr;
     GstElement* _opusPay = nullptr;
     GstElement* _dtmfSource = nullptr;
