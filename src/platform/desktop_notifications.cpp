@@ -67,14 +67,19 @@ QCoro::Task<std::optional<uint>> DesktopNotifications::notify(QString summary, Q
         log.w("DesktopNotifications:notify", ErrorInfo(reply.error().message()));
         co_return std::nullopt;
     }
+    _ownIds.insert(reply.value());
     co_return reply.value();
 }
 
 void DesktopNotifications::onActionInvoked(uint id, const QString& actionKey) {
+    if (!_ownIds.contains(id)) return;
     log.d("DesktopNotifications:onActionInvoked " + actionKey);
     emit actionInvoked(id, actionKey);
 }
 
-void DesktopNotifications::onNotificationClosed(uint id, uint reason) { emit notificationClosed(id, reason); }
+void DesktopNotifications::onNotificationClosed(uint id, uint reason) {
+    if (!_ownIds.remove(id)) return;
+    emit notificationClosed(id, reason);
+}
 
 }  // namespace softdesk

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QDBusConnection>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <optional>
@@ -10,8 +11,8 @@
 namespace softdesk {
 
 // Desktop notifications through org.freedesktop.Notifications. Every
-// notification carries a "default" action; the server reports its use with
-// actionInvoked().
+// notification carries a "default" action; the server reports its use on one
+// of ours with actionInvoked().
 class DesktopNotifications : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +50,8 @@ private:
     QString _appName;
     QString _desktopEntry;
     QStringList _capabilities;
+    // The server signals actions of every application's notifications.
+    QSet<uint> _ownIds;
     bool _connected = false;
 };
 

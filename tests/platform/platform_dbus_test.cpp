@@ -95,9 +95,14 @@ void PlatformDBusTest::actionInvokedIsReported() {
     DesktopNotifications client(_bus->connect(name("client")), "Vexmoor Softdesk", "vexmoor-softdesk");
     QVERIFY(QCoro::waitFor(client.connectToServer()));
     QSignalSpy spy(&client, &DesktopNotifications::actionInvoked);
-    server.invokeAction(7, "default");
+    const auto id = QCoro::waitFor(client.notify("Missed call", "Ann", true));
+    QVERIFY(id.has_value());
+    server.invokeAction(*id + 6, "default");  // another application's notification
+    server.invokeAction(*id, "default");
     QVERIFY(spy.wait(3000));
-    QCOMPARE(spy.front().at(0).toUInt(), 7u);
+    QTest::qWait(50);
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.front().at(0).toUInt(), *id);
     QCOMPARE(spy.front().at(1).toString(), QString("default"));
 }
 

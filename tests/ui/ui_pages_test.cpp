@@ -239,7 +239,9 @@ void UiPagesTest::screenshots() {
         SnackBarInfo::show(w.widget.get(), "Authentication in progress");
         auto* dialog = new QWidget();
         auto* col = new QVBoxLayout(dialog);
-        col->addWidget(new QLabel("Are you sure you want to close the application?"));
+        auto* question = new QLabel("Are you sure you want to close the application?");
+        question->setWordWrap(true);
+        col->addWidget(question);
         auto* row = new QHBoxLayout();
         row->addWidget(new CancelButton("No", {}, 100));
         row->addWidget(new PrimaryButton("Yes", {}, 100));

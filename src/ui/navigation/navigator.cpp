@@ -60,6 +60,8 @@ void OverlayRoute::place() {
         const int maxW = qMax(200, width() - 48);
         QSize s = _content->sizeHint().boundedTo(QSize(maxW, height() - 48));
         s.setWidth(qMax(s.width(), qMin(280, maxW)));
+        // Wrapped texts grow taller when the width is bounded.
+        if (_content->hasHeightForWidth()) s.setHeight(qMin(height() - 48, _content->heightForWidth(s.width())));
         _content->setGeometry((width() - s.width()) / 2, (height() - s.height()) / 2, s.width(), s.height());
     } else {
         const int h = qMin(height(), _sheetHeight > 0 ? _sheetHeight : qRound(styles::getModalHeight()));

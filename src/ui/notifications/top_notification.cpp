@@ -17,14 +17,13 @@ TopNotification::TopNotification(const QString& textKey, const QString& iconName
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 6, 8, 6);
-    row->addStretch(1);
     auto* icon = new QLabel(this);
     icon->setObjectName("TopNotificationIcon");
     row->addWidget(icon, 0, Qt::AlignVCenter);
     _label->setWordWrap(true);
     _label->setAlignment(Qt::AlignCenter);
-    row->addWidget(_label, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    // The text takes the width; wrapped lines stay centred.
+    row->addWidget(_label, 1, Qt::AlignVCenter);
     followDisplay(this, [this, icon, iconName] {
         _label->setFont(styles::font("Open Sans", styles::getFontSizeMedium()));
         const int s = qRound(styles::getSizeIconSize());

@@ -31,6 +31,7 @@ SimplePage::SimplePage(QWidget* body, const QString& titleKey, std::function<voi
     bar->setFixedHeight(56);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 0, 16, 0);
+    row->setSpacing(12);
     _back->setObjectName("SimplePageBack");
     _back->setAutoRaise(true);
     _back->setIcon(kitIcon("arrow_back", styles::kText, 24));
@@ -103,6 +104,8 @@ EmptyPage::EmptyPage(const QString& textKey, QWidget* parent) : QScrollArea(pare
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The page behind shows through.
+    viewport()->setAutoFillBackground(false);
     auto* content = new QWidget();
     content->setObjectName("EmptyPageContent");
     auto* column = centredColumn(content);
@@ -149,6 +152,7 @@ ScrollBarWidget::ScrollBarWidget(QWidget* child, QWidget* parent) : QScrollArea(
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    viewport()->setAutoFillBackground(false);
     setWidget(child);
 }
 

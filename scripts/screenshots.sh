@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Renders every page built so far at the smallest (320x568) and the largest
+# (600x800) window into PNG files.
+#   scripts/screenshots.sh [build-dir] [output-dir]
+# The pages are drawn on Qt's offscreen platform, so no display is needed.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$here/build}"
+out="${2:-$build/screenshots}"
+
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$here" -B "$build" -G Ninja
+fi
+cmake --build "$build" --target ui_pages
+mkdir -p "$out"
+QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" \
+  "$build/tests/ui/ui_pages" screenshots
+ls -1 "$out"/*.png
