@@ -1,0 +1,1 @@
+#include "services/cache/cancellable_operation.h"

@@ -1,0 +1,205 @@
+#include "services/helpers/check_helpers.h"
+#include "services/helpers/crypto_helpers.h"
+#include "services/helpers/phone_formatter.h"
+#include "services/helpers/str_helper.h"
+#include "services/helpers/transformer_helper.h"
+#include "support/test_main.h"
+
+#include <QLocale>
+#include <QSet>
+#include <QTest>
+
+using softdesk::PhoneFormatter;
+using softdesk::StrHelper;
+using softdesk::TransformerHelper;
+
+class HelpersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void durations_data() {
+        QTest::addColumn<qlonglong>("seconds");
+        QTest::addColumn<QString>("pretty");
+        QTest::addColumn<QString>("clock");
+        QTest::addColumn<QString>("approximately");
+        QTest::newRow("3725") << 3725LL << "62 min  05 sec " << "02:05" << "Less than day ago";
+        QTest::newRow("negative") << -5LL << "00 min  00 sec " << "00:00" << "Less than minute ago";
+        QTest::newRow("59") << 59LL << "00 min  59 sec " << "00:59" << "Less than minute ago";
+        QTest::newRow("60") << 60LL << "01 min  00 sec " << "01:00" << "Less than hour ago";
+        QTest::newRow("3599") << 3599LL << "59 min  59 sec " << "59:59" << "Less than hour ago";
+        QTest::newRow("day") << 86400LL << "1440 min  00 sec " << "00:00" << "Less than week ago";
+    }
+    void durations() {
+        QFETCH(qlonglong, seconds);
+        QFETCH(QString, pretty);
+        QFETCH(QString, clock);
+        QFETCH(QString, approximately);
+        QCOMPARE(TransformerHelper::prettyDurationTransformer(seconds), pretty);
+        if (seconds >= 0) QCOMPARE(TransformerHelper::getTimeFormatFromSeconds(seconds), clock);
+        QCOMPARE(TransformerHelper::durationToApproximatelyWordTransformer(seconds), approximately);
+    }
+
+    void clearedPhoneNumber_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cleared");
+        QTest::newRow("formatted") << "+38 (067) 123-45-67" << "380671234567";
+        QTest::newRow("between stars") << "*55*0671234567" << "55";
+        QTest::newRow("one star") << "12*34 5" << "345";
+        QTest::newRow("letters") << "sip:100@host" << "100";
+        QTest::newRow("empty") << "" << "";
+    }
+    void clearedPhoneNumber() {
+        QFETCH(QString, text);
+        QFETCH(QString, cleared);
+        QCOMPARE(TransformerHelper::clearedPhoneNumber(text), cleared);
+        QCOMPARE(TransformerHelper::clearedPhoneNumber(std::nullopt), QString());
+    }
+
+    void prettyDirection_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("extension") << "101" << "101";
+        QTest::newRow("name") << "John" << "John";
+        QTest::newRow("sip address") << "sip@host" << "sip@host";
+        QTest::newRow("service code") << "*55*380671234567" << "*55*380671234567";
+        QTest::newRow("link") << "http://127.0.0.1" << "http://127.0.0.1";
+        QTest::newRow("five digits") << "12345" << "12345";
+        QTest::newRow("cyrillic name") << "Оля 1234567" << "Оля 1234567";
+        QTest::newRow("ukraine") << "380671234567" << "+380 67 123 4567";
+        QTest::newRow("ukraine with plus") << "+380671234567" << "+380 67 123 4567";
+        QTest::newRow("usa") << "16502530000" << "+1 650-253-0000";
+        QTest::newRow("no country") << "999123456789" << "999 123 4567 89";
+    }
+    void prettyDirection() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(TransformerHelper::prettyDirectionTransformer(text), shown);
+    }
+
+    void phoneFormatter() {
+        const auto ua = PhoneFormatter::format("380671234567");
+        QCOMPARE(ua.countryCode, std::optional<QString>("UA"));
+        QCOMPARE(ua.dialCode, std::optional<QString>("380"));
+        // A dialling code shared by several countries gives the first one.
+        QCOMPARE(PhoneFormatter::format("16502530000").countryCode, std::optional<QString>("US"));
+        QCOMPARE(PhoneFormatter::format("79123456789").countryCode, std::optional<QString>("RU"));
+        QVERIFY(!PhoneFormatter::format("999123").countryCode);
+        QCOMPARE(PhoneFormatter::format("no digits").formatted, QString());
+        QCOMPARE(PhoneFormatter::applyMask("12345678901234567890"), QString("+123 456 7890 1234 567890"));
+        QCOMPARE(PhoneFormatter::applyMask("1234"), QString("+123 4"));
+    }
+
+    void queryParameter() {
+        QCOMPARE(TransformerHelper::getQueryParameterFromUri("http://127.0.0.1/clients?page=3&x=1"),
+                 std::optional<QString>("3"));
+        QCOMPARE(TransformerHelper::getQueryParameterFromUri("http://127.0.0.1/clients"), std::nullopt);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, TransformerHelper::getQueryParameterFromUri("http://[::1"));
+    }
+
+    void dates() {
+        const QDateTime now(QDate(2026, 12, 15), QTime(13, 30));
+        const auto [from, to] = TransformerHelper::getDateFromTo(7, now);
+        QCOMPARE(QDateTime::fromSecsSinceEpoch(from), QDateTime(QDate(2026, 12, 9), QTime(0, 0)));
+        QCOMPARE(QDateTime::fromSecsSinceEpoch(to), QDateTime(QDate(2026, 12, 15), QTime(23, 59, 59)));
+        const auto [oneFrom, oneTo] = TransformerHelper::getDateFromTo(1, now);
+        QCOMPARE(oneTo - oneFrom, 86399LL);
+
+        const long long t = QDateTime(QDate(2026, 12, 15), QTime(9, 5)).toSecsSinceEpoch();
+        QCOMPARE(TransformerHelper::prettyDateTransformer(t), QString("15 Dec 2026"));
+        QCOMPARE(TransformerHelper::prettyDateTransformer(t, "dd.MM.yyyy HH:mm"), QString("15.12.2026 09:05"));
+    }
+
+    void strHelper_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("two words") << "  ann   lee  " << "AL";
+        QTest::newRow("three words") << "ann lee kim" << "AL";
+        QTest::newRow("one word") << "anna" << "AN";
+        QTest::newRow("one character") << "a" << "a";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("short after trim") << " a" << "A";
+        QTest::newRow("cyrillic") << "олег петров" << "ОП";
+    }
+    void strHelper() {
+        QFETCH(QString, text);
+        QFETCH(QString, initials);
+        QCOMPARE(StrHelper::getInitials(text), initials);
+        QCOMPARE(StrHelper::ellipsis(3, "abcd"), QString("abc..."));
+        QCOMPARE(StrHelper::ellipsis(4, "abcd"), QString("abcd"));
+    }
+
+    void checks_data() {
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("result");
+        QTest::newRow("name latin") << "name" << "123a" << true;
+        QTest::newRow("name cyrillic") << "name" << "я" << true;
+        QTest::newRow("name yo only") << "name" << "ё" << false;
+        QTest::newRow("name ukrainian i only") << "name" << "ї" << false;
+        QTest::newRow("name digits") << "name" << "+380 67" << false;
+        QTest::newRow("email") << "email" << "a.b+c@d.ef" << true;
+        QTest::newRow("email no end anchor") << "email" << "ab@cd.e and more" << true;
+        QTest::newRow("email no dot") << "email" << "ab@cd" << false;
+        QTest::newRow("email leading blank") << "email" << " ab@cd.e" << false;
+        QTest::newRow("contact empty") << "contact" << "" << true;
+        QTest::newRow("contact full") << "contact" << "Ї'жак ʼОлесь-Żółć `x` 2" << true;
+        QTest::newRow("contact combining acute") << "contact" << QString::fromUtf16(u"j\u0301") << true;
+        QTest::newRow("contact dot") << "contact" << "Ann." << false;
+        QTest::newRow("contact at") << "contact" << "a@b" << false;
+        QTest::newRow("string punctuation") << "string" << "Kyiv (UA): 1/2_3.4 - ok" << true;
+        QTest::newRow("string comma") << "string" << "a,b" << false;
+        QTest::newRow("number valid") << "number" << "+38 (067) 123-45-67" << true;
+        QTest::newRow("number two chars") << "number" << "12" << true;
+        QTest::newRow("number one char") << "number" << "1" << false;
+        QTest::newRow("number trailing dash") << "number" << "123-" << false;
+        QTest::newRow("number letter") << "number" << "12a4" << false;
+        QTest::newRow("sip") << "sip" << "user100" << true;
+        QTest::newRow("sip digits") << "sip" << "100user" << false;
+        QTest::newRow("full twelve digits") << "full" << "+380671234567" << true;
+        QTest::newRow("full without plus") << "full" << "380671234567" << false;
+        QTest::newRow("full zero first") << "full" << "+0380671234" << false;
+        QTest::newRow("full sixteen digits") << "full" << "+1234567890123456" << false;
+        QTest::newRow("full two digits") << "full" << "+12" << true;
+    }
+    void checks() {
+        QFETCH(QString, check);
+        QFETCH(QString, text);
+        QFETCH(bool, result);
+        const QMap<QString, std::function<bool(const QString&)>> checks{
+            {"name", softdesk::checkIsName},           {"email", softdesk::checkIsEmail},
+            {"contact", softdesk::checkContactNameIsValid}, {"string", softdesk::checkStringIsValid},
+            {"number", softdesk::checkNumberIsValid},  {"sip", softdesk::checkNumberIsSip},
+            {"full", softdesk::checkNumberIsFull}};
+        QCOMPARE(checks.value(check)(text), result);
+    }
+
+    void crypto() {
+        QCOMPARE(softdesk::getSIPEncodedPassword("100", "pw", "sip.vexmoor.test", "1700000000"),
+                 QString("c858248a406198533a94c933063b06486da21a6c56eea817de56a850d34c295e"));
+        QCOMPARE(softdesk::getPAEncodedPassword(QString::fromUtf8("pässword"), "1700000000"),
+                 QString("e93189392dd2deceb75f1d857a020ea58bb9f9b75d2a6a93aedbb9c1f044ad7c"));
+        QCOMPARE(softdesk::getTimestamp(QDateTime::fromMSecsSinceEpoch(1700000000500)), QString("1700000001"));
+        QCOMPARE(softdesk::getTimestamp(QDateTime::fromMSecsSinceEpoch(1700000000499)), QString("1700000000"));
+
+        const QString allowed = "0123456789ABCDEFGHIJKLMNOPQRSTUVXYZabcdefghijklmnopqrstuvwxyz-._";
+        QCOMPARE(allowed.size(), 64);
+        QSet<QChar> seen;
+        QSet<QString> nonces;
+        for (int i = 0; i < 200; ++i) {
+            const QString nonce = softdesk::getNonce();
+            QCOMPARE(nonce.size(), 32);
+            for (QChar c : nonce) {
+                QVERIFY(allowed.contains(c));
+                seen.insert(c);
+            }
+            nonces.insert(nonce);
+        }
+        QCOMPARE(nonces.size(), 200);
+        QVERIFY(!seen.contains('W'));
+        QVERIFY(seen.size() > 60);  // every symbol can be drawn
+    }
+};
+
+SOFTDESK_TEST_MAIN(HelpersTest)
+#include "helpers_test.moc"
