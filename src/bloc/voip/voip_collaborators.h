@@ -1,0 +1,93 @@
+#pragma once
+
+// What the call engine needs of the parts built around it: the sound player,
+// the desktop (notification, window), the forced sign-out, the call history,
+// the caller's CRM card and the power dialer. Each is a small interface so
+// the engine depends on no concrete platform or screen.
+
+#include "models/call_crm_card.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace softdesk {
+
+class CallSoundPlayer {
+public:
+    virtual ~CallSoundPlayer() = default;
+    virtual void setRingtoneVolume(double volume) = 0;  // 0..100
+    // A file of the user's documents folder (the ring-tone), looped or once.
+    virtual void play(const QString& fileName, bool loop) = 0;
+    // A built-in sound ("ringing.mp3", "busy.wav").
+    virtual QCoro::Task<> playAsset(const QString& asset, bool loop) = 0;
+    virtual void stop() = 0;
+};
+
+class CallDesktop {
+public:
+    virtual ~CallDesktop() = default;
+    virtual QCoro::Task<> notify(const QString& title, const QString& body) = 0;
+    virtual QCoro::Task<> showWindow() = 0;
+};
+
+class VoIPSignOut {
+public:
+    virtual ~VoIPSignOut() = default;
+    // AuthenticationRepository::logout(conflictLogout: true).
+    virtual QCoro::Task<> conflictLogout() = 0;
+    // The local part of the sign-out (stored user and settings removed, the
+    // conflict status pushed), for when the server's logout call fails.
+    virtual void conflictLogoutLocally() = 0;
+};
+
+class VoIPCallHistory {
+public:
+    virtual ~VoIPCallHistory() = default;
+    // Starts a refresh of the my-calls cache without waiting.
+    virtual void refreshMyCalls() = 0;
+};
+
+class VoIPCallerData {
+public:
+    virtual ~VoIPCallerData() = default;
+    // Throws when the card cannot be fetched.
+    virtual QCoro::Task<CallCrmCard> getCallerDataFromCRM(QString number) = 0;
+};
+
+class VoIPPowerDialer {
+public:
+    virtual ~VoIPPowerDialer() = default;
+    virtual bool isPowerDialerStarted() const = 0;
+    virtual void setPause(bool paused) = 0;
+    // Loaded with access and numbers, started and not paused.
+    virtual bool isRunning() const = 0;
+    virtual bool isLastNumber() const = 0;
+    virtual void callEnded() = 0;
+    virtual void start() = 0;
+};
+
+// The engine's collaborators; any may be absent (then it does nothing).
+struct VoIPCollaborators {
+    CallSoundPlayer* player = nullptr;
+    CallDesktop* desktop = nullptr;
+    VoIPSignOut* signOut = nullptr;
+    VoIPCallHistory* callHistory = nullptr;
+    VoIPCallerData* callerData = nullptr;
+    VoIPPowerDialer* powerDialer = nullptr;
+    // The number of the link that started the application, if any.
+    std::function<std::optional<QString>()> initialNumber;
+};
+
+// Every interval of the engine, so tests run the long rules in milliseconds.
+struct VoIPTimings {
+    int conflictRegistrationMs = 60000;
+    int tickerMs = 1000;
+    int closeCallViewMs = 3000;
+    int ringtoneStopDelayMs = 500;
+    int powerDialerRestartMs = 1500;
+};
+
+}  // namespace softdesk

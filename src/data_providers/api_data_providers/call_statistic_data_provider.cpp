@@ -1,0 +1,31 @@
+#include "data_providers/api_data_providers/call_statistic_data_provider.h"
+
+#include "api/api_response.h"
+#include "app/core/app_logs.h"
+#include "env/env.h"
+
+namespace softdesk {
+
+CallStatisticDataProvider::CallStatisticDataProvider(std::unique_ptr<ApiClient> apiClient, QString url)
+    : APIDataProvider(std::move(apiClient)), _url(std::move(url)) {}
+
+QCoro::Task<bool> CallStatisticDataProvider::setQVDCallStatisticRedis(QString sip, QString projectId) {
+    log.d("CallStatisticDataProvider:setQVDCallStatisticRedis");
+    std::exception_ptr failure;
+    try {
+        Json params = Json::object();
+        params["sip"] = sip.toStdString();
+        params["projectId"] = projectId.toStdString();
+        params["isQVDApp"] = true;
+        const ApiResponse response = co_await apiClient().rpc("setSoftdeskCallStatisticsRedis",
+                                                              _url.isEmpty() ? Env::qvdBackendApi() : _url, params);
+        const Json result = response.result();
+        co_return result.is_string() && result.get<std::string>() == "OK";
+    } catch (...) {
+        failure = std::current_exception();
+        log.e("CallStatisticDataProvider:setQVDCallStatisticRedis", ErrorInfo::fromCurrentException());
+    }
+    rethrowAsApiException(failure);
+}
+
+}  // namespace softdesk

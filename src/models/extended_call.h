@@ -1,0 +1,60 @@
+#pragma once
+
+// The call engine's record of one live call. Shared and mutable: the engine
+// changes it in place; two records are equal only when they are one object.
+
+#include "models/call_crm_card.h"
+#include "sip/sip_types.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+namespace softdesk {
+
+namespace sip {
+class Call;
+}
+
+enum class ExtendedCallStatuses { init, connecting, progress, busy, ended, declined };
+enum class ExtendedCallTypes { outgoing, incoming, powerDialer, deepLink, deepLinkSpy };
+
+QString extendedStatusName(ExtendedCallStatuses status);
+QString extendedTypeName(ExtendedCallTypes type);
+
+class ExtendedCall {
+public:
+    ExtendedCallStatuses extendedStatus = ExtendedCallStatuses::progress;
+    ExtendedCallTypes extendedType = ExtendedCallTypes::outgoing;
+    QString id;
+    QString uuid;
+    QString number;
+    std::optional<QString> clientId;
+    QPointer<sip::Call> call;
+    // The agent's last reported state of `call`.
+    sip::CallStateKind callState = sip::CallStateKind::None;
+    qint64 callStart = 0;  // ms since the epoch; 0: not started
+    std::optional<QString> clientName;
+    std::optional<CallCrmCard> crmCallData;
+
+    // Seconds since callStart (rounded) as a duration text.
+    QString duration(qint64 nowMs = -1) const;
+    QString getName(const QString& fallback) const;
+    QString getOrganizations(const QString& fallback) const;
+    bool isOutgoingType() const { return extendedType == ExtendedCallTypes::outgoing; }
+    bool isIncomingType() const { return extendedType == ExtendedCallTypes::incoming; }
+    bool isNotSpyType() const { return extendedType != ExtendedCallTypes::deepLinkSpy; }
+    bool isHold() const { return callState == sip::CallStateKind::Hold; }
+    bool isDialingStatus() const {
+        return extendedStatus == ExtendedCallStatuses::connecting || extendedStatus == ExtendedCallStatuses::init;
+    }
+
+    static QString newUuid();
+};
+
+// The status text of a call ("Connecting" for init) and its timer text.
+QString getExtendedStatusText(const ExtendedCall* call);
+QString getDurationText(const ExtendedCall* call, qint64 nowMs = -1);
+
+}  // namespace softdesk

@@ -1,0 +1,21 @@
+#include "repositories/call_statistic_repository.h"
+
+#include "app/core/app_logs.h"
+#include "data_providers/store_data_providers/user_data_provider.h"
+
+#include <stdexcept>
+
+namespace softdesk {
+
+CallStatisticRepository::CallStatisticRepository(std::unique_ptr<CallStatisticDataProvider> dataProvider,
+                                                 UserDataProvider* userDataProvider)
+    : _dataProvider(std::move(dataProvider)), _userDataProvider(userDataProvider) {}
+
+QCoro::Task<bool> CallStatisticRepository::setQVDCallStatisticRedis() {
+    log.d("CallStatisticRepository:setQVDCallStatisticRedis");
+    const std::optional<User> user = _userDataProvider->getUser();
+    if (!user) throw std::runtime_error("CallStatisticRepository:setQVDCallStatisticRedis: no user is stored");
+    co_return co_await _dataProvider->setQVDCallStatisticRedis(user->qvdSip, QString::number(user->id));
+}
+
+}  // namespace softdesk

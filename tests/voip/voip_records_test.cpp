@@ -1,0 +1,188 @@
+// The call records, the engine's state rules, the telephony store and the
+// STUN input.
+
+#include "bloc/voip/voip_state.h"
+#include "models/extended_call.h"
+#include "models/stun_server.h"
+#include "repositories/telephony_data_store_repository.h"
+#include "support/test_main.h"
+
+#include <QTest>
+
+namespace softdesk {
+
+namespace {
+CallPtr makeCall(const QString& id, ExtendedCallStatuses status, const QString& number = QStringLiteral("101")) {
+    auto call = std::make_shared<ExtendedCall>();
+    call->id = id;
+    call->number = number;
+    call->extendedStatus = status;
+    return call;
+}
+}  // namespace
+
+class VoipRecordsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void stunValidation_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("error");  // -1: valid
+        QTest::addColumn<QString>("address");
+        QTest::newRow("empty") << "" << -1 << "";
+        QTest::newRow("two chars") << "ab" << int(STUNServerValidationError::min) << "";
+        QTest::newRow("254 chars") << QString(254, 'a') << int(STUNServerValidationError::max) << "";
+        QTest::newRow("three labels") << "stun.example.com:3478" << -1 << "stun.example.com:3478";
+        QTest::newRow("ipv4") << "10.20.30.40:3478" << -1 << "10.20.30.40:3478";
+        QTest::newRow("two labels") << "example.com:3478" << int(STUNServerValidationError::invalid) << "";
+        QTest::newRow("four-letter tld") << "stun.example.info:3478" << int(STUNServerValidationError::invalid)
+                                         << "";
+        QTest::newRow("no port") << "stun.example.com" << int(STUNServerValidationError::invalid) << "";
+        QTest::newRow("single-digit groups") << "1.2.30.4:3478" << int(STUNServerValidationError::invalid) << "";
+        // Text around a valid address passes; the agent gets only the address.
+        QTest::newRow("text around") << "use stun.example.com:3478 please" << -1 << "stun.example.com:3478";
+        QTest::newRow("long port") << "stun.example.com:1234567" << -1 << "stun.example.com:12345";
+    }
+    void stunValidation() {
+        QFETCH(QString, text);
+        QFETCH(int, error);
+        QFETCH(QString, address);
+        const STUNServer input(text, false);
+        QCOMPARE(input.error() ? int(*input.error()) : -1, error);
+        QCOMPARE(input.isValid(), error == -1);
+        QCOMPARE(input.matchedAddress(), address);
+    }
+    void stunTexts() {
+        QCOMPARE(stunServerValidationErrorText(STUNServerValidationError::min), QString("STUN server is too short"));
+        QCOMPARE(stunServerValidationErrorText(STUNServerValidationError::max), QString("STUN server is too long"));
+        QCOMPARE(stunServerValidationErrorText(STUNServerValidationError::invalid),
+                 QString("STUN server is wrong format"));
+    }
+
+    void callTexts() {
+        ExtendedCall call;
+        QCOMPARE(call.duration(), QString("00 min  00 sec "));
+        call.callStart = 1'000'000;
+        QCOMPARE(call.duration(1'001'400), QString("00 min  01 sec "));
+        QCOMPARE(call.duration(1'001'600), QString("00 min  02 sec "));
+        QCOMPARE(call.duration(1'000'000 + 3725'000), QString("62 min  05 sec "));
+
+        call.extendedStatus = ExtendedCallStatuses::init;
+        QCOMPARE(getExtendedStatusText(&call), QString("Connecting"));
+        QCOMPARE(getDurationText(&call, 1'002'000), QString("Waiting ... : 00 min  02 sec "));
+        call.extendedStatus = ExtendedCallStatuses::busy;
+        QCOMPARE(getExtendedStatusText(&call), QString("Busy"));
+        call.extendedStatus = ExtendedCallStatuses::progress;
+        QCOMPARE(getDurationText(&call, 1'002'000), QString("00 min  02 sec "));
+        QCOMPARE(getExtendedStatusText(nullptr), QString());
+        QCOMPARE(getDurationText(nullptr), QString());
+    }
+    void callNames() {
+        ExtendedCall call;
+        QCOMPARE(call.getName("stored"), QString("stored"));
+        call.crmCallData = CallCrmCard{};
+        QCOMPARE(call.getName("stored"), QString("stored"));  // empty card names fall back
+        QCOMPARE(call.getOrganizations("orgs"), QString("orgs"));
+        call.crmCallData->firstName = "Ann";
+        call.crmCallData->lastName = "  Lee ";
+        call.crmCallData->organizations = {"A", "B"};
+        QCOMPARE(call.getName("stored"), QString("Ann Lee"));
+        QCOMPARE(call.getOrganizations("orgs"), QString("A, B"));
+        call.clientName = "Client";
+        QCOMPARE(call.getName("stored"), QString("Client"));
+    }
+
+    void stateCopyWith() {
+        VoIPState s = VoIPState::initState(std::nullopt);
+        auto a = makeCall("a", ExtendedCallStatuses::connecting);
+        auto b = makeCall("b", ExtendedCallStatuses::progress, "+102");
+        s.calls->insert("a", a);
+        s.calls->insert("b", b);
+
+        // A change made only in place is not a new state.
+        const VoIPState same = s.copyWith({.id = "a", .clientName = "Ann"});
+        QVERIFY(same == s);
+        QCOMPARE(a->clientName.value(), QString("Ann"));
+
+        VoIPState t = s.copyWith({.activeCallId = "a", .callingCallId = "a"});
+        QCOMPARE(t.activeCall, a);
+        QCOMPARE(t.callingCalls->keys(), QStringList{"a"});
+        QVERIFY(t.calls == s.calls);  // the same map object
+
+        t = t.copyWith({.voIPError = VoIPError::spyCallExistError});
+        QCOMPARE(t.voIPError, std::optional(VoIPError::spyCallExistError));
+        t = t.copyWith({.activeCallsSessionTime = 5});
+        QVERIFY(!t.voIPError);  // a copy that does not pass the error on drops it
+
+        t = t.copyWith({.endedCallId = "a"});
+        QCOMPARE(t.calls->keys(), QStringList{"b"});
+        QVERIFY(t.callingCalls->isEmpty());
+        QCOMPARE(t.activeCall, a);  // keeps the ended record
+        QCOMPARE(t.endedCallId.value(), QString("a"));
+
+        t = t.copyWith({.activeCallId = "gone"});
+        QVERIFY(!t.activeCall);
+        t = t.copyWith({.callingCallId = "gone"});
+        QVERIFY(t.callingCalls->isEmpty());
+
+        QVERIFY(!t.getCallByNumber("102"));  // exact text
+        QCOMPARE(t.getCallByNumber("+102"), b);
+    }
+    void spyCallKeepsItsClientId() {
+        VoIPState s;
+        auto spy = makeCall("s", ExtendedCallStatuses::init);
+        spy->extendedType = ExtendedCallTypes::deepLinkSpy;
+        s.calls->insert("s", spy);
+        s.copyWith({.id = "s", .clientId = "visitor-1"});
+        s.copyWith({.id = "s", .clientId = "other"});
+        QCOMPARE(spy->clientId.value(), QString("visitor-1"));
+        QCOMPARE(s.getSpyCall(), spy);
+    }
+    void stateQueries() {
+        VoIPState s;
+        auto talking = makeCall("t", ExtendedCallStatuses::progress);
+        auto held = makeCall("h", ExtendedCallStatuses::progress);
+        held->callState = sip::CallStateKind::Hold;
+        s.calls->insert("t", talking);
+        s.calls->insert("h", held);
+        QCOMPARE(s.getWaitingCalls().keys(), QStringList{"h"});
+        s.activeCall = held;
+        QVERIFY(s.getWaitingCallsWithoutActive().isEmpty());
+        for (int i = 0; i < 2; ++i) s.calls->insert(QString::number(i), makeCall(QString::number(i), {}));
+        QVERIFY(!s.disableOutgoingCall());
+        s.calls->insert("5", makeCall("5", {}));
+        QVERIFY(s.disableOutgoingCall());
+    }
+
+    void telephonyStore() {
+        TelephonyDataStoreRepository store;
+        store.setTelephonyData("+7 (912) 345-67-89", {"v1", "", "", "Ann Lee", "Org", 7});
+        QCOMPARE(store.getTelephonyData("79123456789").name, QString("Ann Lee"));
+
+        // A number-only name keeps name, organisations and CRM id; ids and numbers are replaced.
+        store.setTelephonyData("79123456789", {"", "from", "", "79123456789", "dropped", 9});
+        const TelephonyData merged = store.getTelephonyData("+79123456789");
+        QCOMPARE(merged, (TelephonyData{"", "from", "", "Ann Lee", "Org", 7}));
+
+        // A real name replaces everything, an absent CRM id stays absent.
+        store.setTelephonyData("79123456789", {"v2", "", "to", "Bob", std::nullopt, std::nullopt});
+        QCOMPARE(store.getTelephonyData("79123456789"), (TelephonyData{"v2", "", "to", "Bob", {}, {}}));
+
+        // SIP names are their own key; unknown numbers read as the key.
+        store.setTelephonyData("alice", {"v3", "", "", "alice", {}, {}});
+        QCOMPARE(store.getTelephonyData("alice").clientId, QString("v3"));
+        QCOMPARE(store.getTelephonyData("+1 555").name, QString("1555"));
+        QCOMPARE(store.getTelephonyData("").name, QString());
+
+        // Reads hand out the stored record itself.
+        store.getTelephonyData("alice").name = "Alice A";
+        QCOMPARE(store.getTelephonyData("alice").name, QString("Alice A"));
+
+        store.clear();
+        QCOMPARE(store.getTelephonyData("79123456789"), TelephonyData::dummy("79123456789"));
+    }
+};
+
+}  // namespace softdesk
+
+SOFTDESK_TEST_MAIN(softdesk::VoipRecordsTest)
+#include "voip_records_test.moc"
