@@ -5,8 +5,11 @@
 #include "app/core/app_logs.h"
 #include "app/core/app_version.h"
 #include "app/core/error_reports.h"
+#include "app/deep_linking/app_deep_linking.h"
 #include "app/internet/app_internet_connection_checker.h"
 #include "app/push_managers/push_manager.h"
+#include "app/translations/app_translations.h"
+#include "app/window/app_window_manager.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "env/env.h"
 #include "models/model_log.h"
@@ -17,6 +20,9 @@
 #include "services/storage/encrypted_local_storage.h"
 #include "services/storage/preferences_local_storage.h"
 #include "services/storage/storage_checker.h"
+#include "ui/painting/styles.h"
+
+#include <QCoreApplication>
 
 namespace softdesk {
 
@@ -31,7 +37,9 @@ std::shared_ptr<Application> runApplication(std::unique_ptr<LocalStorage> localS
     application->repositories = getRepositoryProviders(application->localStorage.get());
     application->root = std::make_unique<QvdApp>(application->repositories.get());
     errorReports().setContext("version", appVersion().asJson());
-    application->root->show();
+    // The window manager sizes and shows the root view as the main window.
+    DisplayMetrics::instance().setWindow(application->root.get());
+    appWindowManager().attachWindow(application->root.get());
     return application;
 }
 
@@ -53,8 +61,15 @@ QCoro::Task<std::shared_ptr<Application>> bootstrap() {
     if (!co_await StorageChecker::ensureInitialized()) log.w("bootstrap: the application-support folder is unknown");
     std::unique_ptr<LocalStorage> localStorage = makeLocalStorage();
     co_await localStorage->init();
+    co_await appTranslations().ensureInitialized();
     co_await appVersion().ensureInitialized();
     co_await appInternetChecker().ensureInitialized();
+    co_await appDeepLinking().ensureInitialized();
+    if (appDeepLinking().handedOver()) {
+        // Another instance runs and took this launch's link.
+        QCoreApplication::exit(0);
+        co_return std::shared_ptr<Application>{};
+    }
     // A changed build refreshes the stored app-info record (not awaited).
     {
         AppInfoRepository appInfoRepository(std::make_unique<AppInfoDataProvider>(localStorage.get()));
@@ -67,6 +82,10 @@ QCoro::Task<std::shared_ptr<Application>> bootstrap() {
     // The settings, read once; the defaults when none are stored.
     const Settings settings =
         SettingsDataProvider(localStorage.get()).getSettings().value_or(Settings::defaultState());
+    const ApplicationSettings applicationSettings = settings.applicationSettings;
+    co_await appWindowManager().ensureInitialized();
+    co_await appWindowManager().setupWindowSize(applicationSettings);
+    appTranslations().setLanguage(applicationSettings.lang);
     appPushManager().isPlatformCompliant();
     errorReports().start(Env::sentryWindows(), appVersion().fullName());
     errorReports().installUncaughtHandlers();

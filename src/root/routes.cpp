@@ -1,5 +1,6 @@
 #include "root/routes.h"
 
+#include "bloc/splash/splash_page.h"
 #include "root/qvd_app.h"
 
 #include <QLabel>
@@ -17,7 +18,7 @@ QWidget* placeholderPage(const QString& name, const QString& text) {
 
 QHash<QString, Navigator::Builder> getRoutes(QvdApp* /*app*/) {
     return {
-        {"/", [](const QVariant&) { return placeholderPage("SplashPage", "Vexmoor Softdesk"); }},
+        {"/", [](const QVariant&) { return new SplashPage(); }},
         {"/login", [](const QVariant&) { return placeholderPage("LoginView", QObject::tr("Log in")); }},
         {"/core", [](const QVariant&) { return placeholderPage("CorePage", "Vexmoor Softdesk"); }},
     };
