@@ -1,0 +1,573 @@
+// Side-by-side call benchmark through the project's Kamailio (not a test):
+//
+//   call_benchmark [calls=5]
+//
+// (a) our agent 101 calls our agent 102;
+// (b) headless Chromium calls our agent 102. The browser peer has no SIP
+//     library, so its signalling is our agent 103: 103's media session is a
+//     proxy that hands the SDP to Chromium (benchmarks/browser_peer.mjs) and
+//     back; the INVITE, its answer and the media are the browser's WebRTC.
+// Per call: call() to Confirmed at the caller, call() to first decoded audio
+// at our answering agent 102 (and at the caller), CPU and memory of the
+// far end, and mouth-to-ear from 102's capture (a tone burst switched on)
+// to the caller's playback. Medians over the calls.
+//
+// Re-runs itself in a private network namespace (testing/netns-run), where
+// it starts Kamailio on its fixed ports.
+
+#include "media/gst_support.h"
+#include "media/webrtc_session.h"
+#include "media/webrtc_session_factory.h"
+#include "sip/kamailio_rig.h"
+#include "sip/recording_listener.h"
+#include "sip/user_agent.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace sip = softdesk::sip;
+namespace media = softdesk::media;
+
+namespace {
+
+double wallMs() {
+    return double(std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count()) /
+           1000.0;
+}
+
+void waitMs(int ms) { QTest::qWait(ms); }
+
+bool waitFor(const std::function<bool()>& done, int ms) { return QTest::qWaitFor(done, ms); }
+
+double median(std::vector<double> v) {
+    v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return x < 0; }), v.end());
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double selfCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// utime+stime (s) and PSS (MiB) of a process and all its descendants.
+struct Usage {
+    double cpu = 0, pssMiB = 0;
+};
+
+QList<int> descendants(int root) {
+    QMap<int, QList<int>> children;
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const int pid = name.toInt(&ok);
+        if (!ok)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (f.size() > 2)
+            children[f[1].toInt()].append(pid);
+    }
+    QList<int> all{root};
+    for (int i = 0; i < all.size(); ++i)
+        all += children.value(all[i]);
+    return all;
+}
+
+Usage treeUsage(int root) {
+    Usage u;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    for (int pid : descendants(root)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (f.size() > 13)
+                u.cpu += (f[11].toDouble() + f[12].toDouble()) / tick;
+        }
+        QFile smaps(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (smaps.open(QIODevice::ReadOnly))
+            for (const QByteArray& l : smaps.readAll().split('\n'))
+                if (l.startsWith("Pss:"))
+                    u.pssMiB += l.simplified().split(' ').value(1).toDouble() / 1024.0;
+    }
+    return u;
+}
+
+// This process alone (the browser driver is its child).
+Usage selfUsage() {
+    Usage u;
+    QFile smaps(QStringLiteral("/proc/self/smaps_rollup"));
+    if (smaps.open(QIODevice::ReadOnly))
+        for (const QByteArray& l : smaps.readAll().split('\n'))
+            if (l.startsWith("Pss:"))
+                u.pssMiB += l.simplified().split(' ').value(1).toDouble() / 1024.0;
+    return u;
+}
+
+// 102's capture: a tone at a low level, switched to full level for a burst
+// ("mouth"). The low level keeps audio audible for the first-audio stamps.
+constexpr double kQuiet = 0.02;
+struct KeyedTone {
+    GstElement* volume = nullptr;
+    std::atomic<double> keyedAt{0};
+    GstElement* make() {
+        GstElement* bin = gst_bin_new(nullptr);
+        GstElement* src = gst_element_factory_make("audiotestsrc", nullptr);
+        g_object_set(src, "is-live", TRUE, "freq", 1000.0, "volume", 0.3, "samplesperbuffer", 480, nullptr);
+        volume = gst_element_factory_make("volume", nullptr);
+        g_object_set(volume, "volume", kQuiet, nullptr);
+        gst_bin_add_many(GST_BIN(bin), src, volume, nullptr);
+        gst_element_link(src, volume);
+        GstPad* pad = gst_element_get_static_pad(volume, "src");
+        gst_element_add_pad(bin, gst_ghost_pad_new("src", pad));
+        gst_object_unref(pad);
+        return bin;
+    }
+    void set(double level) {
+        if (volume)
+            g_object_set(volume, "volume", level, nullptr);
+    }
+};
+
+// 101's playback ("ear"): a synchronised fakesink that stamps the first
+// loud buffer after arming.
+struct Ear {
+    std::atomic<double> loudAt{0};
+    std::atomic<bool> armed{false};
+    GstElement* make() {
+        GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+        g_object_set(sink, "sync", TRUE, "signal-handoffs", TRUE, nullptr);
+        g_signal_connect(sink, "handoff",
+                         G_CALLBACK(+[](GstElement*, GstBuffer* buffer, GstPad*, gpointer data) {
+                             auto* ear = static_cast<Ear*>(data);
+                             if (!ear->armed || ear->loudAt != 0)
+                                 return;
+                             GstMapInfo map;
+                             if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
+                                 return;
+                             const auto* s = reinterpret_cast<const int16_t*>(map.data);
+                             int peak = 0;
+                             for (size_t i = 0; i < map.size / 2; ++i)
+                                 peak = std::max(peak, std::abs(int(s[i])));
+                             gst_buffer_unmap(buffer, &map);
+                             if (peak > 3000)
+                                 ear->loudAt = wallMs();
+                         }),
+                         this);
+        return sink;
+    }
+};
+
+// The Chromium driver (benchmarks/browser_peer.mjs).
+class Browser {
+public:
+    bool start(const QString& wav) {
+        _process.setWorkingDirectory(QStringLiteral(SOFTDESK_BENCH_SOURCE_DIR "/benchmarks"));
+        _process.setProcessChannelMode(QProcess::SeparateChannels);
+        _process.start(QStringLiteral("node"), {QStringLiteral("browser_peer.mjs"), wav});
+        return _process.waitForStarted(5000) && read(60000).value(QStringLiteral("ready")).toBool();
+    }
+    ~Browser() {
+        if (_process.state() == QProcess::NotRunning)
+            return;
+        request({{QStringLiteral("cmd"), QStringLiteral("quit")}}, 5000);
+        if (!_process.waitForFinished(10000))
+            _process.kill();
+        _process.waitForFinished(2000);
+    }
+    int pid() const { return int(_process.processId()); }
+    QJsonObject request(const QJsonObject& message, int timeoutMs = 20000) {
+        _process.write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
+        return read(timeoutMs);
+    }
+    QJsonObject cmd(const char* name, const QString& sdp = {}) {
+        QJsonObject m{{QStringLiteral("cmd"), QString::fromLatin1(name)}};
+        if (!sdp.isEmpty())
+            m[QStringLiteral("sdp")] = sdp;
+        const QJsonObject r = request(m);
+        if (!r.value(QStringLiteral("ok")).toBool())
+            std::fprintf(stderr, "browser %s: %s\n", name,
+                         qPrintable(r.value(QStringLiteral("error")).toString()));
+        return r;
+    }
+
+private:
+    QJsonObject read(int timeoutMs) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!_process.canReadLine() && clock.elapsed() < timeoutMs && _process.state() == QProcess::Running)
+            QTest::qWait(1);
+        if (!_process.canReadLine()) {
+            std::fprintf(stderr, "browser: no answer: %s\n", _process.readAllStandardError().constData());
+            return {};
+        }
+        return QJsonDocument::fromJson(_process.readLine()).object();
+    }
+    QProcess _process;
+};
+
+// Agent 103's "media": the browser's peer connection, SDP handed through.
+class BrowserSession : public sip::MediaSession {
+public:
+    explicit BrowserSession(Browser& browser) : _browser(browser) {}
+    QCoro::Task<QString> createOffer(sip::MediaDirection) override {
+        _browser.cmd("reset");
+        const double start = wallMs();
+        const QString sdp = _browser.cmd("offer").value(QStringLiteral("sdp")).toString();
+        lastOfferMs = wallMs() - start;
+        co_return sdp;
+    }
+    static inline double lastOfferMs = -1;
+    QCoro::Task<QString> createAnswer(QString remoteOffer, sip::MediaDirection) override {
+        _browser.cmd("reset");
+        co_return _browser.cmd("answer", remoteOffer).value(QStringLiteral("sdp")).toString();
+    }
+    QCoro::Task<> setRemoteAnswer(QString remoteAnswer) override {
+        _browser.cmd("accept", remoteAnswer);
+        co_return;
+    }
+    void setMuted(bool muted) override { _muted = muted; }
+    bool isMuted() const override { return _muted; }
+    bool sendDtmf(QString, int, int) override { return false; }
+    void setInputDevice(QString) override {}
+    void setOutputDevice(QString) override {}
+    void close() override {
+        if (!_closed)
+            _browser.cmd("reset");
+        _closed = true;
+    }
+
+private:
+    Browser& _browser;
+    bool _muted = false, _closed = false;
+};
+
+class BrowserFactory : public sip::MediaSessionFactory {
+public:
+    explicit BrowserFactory(Browser& browser) : _browser(browser) {}
+    std::unique_ptr<sip::MediaSession> createSession(const sip::MediaSessionConfig&) override {
+        return std::make_unique<BrowserSession>(_browser);
+    }
+
+private:
+    Browser& _browser;
+};
+
+// Stamps of one call, shared with the sessions' element factories.
+struct Probe {
+    KeyedTone tone;
+    Ear ear;
+    double start = 0, confirmed = -1, calleeAudio = -1, callerAudio = -1;
+};
+
+class MediaFactory : public media::WebRtcSessionFactory {
+public:
+    MediaFactory(media::WebRtcSessionOptions options, Probe** probe, bool callee)
+        : WebRtcSessionFactory(std::move(options)), _probe(probe), _callee(callee) {}
+    std::unique_ptr<sip::MediaSession> createSession(const sip::MediaSessionConfig& config) override {
+        auto session = WebRtcSessionFactory::createSession(config);
+        auto* s = static_cast<media::WebRtcSession*>(session.get());
+        Probe* p = *_probe;
+        QObject::connect(s, &media::WebRtcSession::firstAudioDecoded, s, [p, this] {
+            double& at = _callee ? p->calleeAudio : p->callerAudio;
+            if (at < 0)
+                at = wallMs() - p->start;
+        });
+        return session;
+    }
+
+private:
+    Probe** _probe;
+    bool _callee;
+};
+
+sip::UaSettings accountSettings(const QString& login) {
+    sip::UaSettings s;
+    s.webSocketUrl = QStringLiteral("wss://127.0.0.1:5071");
+    s.sipUri = QStringLiteral("sip:%1@127.0.0.1:5071").arg(login);
+    s.contactUri = s.sipUri + QStringLiteral(";transport=ws");
+    s.registerContactParams = {{QStringLiteral("transport"), QStringLiteral("ws")},
+                               {QStringLiteral("port"), QStringLiteral("5071")}};
+    s.authorizationUser = login;
+    s.displayName = login;
+    s.password = QStringLiteral("Demo-%1-pass").arg(login);
+    s.userAgent = QStringLiteral("Softdesk call benchmark");
+    s.trustedCaFile = softdesk::sip::test::certDir() + QStringLiteral("/ca.crt");
+    s.sipDomain = QStringLiteral("127.0.0.1");
+    s.iceServers = {};
+    return s;
+}
+
+struct Agent {
+    Agent(const QString& login, sip::MediaSessionFactory& factory)
+        : ua(factory, [](sip::LogLevel, const QString&) {}) {
+        ua.setListener(&listener);
+        ok = ua.start(accountSettings(login)) &&
+             waitFor([this] { return listener.count(sip::RegistrationStateKind::Registered) >= 1; }, 10000);
+    }
+    softdesk::sip::test::RecordingListener listener;
+    sip::UserAgent ua;
+    bool ok = false;
+};
+
+struct Figures {
+    std::vector<double> offer, confirmed, calleeAudio, callerAudio, mouthToEar, farCpu, farMem, ourCpu, ourMem;
+};
+
+constexpr int kWindowMs = 3000;
+constexpr int kBursts = 3;
+
+void print(const char* title, const Figures& f, int calls) {
+    std::printf("\n== %s (medians of %d calls, %d bursts each) ==\n", title, calls, kBursts);
+    std::printf("call() -> Confirmed at the caller:            %7.1f ms\n", median(f.confirmed));
+    if (!f.offer.empty())
+        std::printf("of which Chromium's offer (ICE gathering incl.): %5.1f ms\n", median(f.offer));
+    std::printf("call() -> first decoded audio at our callee:  %7.1f ms\n", median(f.calleeAudio));
+    std::printf("call() -> first audio at the caller:          %7.1f ms\n", median(f.callerAudio));
+    std::printf("mouth-to-ear, our callee's capture -> caller: %7.1f ms\n", median(f.mouthToEar));
+    std::printf("caller end: CPU %.1f%% of a core, memory %+.1f MiB PSS per call\n", median(f.farCpu),
+                median(f.farMem));
+    std::printf("our callee: CPU %.1f%% of a core, memory %+.1f MiB PSS per call\n", median(f.ourCpu),
+                median(f.ourMem));
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Kamailio binds fixed ports: run in a private network namespace.
+    if (qEnvironmentVariable("SOFTDESK_IN_NETNS") != QLatin1String("1") && getuid() == 0) {
+        std::vector<char*> args{const_cast<char*>(SOFTDESK_BENCH_SOURCE_DIR "/testing/netns-run")};
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        std::perror("netns-run");
+        return 1;
+    }
+    if (qEnvironmentVariableIsEmpty("SOFTDESK_SOURCE_DIR"))
+        qputenv("SOFTDESK_SOURCE_DIR", SOFTDESK_BENCH_SOURCE_DIR);
+    if (qEnvironmentVariableIsEmpty("SOFTDESK_BINARY_DIR"))
+        qputenv("SOFTDESK_BINARY_DIR", SOFTDESK_BENCH_BINARY_DIR);
+    QCoreApplication app(argc, argv);
+    const int calls = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+
+    const QString certs = softdesk::sip::test::certDir();
+    if (!QFile::exists(certs + QStringLiteral("/ca.crt")) &&
+        QProcess::execute(QStringLiteral(SOFTDESK_BENCH_SOURCE_DIR "/testing/make-test-certs.sh"), {certs}) != 0) {
+        std::fprintf(stderr, "could not make the test certificates\n");
+        return 1;
+    }
+    softdesk::sip::test::KamailioRig kamailio;
+    if (!kamailio.start()) {
+        std::fprintf(stderr, "Kamailio did not start\n");
+        return 1;
+    }
+    softdesk::media::ensureGstInitialized();
+    media::WebRtcSessionFactory::warmUp();
+
+    QTemporaryDir dir;
+    const QString wav = dir.filePath(QStringLiteral("tone.wav"));
+    Browser browser;
+    {
+        // The browser's microphone: a steady 1200 Hz tone.
+        QByteArray pcm;
+        const int n = 48000 * 2;
+        pcm.resize(n * 2);
+        for (int i = 0; i < n; ++i) {
+            const auto v = qint16(std::lround(8000 * std::sin(2 * M_PI * 1200 * i / 48000.0)));
+            pcm[2 * i] = char(v & 0xff);
+            pcm[2 * i + 1] = char((v >> 8) & 0xff);
+        }
+        auto u32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
+        QFile f(wav);
+        if (!f.open(QIODevice::WriteOnly))
+            return 1;
+        f.write("RIFF" + u32(36 + pcm.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(48000) +
+                u32(96000) + u16(2) + u16(16) + "data" + u32(pcm.size()) + pcm);
+    }
+    if (!browser.start(wav)) {
+        std::fprintf(stderr, "the browser peer did not start\n");
+        return 1;
+    }
+
+    Probe* current = nullptr;
+    std::vector<std::unique_ptr<Probe>> probes;
+    media::WebRtcSessionOptions callerOptions;
+    callerOptions.localAddresses = {QStringLiteral("127.0.0.1")};
+    media::WebRtcSessionOptions calleeOptions = callerOptions;
+    callerOptions.makeInput = [] {
+        GstElement* src = gst_element_factory_make("audiotestsrc", nullptr);
+        g_object_set(src, "is-live", TRUE, "freq", 440.0, "volume", 0.02, "samplesperbuffer", 480, nullptr);
+        return src;
+    };
+    callerOptions.makeOutput = [&current] { return current->ear.make(); };
+    calleeOptions.makeInput = [&current] { return current->tone.make(); };
+    calleeOptions.makeOutput = [] { return gst_element_factory_make("fakesink", nullptr); };
+    MediaFactory callerMedia(callerOptions, &current, false);
+    MediaFactory calleeMedia(calleeOptions, &current, true);
+    BrowserFactory browserMedia(browser);
+
+    Agent ours(QStringLiteral("101"), callerMedia);
+    Agent callee(QStringLiteral("102"), calleeMedia);
+    Agent relay(QStringLiteral("103"), browserMedia);
+    if (!ours.ok || !callee.ok || !relay.ok) {
+        std::fprintf(stderr, "an agent did not register\n");
+        return 1;
+    }
+    callee.listener.onCall = [&callee](sip::Call* call, const sip::CallState& state) {
+        if (state.state == sip::CallStateKind::Progress && call->direction() == sip::Call::Direction::Incoming)
+            QTimer::singleShot(0, call, [&callee, call] { call->answer(callee.ua.callOptions()); });
+    };
+
+    // Browser's idle CPU, to read its per-call figure against.
+    const Usage idle0 = treeUsage(browser.pid());
+    waitMs(kWindowMs);
+    const Usage idle1 = treeUsage(browser.pid());
+    const double browserIdleCpu = 100.0 * (idle1.cpu - idle0.cpu) / (kWindowMs / 1000.0);
+
+    Figures fig[2];
+    for (int i = 0; i < calls; ++i) {
+        for (int kind = 0; kind < 2; ++kind) {
+            const bool viaBrowser = kind == 1;
+            Agent& caller = viaBrowser ? relay : ours;
+            probes.push_back(std::make_unique<Probe>());
+            Probe& p = *probes.back();
+            current = &p;
+            const int endedBefore = callee.listener.count(sip::CallStateKind::Ended);
+            waitMs(300);
+            const Usage farBefore = viaBrowser ? treeUsage(browser.pid()) : Usage{};
+            const Usage selfBefore = selfUsage();
+
+            caller.listener.onCall = [&p](sip::Call*, const sip::CallState& state) {
+                if (state.state == sip::CallStateKind::Confirmed && p.confirmed < 0)
+                    p.confirmed = wallMs() - p.start;
+            };
+            p.start = wallMs();
+            QPointer<sip::Call> call = caller.ua.call(QStringLiteral("102"), caller.ua.callOptions());
+            if (!call) {
+                std::fprintf(stderr, "call() failed\n");
+                continue;
+            }
+            const bool up = waitFor([&] { return p.confirmed >= 0; }, 15000) &&
+                            waitFor([&] { return p.calleeAudio >= 0; }, 10000);
+            if (viaBrowser) {
+                waitFor([&] { return browser.cmd("probe").value("firstAudioAt").toDouble() > 0; }, 10000);
+                const double at = browser.cmd("probe").value("firstAudioAt").toDouble();
+                p.callerAudio = at > 0 ? at - p.start : -1;
+            } else {
+                waitFor([&] { return p.callerAudio >= 0; }, 10000);
+            }
+            if (!up)
+                std::fprintf(stderr, "call %d (%s) did not come up\n", i, viaBrowser ? "browser" : "ours");
+
+            // Steady state: CPU over a window, memory while the call is up.
+            waitMs(500);
+            const double selfCpu0 = selfCpuSeconds();
+            const Usage far0 = viaBrowser ? treeUsage(browser.pid()) : Usage{};
+            QElapsedTimer window;
+            window.start();
+            waitMs(kWindowMs);
+            const double secs = double(window.elapsed()) / 1000.0;
+            const double selfCpu = selfCpuSeconds() - selfCpu0;
+            const Usage far1 = viaBrowser ? treeUsage(browser.pid()) : Usage{};
+            const Usage selfDuring = selfUsage();
+            if (viaBrowser) {
+                // Our process holds only the callee's session (103 has none).
+                fig[kind].ourCpu.push_back(100.0 * selfCpu / secs);
+                fig[kind].ourMem.push_back(selfDuring.pssMiB - selfBefore.pssMiB);
+                fig[kind].farCpu.push_back(100.0 * (far1.cpu - far0.cpu) / secs);
+                fig[kind].farMem.push_back(far1.pssMiB - farBefore.pssMiB);
+            } else {
+                // Both ends in this process: half each.
+                fig[kind].ourCpu.push_back(50.0 * selfCpu / secs);
+                fig[kind].ourMem.push_back((selfDuring.pssMiB - selfBefore.pssMiB) / 2);
+                fig[kind].farCpu.push_back(50.0 * selfCpu / secs);
+                fig[kind].farMem.push_back((selfDuring.pssMiB - selfBefore.pssMiB) / 2);
+            }
+
+            // Mouth-to-ear: 102's capture goes loud; the caller's playback
+            // stamps the first loud block.
+            for (int b = 0; b < kBursts && up; ++b) {
+                double loud = 0;
+                if (viaBrowser)
+                    browser.cmd("arm");
+                else {
+                    p.ear.loudAt = 0;
+                    p.ear.armed = true;
+                }
+                const double mouth = wallMs();
+                p.tone.set(1.0);
+                if (viaBrowser) {
+                    waitFor([&] { return (loud = browser.cmd("probe").value("loudAt").toDouble()) > 0; }, 3000);
+                } else {
+                    waitFor([&] { return (loud = p.ear.loudAt) > 0; }, 3000);
+                    p.ear.armed = false;
+                }
+                waitMs(200);
+                p.tone.set(kQuiet);
+                fig[kind].mouthToEar.push_back(loud > 0 ? loud - mouth : -1);
+                waitMs(600);
+            }
+            fig[kind].confirmed.push_back(p.confirmed);
+            if (viaBrowser)
+                fig[kind].offer.push_back(BrowserSession::lastOfferMs);
+            fig[kind].calleeAudio.push_back(p.calleeAudio);
+            fig[kind].callerAudio.push_back(p.callerAudio);
+            std::printf("%s call %d: confirmed %.0f ms, callee audio %.0f ms, caller audio %.0f ms, "
+                        "mouth-to-ear %.1f ms\n",
+                        viaBrowser ? "browser" : "ours   ", i + 1, p.confirmed, p.calleeAudio, p.callerAudio,
+                        fig[kind].mouthToEar.back());
+            std::fflush(stdout);
+
+            if (call)
+                call->hangup();
+            waitFor([&] { return callee.listener.count(sip::CallStateKind::Ended) > endedBefore; }, 8000);
+            caller.listener.onCall = nullptr;
+            current = nullptr;
+            waitMs(500);
+        }
+    }
+
+    std::printf("\nmachine: %ld CPUs online", sysconf(_SC_NPROCESSORS_ONLN));
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3)
+        std::printf(", load average %.1f %.1f %.1f", load[0], load[1], load[2]);
+    std::printf("\nbrowser idle (no call): CPU %.1f%% of a core, %.0f MiB PSS (all Chromium processes)\n",
+                browserIdleCpu, idle1.pssMiB);
+    print("(a) our agent 101 calls our agent 102", fig[0], calls);
+    print("(b) Chromium (signalled by our agent 103) calls our agent 102", fig[1], calls);
+    ours.ua.stop();
+    callee.ua.stop();
+    relay.ua.stop();
+    waitMs(300);
+    return 0;
+}
