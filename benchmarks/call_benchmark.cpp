@@ -338,7 +338,7 @@ struct Agent {
 };
 
 struct Figures {
-    std::vector<double> offer, confirmed, calleeAudio, callerAudio, mouthToEar, farCpu, farMem, ourCpu, ourMem;
+    std::vector<double> farIdleCpu, offer, confirmed, calleeAudio, callerAudio, mouthToEar, farCpu, farMem, ourCpu, ourMem;
 };
 
 constexpr int kWindowMs = 3000;
@@ -354,6 +354,9 @@ void print(const char* title, const Figures& f, int calls) {
     std::printf("mouth-to-ear, our callee's capture -> caller: %7.1f ms\n", median(f.mouthToEar));
     std::printf("caller end: CPU %.1f%% of a core, memory %+.1f MiB PSS per call\n", median(f.farCpu),
                 median(f.farMem));
+    if (!f.farIdleCpu.empty())
+        std::printf("caller end with no call (2 s after each hang-up): CPU %.1f%% of a core\n",
+                    median(f.farIdleCpu));
     std::printf("our callee: CPU %.1f%% of a core, memory %+.1f MiB PSS per call\n", median(f.ourCpu),
                 median(f.ourMem));
     std::fflush(stdout);
@@ -554,6 +557,15 @@ int main(int argc, char** argv) {
             caller.listener.onCall = nullptr;
             current = nullptr;
             waitMs(500);
+            if (viaBrowser) {
+                // The browser's own CPU with no call, between calls.
+                const Usage idle0 = treeUsage(browser.pid());
+                QElapsedTimer idle;
+                idle.start();
+                waitMs(2000);
+                fig[kind].farIdleCpu.push_back(100.0 * (treeUsage(browser.pid()).cpu - idle0.cpu) /
+                                               (double(idle.elapsed()) / 1000.0));
+            }
         }
     }
 
@@ -561,7 +573,7 @@ int main(int argc, char** argv) {
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) == 3)
         std::printf(", load average %.1f %.1f %.1f", load[0], load[1], load[2]);
-    std::printf("\nbrowser idle (no call): CPU %.1f%% of a core, %.0f MiB PSS (all Chromium processes)\n",
+    std::printf("\nbrowser before the first call: CPU %.1f%% of a core, %.0f MiB PSS (all Chromium processes)\n",
                 browserIdleCpu, idle1.pssMiB);
     print("(a) our agent 101 calls our agent 102", fig[0], calls);
     print("(b) Chromium (signalled by our agent 103) calls our agent 102", fig[1], calls);
