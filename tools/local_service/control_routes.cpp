@@ -58,8 +58,16 @@ HttpAnswer LocalService::answerControl(const HttpRequest& request) {
             text = body.at("raw").get<std::string>();
         } else if (body.contains("message")) {
             text = dumpJson(body.at("message"));
+        } else if (body.contains("demo")) {
+            // A demo event of the notify channel's project, e.g. "live".
+            bool ok = false;
+            const qint64 projectId = QString::fromStdString(idText).toLongLong(&ok);
+            const auto event = ok ? demoEvent(body.at("demo").get<std::string>(), projectId) : std::nullopt;
+            if (!event)
+                return badControl("no such demo event for this id");
+            text = dumpJson(*event);
         } else {
-            return badControl("give \"message\" (JSON) or \"raw\" (text)");
+            return badControl("give \"message\" (JSON), \"raw\" (text) or \"demo\" (an event name)");
         }
         const int delivered =
             _events->push(*channel, QString::fromStdString(idText), QString::fromStdString(text));

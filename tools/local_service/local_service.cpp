@@ -40,6 +40,7 @@ LocalService::LocalService(DemoData data, bool quiet, QObject* parent)
     registerSoftdeskMethods(*this);
     registerCallDataRoutes(*this);
     registerOAuthAndPages(*this);
+    registerContactsRoutes(*this);
 
     connect(_probe, &QTcpServer::newConnection, this, [this] {
         // The reachability probe only needs the connection to be accepted.

@@ -44,6 +44,10 @@ public:
     void addRoute(const QByteArray& method, const QString& path, RestHandler handler);
 
     void logLine(const QString& text) const;
+    // Sends a server event to the sockets of a channel and id.
+    int pushEvent(EventChannel channel, const QString& id, const QString& text) {
+        return _events->push(channel, id, text);
+    }
 
 private:
     struct Route {
@@ -89,5 +93,9 @@ private:
 void registerSoftdeskMethods(LocalService& service);
 void registerCallDataRoutes(LocalService& service);
 void registerOAuthAndPages(LocalService& service);
+void registerContactsRoutes(LocalService& service);
+// A demo server event of a project from the contacts data ("live", "crmData",
+// "contactsSyncedMiniCrm"), if it has one.
+std::optional<Json> demoEvent(const std::string& name, qint64 projectId);
 
 }  // namespace local_service

@@ -2,11 +2,19 @@
 
 #include <QByteArray>
 
+#include <nlohmann/json.hpp>
+
 #include <map>
 #include <string>
 #include <utility>
 
 namespace local_service {
+
+// Whose mini-CRM token it is: the token works for that project only.
+struct MiniCrmSession {
+    qint64 userId = 0;
+    qint64 projectId = 0;
+};
 
 struct OAuthGrant {
     qint64 userId = 0;
@@ -19,6 +27,9 @@ struct ServiceState {
     std::map<std::string, OAuthGrant> oauthCodes;  // issued, not yet used authorization codes
     std::map<std::pair<qint64, qint64>, std::size_t> dialerCursor;  // (project, staff) -> next row
     std::map<std::string, bool> tbxOffline;                         // SIP login -> last reported presence
+    std::map<std::string, MiniCrmSession> miniCrmTokens;            // issued mini-CRM tokens
+    std::map<qint64, nlohmann::ordered_json> miniCrmContacts;       // project -> its clients, seeded from the demo data
+    qint64 miniCrmNextId = 0;                                       // last id given to a new client or direction
 
     void reset() { *this = ServiceState(); }
 };
