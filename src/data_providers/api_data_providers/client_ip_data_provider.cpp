@@ -1,0 +1,31 @@
+#include "data_providers/api_data_providers/client_ip_data_provider.h"
+
+#include "app/core/app_logs.h"
+#include "env/env.h"
+
+namespace softdesk {
+
+ClientIpDataProvider::ClientIpDataProvider(std::unique_ptr<ApiClient> apiClient, QString url)
+    : APIDataProvider(std::move(apiClient)), _url(std::move(url)) {}
+
+QCoro::Task<std::optional<QString>> ClientIpDataProvider::getClientIp() {
+    log.d("ClientIpDataProvider:getClientIp");
+    std::exception_ptr failure;
+    std::optional<QString> address;
+    try {
+        const ApiResponse response =
+            co_await apiClient().rpc("getClientIP", _url.isEmpty() ? Env::qvdBackendApi() : _url);
+        const Json result = response.result();
+        if (!result.is_null()) {
+            if (!result.is_string()) throw ModelError("getClientIP: \"result\" is not a text");
+            address = QString::fromStdString(result.get<std::string>()).section(',', 0, 0);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+        log.e("ClientIpDataProvider:getClientIP", ErrorInfo::fromCurrentException());
+    }
+    if (failure) rethrowAsApiException(failure);
+    co_return address;
+}
+
+}  // namespace softdesk

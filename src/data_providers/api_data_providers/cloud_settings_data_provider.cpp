@@ -1,0 +1,35 @@
+#include "data_providers/api_data_providers/cloud_settings_data_provider.h"
+
+#include "app/core/app.h"
+#include "app/core/app_logs.h"
+#include "env/env.h"
+
+namespace softdesk {
+
+CloudSettingsDataProvider::CloudSettingsDataProvider(std::unique_ptr<ApiClient> apiClient, QString url)
+    : APIDataProvider(std::move(apiClient)), _url(std::move(url)) {}
+
+QCoro::Task<bool> CloudSettingsDataProvider::saveSettingsToCloud(QString login, Settings settings) {
+    log.d("SaveSettingsToCloudDataProvider:saveSettingsToCloud");
+    std::exception_ptr failure;
+    bool ok = false;
+    try {
+        Json params = Json::object();
+        params["login"] = login.toStdString();
+        params["platform"] = kPlatformName;
+        params["settings"] = settings.toBase64().toStdString();
+        params["lang"] = settings.applicationSettings.lang.toStdString();
+        const ApiResponse response =
+            co_await apiClient().rpc("saveSettings", _url.isEmpty() ? Env::qvdBackendApi() : _url, params);
+        const Json result = response.result();
+        if (!result.is_boolean()) throw ModelError("saveSettings: \"result\" is not a flag");
+        ok = result.get<bool>();
+    } catch (...) {
+        failure = std::current_exception();
+        log.d("SaveSettingsToCloudDataProvider:saveSettingsToCloud", ErrorInfo::fromCurrentException());
+    }
+    if (failure) rethrowAsApiException(failure);
+    co_return ok;
+}
+
+}  // namespace softdesk

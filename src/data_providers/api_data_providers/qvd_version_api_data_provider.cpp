@@ -1,0 +1,39 @@
+#include "data_providers/api_data_providers/qvd_version_api_data_provider.h"
+
+#include "app/core/app_logs.h"
+#include "env/env.h"
+
+namespace softdesk {
+
+QVDVersionAPIDataProvider::QVDVersionAPIDataProvider(std::unique_ptr<ApiClient> apiClient, QString url)
+    : APIDataProvider(std::move(apiClient)), _url(std::move(url)) {}
+
+QCoro::Task<QString> QVDVersionAPIDataProvider::checkQVDVersion(QString appName, QString branchName, QString version,
+                                                                QString commitHash, QString platform) {
+    log.d("QVDVersionAPIDataProvider:checkQVDVersion");
+    std::exception_ptr failure;
+    QString severity;
+    try {
+        Json params = Json::object();
+        params["appName"] = appName.toStdString();
+        params["branchName"] = branchName.toStdString();
+        params["version"] = version.toStdString();
+        params["commitHash"] = commitHash.toStdString();
+        params["platform"] = platform.toStdString();
+        const ApiResponse response =
+            co_await apiClient().rpc("checkVersion", _url.isEmpty() ? Env::qvdBackendApi() : _url, params);
+        const Json result = response.result();
+        if (result.is_boolean() && !result.get<bool>()) {
+            severity = "none";
+        } else {
+            severity = json::requireString(result, "checkVersion result", "severity");
+        }
+    } catch (...) {
+        failure = std::current_exception();
+        log.e("QVDVersionAPIDataProvider:checkQVDVersion", ErrorInfo::fromCurrentException());
+    }
+    if (failure) rethrowAsApiException(failure);
+    co_return severity;
+}
+
+}  // namespace softdesk

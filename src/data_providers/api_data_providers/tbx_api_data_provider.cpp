@@ -1,0 +1,33 @@
+#include "data_providers/api_data_providers/tbx_api_data_provider.h"
+
+#include "app/core/app_logs.h"
+#include "env/env.h"
+
+namespace softdesk {
+
+TBXAPIDataProvider::TBXAPIDataProvider(std::unique_ptr<ApiClient> apiClient, QString url)
+    : APIDataProvider(std::move(apiClient)), _url(std::move(url)) {}
+
+QCoro::Task<bool> TBXAPIDataProvider::setTbxSipStatus(QString projectId, QString sip, bool online) {
+    log.d("TBXAPIDataProvider:setTbxSipStatus");
+    std::exception_ptr failure;
+    bool ok = false;
+    try {
+        Json params = Json::object();
+        params["projectId"] = projectId.toStdString();
+        params["sip"] = sip.toStdString();
+        params["tbxOffline"] = !online;
+        const ApiResponse response =
+            co_await apiClient().rpc("catchTbxSipStatus", _url.isEmpty() ? Env::qvdBackendApi() : _url, params);
+        const Json result = response.result();
+        if (!result.is_boolean()) throw ModelError("catchTbxSipStatus: \"result\" is not a flag");
+        ok = result.get<bool>();
+    } catch (...) {
+        failure = std::current_exception();
+        log.e("TBXAPIDataProvider:setTbxSipStatus", ErrorInfo::fromCurrentException());
+    }
+    if (failure) rethrowAsApiException(failure);
+    co_return ok;
+}
+
+}  // namespace softdesk

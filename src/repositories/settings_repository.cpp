@@ -1,0 +1,44 @@
+#include "repositories/settings_repository.h"
+
+#include "app/core/app_logs.h"
+#include "data_providers/store_data_providers/settings_data_provider.h"
+#include "data_providers/store_data_providers/user_data_provider.h"
+
+#include <stdexcept>
+
+namespace softdesk {
+
+SettingsRepository::SettingsRepository(SettingsDataProvider* settingsDataProvider, UserDataProvider* userDataProvider,
+                                       std::unique_ptr<CloudSettingsDataProvider> cloudDataProvider)
+    : _settingsDataProvider(settingsDataProvider),
+      _userDataProvider(userDataProvider),
+      _cloud(std::move(cloudDataProvider)) {}
+
+Settings SettingsRepository::getSettings() {
+    log.d("SettingsRepository:getSettings");
+    std::optional<Settings> stored = _settingsDataProvider->getSettings();
+    return stored ? *stored : Settings::defaultState();
+}
+
+QCoro::Task<> SettingsRepository::setSettings(Settings settings) {
+    log.d("SettingsRepository:setSettings");
+    _settingsDataProvider->setSettings(settings);
+    co_return;
+}
+
+QCoro::Task<std::optional<bool>> SettingsRepository::saveSettingsToCloud() {
+    log.d("SettingsRepository:saveSettingsToCloud");
+    if (!_userDataProvider || !_cloud) co_return std::nullopt;
+    try {
+        const Settings settings = getSettings();
+        const std::optional<User> user = _userDataProvider->getUser();
+        if (!user) throw std::runtime_error("no signed-in user");
+        const bool saved = co_await _cloud->saveSettingsToCloud(user->username, settings);
+        co_return saved;
+    } catch (...) {
+        log.e("SettingsRepository:saveSettingsToCloud", ErrorInfo::fromCurrentException());
+    }
+    co_return std::nullopt;
+}
+
+}  // namespace softdesk

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "data_providers/api_data_providers/cloud_settings_data_provider.h"
+#include "models/settings/settings.h"
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+namespace softdesk {
+
+class SettingsDataProvider;
+class UserDataProvider;
+
+// The controllers' way to the settings record, and its upload to the cloud.
+class SettingsRepository {
+public:
+    // The user store and the cloud provider may be absent (the start-up's
+    // private read); then saveSettingsToCloud() gives absent.
+    explicit SettingsRepository(SettingsDataProvider* settingsDataProvider, UserDataProvider* userDataProvider = nullptr,
+                                std::unique_ptr<CloudSettingsDataProvider> cloudDataProvider = nullptr);
+
+    // The stored record, or the defaults (not written back).
+    Settings getSettings();
+    // Completes as soon as the write is started.
+    QCoro::Task<> setSettings(Settings settings);
+    // The answer's flag; absent when nothing was saved. Never throws.
+    QCoro::Task<std::optional<bool>> saveSettingsToCloud();
+
+private:
+    SettingsDataProvider* _settingsDataProvider;
+    UserDataProvider* _userDataProvider;
+    std::unique_ptr<CloudSettingsDataProvider> _cloud;
+};
+
+}  // namespace softdesk
