@@ -13,8 +13,10 @@ QCoro::Task<std::optional<QString>> ClientIpDataProvider::getClientIp() {
     std::exception_ptr failure;
     std::optional<QString> address;
     try {
-        const ApiResponse response =
-            co_await apiClient().rpc("getClientIP", _url.isEmpty() ? Env::qvdBackendApi() : _url);
+        // Named locals: this compiler mishandles temporaries inside co_await.
+        const QString url = _url.isEmpty() ? Env::qvdBackendApi() : _url;
+        const Json params = Json::object();
+        ApiResponse response = co_await apiClient().rpc("getClientIP", url, params);
         const Json result = response.result();
         if (!result.is_null()) {
             if (!result.is_string()) throw ModelError("getClientIP: \"result\" is not a text");

@@ -19,8 +19,9 @@ QCoro::Task<bool> CloudSettingsDataProvider::saveSettingsToCloud(QString login, 
         params["platform"] = kPlatformName;
         params["settings"] = settings.toBase64().toStdString();
         params["lang"] = settings.applicationSettings.lang.toStdString();
-        const ApiResponse response =
-            co_await apiClient().rpc("saveSettings", _url.isEmpty() ? Env::qvdBackendApi() : _url, params);
+        // Named locals: this compiler mishandles temporaries inside co_await.
+        const QString url = _url.isEmpty() ? Env::qvdBackendApi() : _url;
+        ApiResponse response = co_await apiClient().rpc("saveSettings", url, params);
         const Json result = response.result();
         if (!result.is_boolean()) throw ModelError("saveSettings: \"result\" is not a flag");
         ok = result.get<bool>();

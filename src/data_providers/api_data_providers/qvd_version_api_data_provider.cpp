@@ -20,8 +20,9 @@ QCoro::Task<QString> QVDVersionAPIDataProvider::checkQVDVersion(QString appName,
         params["version"] = version.toStdString();
         params["commitHash"] = commitHash.toStdString();
         params["platform"] = platform.toStdString();
-        const ApiResponse response =
-            co_await apiClient().rpc("checkVersion", _url.isEmpty() ? Env::qvdBackendApi() : _url, params);
+        // Named locals: this compiler mishandles temporaries inside co_await.
+        const QString url = _url.isEmpty() ? Env::qvdBackendApi() : _url;
+        ApiResponse response = co_await apiClient().rpc("checkVersion", url, params);
         const Json result = response.result();
         if (result.is_boolean() && !result.get<bool>()) {
             severity = "none";

@@ -17,8 +17,9 @@ QCoro::Task<bool> TBXAPIDataProvider::setTbxSipStatus(QString projectId, QString
         params["projectId"] = projectId.toStdString();
         params["sip"] = sip.toStdString();
         params["tbxOffline"] = !online;
-        const ApiResponse response =
-            co_await apiClient().rpc("catchTbxSipStatus", _url.isEmpty() ? Env::qvdBackendApi() : _url, params);
+        // Named locals: this compiler mishandles temporaries inside co_await.
+        const QString url = _url.isEmpty() ? Env::qvdBackendApi() : _url;
+        ApiResponse response = co_await apiClient().rpc("catchTbxSipStatus", url, params);
         const Json result = response.result();
         if (!result.is_boolean()) throw ModelError("catchTbxSipStatus: \"result\" is not a flag");
         ok = result.get<bool>();
