@@ -3,7 +3,11 @@
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
 #include "repositories/app_info_repository.h"
+#include "repositories/clients_on_site_repository.h"
+#include "repositories/contact_book_repository.h"
 #include "repositories/events_repository.h"
+#include "repositories/mini_crm_repository.h"
+#include "repositories/scout_info_repository.h"
 
 #include <stdexcept>
 
@@ -31,6 +35,29 @@ std::unique_ptr<RepositoryProviders> getRepositoryProviders(LocalStorage* localS
     providers->add<EventsRepository>("EventsRepository", [] { return std::make_unique<EventsRepository>(); });
     providers->add<AppInfoRepository>("AppInfoRepository", [localStorage] {
         return std::make_unique<AppInfoRepository>(std::make_unique<AppInfoDataProvider>(localStorage));
+    });
+    // The visitors' provider is made once, with the list.
+    auto clientsOnSiteDataProvider = std::make_shared<std::unique_ptr<ClientsOnSiteDataProvider>>(
+        std::make_unique<ClientsOnSiteDataProvider>(std::make_unique<ApiClient>()));
+    providers->add<ClientsOnSiteRepository>("ClientsOnSiteRepository", [userDataProvider, clientsOnSiteDataProvider] {
+        return std::make_unique<ClientsOnSiteRepository>(userDataProvider.get(), std::move(*clientsOnSiteDataProvider));
+    });
+    // Each mini-CRM user has its own provider and ApiClient.
+    providers->add<ContactBookRepository>("ContactBookRepository", [userDataProvider] {
+        return std::make_unique<ContactBookRepository>(
+            userDataProvider.get(), std::make_unique<EmployeesAPIDataProvider>(std::make_unique<ApiClient>()),
+            std::make_unique<DepartmentsDataProvider>(std::make_unique<ApiClient>()),
+            std::make_shared<MiniCrmAPIDataProvider>(std::make_unique<ApiClient>()));
+    });
+    providers->add<ScoutInfoRepository>("ScoutInfoRepository", [userDataProvider, settingsDataProvider] {
+        return std::make_unique<ScoutInfoRepository>(
+            userDataProvider.get(), settingsDataProvider.get(),
+            std::make_unique<ScoutInfoAPIDataProvider>(std::make_unique<ApiClient>()),
+            std::make_shared<MiniCrmAPIDataProvider>(std::make_unique<ApiClient>()));
+    });
+    providers->add<MiniCrmRepository>("MiniCrmRepository", [userDataProvider] {
+        return std::make_unique<MiniCrmRepository>(userDataProvider.get(),
+                                                   std::make_shared<MiniCrmAPIDataProvider>(std::make_unique<ApiClient>()));
     });
     return providers;
 }

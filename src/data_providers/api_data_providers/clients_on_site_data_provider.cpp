@@ -1,0 +1,36 @@
+#include "data_providers/api_data_providers/clients_on_site_data_provider.h"
+
+#include "app/core/app_logs.h"
+#include "env/env.h"
+
+namespace softdesk {
+
+ClientsOnSiteDataProvider::ClientsOnSiteDataProvider(std::unique_ptr<ApiClient> apiClient, QString url)
+    : APIDataProvider(std::move(apiClient)), _url(std::move(url)) {}
+
+QCoro::Task<std::vector<ClientOnSite>> ClientsOnSiteDataProvider::getClientOnSiteList(long long projectId) {
+    log.d("ClientsOnSiteDataProvider:getClientOnSiteList");
+    std::exception_ptr failure;
+    try {
+        Json params = Json::object();
+        params["projectId"] = projectId;
+        const ApiResponse response = co_await apiClient().rpc(
+            "getRealtimeUsers", _url.isEmpty() ? Env::platformIntegration() : _url, params);
+        if (!response.data.is_object() || !response.data.contains("result")) {
+            throw ModelError("getRealtimeUsers: the answer has no \"result\"");
+        }
+        const Json result = response.result();
+        std::vector<ClientOnSite> clients;
+        // An empty "result" (the server writes an empty list as []) is no visitor.
+        if (result.is_null() || ((result.is_array() || result.is_object()) && result.empty())) co_return clients;
+        if (!result.is_object()) throw ModelError("getRealtimeUsers: \"result\" is not an object");
+        for (const auto& [key, record] : result.items()) clients.push_back(ClientOnSite::fromJson(record));
+        co_return clients;
+    } catch (...) {
+        failure = std::current_exception();
+        log.e("ClientsOnSiteDataProvider:getClientOnSiteList", ErrorInfo::fromCurrentException());
+    }
+    rethrowAsApiException(failure);
+}
+
+}  // namespace softdesk

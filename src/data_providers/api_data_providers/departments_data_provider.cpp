@@ -1,0 +1,35 @@
+#include "data_providers/api_data_providers/departments_data_provider.h"
+
+#include "app/core/app_logs.h"
+#include "env/env.h"
+
+namespace softdesk {
+
+DepartmentsDataProvider::DepartmentsDataProvider(std::unique_ptr<ApiClient> apiClient, QString url)
+    : APIDataProvider(std::move(apiClient)), _url(std::move(url)) {}
+
+QCoro::Task<std::vector<Department>> DepartmentsDataProvider::getDepartmentsList(long long projectId, QString sip,
+                                                                                 QString authKey) {
+    log.d("DepartmentsDataProvider:getDepartmentsList");
+    std::exception_ptr failure;
+    try {
+        apiClient().setHeaders({{"auth-key", authKey}});
+        Json params = Json::object();
+        params["projectId"] = projectId;
+        params["sip"] = sip.toStdString();
+        const ApiResponse response =
+            co_await apiClient().rpc("getDepartments", _url.isEmpty() ? Env::apiV3() : _url, params);
+        Json result = response.result();
+        if (result.is_null()) result = Json::array();
+        if (!result.is_array()) throw ModelError("getDepartments: \"result\" is not a list");
+        std::vector<Department> departments;
+        for (const Json& element : result) departments.push_back(Department::fromJson(element));
+        co_return departments;
+    } catch (...) {
+        failure = std::current_exception();
+        log.e("DepartmentsDataProvider:getDepartmentsList", ErrorInfo::fromCurrentException());
+    }
+    rethrowAsApiException(failure);
+}
+
+}  // namespace softdesk

@@ -1,0 +1,42 @@
+#include "data_providers/api_data_providers/employees_data_provider.h"
+
+#include "app/core/app_logs.h"
+#include "env/env.h"
+
+namespace softdesk {
+
+EmployeesAPIDataProvider::EmployeesAPIDataProvider(std::unique_ptr<ApiClient> apiClient, QString url)
+    : APIDataProvider(std::move(apiClient)), _url(std::move(url)) {}
+
+QCoro::Task<std::vector<Employee>> EmployeesAPIDataProvider::getEmployeesList(long long projectId, QString sip,
+                                                                              QString authKey, long long staffId) {
+    log.d("EmployeesAPIDataProvider:getEmployeesList");
+    std::exception_ptr failure;
+    try {
+        apiClient().setHeaders({{"auth-key", authKey}});
+        Json params = Json::object();
+        params["projectId"] = projectId;
+        params["sip"] = sip.toStdString();
+        const ApiResponse response =
+            co_await apiClient().rpc("getProjectStaffList", _url.isEmpty() ? Env::apiV3() : _url, params);
+        Json result = response.result();
+        if (result.is_null()) result = Json::object();
+        if (!result.is_object()) throw ModelError("getProjectStaffList: \"result\" is not an object");
+        std::vector<Employee> employees;
+        for (const auto& [id, entry] : result.items()) {
+            Employee employee = Employee::fromJson(entry, staffId);
+            if (employee.isCurrentUser) {
+                employees.insert(employees.begin(), std::move(employee));
+            } else {
+                employees.push_back(std::move(employee));
+            }
+        }
+        co_return employees;
+    } catch (...) {
+        failure = std::current_exception();
+        log.e("EmployeesAPIDataProvider:getEmployeesList", ErrorInfo::fromCurrentException());
+    }
+    rethrowAsApiException(failure);
+}
+
+}  // namespace softdesk

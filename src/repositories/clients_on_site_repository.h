@@ -1,0 +1,34 @@
+#pragma once
+
+#include "data_providers/api_data_providers/clients_on_site_data_provider.h"
+#include "services/cache/callback_cache.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace softdesk {
+
+class UserDataProvider;
+
+// The web-site visitors on line, with a 5-second cache.
+class ClientsOnSiteRepository {
+public:
+    using OnDeferredDone = std::function<void(const std::vector<ClientOnSite>&)>;
+
+    ClientsOnSiteRepository(UserDataProvider* userDataProvider, std::unique_ptr<ClientsOnSiteDataProvider> provider,
+                            CacheClock cacheClock = {});
+
+    QCoro::Task<std::vector<ClientOnSite>> getClientsOnSiteList();
+    // The cached list at once; older than 5 s, a background refresh whose
+    // list goes to `onDeferredDone`.
+    QCoro::Task<std::vector<ClientOnSite>> getCachedClientsOnSite(OnDeferredDone onDeferredDone = {});
+    QCoro::Task<> dispose();
+
+private:
+    UserDataProvider* _userDataProvider;
+    std::unique_ptr<ClientsOnSiteDataProvider> _provider;
+    CallbackCache<std::vector<ClientOnSite>> _cache;
+};
+
+}  // namespace softdesk

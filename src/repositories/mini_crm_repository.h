@@ -1,0 +1,68 @@
+#pragma once
+
+#include "api/api_exception.h"
+#include "app/core/app_logs.h"
+#include "data_providers/api_data_providers/mini_crm_data_provider.h"
+#include "models/user/user.h"
+
+#include <QDateTime>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace softdesk {
+
+class UserDataProvider;
+
+// The mini CRM for the rest of the application: keeps the signed-in user's
+// access token fresh (it lives in the stored user) and offers the client
+// operations. Base of the contact-book and caller-information repositories.
+class MiniCrmRepository {
+public:
+    using Clock = std::function<QDateTime()>;
+
+    MiniCrmRepository(UserDataProvider* userDataProvider, std::shared_ptr<MiniCrmAPIDataProvider> miniCrm,
+                      Clock clock = {});
+    virtual ~MiniCrmRepository();
+
+    // The stored user with an access token valid for at least one more
+    // whole minute.
+    QCoro::Task<User> refreshUser();
+    // Logs in again; the stored user afterwards.
+    QCoro::Task<User> refreshAccess();
+    // Logs in and stores the new access in the signed-in user's record.
+    QCoro::Task<MiniCrmAccess> getAccess();
+
+    // Page 1 (up to 50 clients) of the search.
+    QCoro::Task<ClientsData> getClientsList(QString search);
+    QCoro::Task<Client> getClientById(QString id);
+    // `id` absent creates the client. `kept`: the client's directions the
+    // editor does not show (ClientContacts::others), saved back unchanged.
+    QCoro::Task<Client> saveClient(std::vector<TextFieldData> directions, std::optional<long long> id,
+                                   QString fullName, std::vector<KeptClientContact> kept);
+
+protected:
+    // Runs a mini-CRM call with a fresh token; a token the service refuses
+    // before its time (401) is renewed at once and the call made once more.
+    template <typename T>
+    QCoro::Task<T> withAccess(std::function<QCoro::Task<T>(User)> call) {
+        User user = co_await refreshUser();
+        try {
+            co_return co_await call(user);
+        } catch (const UnauthorizedRequest&) {
+            log.d("MiniCrmRepository: the token was refused, renewing it");
+        }
+        user = co_await refreshAccess();
+        co_return co_await call(std::move(user));
+    }
+
+    User storedUser(const char* tag) const;
+
+    UserDataProvider* _userDataProvider;
+    std::shared_ptr<MiniCrmAPIDataProvider> _miniCrm;
+    Clock _clock;
+};
+
+}  // namespace softdesk
