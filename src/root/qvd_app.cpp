@@ -1,6 +1,9 @@
 #include "root/qvd_app.h"
 
 #include "app/core/app_logs.h"
+#include "bloc/authentication/authentication_bloc.h"
+#include "repositories/authentication_repository.h"
+#include "root/repository_providers.h"
 #include "env/env.h"
 #include "root/routes.h"
 
@@ -15,13 +18,23 @@ QvdApp::QvdApp(RepositoryProviders* repositories, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_navigator);
     _navigator->setRoutes(getRoutes(this));
+    // The shell reads the route history from the process-wide recorder.
+    _navigator->addObserver(NavigationHistory::instance());
     _navigator->pushNamed("/");
 
     _loginDelay.setSingleShot(true);
     _loginDelay.setInterval(1000);
     connect(&_loginDelay, &QTimer::timeout, this,
             [this] { _navigator->pushNamedAndRemoveAll("/login", QVariant::fromValue(_pendingLogin)); });
+
+    if (_repositories && _repositories->has<AuthenticationRepository>()) {
+        _authenticationBloc = std::make_unique<AuthenticationBloc>(&_repositories->get<AuthenticationRepository>());
+        connect(_authenticationBloc.get(), &BlocBase::stateChanged, this,
+                [this] { onAuthenticationStatus(_authenticationBloc->state().status); });
+    }
 }
+
+QvdApp::~QvdApp() = default;
 
 LoginRoutesArguments QvdApp::loginArgumentsFor(AuthenticationStatus status) {
     switch (status) {

@@ -7,8 +7,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 namespace softdesk {
 
+class AuthenticationBloc;
 class RepositoryProviders;
 
 // The root view: the navigator with the routes "/", "/login" and "/core",
@@ -16,10 +19,15 @@ class RepositoryProviders;
 class QvdApp : public QWidget {
     Q_OBJECT
 public:
+    // Makes the session controller from the registry's
+    // AuthenticationRepository when it has one, and follows its state.
     explicit QvdApp(RepositoryProviders* repositories, QWidget* parent = nullptr);
+    ~QvdApp() override;
 
     Navigator* navigator() const { return _navigator; }
     RepositoryProviders* repositories() const { return _repositories; }
+    // The session controller of the process (null without a registry).
+    AuthenticationBloc* authenticationBloc() const { return _authenticationBloc.get(); }
 
     // The authentication listener: "/core" at once when signed in, "/login"
     // after the delay for every signed-out status. A newer status cancels a
@@ -35,6 +43,7 @@ private:
     Navigator* _navigator;
     QTimer _loginDelay;
     LoginRoutesArguments _pendingLogin;
+    std::unique_ptr<AuthenticationBloc> _authenticationBloc;
 };
 
 }  // namespace softdesk

@@ -34,6 +34,11 @@ public:
     }
 
     template <typename R>
+    bool has() const {
+        return _index.count(std::type_index(typeid(R))) > 0;
+    }
+
+    template <typename R>
     bool isBuilt() const {
         auto it = _index.find(std::type_index(typeid(R)));
         return it != _index.end() && _entries[it->second].instance != nullptr;

@@ -1,0 +1,63 @@
+#include "bloc/authentication/authentication_bloc.h"
+
+#include "repositories/authentication_repository.h"
+
+namespace softdesk {
+
+AuthenticationBloc::AuthenticationBloc(AuthenticationRepository* authenticationRepository)
+    : AbstractInternetBloc<AuthenticationState>("AuthenticationBloc", AuthenticationState{}),
+      _authenticationRepository(authenticationRepository) {
+    on<AuthenticationStatusChanged>(&AuthenticationBloc::_onStatusChanged, Transformer::Sequential);
+    on<AuthenticationLogoutRequested>(&AuthenticationBloc::_onLogoutRequested, Transformer::Sequential);
+    on<AuthenticationRefreshUser>(&AuthenticationBloc::_onRefreshUser, Transformer::Sequential);
+    if (!_authenticationStatusSubscription) {
+        _authenticationStatusSubscription =
+            QObject::connect(_authenticationRepository, &AuthenticationRepository::statusChanged, this,
+                             [this](AuthenticationStatus status) {
+                                 if (!isClosed()) add(AuthenticationStatusChanged{status});
+                             });
+        _authenticationRepository->checkUser();
+    }
+    add(AuthenticationRefreshUser{});
+}
+
+AuthenticationBloc::~AuthenticationBloc() { QObject::disconnect(_authenticationStatusSubscription); }
+
+void AuthenticationBloc::onInternetOnline() {
+    AbstractInternetBloc<AuthenticationState>::onInternetOnline();
+    add(AuthenticationRefreshUser{});
+}
+
+QCoro::Task<> AuthenticationBloc::close() {
+    if (_authenticationStatusSubscription) {
+        QObject::disconnect(_authenticationStatusSubscription);
+        _authenticationStatusSubscription = {};
+    }
+    co_await _authenticationRepository->dispose();
+    co_await AbstractInternetBloc<AuthenticationState>::close();
+}
+
+QCoro::Task<> AuthenticationBloc::_onStatusChanged(AuthenticationStatusChanged event,
+                                                   Emitter<AuthenticationState> emitter) {
+    log.d("AuthenticationBloc:_onAuthenticationStatusChanged " + toString(state().status) + " -> " +
+          toString(event.status));
+    if (event.status == state().status) co_return;
+    emitter(AuthenticationState{event.status});
+}
+
+QCoro::Task<> AuthenticationBloc::_onLogoutRequested(AuthenticationLogoutRequested,
+                                                     Emitter<AuthenticationState>) {
+    log.d("AuthenticationBloc:_onAuthenticationLogoutRequested");
+    startTask(_authenticationRepository->logout(), "AuthenticationBloc:_onAuthenticationLogoutRequested");
+    co_return;
+}
+
+QCoro::Task<> AuthenticationBloc::_onRefreshUser(AuthenticationRefreshUser, Emitter<AuthenticationState> emitter) {
+    log.d("AuthenticationBloc:_onAuthenticationRefreshUser");
+    AuthenticationRepository* repository = _authenticationRepository;
+    co_await repository->refreshUser();
+    if (emitter.isDone()) co_return;
+    if (state().status != AuthenticationStatus::authenticated) co_await repository->logout();
+}
+
+}  // namespace softdesk

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "bloc/authentication/authentication_event.h"
+#include "bloc/authentication/authentication_state.h"
+#include "bloc/base/abstract_internet_bloc.h"
+
+#include <QMetaObject>
+
+namespace softdesk {
+
+class AuthenticationRepository;
+
+// The session controller: lives for the process, takes every status the
+// repository publishes, signs the stored user in again at start and each
+// time the internet returns, and signs out on request. Each event type is
+// handled strictly one after another.
+class AuthenticationBloc : public AbstractInternetBloc<AuthenticationState> {
+public:
+    explicit AuthenticationBloc(AuthenticationRepository* authenticationRepository);
+    ~AuthenticationBloc() override;
+
+    void onInternetOnline() override;
+    QCoro::Task<> close() override;
+
+private:
+    QCoro::Task<> _onStatusChanged(AuthenticationStatusChanged event, Emitter<AuthenticationState> emitter);
+    QCoro::Task<> _onLogoutRequested(AuthenticationLogoutRequested event, Emitter<AuthenticationState> emitter);
+    QCoro::Task<> _onRefreshUser(AuthenticationRefreshUser event, Emitter<AuthenticationState> emitter);
+
+    AuthenticationRepository* _authenticationRepository;
+    QMetaObject::Connection _authenticationStatusSubscription;
+};
+
+}  // namespace softdesk

@@ -1,0 +1,271 @@
+#include "bloc/login/login_bloc.h"
+
+#include "app/core/app_config.h"
+#include "app/window/desktop_sleep_helper.h"
+#include "data_providers/api_data_providers/authentication_crypto.h"
+#include "models/google_sign_in_args.h"
+#include "repositories/authentication_repository.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace softdesk {
+
+namespace {
+QString tr(const char* key) { return QCoreApplication::translate("LoginBloc", key); }
+
+// The failure's text for the page: an ApiException's message (the server's
+// own for an error answer), else the error's text.
+QString failureText(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return tr(QT_TRANSLATE_NOOP("LoginBloc", "Unexpected error occurred"));
+}
+
+const Account* findAccount(const QList<Account>& accounts, long long id) {
+    for (const Account& a : accounts) {
+        if (a.id == id) return &a;
+    }
+    return nullptr;
+}
+}  // namespace
+
+LoginBloc::LoginBloc(AuthenticationRepository* authenticationRepository, AppDeepLinking* deepLinking)
+    : AbstractLifecycleBloc<LoginState>("LoginBloc", LoginState{}),
+      _authenticationRepository(authenticationRepository),
+      _deepLinking(deepLinking ? deepLinking : &appDeepLinking()),
+      _nonceSource([] { return auth_crypto::getNonce(); }) {
+    on<LoginUsernameChanged>(&LoginBloc::_onUsernameChanged);
+    on<LoginPasswordChanged>(&LoginBloc::_onPasswordChanged);
+    on<LoginSubmitted>(&LoginBloc::_onSubmitted);
+    on<LoginAccountSelectChanged>(&LoginBloc::_onAccountSelectChanged);
+    on<LoginAccountSelectSubmit>(&LoginBloc::_onAccountSelectSubmit);
+    on<LoginReset>(&LoginBloc::_onReset);
+    on<GoogleSignInLogin>(&LoginBloc::_onGoogleSignInLogin);
+    on<AppleSignInLogin>(&LoginBloc::_onAppleSignInLogin);
+    on<RequestToGoogleSignIn>(&LoginBloc::_requestToGoogleSignIn);
+    on<RequestToAppleSignIn>(&LoginBloc::_requestToAppleSignIn);
+    on<SocialNetworkLoginAccountSelectSubmit>(&LoginBloc::_onSocialNetworkLoginAccountSelectSubmit);
+    // Without callbacks: on the login page an end-of-session notice ends the
+    // application and wake-ups are ignored.
+    _sleepHelper = std::make_unique<DesktopSleepHelper>();
+}
+
+LoginBloc::~LoginBloc() { removeOauthHandler(); }
+
+QCoro::Task<> LoginBloc::close() {
+    removeOauthHandler();
+    co_await AbstractLifecycleBloc<LoginState>::close();
+}
+
+void LoginBloc::onPausedLifecycle() { AbstractLifecycleBloc<LoginState>::onPausedLifecycle(); }
+
+void LoginBloc::registerOauthHandler(const QString& nonce, const QString& state) {
+    removeOauthHandler();
+    QPointer<LoginBloc> self(this);
+    auto handler = std::make_shared<AppDeepLinking::OauthStateHandler>();
+    std::weak_ptr<AppDeepLinking::OauthStateHandler> weak = handler;
+    *handler = [self, weak, nonce, state](const QString& code, const QString& returnedState) {
+        if (!self || self->isClosed()) return;
+        // Only the pending attempt's own return is taken, once.
+        const auto own = weak.lock();
+        if (!own || self->_oauthHandler != own) {
+            log.w("LoginBloc:oauthHandler a return of no pending sign-in is ignored");
+            return;
+        }
+        if (returnedState != state) {
+            log.w("LoginBloc:oauthHandler the return's state does not match the request; ignored");
+            return;
+        }
+        // The code leaves the pending slot: a second link with it is ignored.
+        self->removeOauthHandler();
+        self->add(LoginUsernameChanged{code});
+        self->add(LoginPasswordChanged{nonce});
+        self->add(GoogleSignInLogin{});
+    };
+    _oauthHandler = handler;
+    _deepLinking->addOauthStateHandler(handler);
+}
+
+void LoginBloc::removeOauthHandler() {
+    if (!_oauthHandler) return;
+    _deepLinking->removeOauthStateHandler(_oauthHandler);
+    _oauthHandler.reset();
+}
+
+QCoro::Task<> LoginBloc::_onUsernameChanged(LoginUsernameChanged event, Emitter<LoginState> emitter) {
+    log.d("LoginBloc:_onUsernameChanged");
+    emitter(state().copyWith([&](LoginState& s) { s.status = LoginStatus::form; s.formStatus = SubmissionStatus::initial; s.username = Username::dirty(event.username); }));
+    co_return;
+}
+
+QCoro::Task<> LoginBloc::_onPasswordChanged(LoginPasswordChanged event, Emitter<LoginState> emitter) {
+    log.d("LoginBloc:_onPasswordChanged");
+    emitter(state().copyWith([&](LoginState& s) { s.status = LoginStatus::form; s.formStatus = SubmissionStatus::initial; s.password = Password::dirty(event.password); }));
+    co_return;
+}
+
+QCoro::Task<> LoginBloc::_onSubmitted(LoginSubmitted, Emitter<LoginState> emitter) {
+    log.d("LoginBloc:_onSubmitted");
+    if (!state().username.isValid() || !state().password.isValid()) co_return;
+    emitter(state().copyWith([&](LoginState& s) { s.status = LoginStatus::form; s.formStatus = SubmissionStatus::inProgress; }));
+    const QString username = state().username.value().trimmed();
+    const QString password = state().password.value().trimmed();
+    AuthenticationRepository* repository = _authenticationRepository;
+    std::exception_ptr failure;
+    try {
+        QList<Account> accounts = co_await repository->login(username, password, LoginType::credentials);
+        if (emitter.isDone()) co_return;
+        emitter(state().copyWith([&](LoginState& s) { s.status = LoginStatus::accounts; s.formStatus = SubmissionStatus::success; s.loginType = LoginType::credentials; s.accounts = std::move(accounts); s.loginAccountOption.reset(); }));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+        log.e("LoginBloc:_onSubmitted", ErrorInfo::fromCurrentException());
+    }
+    if (emitter.isDone()) co_return;
+    emitter(state().copyWith([&](LoginState& s) { s.status = LoginStatus::form; s.formStatus = SubmissionStatus::failure; s.error = failureText(failure); }));
+}
+
+QCoro::Task<> LoginBloc::_onAccountSelectChanged(LoginAccountSelectChanged event, Emitter<LoginState> emitter) {
+    log.d("LoginBloc:_onAccountSelectChanged");
+    emitter(state().copyWith([&](LoginState& s) { s.status = LoginStatus::accounts; s.loginAccountOption = event.option; }));
+    co_return;
+}
+
+QCoro::Task<> LoginBloc::_onAccountSelectSubmit(LoginAccountSelectSubmit, Emitter<LoginState> emitter) {
+    log.d("LoginBloc:_onAccountSelectSubmit");
+    AuthenticationRepository* repository = _authenticationRepository;
+    const LoginState current = state();
+    bool failed = false;
+    try {
+        if (!current.loginAccountOption || !current.accounts) throw std::runtime_error("no SIP login chosen");
+        const LoginAccountOption option = *current.loginAccountOption;
+        const Account* found = findAccount(*current.accounts, option.accountId);
+        if (!found) throw std::runtime_error("the chosen project is not listed");
+        const Account account = *found;
+        const QString username = current.username.value().trimmed();
+        const QString password = current.password.value().trimmed();
+        const QStringList sips{option.sipName};
+        const QString sipPassword = co_await repository->authSips(username, password, sips, LoginType::credentials);
+        if (emitter.isDone()) co_return;
+        const User user = User::fromAccount(account, AppStatus::online, username, password, sipPassword,
+                                            option.sipName, std::nullopt, std::nullopt, account.apiToken,
+                                            account.crmIntegrationExists, account.crmIntegrationEnabled,
+                                            std::nullopt, LoginType::credentials);
+        repository->authorization(user, *current.accounts);
+        co_return;
+    } catch (...) {
+        failed = true;
+        log.e("LoginBloc:_onAccountSelectSubmit", ErrorInfo::fromCurrentException());
+    }
+    if (!failed || emitter.isDone()) co_return;
+    emitter(state().copyWith([&](LoginState& s) { s.formStatus = SubmissionStatus::failure; s.error = tr(QT_TRANSLATE_NOOP("LoginBloc", "Please provide correct account")); s.loginAccountOption.reset(); }));
+}
+
+QCoro::Task<> LoginBloc::_onSocialNetworkLoginAccountSelectSubmit(SocialNetworkLoginAccountSelectSubmit event,
+                                                                  Emitter<LoginState> emitter) {
+    log.d("LoginBloc:_onSocialNetworkLoginAccountSelectSubmit");
+    AuthenticationRepository* repository = _authenticationRepository;
+    const LoginState current = state();
+    bool failed = false;
+    try {
+        if (!current.loginAccountOption || !current.accounts) throw std::runtime_error("no SIP login chosen");
+        const LoginAccountOption option = *current.loginAccountOption;
+        const Account* found = findAccount(*current.accounts, option.accountId);
+        if (!found) throw std::runtime_error("the chosen project is not listed");
+        const Account account = *found;
+        if (!account.userSocialNetworkId) throw std::runtime_error("the project has no social network id");
+        const QString login = QString::number(account.userId);
+        const QString password = *account.userSocialNetworkId;
+        const QStringList sips{option.sipName};
+        const QString sipPassword = co_await repository->authSips(login, password, sips, event.loginType);
+        if (emitter.isDone()) co_return;
+        const User user = User::fromAccount(account, AppStatus::online, option.sipName, password, sipPassword,
+                                            option.sipName, std::nullopt, std::nullopt, account.apiToken,
+                                            account.crmIntegrationExists, account.crmIntegrationEnabled,
+                                            std::nullopt, event.loginType);
+        repository->authorization(user, *current.accounts);
+        co_return;
+    } catch (...) {
+        failed = true;
+        log.e("LoginBloc:_onSocialNetworkLoginAccountSelectSubmit", ErrorInfo::fromCurrentException());
+    }
+    if (!failed || emitter.isDone()) co_return;
+    emitter(state().copyWith([&](LoginState& s) { s.formStatus = SubmissionStatus::failure; s.error = tr(QT_TRANSLATE_NOOP("LoginBloc", "Please provide correct account")); s.loginAccountOption.reset(); }));
+}
+
+QCoro::Task<> LoginBloc::_onReset(LoginReset, Emitter<LoginState> emitter) {
+    log.d("LoginBloc:_onReset");
+    emitter(LoginState{});
+    co_return;
+}
+
+QCoro::Task<> LoginBloc::_requestToGoogleSignIn(RequestToGoogleSignIn, Emitter<LoginState> emitter) {
+    log.d("LoginBloc:_requestToGoogleSignIn");
+    try {
+        // A fresh nonce and state per attempt; an older pending one is dropped.
+        const QString nonce = _nonceSource();
+        const QString oauthState = _nonceSource();
+        registerOauthHandler(nonce, oauthState);
+        const GoogleSignInArgs args =
+            GoogleSignInArgs::fromCredentials(appConfig().stage().googleOauthWebAppCredentials(), nonce, oauthState);
+        if (!_authenticationRepository->requestToGoogleSignIn(args)) {
+            throw std::runtime_error(tr(QT_TRANSLATE_NOOP("LoginBloc", "Not found request error occurred")).toStdString());
+        }
+        co_return;
+    } catch (...) {
+        log.e("LoginBloc:_requestToGoogleSignIn", ErrorInfo::fromCurrentException());
+        // A failed attempt leaves nothing pending.
+        removeOauthHandler();
+        if (emitter.isDone()) co_return;
+        emitter(state().copyWith([&](LoginState& s) { s.status = LoginStatus::form; s.formStatus = SubmissionStatus::failure; s.error = failureText(std::current_exception()); }));
+    }
+}
+
+QCoro::Task<> LoginBloc::_onGoogleSignInLogin(GoogleSignInLogin, Emitter<LoginState> emitter) {
+    log.d("LoginBloc:_onGoogleSignInLogin");
+    removeOauthHandler();
+    co_await socialSignInLogin(LoginType::googleOauth, "LoginBloc:_onGoogleSignInLogin", emitter);
+}
+
+QCoro::Task<> LoginBloc::_onAppleSignInLogin(AppleSignInLogin, Emitter<LoginState> emitter) {
+    log.d("LoginBloc:_onAppleSignInLogin");
+    co_await socialSignInLogin(LoginType::appleOauth, "LoginBloc:_onAppleSignInLogin", emitter);
+}
+
+QCoro::Task<> LoginBloc::socialSignInLogin(LoginType loginType, QString tag, Emitter<LoginState> emitter) {
+    emitter(state().copyWith([&](LoginState& s) { s.status = LoginStatus::form; s.formStatus = SubmissionStatus::inProgress; s.loginType = loginType; }));
+    const QString code = state().username.value().trimmed();
+    const QString nonce = state().password.value().trimmed();
+    AuthenticationRepository* repository = _authenticationRepository;
+    std::exception_ptr failure;
+    try {
+        QList<Account> accounts = co_await repository->login(code, nonce, loginType);
+        if (emitter.isDone()) co_return;
+        emitter(state().copyWith([&](LoginState& s) { s.status = LoginStatus::accounts; s.formStatus = SubmissionStatus::success; s.loginType = loginType; s.accounts = std::move(accounts); s.loginAccountOption.reset(); }));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+        log.e(tag, ErrorInfo::fromCurrentException());
+    }
+    if (emitter.isDone()) co_return;
+    // The spent code and its nonce are not kept.
+    emitter(state().copyWith([&](LoginState& s) { s.status = LoginStatus::form; s.formStatus = SubmissionStatus::failure; s.username = Username(); s.password = Password(); s.error = failureText(failure); }));
+}
+
+QCoro::Task<> LoginBloc::_requestToAppleSignIn(RequestToAppleSignIn, Emitter<LoginState> emitter) {
+    log.d("LoginBloc:_requestToAppleSignIn");
+    // No Apple ID sign-in on this platform.
+    emitter(state().copyWith([&](LoginState& s) { s.status = LoginStatus::form; s.formStatus = SubmissionStatus::failure; s.error = tr(QT_TRANSLATE_NOOP("LoginBloc", "Unexpected error occurred")); }));
+    co_return;
+}
+
+}  // namespace softdesk

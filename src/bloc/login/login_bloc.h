@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/deep_linking/app_deep_linking.h"
+#include "bloc/base/abstract_lifecycle_bloc.h"
+#include "bloc/login/login_event.h"
+#include "bloc/login/login_state.h"
+
+#include <functional>
+#include <memory>
+
+namespace softdesk {
+
+class AuthenticationRepository;
+class DesktopSleepHelper;
+
+// The login page's controller: the credentials form (or Google sign-in),
+// then the choice of one SIP login. It never navigates: a successful choice
+// makes the session authenticated and the root view moves on.
+class LoginBloc : public AbstractLifecycleBloc<LoginState> {
+public:
+    // `deepLinking` replaces the application's deep-link service (tests).
+    explicit LoginBloc(AuthenticationRepository* authenticationRepository, AppDeepLinking* deepLinking = nullptr);
+    ~LoginBloc() override;
+
+    QCoro::Task<> close() override;
+    void onPausedLifecycle() override;
+
+    // Whether a Google sign-in is waiting for its return link.
+    bool hasPendingGoogleSignIn() const { return _oauthHandler != nullptr; }
+
+    // Random texts for the Google request's nonce and state (tests).
+    void setNonceSource(std::function<QString()> source) { _nonceSource = std::move(source); }
+
+private:
+    QCoro::Task<> _onUsernameChanged(LoginUsernameChanged event, Emitter<LoginState> emitter);
+    QCoro::Task<> _onPasswordChanged(LoginPasswordChanged event, Emitter<LoginState> emitter);
+    QCoro::Task<> _onSubmitted(LoginSubmitted event, Emitter<LoginState> emitter);
+    QCoro::Task<> _onAccountSelectChanged(LoginAccountSelectChanged event, Emitter<LoginState> emitter);
+    QCoro::Task<> _onAccountSelectSubmit(LoginAccountSelectSubmit event, Emitter<LoginState> emitter);
+    QCoro::Task<> _onReset(LoginReset event, Emitter<LoginState> emitter);
+    QCoro::Task<> _onGoogleSignInLogin(GoogleSignInLogin event, Emitter<LoginState> emitter);
+    QCoro::Task<> _onAppleSignInLogin(AppleSignInLogin event, Emitter<LoginState> emitter);
+    QCoro::Task<> _requestToGoogleSignIn(RequestToGoogleSignIn event, Emitter<LoginState> emitter);
+    QCoro::Task<> _requestToAppleSignIn(RequestToAppleSignIn event, Emitter<LoginState> emitter);
+    QCoro::Task<> _onSocialNetworkLoginAccountSelectSubmit(SocialNetworkLoginAccountSelectSubmit event,
+                                                           Emitter<LoginState> emitter);
+
+    QCoro::Task<> socialSignInLogin(LoginType loginType, QString tag, Emitter<LoginState> emitter);
+    // Registers the return handler of a new attempt, replacing an older one.
+    void registerOauthHandler(const QString& nonce, const QString& state);
+    void removeOauthHandler();
+
+    AuthenticationRepository* _authenticationRepository;
+    AppDeepLinking* _deepLinking;
+    std::unique_ptr<DesktopSleepHelper> _sleepHelper;
+    std::shared_ptr<AppDeepLinking::OauthStateHandler> _oauthHandler;
+    std::function<QString()> _nonceSource;
+};
+
+}  // namespace softdesk

@@ -1,0 +1,214 @@
+#include "repositories/authentication_repository.h"
+
+#include "app/core/app_logs.h"
+#include "app/window/app_window_manager.h"
+#include "data_providers/store_data_providers/settings_data_provider.h"
+#include "data_providers/store_data_providers/user_data_provider.h"
+#include "api/api_response.h"
+
+#include <QMetaObject>
+
+#include <stdexcept>
+
+namespace softdesk {
+
+namespace {
+// A sign-out nobody waits for; its failure is only logged.
+QCoro::Task<> detached(QCoro::Task<> task, QString tag) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        log.e(tag, ErrorInfo::fromCurrentException());
+    }
+}
+}  // namespace
+
+AuthenticationRepository::AuthenticationRepository(std::unique_ptr<AuthenticationAPIDataProvider> dataProvider,
+                                                   SettingsDataProvider* settingsDataProvider,
+                                                   UserDataProvider* userDataProvider,
+                                                   std::unique_ptr<GoogleSignInDataProvider> googleSignInDataProvider)
+    : _dataProvider(dataProvider ? std::move(dataProvider) : std::make_unique<AuthenticationAPIDataProvider>()),
+      _settingsDataProvider(settingsDataProvider),
+      _userDataProvider(userDataProvider),
+      _googleSignInDataProvider(googleSignInDataProvider ? std::move(googleSignInDataProvider)
+                                                         : std::make_unique<GoogleSignInDataProvider>()) {}
+
+AuthenticationRepository::~AuthenticationRepository() = default;
+
+QCoro::Task<QList<Account>> AuthenticationRepository::login(QString login, QString password, LoginType loginType) {
+    log.d("AuthenticationRepository:login");
+    std::exception_ptr failure;
+    try {
+        QList<Account> accounts = co_await _dataProvider->login(login, password, loginType);
+        _settingsDataProvider->setDefaultSettings();
+        co_return accounts;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    rethrowAsApiException(failure);
+}
+
+QCoro::Task<QString> AuthenticationRepository::authSips(QString login, QString password, QStringList sips,
+                                                        LoginType loginType) {
+    log.d("AuthenticationRepository:authSips");
+    co_return co_await _dataProvider->authSips(login, password, sips, loginType);
+}
+
+void AuthenticationRepository::authorization(const User& user, const QList<Account>& accounts) {
+    log.d("AuthenticationRepository:authorization");
+    const Account* chosen = nullptr;
+    for (const Account& account : accounts) {
+        if (account.id == user.id) {
+            chosen = &account;
+            break;
+        }
+    }
+    if (!chosen) throw std::runtime_error("the chosen project is not among the accounts");
+    // The project's cloud copy, or the defaults when it has none.
+    _settingsDataProvider->setSettings(chosen->cloudSettings());
+    _setAccountsInSettings(accounts);
+    _userDataProvider->setUser(user);
+    pushStatus(AuthenticationStatus::authenticated);
+}
+
+void AuthenticationRepository::_setAccountsInSettings(const QList<Account>& accounts) {
+    log.d("AuthenticationRepository:_setAccountsInSettings");
+    Settings settings = _settingsDataProvider->getSettings().value_or(Settings::defaultState());
+    settings.accountsSettings.accounts = accounts;
+    _settingsDataProvider->setSettings(settings);
+}
+
+bool AuthenticationRepository::requestToGoogleSignIn(const GoogleSignInArgs& args) {
+    log.d("AuthenticationRepository:requestToGoogleSignIn");
+    return _googleSignInDataProvider->requestToGoogleSignIn(args);
+}
+
+bool AuthenticationRepository::checkUser() {
+    log.d("AuthenticationRepository:checkUser");
+    if (_listened || _disposed) {
+        log.e("AuthenticationRepository:checkUser", "the status stream has one listener only");
+        return false;
+    }
+    _listened = true;
+    if (_userDataProvider->getUser()) {
+        pushStatus(AuthenticationStatus::authenticated);
+    } else {
+        detached(logout(), "AuthenticationRepository:checkUser:logout");
+    }
+    scheduleDelivery();
+    return true;
+}
+
+QCoro::Task<> AuthenticationRepository::refreshUser() {
+    log.d("AuthenticationRepository:refreshUser");
+    const std::optional<User> stored = _userDataProvider->getUser();
+    if (!stored) {
+        detached(logout(), "AuthenticationRepository:refreshUser:logout");
+        co_return;
+    }
+    std::exception_ptr failure;
+    bool serverRefused = false;
+    try {
+        QString login;
+        if (stored->loginType == LoginType::credentials) {
+            login = stored->username;
+        } else if (stored->loginType == LoginType::appleOauth && stored->userSocialNetworkId) {
+            login = *stored->userSocialNetworkId;
+        } else {
+            login = QString::number(stored->userId);
+        }
+        const QList<Account> accounts = co_await _dataProvider->login(login, stored->password, stored->loginType);
+        const Account* account = nullptr;
+        for (const Account& a : accounts) {
+            if (a.id == stored->id) {
+                account = &a;
+                break;
+            }
+        }
+        if (!account) throw std::runtime_error("the stored project is no longer among the accounts");
+        _settingsDataProvider->setSettings(account->cloudSettings());
+        _setAccountsInSettings(accounts);
+        _userDataProvider->setUser(User::fromAccount(
+            *account, stored->appStatus, stored->username, stored->password, stored->qvdPassword, stored->qvdSip,
+            stored->dndUntil, stored->projectStatusTime, account->apiToken, account->crmIntegrationExists,
+            account->crmIntegrationEnabled, std::nullopt, stored->loginType));
+        co_return;
+    } catch (const ErrorResponse&) {
+        failure = std::current_exception();
+        serverRefused = true;
+        log.e("AuthenticationRepository:refreshUser", ErrorInfo::fromCurrentException());
+    } catch (...) {
+        failure = std::current_exception();
+        log.e("AuthenticationRepository:refreshUser", ErrorInfo::fromCurrentException());
+    }
+    if (serverRefused) {
+        // The server no longer accepts the stored credentials.
+        try {
+            co_await logout();
+        } catch (...) {
+            log.e("AuthenticationRepository:refreshUser:logout", ErrorInfo::fromCurrentException());
+        }
+    }
+    rethrowAsApiException(failure);
+}
+
+QCoro::Task<> AuthenticationRepository::logout(bool conflictLogout, bool projectNoActive) {
+    log.d(QString("AuthenticationRepository:logout conflictLogout=%1 projectNoActive=%2")
+              .arg(conflictLogout ? "true" : "false")
+              .arg(projectNoActive ? "true" : "false"));
+    std::exception_ptr failure;
+    if (const std::optional<User> user = _userDataProvider->getUser()) {
+        try {
+            const QStringList sips{user->qvdSip};
+            co_await _dataProvider->logout(sips, user->id);
+        } catch (...) {
+            // The local session ends all the same; the caller hears of it.
+            failure = std::current_exception();
+            log.e("AuthenticationRepository:logout", ErrorInfo::fromCurrentException());
+        }
+    }
+    _userDataProvider->clear();
+    _settingsDataProvider->clear();
+    if (conflictLogout) {
+        pushStatus(AuthenticationStatus::conflictUnauthenticated);
+    } else if (projectNoActive) {
+        pushStatus(AuthenticationStatus::projectNoActive);
+    } else {
+        pushStatus(AuthenticationStatus::unauthenticated);
+    }
+    appWindowManager().setPreventClose(false);
+    if (failure) rethrowAsApiException(failure);
+}
+
+QCoro::Task<> AuthenticationRepository::dispose() {
+    log.d("AuthenticationRepository:dispose");
+    _disposed = true;
+    _pending.clear();
+    co_return;
+}
+
+void AuthenticationRepository::pushStatus(AuthenticationStatus status) {
+    if (_disposed) {
+        log.w("AuthenticationRepository:pushStatus after dispose: " + toString(status));
+        return;
+    }
+    _pending.push_back(status);
+    if (_listened) scheduleDelivery();
+}
+
+void AuthenticationRepository::scheduleDelivery() {
+    if (_deliveryScheduled || _pending.empty()) return;
+    _deliveryScheduled = true;
+    QMetaObject::invokeMethod(this, &AuthenticationRepository::deliver, Qt::QueuedConnection);
+}
+
+void AuthenticationRepository::deliver() {
+    _deliveryScheduled = false;
+    while (!_pending.empty() && !_disposed) {
+        const AuthenticationStatus status = _pending.front();
+        _pending.pop_front();
+        emit statusChanged(status);
+    }
+}
+
+}  // namespace softdesk

@@ -1,0 +1,22 @@
+#include "repositories/check_project_status_and_is_tbx_enabled_repository.h"
+
+#include "app/core/app_logs.h"
+#include "data_providers/store_data_providers/user_data_provider.h"
+
+#include <stdexcept>
+
+namespace softdesk {
+
+CheckProjectStatusAndIsTbxEnabledRepository::CheckProjectStatusAndIsTbxEnabledRepository(
+    std::unique_ptr<CheckProjectStatusAndIsTbxEnabledProvider> provider, UserDataProvider* userDataProvider)
+    : _provider(provider ? std::move(provider) : std::make_unique<CheckProjectStatusAndIsTbxEnabledProvider>()),
+      _userDataProvider(userDataProvider) {}
+
+QCoro::Task<bool> CheckProjectStatusAndIsTbxEnabledRepository::getProjectStatusAndIsTbxEnabled() {
+    log.d("CheckProjectStatusAndIsTbxEnabledRepository:getProjectStatusAndIsTbxEnabled");
+    const std::optional<User> user = _userDataProvider->getUser();
+    if (!user) throw std::runtime_error("no signed-in user");
+    co_return co_await _provider->checkProjectStatusAndIsTbxEnabled(user->qvdSip, user->id);
+}
+
+}  // namespace softdesk
