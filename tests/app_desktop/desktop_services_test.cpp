@@ -2,6 +2,7 @@
 // hand-over of a second launch's link, the window, the sleep notices, and
 // notifications and badge counts as the desktop receives them.
 
+#include "support/await.h"
 #include "app/core/app_config.h"
 #include "app/deep_linking/app_deep_linking.h"
 #include "app/notifications/notification_taskbar.h"
@@ -127,7 +128,7 @@ void DesktopServicesTest::linkDispatch() {
     AppDeepLinking links;
     links.setStartArguments({"app", "tel:+1999"});
     links.setServerName(_tmp.filePath("dispatch.sock"));
-    QCoro::waitFor(links.ensureInitialized());
+    softdesk::test::await(links.ensureInitialized());
     QCOMPARE(links.getInitialNumber().value_or(QString()), QString("+1999"));
 
     QStringList calls;
@@ -170,7 +171,7 @@ void DesktopServicesTest::oauthHandlerRemoval() {
 void DesktopServicesTest::startLinkIsKeptNotDialled() {
     int dialled = 0;
     appDeepLinking().addVoIPHandler(std::make_shared<AppDeepLinking::VoIPHandler>([&](const QString&) { ++dialled; }));
-    QCoro::waitFor(appDeepLinking().ensureInitialized());
+    softdesk::test::await(appDeepLinking().ensureInitialized());
     QVERIFY(appDeepLinking().initialized());
     QVERIFY(!appDeepLinking().handedOver());
     QCOMPARE(appDeepLinking().getInitialNumber().value_or(QString()), QString("+123456789"));
@@ -179,7 +180,7 @@ void DesktopServicesTest::startLinkIsKeptNotDialled() {
 }
 
 void DesktopServicesTest::secondLaunchHandsOverItsLink() {
-    QCoro::waitFor(appDeepLinking().ensureInitialized());
+    softdesk::test::await(appDeepLinking().ensureInitialized());
     const QString socket = _tmp.filePath("links.sock");
     // Only the user may open the socket.
     struct stat st {};
@@ -194,7 +195,8 @@ void DesktopServicesTest::secondLaunchHandsOverItsLink() {
     second.start();
     QVERIFY(second.waitForStarted(5000));
     QTRY_COMPARE_WITH_TIMEOUT(dialled, QStringList{"+442079460018"}, 15000);
-    QVERIFY(second.waitForFinished(15000));
+    // Keep this loop turning: the running side must see the hand-over end.
+    QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 15000);
     QCOMPARE(second.exitCode(), 0);  // 0: it handed over and ended
     // The running instance's starting number stays as it was.
     QCOMPARE(appDeepLinking().getInitialNumber().value_or(QString()), QString("+123456789"));
@@ -205,7 +207,7 @@ void DesktopServicesTest::windowBeforeInitialisationDoesNothing() {
     QVERIFY(!appWindowManager().getSize().has_value());
     appWindowManager().setPreventClose(true);
     QVERIFY(!appWindowManager().preventClose());
-    QCoro::waitFor(appWindowManager().ensureInitialized());
+    softdesk::test::await(appWindowManager().ensureInitialized());
     QVERIFY(appWindowManager().initialized());
     appWindowManager().attachWindow(&_window);
     QVERIFY(_window.isVisible());
@@ -230,7 +232,7 @@ void DesktopServicesTest::windowSizeAndLimits() {
         double appWidth, appHeight;
         bool alwaysOnTop;
     } settings{double(width), double(height), false};
-    QCoro::waitFor(appWindowManager().setupWindowSize(settings));
+    softdesk::test::await(appWindowManager().setupWindowSize(settings));
     QCOMPARE(_window.size(), expected);
     QCOMPARE(appWindowManager().getSize().value(), expected);
     QCOMPARE(_window.minimumSize(), QSize(320, 568));
@@ -310,10 +312,10 @@ void DesktopServicesTest::notificationClickRaisesWindow() {
         }
         co_return false;
     };
-    QVERIFY(QCoro::waitFor(sendFails()));
-    QCoro::waitFor(appNotify().ensureInitialized());
+    QVERIFY(softdesk::test::await(sendFails()));
+    softdesk::test::await(appNotify().ensureInitialized());
     QVERIFY(appNotify().initialized());
-    QCOMPARE(QCoro::waitFor(appNotify().send("Incoming call", "Ann <ann@example.com>", false)), -1);
+    QCOMPARE(softdesk::test::await(appNotify().send("Incoming call", "Ann <ann@example.com>", false)), -1);
     QCOMPARE(server.calls.size(), 1);
     QCOMPARE(server.calls[0].summary, QString("Incoming call"));
     QCOMPARE(server.calls[0].body, QString("Ann &lt;ann@example.com&gt;"));
@@ -372,7 +374,7 @@ int main(int argc, char** argv) {
         auto& links = softdesk::appDeepLinking();
         links.setServerName(QString::fromLocal8Bit(argv[2]));
         links.setStartArguments({"vexmoor-softdesk", QString::fromLocal8Bit(argv[3])});
-        QCoro::waitFor(links.ensureInitialized());
+        softdesk::test::await(links.ensureInitialized());
         return links.handedOver() ? 0 : 3;
     }
     softdesk::DesktopServicesTest test;

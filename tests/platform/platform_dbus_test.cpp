@@ -1,6 +1,7 @@
 // The desktop's D-Bus services on a private session bus: what the
 // notification server and the launcher see, and the sleep notices.
 
+#include "support/await.h"
 #include "platform/desktop_notifications.h"
 #include "platform/fake_desktop.h"
 #include "platform/launcher_badge.h"
@@ -63,10 +64,10 @@ void PlatformDBusTest::notificationArguments() {
     test::FakeNotificationServer server(_bus->connect(name("server")), capabilities);
     QVERIFY(server.start());
     DesktopNotifications client(_bus->connect(name("client")), "Vexmoor Softdesk", "vexmoor-softdesk");
-    QVERIFY(QCoro::waitFor(client.connectToServer()));
+    QVERIFY(softdesk::test::await(client.connectToServer()));
     QCOMPARE(client.serverRendersMarkup(), capabilities.contains("body-markup"));
 
-    const auto id = QCoro::waitFor(client.notify("Incoming <call>", body, playSound));
+    const auto id = softdesk::test::await(client.notify("Incoming <call>", body, playSound));
     QVERIFY(id.has_value());
     QCOMPARE(*id, 1u);
     QCOMPARE(server.calls.size(), 1);
@@ -85,17 +86,17 @@ void PlatformDBusTest::notificationArguments() {
 
 void PlatformDBusTest::notificationWithoutServer() {
     DesktopNotifications client(_bus->connect(name("client")), "Vexmoor Softdesk", "vexmoor-softdesk");
-    QVERIFY(!QCoro::waitFor(client.connectToServer()));
-    QVERIFY(!QCoro::waitFor(client.notify("title", "body", true)).has_value());
+    QVERIFY(!softdesk::test::await(client.connectToServer()));
+    QVERIFY(!softdesk::test::await(client.notify("title", "body", true)).has_value());
 }
 
 void PlatformDBusTest::actionInvokedIsReported() {
     test::FakeNotificationServer server(_bus->connect(name("server")), {"actions"});
     QVERIFY(server.start());
     DesktopNotifications client(_bus->connect(name("client")), "Vexmoor Softdesk", "vexmoor-softdesk");
-    QVERIFY(QCoro::waitFor(client.connectToServer()));
+    QVERIFY(softdesk::test::await(client.connectToServer()));
     QSignalSpy spy(&client, &DesktopNotifications::actionInvoked);
-    const auto id = QCoro::waitFor(client.notify("Missed call", "Ann", true));
+    const auto id = softdesk::test::await(client.notify("Missed call", "Ann", true));
     QVERIFY(id.has_value());
     server.invokeAction(*id + 6, "default");  // another application's notification
     server.invokeAction(*id, "default");

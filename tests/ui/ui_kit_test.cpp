@@ -2,6 +2,7 @@
 // buttons, fields, snack bars, link opening, and the standard pages laid out
 // at the smallest and largest window.
 
+#include "support/await.h"
 #include "app/translations/app_translations.h"
 #include "env/env.h"
 #include "support/test_main.h"
@@ -88,7 +89,7 @@ void UiKitTest::initTestCase() {
         _opened << url;
         return _openResult;
     });
-    QCoro::waitFor(appTranslations().ensureInitialized());
+    softdesk::test::await(appTranslations().ensureInitialized());
 }
 
 void UiKitTest::init() {

@@ -3,6 +3,7 @@
 // window. With SOFTDESK_SCREENSHOTS_DIR set it also writes each page at both
 // sizes as PNG files (scripts/screenshots.sh).
 
+#include "support/await.h"
 #include "app/translations/app_translations.h"
 #include "bloc/splash/splash_page.h"
 #include "support/test_main.h"
@@ -70,7 +71,7 @@ private:
     };
 };
 
-void UiPagesTest::initTestCase() { QCoro::waitFor(appTranslations().ensureInitialized()); }
+void UiPagesTest::initTestCase() { softdesk::test::await(appTranslations().ensureInitialized()); }
 
 void UiPagesTest::splashPage_data() {
     QTest::addColumn<QSize>("size");
