@@ -1,0 +1,552 @@
+#include "bloc/voip/voip_bloc.h"
+
+#include "app/mobile_call_screen/mobile_call_screen.h"
+#include "env/env.h"
+#include "models/call_text_helpers.h"
+#include "repositories/settings_repository.h"
+#include "repositories/sipua_repository.h"
+#include "repositories/telephony_data_store_repository.h"
+#include "repositories/user_repository.h"
+#include "sip/sip_call.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+namespace softdesk {
+
+namespace {
+qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+QString trVoip(const char* text) { return QCoreApplication::translate("VoIPBloc", text); }
+QString causeText(std::optional<int> code, const QString& reason) {
+    return (code ? QString::number(*code) : QStringLiteral("none")) + (reason.isEmpty() ? QString() : " " + reason);
+}
+}  // namespace
+
+VoIPBloc::VoIPBloc(SIPUARepository* sipuaRepository, UserRepository* userRepository,
+                   SettingsRepository* settingsRepository, TelephonyDataStoreRepository* telephonyDataStore,
+                   VoIPCollaborators collaborators, VoIPTimings timings)
+    : AbstractInternetBloc<VoIPState>(QStringLiteral("VoIPBloc"), VoIPState::initState(userRepository->getUser())),
+      _sipua(sipuaRepository),
+      _userRepository(userRepository),
+      _settingsRepository(settingsRepository),
+      _telephonyData(telephonyDataStore),
+      _c(std::move(collaborators)),
+      _timings(timings) {
+    if (_c.player) _c.player->setRingtoneVolume(_settingsRepository->getSettings().notificationsAndSoundsSettings.ringtoneVolumeLevel);
+    log.d("VoIPBloc:constructor");
+
+    on<TickCallVoipEvent>(&VoIPBloc::_tickCallVoipEvent);
+    on<ReconnectVoIPEvent>(&VoIPBloc::_reconnectVoIPEvent);
+    on<CloseCallViewVoIPEvent>(&VoIPBloc::_closeCallViewVoIPEvent);
+    on<IncomeCallVoIPEvent>(&VoIPBloc::_incomeCallVoIPEvent);
+    on<ConnectingCallVoIPEvent>(&VoIPBloc::_connectingCallVoIPEvent);
+    on<ProgressCallVoIPEvent>(&VoIPBloc::_progressCallVoIPEvent);
+    on<DeclineCallVoIPEvent>(&VoIPBloc::_declineCallVoIPEvent);
+    on<EndCallVoIPEvent>(&VoIPBloc::_endCallVoIPEvent);
+    on<MuteCallVoipEvent>(&VoIPBloc::_muteCallVoipEvent);
+    on<UnmuteCallVoipEvent>(&VoIPBloc::_unmuteCallVoipEvent);
+    on<AcceptCallControlVoIPEvent>(&VoIPBloc::_acceptCallControlVoIPEvent);
+    on<DeclineCallControlVoIPEvent>(&VoIPBloc::_declineCallControlVoIPEvent);
+    on<EndCallControlVoIPEvent>(&VoIPBloc::_endCallControlVoIPEvent);
+    on<MuteCallControlVoipEvent>(&VoIPBloc::_muteCallControlVoipEvent);
+    on<UnmuteCallControlVoipEvent>(&VoIPBloc::_unmuteCallControlVoipEvent);
+    on<HoldCallControlVoipEvent>(&VoIPBloc::_holdCallControlVoipEvent);
+    on<UnholdCallControlVoipEvent>(&VoIPBloc::_unholdCallControlVoipEvent);
+    on<ChangeActiveControlVoipEvent>(&VoIPBloc::_changeActiveControlVoipEvent);
+    on<BusyCallControlVoipEvent>(&VoIPBloc::_busyCallControlVoipEvent);
+    on<AutoAcceptCallVoIPEvent>(&VoIPBloc::_autoAcceptCallVoIPEvent);
+    on<AutoDeclineCallVoIPEvent>(&VoIPBloc::_autoDeclineCallVoIPEvent);
+    on<AutoCallVoIPEvent>(&VoIPBloc::_autoCallVoIPEvent);
+    on<ClearAutoAcceptCallVoIPEvent>(&VoIPBloc::_clearAutoAcceptCallVoIPEvent);
+    on<OutgoingCallVoIPEvent>(&VoIPBloc::_outgoingCallVoIPEvent);
+    on<CallTheNumberVoipEvent>(&VoIPBloc::_callTheNumberVoipEvent);
+    on<SpyCallTheNumberVoipEvent>(&VoIPBloc::_spyCallTheNumberVoipEvent);
+    on<BlindTransferVoipEvent>(&VoIPBloc::_blindTransferVoipEvent);
+    on<AttendedTransferTheNumberVoipEvent>(&VoIPBloc::_attendedTransferVoipEvent);
+    on<TransportDisconnectedEvent>(&VoIPBloc::_transportDisconnectedEvent);
+    on<TransportConnectedEvent>(&VoIPBloc::_transportConnectedEvent);
+    on<TransportConnectingEvent>(&VoIPBloc::_transportConnectingEvent);
+    on<TransportRegistrationStatusChangedEvent>(&VoIPBloc::_transportRegistrationStatusChangedEvent);
+    on<SetClientDataFromTelephonyEvent>(&VoIPBloc::_setClientDataFromTelephonyEvent);
+    on<GetCrmDataByNumberVoIPEvent>(&VoIPBloc::_getCrmDataByNumberVoIPEvent);
+    on<SetCrmDataToCallVoIPEvent>(&VoIPBloc::_setCrmDataToCallVoIPEvent);
+    on<SetClientNameToCallVoIPEvent>(&VoIPBloc::_setClientNameToCallVoIPEvent);
+    on<SetActiveCallNumberAfterTransferEvent>(&VoIPBloc::_setActiveCallNumberAfterTransferEvent);
+    on<SendDTMFVoipEvent>(&VoIPBloc::_sendDTMFVoipEvent);
+    on<SetVoIPErrorEvent>(&VoIPBloc::_setVoIPErrorEvent);
+    on<EndAllCallsVoIPEvent>(&VoIPBloc::_endAllCalls);
+    on<EndSpyCallEvent>(&VoIPBloc::_endSpyCallEvent);
+    on<AutoRouteToCallViewEvent>(&VoIPBloc::_autoRouteToCallViewEvent);
+
+    _ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&_ticker, &QTimer::timeout, this, [this] { _onTick(); });
+    _closeCallViewTimer.setSingleShot(true);
+    QObject::connect(&_closeCallViewTimer, &QTimer::timeout, this, [this] {
+        if (!isClosed()) add(CloseCallViewVoIPEvent{true});
+    });
+    _conflictRegistrationTimer.setSingleShot(true);
+    QObject::connect(&_conflictRegistrationTimer, &QTimer::timeout, this, [this] {
+        if (!isClosed() && !_sipua->isRegistered()) {
+            log.d("VoIPBloc:registrationStateChanged:_conflictRegistrationTimer: add ReconnectVoIPEvent");
+            add(ReconnectVoIPEvent{});
+        } else {
+            log.d("VoIPBloc:registrationStateChanged:_conflictRegistrationTimer: skip ReconnectVoIPEvent");
+        }
+    });
+    _powerDialerRestartTimer.setSingleShot(true);
+    QObject::connect(&_powerDialerRestartTimer, &QTimer::timeout, this, [this] {
+        if (isClosed() || !_c.powerDialer) return;
+        _c.powerDialer->start();
+        add(CloseCallViewVoIPEvent{_c.powerDialer->isLastNumber()});
+    });
+
+    _sipua->connect(this);
+}
+
+VoIPBloc::~VoIPBloc() {
+    if (!isClosed()) _sipua->dispose(this);
+}
+
+// ---- helpers ---------------------------------------------------------------
+
+std::optional<User> VoIPBloc::_storedUser() const { return _userRepository->getUser(); }
+
+QString VoIPBloc::_clientIdOf(const QString& number) const { return _telephonyData->getTelephonyData(number).clientId; }
+
+bool VoIPBloc::_powerDialerStarted() const { return _c.powerDialer && _c.powerDialer->isPowerDialerStarted(); }
+
+void VoIPBloc::_stopRingtoneUnlessRinging(const QString& endedId) {
+    if (!_c.player) return;
+    for (const auto& [id, call] : state().callingCalls->entries()) {
+        if (id != endedId && call->isIncomingType() && call->extendedStatus == ExtendedCallStatuses::connecting &&
+            state().calls->contains(id))
+            return;
+    }
+    _c.player->stop();
+}
+
+// ---- SIP listener ----------------------------------------------------------
+
+void VoIPBloc::registrationStateChanged(const sip::RegistrationState& st) {
+    log.d("VoIPBloc:registrationStateChanged: state:" + sip::stateName(st.state) + " cause:" +
+          causeText(st.statusCode, st.reason));
+    if (isClosed()) {
+        log.w("VoIPBloc:registrationStateChanged: ignore sipua event due to bloc is closed");
+        return;
+    }
+    if (st.state == sip::RegistrationStateKind::Registered) {
+        _conflictRegistrationTimer.stop();
+        add(TransportRegistrationStatusChangedEvent{KamailioRegistrationStatus::registered});
+        return;
+    }
+    add(TransportRegistrationStatusChangedEvent{KamailioRegistrationStatus::failed});
+    if (st.statusCode == 409) {
+        startTask(_conflictSignOut(), QStringLiteral("VoIPBloc:registrationStateChanged"));
+        return;
+    }
+    _conflictRegistrationTimer.start(_timings.conflictRegistrationMs);
+}
+
+QCoro::Task<> VoIPBloc::_conflictSignOut() {
+    VoIPSignOut* signOut = _c.signOut;
+    if (!signOut) co_return;
+    try {
+        co_await signOut->conflictLogout();
+    } catch (...) {
+        // The account is in use elsewhere: the session must end here even
+        // when the server's logout call fails.
+        log.e("VoIPBloc:registrationStateChanged: logout", ErrorInfo::fromCurrentException());
+        signOut->conflictLogoutLocally();
+    }
+}
+
+void VoIPBloc::transportStateChanged(const sip::TransportState& st) {
+    log.d("VoIPBloc:transportStateChanged:state:" + sip::stateName(st.state) + ", cause:" + st.reason);
+    if (isClosed()) {
+        log.w("VoIPBloc:transportStateChanged: ignore sipua event due to bloc is closed");
+        return;
+    }
+    switch (st.state) {
+    case sip::TransportStateKind::Connected: add(TransportConnectedEvent{}); break;
+    case sip::TransportStateKind::Disconnected:
+        if (st.reason != sip::kCloseByLocal) add(TransportDisconnectedEvent{});
+        break;
+    case sip::TransportStateKind::Connecting: add(TransportConnectingEvent{}); break;
+    default: break;
+    }
+}
+
+void VoIPBloc::onNewMessage(const sip::SipMessage& request) {
+    log.d("VoIPBloc:onNewMessage: msg:" + QString::fromUtf8(request.method()) + " " +
+          QString::fromUtf8(request.requestUri()));
+}
+
+QString VoIPBloc::_getCallId(sip::Call* call) const {
+    if (auto it = _callIds.constFind(call); it != _callIds.constEnd()) return *it;
+    QString id = call->id();
+    if (id.isEmpty()) id = QString::number(quintptr(call));
+    log.d("VoIPBloc:_getCallId " + call->id());
+    try {
+        const QByteArray header = call->initialRequestHeader("X-Uniqueid");
+        if (!header.isEmpty()) {
+            const QString unique = QString::fromUtf8(sip::SipMessage::splitValues(header).value(0)).trimmed();
+            // A caller-chosen id never takes over a live call's record.
+            if (!unique.isEmpty() && !state().calls->contains(unique)) id = unique;
+        }
+    } catch (...) {
+        log.e("VoIPBloc:_getCallId", ErrorInfo::fromCurrentException());
+    }
+    return id;
+}
+
+QString VoIPBloc::_getCallRemoteNumber(sip::Call* call) const {
+    log.d("VoIPBloc:_getCallRemoteNumber");
+    if (!call->remoteIdentity().isEmpty()) return call->remoteIdentity();
+    if (!call->remoteDisplayName().isEmpty()) return call->remoteDisplayName();
+    return trVoip("Unknown");
+}
+
+void VoIPBloc::callStateChanged(sip::Call* call, const sip::CallState& st) {
+    log.d("VoIPBloc:callStateChanged: calls:" + QString::number(state().calls->size()) +
+          " state:" + sip::stateName(st.state));
+    if (isClosed() || !call) return;
+    const QString id = _getCallId(call);
+    const CallPtr existing = state().calls->get(id);
+    const QString number = existing ? existing->number : _getCallRemoteNumber(call);
+
+    if (st.state == sip::CallStateKind::CallInitiation) {
+        _callIds.insert(call, id);
+        add(SetClientDataFromTelephonyEvent{number, {}, {}, {}});
+        auto record = std::make_shared<ExtendedCall>();
+        record->extendedStatus = ExtendedCallStatuses::progress;
+        record->extendedType = call->direction() == sip::Call::Direction::Incoming ? ExtendedCallTypes::incoming
+                                                                                   : state().extendedType;
+        record->id = id;
+        record->uuid = ExtendedCall::newUuid();
+        record->number = number;
+        record->call = call;
+        record->callStart = nowMs();
+        state().calls->insert(id, record);
+    }
+    if (CallPtr record = state().calls->get(id)) {
+        if (record->call == call) record->callState = st.state;
+    }
+    if (st.state == sip::CallStateKind::Ended || st.state == sip::CallStateKind::Failed) _callIds.remove(call);
+
+    if (st.state == sip::CallStateKind::Progress) {
+        if (CallPtr record = state().calls->get(id)) record->extendedStatus = ExtendedCallStatuses::connecting;
+        add(ConnectingCallVoIPEvent{id, number});
+    }
+    if (st.state == sip::CallStateKind::Muted) {
+        add(MuteCallVoipEvent{id, number});
+        return;
+    }
+    if (st.state == sip::CallStateKind::Unmuted) {
+        add(UnmuteCallVoipEvent{id, number});
+        return;
+    }
+    const QString direction = call->directionText();
+    if (direction == QLatin1String("INCOMING")) {
+        _incomingCall(id, number, call, st);
+    } else if (direction == QLatin1String("OUTGOING")) {
+        _outgoingCall(id, number, st);
+    } else {
+        log.d("VoIPBloc:callStateChanged: Unknown direction:" + direction);
+    }
+}
+
+void VoIPBloc::_incomingCall(const QString& id, const QString& number, sip::Call* call, const sip::CallState& st) {
+    log.d("VoIPBloc:_incomingCall: id:" + id + " number:" + number + " state:" + sip::stateName(st.state));
+    switch (st.state) {
+    case sip::CallStateKind::CallInitiation: {
+        const std::optional<User> user = _storedUser();
+        if (!user || user->appStatus != AppStatus::online) {
+            log.d("VoIPBloc:DeclineCallControlVoIPEvent: offline user");
+            add(DeclineCallControlVoIPEvent{id});
+            return;
+        }
+        if (state().calls->size() > kMaxCalls) {
+            log.d("VoIPBloc:DeclineCallControlVoIPEvent: count off calls more than " + QString::number(kMaxCalls));
+            add(DeclineCallControlVoIPEvent{id});
+            return;
+        }
+        if (_isDeclineCall()) {
+            log.d("VoIPBloc:DeclineCallControlVoIPEvent:settings decline inbound is true or power dialer is a priority");
+            add(DeclineCallControlVoIPEvent{id});
+            return;
+        }
+        log.d("VoIPBloc:_incomingCall: callId: " + id + ", declineId: " + state().awaitedIOSDeclineCallId.value_or(""));
+        if (state().awaitedIOSDeclineCallId && id == *state().awaitedIOSDeclineCallId) {
+            log.d("VoIPBloc:_incomingCall decline auto call");
+            call->terminate(486);
+            state().callingCalls->remove(id);
+            VoIPState s = state();
+            s.awaitedIOSDeclineCallId.reset();
+            publish(s);
+            return;
+        }
+        if (!state().awaitedCallId) {
+            if (_powerDialerStarted()) _c.powerDialer->setPause(true);
+            if (_c.player) {
+                const Settings settings = _settingsRepository->getSettings();
+                _c.player->setRingtoneVolume(settings.notificationsAndSoundsSettings.ringtoneVolumeLevel);
+                _c.player->play(settings.notificationsAndSoundsSettings.ringtoneFileName, true);
+            }
+            _startTicker();
+            add(IncomeCallVoIPEvent{id, number});
+        } else {
+            _startTicker();
+            if (id == *state().awaitedCallId) {
+                log.d("VoIPBloc:_incomingCall accept auto call");
+            } else {
+                log.d("VoIPBloc:_incomingCall accept auto call but id mismatching id:" + id +
+                      " awaitedCallId:" + *state().awaitedCallId);
+            }
+            add(AcceptCallControlVoIPEvent{id, false});
+            add(ClearAutoAcceptCallVoIPEvent{});
+        }
+        return;
+    }
+    case sip::CallStateKind::Ended:
+    case sip::CallStateKind::Failed: {
+        QPointer<VoIPBloc> self(this);
+        QTimer::singleShot(_timings.ringtoneStopDelayMs, this, [self, id] {
+            if (self) self->_stopRingtoneUnlessRinging(id);
+        });
+        add(EndCallVoIPEvent{id, number});
+        return;
+    }
+    case sip::CallStateKind::Confirmed:
+        _stopRingtoneUnlessRinging(id);
+        add(ProgressCallVoIPEvent{id, number});
+        return;
+    default: return;
+    }
+}
+
+bool VoIPBloc::_isDeclineCall() {
+    const QString activeId = state().activeCall ? state().activeCall->id : QString();
+    log.d("VoIPBloc:_isDeclineCall: id:" + activeId);
+    try {
+        const Settings settings = _settingsRepository->getSettings();
+        const bool declineInbound = settings.voIPSettings.declineInbound;
+        const bool isPriority = settings.powerDialerSettings.isPriority;
+        const CallPtr active = state().activeCall;
+        const bool busy = active && (active->extendedStatus == ExtendedCallStatuses::progress ||
+                                     (active->isDialingStatus() && !active->isIncomingType()));
+        if (declineInbound && isPriority) {
+            log.d("VoIPBloc:_isDeclineCall: declineInboundVoip && declineInboundPowerDialer");
+            return _powerDialerStarted() || busy;
+        }
+        if (isPriority) {
+            log.d("VoIPBloc:_isDeclineCall: declineInboundPowerDialer");
+            return _powerDialerStarted();
+        }
+        if (declineInbound) {
+            log.d("VoIPBloc:_isDeclineCall: declineInboundVoip");
+            return busy;
+        }
+    } catch (...) {
+        log.e("VoIPBloc:_isDeclineCall: id:" + activeId, ErrorInfo::fromCurrentException());
+    }
+    return false;
+}
+
+void VoIPBloc::_outgoingCall(const QString& id, const QString& number, const sip::CallState& st) {
+    log.d("VoIPBloc:_outgoingCall: id:" + id + " number:" + number + " state:" + sip::stateName(st.state));
+    const CallPtr record = state().calls->get(id);
+    if (_powerDialerStarted() && record && record->extendedType == ExtendedCallTypes::outgoing)
+        _c.powerDialer->setPause(true);
+    if (_c.player)
+        _c.player->setRingtoneVolume(_settingsRepository->getSettings().notificationsAndSoundsSettings.ringtoneVolumeLevel);
+    switch (st.state) {
+    case sip::CallStateKind::CallInitiation:
+        _startTicker();
+        add(OutgoingCallVoIPEvent{id, number});
+        return;
+    case sip::CallStateKind::Progress:
+        if (_c.player && st.provisionalCode == 180) {
+            startTask(_c.player->playAsset(QStringLiteral("ringing.mp3"), true), QStringLiteral("VoIPBloc:_outgoingCall"));
+        } else if (_c.player && st.provisionalCode == 183) {
+            _c.player->stop();
+        }
+        return;
+    case sip::CallStateKind::Connecting: add(ConnectingCallVoIPEvent{id, number}); return;
+    case sip::CallStateKind::Confirmed:
+        if (_c.player) _c.player->stop();
+        _startTicker();
+        add(ProgressCallVoIPEvent{id, number});
+        return;
+    case sip::CallStateKind::Ended:
+    case sip::CallStateKind::Failed:
+        if (st.causeCode == 486 && st.originator == QLatin1String("remote")) {
+            appMobileCallScreen().rejectIncomingCall();
+            add(BusyCallControlVoipEvent{id, state().extendedType});
+        } else if (state().extendedType == ExtendedCallTypes::deepLinkSpy && (st.causeCode == 404 || st.causeCode == 603)) {
+            if (_c.player) _c.player->stop();
+            add(SetVoIPErrorEvent{VoIPError::connectToSpyError});
+            add(EndCallVoIPEvent{id, number});
+        } else {
+            if (_c.player) _c.player->stop();
+            add(EndCallVoIPEvent{id, number});
+        }
+        return;
+    default: return;
+    }
+}
+
+// ---- ticker and call-screen close ------------------------------------------
+
+void VoIPBloc::_startTicker() {
+    log.d("VoIPBloc:_startTicker");
+    _ticker.stop();
+    bool ok = false;
+    const int limit = _settingsRepository->getSettings().powerDialerSettings.dialingDuration.toInt(&ok);
+    _dialingLimit = ok ? limit : 30;
+    _dialingDeadline = _dialingLimit;
+    _tickNumber = 0;
+    _ticker.start(_timings.tickerMs);
+}
+
+void VoIPBloc::_onTick() {
+    const int n = _tickNumber++;
+    const CallPtr active = state().activeCall;
+    if (_powerDialerStarted() && active && active->extendedType == ExtendedCallTypes::outgoing)
+        _dialingDeadline = n + _dialingLimit;
+    if (_powerDialerStarted() && active && active->isDialingStatus() && n >= _dialingDeadline) {
+        _ticker.stop();
+        add(EndCallControlVoIPEvent{active->id, false});
+        return;
+    }
+    if (!isClosed()) add(TickCallVoipEvent{});
+}
+
+void VoIPBloc::_stopTicker() {
+    log.d("VoIPBloc:_stopTicker");
+    _ticker.stop();
+    _closeCallViewTimer.start(_timings.closeCallViewMs);
+}
+
+QCoro::Task<> VoIPBloc::_tickCallVoipEvent(TickCallVoipEvent, E emitter) {
+    emitter(state().copyWith({.activeCallsSessionTime = nowMs()}));
+    co_return;
+}
+
+QCoro::Task<> VoIPBloc::_closeCallViewVoIPEvent(CloseCallViewVoIPEvent e, E emitter) {
+    log.d(QStringLiteral("VoIPBloc:_closeCallViewVoIPEvent:") + (e.isCloseCallView ? "true" : "false"));
+    _closeCallViewTimer.stop();
+    emitter(state().copyWith({.isCloseCallView = e.isCloseCallView}));
+    co_return;
+}
+
+// ---- registration and transport --------------------------------------------
+
+QCoro::Task<> VoIPBloc::_transportConnectingEvent(TransportConnectingEvent, E emitter) {
+    log.d("VoIPBloc:_transportConnectingEvent");
+    emitter(state().copyWith({.kamailioTransportStatus = KamailioTransportStatus::connecting}));
+    co_return;
+}
+
+QCoro::Task<> VoIPBloc::_transportDisconnectedEvent(TransportDisconnectedEvent, E emitter) {
+    log.d("VoIPBloc:_transportDisconnectedEvent");
+    emitter(state().copyWith({.kamailioTransportStatus = KamailioTransportStatus::disconnected}));
+    co_return;
+}
+
+QCoro::Task<> VoIPBloc::_transportConnectedEvent(TransportConnectedEvent, E emitter) {
+    log.d("VoIPBloc:_transportConnectedEvent");
+    emitter(state().copyWith({.kamailioTransportStatus = KamailioTransportStatus::connected}));
+    if (state().awaitedNumber) {
+        add(CallTheNumberVoipEvent{*state().awaitedNumber, {}, ExtendedCallTypes::outgoing});
+        VoIPState s = state();
+        s.awaitedNumber.reset();
+        emitter(s);
+    }
+    if (_initialNumberHandled) co_return;
+    _initialNumberHandled = true;
+    if (_c.initialNumber) {
+        if (const auto number = _c.initialNumber()) add(CallTheNumberVoipEvent{*number, {}, ExtendedCallTypes::outgoing});
+    }
+}
+
+QCoro::Task<> VoIPBloc::_transportRegistrationStatusChangedEvent(TransportRegistrationStatusChangedEvent e, E emitter) {
+    log.d("VoIPBloc:_transportRegistrationStatusChangedEvent status: " + kamailioRegistrationStatusName(e.status));
+    emitter(state().copyWith({.kamailioRegistrationStatus = e.status}));
+    co_return;
+}
+
+void VoIPBloc::_endCallsLocally() {
+    // The stopped agent ends its calls without telling us (we are no longer
+    // its listener): end them here, or they would stay in the state.
+    for (const auto& [id, call] : std::vector(state().calls->entries())) add(EndCallVoIPEvent{id, call->number});
+    _callIds.clear();
+}
+
+QCoro::Task<> VoIPBloc::_reconnectVoIPEvent(ReconnectVoIPEvent, E) {
+    log.d("VoIPBloc:_reconnectVoIPEvent");
+    _sipua->dispose(this);
+    _endCallsLocally();
+    _sipua->connect(this);
+    co_return;
+}
+
+// ---- links -----------------------------------------------------------------
+
+QCoro::Task<> VoIPBloc::handleCallLink(QString number) {
+    if (isClosed()) co_return;
+    if (state().disableOutgoingCall()) {
+        log.w("VoIPBloc:handleCallLink: You have reached maximum active calls");
+        co_return;
+    }
+    QPointer<VoIPBloc> self(this);
+    if (_c.desktop) co_await _c.desktop->showWindow();
+    if (!self || self->isClosed()) co_return;
+    add(CallTheNumberVoipEvent{number, {}, ExtendedCallTypes::outgoing});
+    add(AutoRouteToCallViewEvent{true});
+}
+
+QCoro::Task<> VoIPBloc::handleSpyLink(QString number, QString spyId, QString clientId) {
+    if (isClosed()) co_return;
+    if (state().disableOutgoingCall()) {
+        log.w("VoIPBloc:handleSpyLink: You have reached maximum active calls");
+        co_return;
+    }
+    QPointer<VoIPBloc> self(this);
+    if (_c.desktop) co_await _c.desktop->showWindow();
+    if (!self || self->isClosed()) co_return;
+    add(SpyCallTheNumberVoipEvent{number, spyId, ExtendedCallTypes::deepLinkSpy, clientId});
+    add(AutoRouteToCallViewEvent{true});
+}
+
+// ---- lifecycle -------------------------------------------------------------
+
+void VoIPBloc::onPausedLifecycle() {
+    AbstractInternetBloc<VoIPState>::onPausedLifecycle();
+    log.d("VoIPBloc:onPausedLifecycle: " +
+          (state().activeCall ? extendedStatusName(state().activeCall->extendedStatus) : QString()));
+}
+
+void VoIPBloc::onDetachedLifecycle() {
+    AbstractInternetBloc<VoIPState>::onDetachedLifecycle();
+    log.d("VoIPBloc:onDetachedLifecycle: " +
+          (state().activeCall ? extendedStatusName(state().activeCall->extendedStatus) : QString()));
+}
+
+QCoro::Task<> VoIPBloc::close() {
+    log.d("VoIPBloc:close");
+    _sipua->dispose(this);
+    _ticker.stop();
+    _conflictRegistrationTimer.stop();
+    _powerDialerRestartTimer.stop();
+    _closeCallViewTimer.stop();
+    _telephonyData->clear();
+    co_await AbstractInternetBloc<VoIPState>::close();
+}
+
+void VoIPBloc::shutdown(int timeoutMs) {
+    log.d("VoIPBloc:shutdown");
+    _sipua->dispose(this);
+    _sipua->waitForStopped(timeoutMs);
+}
+
+}  // namespace softdesk

@@ -1,0 +1,140 @@
+#pragma once
+
+// The call engine: the one listener of the SIP user agent and the owner of
+// every call of the signed-in session. Screens drive calls only through its
+// events and read them only from its state.
+
+#include "bloc/base/abstract_internet_bloc.h"
+#include "bloc/voip/voip_collaborators.h"
+#include "bloc/voip/voip_event.h"
+#include "bloc/voip/voip_state.h"
+#include "sip/sip_types.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+
+namespace softdesk {
+
+class SIPUARepository;
+class SettingsRepository;
+class TelephonyDataStoreRepository;
+class UserRepository;
+
+class VoIPBloc : public AbstractInternetBloc<VoIPState>, public sip::UaListener {
+public:
+    VoIPBloc(SIPUARepository* sipuaRepository, UserRepository* userRepository, SettingsRepository* settingsRepository,
+             TelephonyDataStoreRepository* telephonyDataStore, VoIPCollaborators collaborators = {},
+             VoIPTimings timings = {});
+    ~VoIPBloc() override;
+
+    // sip::UaListener
+    void registrationStateChanged(const sip::RegistrationState& state) override;
+    void transportStateChanged(const sip::TransportState& state) override;
+    void callStateChanged(sip::Call* call, const sip::CallState& state) override;
+    void onNewMessage(const sip::SipMessage& request) override;
+
+    // The call-link and listen-in-link handlers. Inert once closed; a link
+    // obeys the call limit like every other control.
+    QCoro::Task<> handleCallLink(QString number);
+    QCoro::Task<> handleSpyLink(QString number, QString spyId, QString clientId);
+
+    void onPausedLifecycle() override;
+    void onDetachedLifecycle() override;
+
+    QCoro::Task<> close() override;
+
+    // The end of the process: hangs up live calls and unregisters, waiting
+    // at most `timeoutMs` for the goodbyes to go out.
+    void shutdown(int timeoutMs = 3000);
+
+    static constexpr int kMaxCalls = 5;
+
+private:
+    using E = Emitter<VoIPState>;
+
+    // Registration and transport
+    QCoro::Task<> _transportConnectingEvent(TransportConnectingEvent, E);
+    QCoro::Task<> _transportConnectedEvent(TransportConnectedEvent, E);
+    QCoro::Task<> _transportDisconnectedEvent(TransportDisconnectedEvent, E);
+    QCoro::Task<> _transportRegistrationStatusChangedEvent(TransportRegistrationStatusChangedEvent, E);
+    QCoro::Task<> _reconnectVoIPEvent(ReconnectVoIPEvent, E);
+    QCoro::Task<> _conflictSignOut();
+    // Calls
+    QCoro::Task<> _incomeCallVoIPEvent(IncomeCallVoIPEvent, E);
+    QCoro::Task<> _callTheNumberVoipEvent(CallTheNumberVoipEvent, E);
+    QCoro::Task<> _outgoingCallVoIPEvent(OutgoingCallVoIPEvent, E);
+    QCoro::Task<> _connectingCallVoIPEvent(ConnectingCallVoIPEvent, E);
+    QCoro::Task<> _progressCallVoIPEvent(ProgressCallVoIPEvent, E);
+    QCoro::Task<> _declineCallVoIPEvent(DeclineCallVoIPEvent, E);
+    QCoro::Task<> _endCallVoIPEvent(EndCallVoIPEvent, E);
+    QCoro::Task<> _busyCallControlVoipEvent(BusyCallControlVoipEvent, E);
+    QCoro::Task<> _endAllCalls(EndAllCallsVoIPEvent, E);
+    QCoro::Task<> _tickCallVoipEvent(TickCallVoipEvent, E);
+    QCoro::Task<> _closeCallViewVoIPEvent(CloseCallViewVoIPEvent, E);
+    // Commands
+    QCoro::Task<> _acceptCallControlVoIPEvent(AcceptCallControlVoIPEvent, E);
+    QCoro::Task<> _declineCallControlVoIPEvent(DeclineCallControlVoIPEvent, E);
+    QCoro::Task<> _endCallControlVoIPEvent(EndCallControlVoIPEvent, E);
+    QCoro::Task<> _muteCallControlVoipEvent(MuteCallControlVoipEvent, E);
+    QCoro::Task<> _unmuteCallControlVoipEvent(UnmuteCallControlVoipEvent, E);
+    QCoro::Task<> _muteCallVoipEvent(MuteCallVoipEvent, E);
+    QCoro::Task<> _unmuteCallVoipEvent(UnmuteCallVoipEvent, E);
+    QCoro::Task<> _holdCallControlVoipEvent(HoldCallControlVoipEvent, E);
+    QCoro::Task<> _unholdCallControlVoipEvent(UnholdCallControlVoipEvent, E);
+    QCoro::Task<> _changeActiveControlVoipEvent(ChangeActiveControlVoipEvent, E);
+    QCoro::Task<> _sendDTMFVoipEvent(SendDTMFVoipEvent, E);
+    QCoro::Task<> _blindTransferVoipEvent(BlindTransferVoipEvent, E);
+    QCoro::Task<> _attendedTransferVoipEvent(AttendedTransferTheNumberVoipEvent, E);
+    QCoro::Task<> _spyCallTheNumberVoipEvent(SpyCallTheNumberVoipEvent, E);
+    QCoro::Task<> _endSpyCallEvent(EndSpyCallEvent, E);
+    QCoro::Task<> _setVoIPErrorEvent(SetVoIPErrorEvent, E);
+    QCoro::Task<> _autoRouteToCallViewEvent(AutoRouteToCallViewEvent, E);
+    QCoro::Task<> _setClientDataFromTelephonyEvent(SetClientDataFromTelephonyEvent, E);
+    QCoro::Task<> _getCrmDataByNumberVoIPEvent(GetCrmDataByNumberVoIPEvent, E);
+    QCoro::Task<> _setCrmDataToCallVoIPEvent(SetCrmDataToCallVoIPEvent, E);
+    QCoro::Task<> _setClientNameToCallVoIPEvent(SetClientNameToCallVoIPEvent, E);
+    QCoro::Task<> _setActiveCallNumberAfterTransferEvent(SetActiveCallNumberAfterTransferEvent, E);
+    QCoro::Task<> _autoAcceptCallVoIPEvent(AutoAcceptCallVoIPEvent, E);
+    QCoro::Task<> _autoDeclineCallVoIPEvent(AutoDeclineCallVoIPEvent, E);
+    QCoro::Task<> _autoCallVoIPEvent(AutoCallVoIPEvent, E);
+    QCoro::Task<> _clearAutoAcceptCallVoIPEvent(ClearAutoAcceptCallVoIPEvent, E);
+
+    // Steps of the SIP listener
+    QString _getCallId(sip::Call* call) const;
+    QString _getCallRemoteNumber(sip::Call* call) const;
+    void _incomingCall(const QString& id, const QString& number, sip::Call* call, const sip::CallState& state);
+    void _outgoingCall(const QString& id, const QString& number, const sip::CallState& state);
+    bool _isDeclineCall();
+    void _declineAllIncomingCall();
+    void _startTicker();
+    void _stopTicker();
+    void _onTick();
+    void _powerDialerCallEndedEvent(const CallPtr& call, sip::CallStateKind lastState);
+    // Stops the ring-tone unless another incoming call still rings.
+    void _stopRingtoneUnlessRinging(const QString& endedId);
+    std::optional<User> _storedUser() const;
+    QString _clientIdOf(const QString& number) const;
+    bool _powerDialerStarted() const;
+    void _endCallsLocally();
+
+    SIPUARepository* _sipua;
+    UserRepository* _userRepository;
+    SettingsRepository* _settingsRepository;
+    TelephonyDataStoreRepository* _telephonyData;
+    VoIPCollaborators _c;
+    VoIPTimings _timings;
+
+    bool _initialNumberHandled = false;
+    QTimer _ticker;
+    int _tickNumber = 0;
+    int _dialingDeadline = 0;
+    int _dialingLimit = 30;
+    QTimer _closeCallViewTimer;
+    QTimer _conflictRegistrationTimer;
+    QTimer _powerDialerRestartTimer;
+    // The engine's id of each agent call, fixed at its first report.
+    QHash<const sip::Call*, QString> _callIds;
+};
+
+}  // namespace softdesk

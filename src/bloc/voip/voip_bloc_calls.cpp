@@ -1,0 +1,499 @@
+// The call engine's handlers of calls that ring, are dialled, are confirmed
+// and end, and of the commands on calls that exist.
+
+#include "app/mobile_call_screen/mobile_call_screen.h"
+#include "bloc/voip/voip_bloc.h"
+#include "env/env.h"
+#include "models/call_tag_replaces.h"
+#include "models/call_text_helpers.h"
+#include "repositories/settings_repository.h"
+#include "repositories/sipua_repository.h"
+#include "repositories/telephony_data_store_repository.h"
+#include "repositories/user_repository.h"
+#include "sip/sip_call.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+namespace softdesk {
+
+namespace {
+qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+QString trVoip(const char* text) { return QCoreApplication::translate("VoIPBloc", text); }
+std::optional<QString> idOf(const CallPtr& call) { return call ? std::optional(call->id) : std::nullopt; }
+}  // namespace
+
+// ---- incoming and outgoing -------------------------------------------------
+
+QCoro::Task<> VoIPBloc::_incomeCallVoIPEvent(IncomeCallVoIPEvent e, E emitter) {
+    log.d("VoIPBloc:_incomeCallVoIPEvent");
+    if (_c.desktop) {
+        co_await _c.desktop->notify(trVoip("Dear Manager"),
+                                    trVoip("You have an incoming call") + ' ' + trVoip("from") + ' ' + e.number);
+        if (emitter.isDone()) co_return;
+        co_await _c.desktop->showWindow();
+        if (emitter.isDone()) co_return;
+    }
+    add(CloseCallViewVoIPEvent{false});
+    const CallPtr active = state().activeCall;
+    if (active && (active->extendedStatus == ExtendedCallStatuses::ended ||
+                   active->extendedStatus == ExtendedCallStatuses::busy))
+        add(ChangeActiveControlVoipEvent{e.id});
+    VoIPStateChanges c;
+    c.id = e.id;
+    c.callingCallId = e.id;
+    if (!active) c.activeCallId = e.id;
+    c.previousActiveCallId = idOf(active);
+    c.number = e.number;
+    c.clientId = _clientIdOf(e.number);
+    c.extendedType = ExtendedCallTypes::incoming;
+    c.extendedStatus = ExtendedCallStatuses::connecting;
+    c.user = _storedUser();
+    emitter(state().copyWith(c));
+    add(GetCrmDataByNumberVoIPEvent{e.id, e.number});
+}
+
+QCoro::Task<> VoIPBloc::_callTheNumberVoipEvent(CallTheNumberVoipEvent e, E emitter) {
+    log.d("VoIPBloc:_callTheNumberVoipEvent " + extendedTypeName(e.type));
+    add(SetClientDataFromTelephonyEvent{e.number, e.clientId, {}, {}});
+    add(CloseCallViewVoIPEvent{false});
+    add(EndSpyCallEvent{});
+    emitter(state().copyWith({.extendedType = e.type}));
+    _sipua->callTo(e.number);
+    co_return;
+}
+
+QCoro::Task<> VoIPBloc::_outgoingCallVoIPEvent(OutgoingCallVoIPEvent e, E emitter) {
+    log.d("VoIPBloc:_outgoingCallVoIPEvent");
+    const CallPtr active = state().activeCall;
+    if (active && active->extendedStatus == ExtendedCallStatuses::progress) add(HoldCallControlVoipEvent{active->id});
+    QString clientId;
+    QString number;
+    if (state().extendedType == ExtendedCallTypes::deepLinkSpy) {
+        clientId = state().spyClientId.value_or(QString());
+        number = state().spyClientNumber.value_or(QString());
+    } else {
+        clientId = _clientIdOf(e.number);
+        number = e.number;
+    }
+    add(CloseCallViewVoIPEvent{false});
+    VoIPStateChanges c;
+    c.id = e.id;
+    c.activeCallId = e.id;
+    c.callingCallId = e.id;
+    c.previousActiveCallId = idOf(active);
+    c.number = number;
+    c.clientId = clientId;
+    c.extendedType = state().extendedType;
+    c.extendedStatus = ExtendedCallStatuses::init;
+    c.user = _storedUser();
+    emitter(state().copyWith(c));
+    if (state().calls->size() == 1) appMobileCallScreen().startCall();
+    co_return;
+}
+
+QCoro::Task<> VoIPBloc::_connectingCallVoIPEvent(ConnectingCallVoIPEvent e, E emitter) {
+    log.d("VoIPBloc:_connectingCallVoIPEvent");
+    emitter(state().copyWith({.id = e.id, .extendedStatus = ExtendedCallStatuses::connecting}));
+    co_return;
+}
+
+QCoro::Task<> VoIPBloc::_progressCallVoIPEvent(ProgressCallVoIPEvent e, E emitter) {
+    log.d("VoIPBloc:_progressCallVoIPEvent");
+    const CallPtr active = state().activeCall;
+    if (active && active->id != e.id) add(HoldCallControlVoipEvent{active->id});
+    add(UnmuteCallControlVoipEvent{e.id, false});
+    VoIPStateChanges c;
+    c.id = e.id;
+    c.activeCallId = e.id;
+    c.endedCallingCallId = e.id;
+    c.clientId = _clientIdOf(e.number);
+    c.callStart = nowMs();
+    c.number = e.number;
+    c.extendedStatus = ExtendedCallStatuses::progress;
+    emitter(state().copyWith(c));
+    if (_settingsRepository->getSettings().voIPSettings.declineInbound) _declineAllIncomingCall();
+    co_return;
+}
+
+void VoIPBloc::_declineAllIncomingCall() {
+    log.d("VoIPBloc:_declineAllIncomingCall");
+    for (const auto& [id, call] : state().calls->entries()) {
+        if (call->isIncomingType() && call->isDialingStatus()) add(DeclineCallControlVoIPEvent{id});
+    }
+}
+
+QCoro::Task<> VoIPBloc::_declineCallVoIPEvent(DeclineCallVoIPEvent, E) { co_return; }
+
+QCoro::Task<> VoIPBloc::_endCallVoIPEvent(EndCallVoIPEvent e, E emitter) {
+    log.d("VoIPBloc:_endCallVoIPEvent id: " + e.id + " callsCount: " + QString::number(state().calls->size()));
+    const CallPtr previousActive = state().activeCall;
+    const bool wasActive = previousActive && previousActive->id == e.id;
+    const bool otherTalking =
+        !wasActive && previousActive && state().calls->contains(previousActive->id) && previousActive->id != e.id;
+    VoIPStateChanges c;
+    c.id = e.id;
+    // A call that was not active ends without taking the screen from the
+    // live active call.
+    if (!otherTalking) c.activeCallId = e.id;
+    c.number = e.number;
+    c.voIPError = state().voIPError;
+    c.extendedStatus = ExtendedCallStatuses::ended;
+    c.activeCallsSessionTime = nowMs();
+    emitter(state().copyWith(c));
+    const CallPtr record = state().calls->get(e.id);
+    emitter(state().copyWith({.endedCallId = e.id, .voIPError = state().voIPError}));
+    const sip::CallStateKind lastState = record ? record->callState : sip::CallStateKind::Ended;
+    if (state().calls->isEmpty()) {
+        _stopTicker();
+        _powerDialerCallEndedEvent(record, lastState);
+    } else if (!otherTalking) {
+        // The ended call was the active one: the first remaining call takes over.
+        add(ChangeActiveControlVoipEvent{state().calls->entries().front().first});
+        _powerDialerCallEndedEvent(record, lastState);
+    } else {
+        _powerDialerCallEndedEvent(record, lastState);
+    }
+    if (_c.callHistory) _c.callHistory->refreshMyCalls();
+    appMobileCallScreen().endCall();
+    co_return;
+}
+
+QCoro::Task<> VoIPBloc::_busyCallControlVoipEvent(BusyCallControlVoipEvent e, E emitter) {
+    log.d("VoIPBloc:_busyCallControlVoipEvent");
+    if (_c.player) {
+        co_await _c.player->playAsset(QStringLiteral("busy.wav"), false);
+        if (emitter.isDone()) co_return;
+    }
+    emitter(state().copyWith(
+        {.activeCallsSessionTime = nowMs(), .id = e.id, .extendedStatus = ExtendedCallStatuses::busy}));
+    const CallPtr record = state().calls->get(e.id);
+    emitter(state().copyWith({.endedCallId = e.id}));
+    if (state().calls->isEmpty()) {
+        _stopTicker();
+    } else {
+        add(ChangeActiveControlVoipEvent{state().calls->entries().front().first});
+    }
+    _powerDialerCallEndedEvent(record, sip::CallStateKind::Failed);
+    if (_c.callHistory) _c.callHistory->refreshMyCalls();
+}
+
+QCoro::Task<> VoIPBloc::_endAllCalls(EndAllCallsVoIPEvent, E) {
+    log.d("VoIPBloc:_endAllCalls");
+    for (const auto& [id, call] : std::vector(state().calls->entries())) {
+        _powerDialerCallEndedEvent(call, sip::CallStateKind::Ended);
+        add(EndCallControlVoIPEvent{id, false});
+        add(EndCallVoIPEvent{id, call->number});
+    }
+    co_return;
+}
+
+void VoIPBloc::_powerDialerCallEndedEvent(const CallPtr& call, sip::CallStateKind lastState) {
+    log.d("VoIPBloc:_powerDialerCallEndedEvent call: " + (call ? call->id : QStringLiteral("null")) + ", " +
+          sip::stateName(lastState));
+    if (!call || call->extendedType != ExtendedCallTypes::powerDialer || !_c.powerDialer) return;
+    if (!_c.powerDialer->isRunning()) {
+        log.e("VoIPBloc:_powerDialerCallEndedEvent: id:" + call->id, "the power dialer is not running");
+        return;
+    }
+    if (lastState == sip::CallStateKind::Failed) {
+        _powerDialerRestartTimer.start(_timings.powerDialerRestartMs);
+    } else {
+        _c.powerDialer->callEnded();
+    }
+}
+
+// ---- commands --------------------------------------------------------------
+
+QCoro::Task<> VoIPBloc::_acceptCallControlVoIPEvent(AcceptCallControlVoIPEvent e, E emitter) {
+    log.d("VoIPBloc:_acceptCallControlVoIPEvent " + e.id + " " + (e.fromPlatformCallScreen ? "true" : "false"));
+    appMobileCallScreen().acceptIncomingCall();
+    add(HoldCallControlVoipEvent{state().previousActiveCallId});
+    add(UnmuteCallControlVoipEvent{e.id, false});
+    add(EndSpyCallEvent{});
+    const CallPtr record = state().calls->get(e.id);
+    if (!record) co_return;
+    if (record->call) record->call->answer(_sipua->getCallOptions());
+    emitter(state().copyWith({.callingCallId = e.id}));
+    if (_powerDialerStarted()) _c.powerDialer->setPause(true);
+}
+
+QCoro::Task<> VoIPBloc::_declineCallControlVoIPEvent(DeclineCallControlVoIPEvent e, E emitter) {
+    log.d("VoIPBloc:_declineCallControlVoIPEvent id:" + e.id + " ");
+    const CallPtr record = state().calls->get(e.id);
+    if (!record) {
+        log.d("VoIPBloc:_declineCallControlVoIPEvent id:" + e.id + " doesn't exist in calls");
+        co_return;
+    }
+    log.d("VoIPBloc:_declineCallControlVoIPEvent id:" + e.id + " callState: " + sip::stateName(record->callState));
+    try {
+        if (!record->call || !record->call->terminate(486)) throw std::runtime_error("the agent refused to end the call");
+        appMobileCallScreen().rejectIncomingCall();
+        emitter(state().copyWith({.endedCallingCallId = e.id}));
+    } catch (...) {
+        log.e("VoIPBloc:_declineCallControlVoIPEvent: id:" + e.id + " calls:" + QString::number(state().calls->size()),
+              ErrorInfo::fromCurrentException());
+        add(EndCallVoIPEvent{e.id, record->number});
+    }
+}
+
+QCoro::Task<> VoIPBloc::_endCallControlVoIPEvent(EndCallControlVoIPEvent e, E) {
+    log.d("VoIPBloc:_endCallControlVoIPEvent id: " + e.id);
+    const CallPtr record = state().calls->get(e.id);
+    if (!record) {
+        log.d("VoIPBloc:_endCallControlVoIPEvent id:" + e.id + " doesn't exist in calls");
+        co_return;
+    }
+    log.d("VoIPBloc:_endCallControlVoIPEvent id:" + e.id + " callState: " + sip::stateName(record->callState));
+    try {
+        const CallPtr active = state().activeCall;
+        bool ok = false;
+        if (!record->call) {
+            ok = false;
+        } else if (!active || active->callState != sip::CallStateKind::Confirmed) {
+            if (!e.fromPlatformCallScreen) appMobileCallScreen().rejectIncomingCall();
+            ok = record->call->terminate(486);
+        } else {
+            ok = record->call->hangup();
+        }
+        if (!ok) throw std::runtime_error("the agent refused to end the call");
+    } catch (...) {
+        log.e("VoIPBloc:_endCallControlVoIPEvent: id:" + e.id + " calls:" + QString::number(state().calls->size()),
+              ErrorInfo::fromCurrentException());
+        add(EndCallVoIPEvent{e.id, record->number});
+    }
+}
+
+QCoro::Task<> VoIPBloc::_muteCallControlVoipEvent(MuteCallControlVoipEvent e, E emitter) {
+    log.d("VoIPBloc:_muteCallControlVoipEvent");
+    const CallPtr record = state().calls->get(e.id);
+    if (!e.fromPlatformCallScreen && record) appMobileCallScreen().setMuted();
+    if (record && record->call) record->call->mute();
+    emitter(state().copyWith({}));
+    co_return;
+}
+
+QCoro::Task<> VoIPBloc::_unmuteCallControlVoipEvent(UnmuteCallControlVoipEvent e, E emitter) {
+    log.d("VoIPBloc:_unmuteCallControlVoipEvent");
+    const CallPtr record = state().calls->get(e.id);
+    if (!e.fromPlatformCallScreen && record) appMobileCallScreen().setMuted();
+    if (record && record->call) record->call->unmute();
+    emitter(state().copyWith({}));
+    co_return;
+}
+
+QCoro::Task<> VoIPBloc::_muteCallVoipEvent(MuteCallVoipEvent, E) {
+    log.d("VoIPBloc:_muteCallVoipEvent");
+    // The microphone of the active call is off (the agent ignores a repeat).
+    if (const CallPtr active = state().activeCall; active && active->call) active->call->mute();
+    co_return;
+}
+
+QCoro::Task<> VoIPBloc::_unmuteCallVoipEvent(UnmuteCallVoipEvent, E) {
+    log.d("VoIPBloc:_unmuteCallVoipEvent");
+    co_return;
+}
+
+QCoro::Task<> VoIPBloc::_holdCallControlVoipEvent(HoldCallControlVoipEvent e, E emitter) {
+    log.d("VoIPBloc:_holdCallControlVoipEvent id:" + e.id);
+    const CallPtr record = state().calls->get(e.id);
+    if (record && record->call && record->call->isEstablished() && !record->call->isOnLocalHold()) {
+        if (!record->call->hold())
+            log.e("VoIPBloc:_holdCallControlVoipEvent: id:" + e.id + " calls:" + QString::number(state().calls->size()),
+                  "the agent refused to hold the call");
+    }
+    emitter(state().copyWith({}));
+    co_return;
+}
+
+QCoro::Task<> VoIPBloc::_unholdCallControlVoipEvent(UnholdCallControlVoipEvent e, E emitter) {
+    log.d("VoIPBloc:_unholdCallControlVoipEvent");
+    const CallPtr record = state().calls->get(e.id);
+    if (record && record->call && record->call->isEstablished() && record->call->isOnLocalHold()) {
+        if (!record->call->unhold())
+            log.e("VoIPBloc:_unholdCallControlVoipEvent: id:" + e.id + " calls:" +
+                      QString::number(state().calls->size()),
+                  "the agent refused to resume the call");
+    }
+    emitter(state().copyWith({}));
+    co_return;
+}
+
+QCoro::Task<> VoIPBloc::_changeActiveControlVoipEvent(ChangeActiveControlVoipEvent e, E emitter) {
+    log.d("VoIPBloc:_changeActiveControlVoipEvent id: " + e.id);
+    const int live = state().calls->size();
+    if (live == 0) co_return;
+    const CallPtr active = state().activeCall;
+    if (live > 1 && active) {
+        add(HoldCallControlVoipEvent{active->id});
+        add(UnholdCallControlVoipEvent{e.id});
+    } else if (live == 1) {
+        add(UnholdCallControlVoipEvent{e.id});
+    }
+    const CallPtr target = state().calls->get(e.id);
+    if (!target) {
+        log.e("VoIPBloc:_changeActiveControlVoipEvent: id:" + e.id + " calls:" + QString::number(live),
+              "no such call");
+        co_return;
+    }
+    emitter(state().copyWith({.previousActiveCallId = idOf(active),
+                              .activeCallId = e.id,
+                              .id = e.id,
+                              .clientId = _clientIdOf(target->number)}));
+}
+
+QCoro::Task<> VoIPBloc::_sendDTMFVoipEvent(SendDTMFVoipEvent e, E) {
+    log.d("VoIPBloc:_sendDTMFVoipEvent");
+    const CallPtr active = state().activeCall;
+    if (!active || active->extendedStatus != ExtendedCallStatuses::progress || !active->call) co_return;
+    active->call->sendDtmf(e.tones);
+}
+
+QCoro::Task<> VoIPBloc::_blindTransferVoipEvent(BlindTransferVoipEvent e, E) {
+    log.d("VoIPBloc:_blindTransferVoipEvent");
+    const CallPtr active = state().activeCall;
+    if (active && active->call) active->call->refer(e.number);
+    _powerDialerCallEndedEvent(active, sip::CallStateKind::Ended);
+    co_return;
+}
+
+QCoro::Task<> VoIPBloc::_attendedTransferVoipEvent(AttendedTransferTheNumberVoipEvent e, E) {
+    const CallPtr held = state().calls->get(e.id);
+    const CallPtr active = state().activeCall;
+    if (!held || !active || !state().calls->contains(active->id) || !held->call || !active->call) co_return;
+    log.d("VoIPBloc:_attendedTransferVoipEvent");
+    // An outgoing dialog is replaced whenever there is one (the active one
+    // when both are); REFER goes on the other call.
+    const bool activeOut = active->call->direction() == sip::Call::Direction::Outgoing;
+    sip::Call* referOn = activeOut ? held->call.data() : active->call.data();
+    sip::Call* replaced = activeOut ? active->call.data() : held->call.data();
+    CallTagReplaces tags{replaced->sipCallId(), replaced->localTag(), replaced->remoteTag()};
+    if (!tags.isComplete()) co_return;
+    sip::ReferOptions options;
+    options.replaces = sip::CallTagReplaces{tags.call_id, tags.from_tag, tags.to_tag};
+    options.extraHeaders = {{QStringLiteral("Referred-By"),
+                             QStringLiteral("<sip:") + referOn->remoteIdentity() + QLatin1Char('@') + Env::sipDomain() +
+                                 QLatin1Char('>')}};
+    referOn->refer(replaced->remoteIdentity(), options);
+    add(EndCallControlVoIPEvent{active->id, false});
+    add(EndCallControlVoIPEvent{held->id, false});
+    appMobileCallScreen().endAllCalls();
+    _powerDialerCallEndedEvent(active, sip::CallStateKind::Ended);
+}
+
+QCoro::Task<> VoIPBloc::_spyCallTheNumberVoipEvent(SpyCallTheNumberVoipEvent e, E emitter) {
+    log.d("VoIPBloc:_spyCallTheNumberVoipEvent " + extendedTypeName(e.type));
+    if (!std::any_of(e.spyId.begin(), e.spyId.end(), [](QChar c) { return c >= '0' && c <= '9'; })) {
+        add(SetVoIPErrorEvent{VoIPError::connectToSpyError});
+        co_return;
+    }
+    if (state().getSpyCall()) {
+        add(SetVoIPErrorEvent{VoIPError::spyCallExistError});
+        co_return;
+    }
+    emitter(state().copyWith(
+        {.extendedType = ExtendedCallTypes::deepLinkSpy, .spyClientId = e.clientId, .spyClientNumber = e.number}));
+    add(CloseCallViewVoIPEvent{false});
+    _sipua->callToSpy(e.spyId);
+}
+
+QCoro::Task<> VoIPBloc::_endSpyCallEvent(EndSpyCallEvent, E) {
+    log.d("VoIPBloc:_endSpyCallEvent");
+    if (const CallPtr spy = state().getSpyCall()) add(EndCallControlVoIPEvent{spy->id, false});
+    co_return;
+}
+
+QCoro::Task<> VoIPBloc::_setVoIPErrorEvent(SetVoIPErrorEvent e, E emitter) {
+    log.d("VoIPBloc:_setVoIPErrorEvent");
+    emitter(state().copyWith({.voIPError = e.voIPError}));
+    co_return;
+}
+
+QCoro::Task<> VoIPBloc::_autoRouteToCallViewEvent(AutoRouteToCallViewEvent e, E emitter) {
+    log.d(QStringLiteral("VoIPBloc:_autoRouteToCallViewEvent: ") + (e.isAutoRouteToCallView ? "true" : "false"));
+    emitter(state().copyWith({.isAutoRouteToCallView = e.isAutoRouteToCallView}));
+    co_return;
+}
+
+QCoro::Task<> VoIPBloc::_setClientDataFromTelephonyEvent(SetClientDataFromTelephonyEvent e, E) {
+    log.d("VoIPBloc:_setClientDataFromTelephonyEvent");
+    _telephonyData->setTelephonyData(e.number, TelephonyData{e.clientId, e.from, e.to, e.number, {}, {}});
+    co_return;
+}
+
+QCoro::Task<> VoIPBloc::_getCrmDataByNumberVoIPEvent(GetCrmDataByNumberVoIPEvent e, E emitter) {
+    log.d("VoIPBloc:_getCrmDataByNumberVoIPEvent");
+    if (e.number.size() <= 5 || call_text::isSipName(e.number) || !_c.callerData) co_return;
+    try {
+        const CallCrmCard card = co_await _c.callerData->getCallerDataFromCRM(e.number);
+        if (emitter.isDone()) co_return;
+        if (const auto name = card.getClientName()) {
+            add(SetCrmDataToCallVoIPEvent{e.number, card});
+            add(SetClientNameToCallVoIPEvent{e.number, *name});
+        }
+    } catch (...) {
+        log.e("VoIPBloc:_getCrmDataByNumberVoIPEvent: number:" + e.number, ErrorInfo::fromCurrentException());
+    }
+}
+
+QCoro::Task<> VoIPBloc::_setCrmDataToCallVoIPEvent(SetCrmDataToCallVoIPEvent e, E) {
+    log.d("VoIPBloc:_setCrmDataToCallVoIPEvent");
+    const CallPtr call = state().getCallByNumber(e.number);
+    if (!call) co_return;
+    call->crmCallData = call->crmCallData ? call->crmCallData->withLinksFrom(e.crmCallData) : e.crmCallData;
+}
+
+QCoro::Task<> VoIPBloc::_setClientNameToCallVoIPEvent(SetClientNameToCallVoIPEvent e, E) {
+    log.d("VoIPBloc:_setClientNameToCallVoIPEvent: number: " + e.number + ", clientName: " + e.clientName);
+    if (const CallPtr call = state().getCallByNumber(e.number)) call->clientName = e.clientName;
+    co_return;
+}
+
+QCoro::Task<> VoIPBloc::_setActiveCallNumberAfterTransferEvent(SetActiveCallNumberAfterTransferEvent e, E) {
+    log.d("VoIPBloc:_setActiveCallNumberAfterTransferEvent");
+    if (const CallPtr active = state().activeCall; active && active->number == e.caller) active->number = e.originClid;
+    co_return;
+}
+
+QCoro::Task<> VoIPBloc::_autoAcceptCallVoIPEvent(AutoAcceptCallVoIPEvent e, E emitter) {
+    log.d("VoIPBloc:_autoAcceptCallVoIPEvent id: " + e.id);
+    add(AutoRouteToCallViewEvent{true});
+    if (state().callingCalls->contains(e.id)) {
+        add(AcceptCallControlVoIPEvent{e.id, false});
+    } else {
+        emitter(state().copyWith({.awaitedCallId = e.id}));
+    }
+    co_return;
+}
+
+QCoro::Task<> VoIPBloc::_autoDeclineCallVoIPEvent(AutoDeclineCallVoIPEvent e, E emitter) {
+    log.d("VoIPBloc:_autoDeclineCallVoIPEvent id: " + e.id);
+    if (state().callingCalls->contains(e.id)) {
+        add(DeclineCallControlVoIPEvent{e.id});
+    } else {
+        emitter(state().copyWith({.awaitedIOSDeclineCallId = e.id}));
+    }
+    co_return;
+}
+
+QCoro::Task<> VoIPBloc::_autoCallVoIPEvent(AutoCallVoIPEvent e, E emitter) {
+    log.d("VoIPBloc:_autoCallVoIPEvent id: " + e.number);
+    if (state().kamailioTransportStatus == KamailioTransportStatus::connected) {
+        add(CallTheNumberVoipEvent{e.number, {}, ExtendedCallTypes::outgoing});
+    } else {
+        VoIPState s = state();
+        s.awaitedNumber = e.number;
+        emitter(s);
+    }
+    co_return;
+}
+
+QCoro::Task<> VoIPBloc::_clearAutoAcceptCallVoIPEvent(ClearAutoAcceptCallVoIPEvent, E emitter) {
+    log.d("VoIPBloc:_clearAutoAcceptCallVoIPEvent");
+    VoIPState s = state();
+    s.awaitedCallId.reset();
+    emitter(s);
+    co_return;
+}
+
+}  // namespace softdesk
