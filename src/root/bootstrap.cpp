@@ -7,6 +7,7 @@
 #include "app/core/error_reports.h"
 #include "app/deep_linking/app_deep_linking.h"
 #include "app/internet/app_internet_connection_checker.h"
+#include "data_providers/api_data_providers/client_ip_data_provider.h"
 #include "app/push_managers/push_manager.h"
 #include "app/translations/app_translations.h"
 #include "app/window/app_window_manager.h"
@@ -63,6 +64,10 @@ QCoro::Task<std::shared_ptr<Application>> bootstrap() {
     co_await localStorage->init();
     co_await appTranslations().ensureInitialized();
     co_await appVersion().ensureInitialized();
+    // The checker asks the service for the public address over its own client.
+    appInternetChecker().setClientIpLookup([provider = std::make_shared<ClientIpDataProvider>()] {
+        return provider->getClientIp();
+    });
     co_await appInternetChecker().ensureInitialized();
     co_await appDeepLinking().ensureInitialized();
     if (appDeepLinking().handedOver()) {

@@ -3,11 +3,19 @@
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
 #include "repositories/app_info_repository.h"
+#include "repositories/authentication_repository.h"
+#include "repositories/call_statistic_repository.h"
+#include "repositories/check_project_status_and_is_tbx_enabled_repository.h"
 #include "repositories/clients_on_site_repository.h"
 #include "repositories/contact_book_repository.h"
 #include "repositories/events_repository.h"
 #include "repositories/mini_crm_repository.h"
 #include "repositories/scout_info_repository.h"
+#include "repositories/settings_repository.h"
+#include "repositories/user_repository.h"
+#include "repositories/version_repository.h"
+#include "repositories/sipua_repository.h"
+#include "repositories/telephony_data_store_repository.h"
 
 #include <stdexcept>
 
@@ -32,9 +40,46 @@ std::unique_ptr<RepositoryProviders> getRepositoryProviders(LocalStorage* localS
     auto settingsDataProvider = std::make_shared<SettingsDataProvider>(localStorage);
 
     auto providers = std::make_unique<RepositoryProviders>();
-    providers->add<EventsRepository>("EventsRepository", [] { return std::make_unique<EventsRepository>(); });
+    providers->add<UserRepository>("UserRepository", [userDataProvider] {
+        return std::make_unique<UserRepository>(userDataProvider.get(),
+                                                std::make_unique<TBXAPIDataProvider>(std::make_unique<ApiClient>()));
+    });
+    providers->add<EventsRepository>("EventsRepository",
+                                     [userDataProvider] { return std::make_unique<EventsRepository>(userDataProvider.get()); });
+    providers->add<SettingsRepository>("SettingsRepository", [userDataProvider, settingsDataProvider] {
+        return std::make_unique<SettingsRepository>(
+            settingsDataProvider.get(), userDataProvider.get(),
+            std::make_unique<CloudSettingsDataProvider>(std::make_unique<ApiClient>()));
+    });
+    providers->add<VersionRepository>("VersionRepository", [localStorage] {
+        return std::make_unique<VersionRepository>(
+            std::make_unique<AppInfoDataProvider>(localStorage),
+            std::make_unique<QVDVersionAPIDataProvider>(std::make_unique<ApiClient>()));
+    });
     providers->add<AppInfoRepository>("AppInfoRepository", [localStorage] {
         return std::make_unique<AppInfoRepository>(std::make_unique<AppInfoDataProvider>(localStorage));
+    });
+    providers->add<AuthenticationRepository>(
+        "AuthenticationRepository", [userDataProvider, settingsDataProvider] {
+            return std::make_unique<AuthenticationRepository>(
+                std::make_unique<AuthenticationAPIDataProvider>(std::make_unique<ApiClient>()),
+                settingsDataProvider.get(), userDataProvider.get(), std::make_unique<GoogleSignInDataProvider>());
+        });
+    providers->add<CheckProjectStatusAndIsTbxEnabledRepository>(
+        "CheckProjectStatusAndIsTbxEnabledRepository", [userDataProvider] {
+            return std::make_unique<CheckProjectStatusAndIsTbxEnabledRepository>(
+                std::make_unique<CheckProjectStatusAndIsTbxEnabledProvider>(std::make_unique<ApiClient>()),
+                userDataProvider.get());
+        });
+    providers->add<SIPUARepository>("SIPUARepository", [userDataProvider, settingsDataProvider] {
+        return std::make_unique<SIPUARepository>(settingsDataProvider.get(), userDataProvider.get(),
+                                                 SIPUARepository::makeMediaFactory());
+    });
+    providers->add<TelephonyDataStoreRepository>(
+        "TelephonyDataStoreRepository", [] { return std::make_unique<TelephonyDataStoreRepository>(); });
+    providers->add<CallStatisticRepository>("CallStatisticRepository", [userDataProvider] {
+        return std::make_unique<CallStatisticRepository>(
+            std::make_unique<CallStatisticDataProvider>(std::make_unique<ApiClient>()), userDataProvider.get());
     });
     // The visitors' provider is made once, with the list.
     auto clientsOnSiteDataProvider = std::make_shared<std::unique_ptr<ClientsOnSiteDataProvider>>(

@@ -2,6 +2,7 @@
 // and the project-status check against the local service.
 #include "auth_fixture.h"
 
+#include "app/core/app_version.h"
 #include "app/deep_linking/app_deep_linking.h"
 #include "bloc/authentication/authentication_bloc.h"
 #include "bloc/login/login_bloc.h"
@@ -42,6 +43,8 @@ class AuthSignInTest : public QObject {
 private slots:
     void initTestCase() {
         // The demo ports of the env file; this test has its own network namespace.
+        // The API client sends the version's user agent.
+        await(appVersion().ensureInitialized());
         QVERIFY2(_service.start({18080, 18081, 18053}), qPrintable(_service.errorString()));
         QCOMPARE(Env::qvdBackendApi(), QString("http://127.0.0.1:18080/api/softdesk"));
     }
