@@ -30,6 +30,7 @@ private slots:
         QFETCH(bool, expected);
         QTemporaryDir dir;
         PreferencesLocalStorage storage(dir.filePath("preferences.json"));
+        test::await(storage.init());
         UserDataProvider users(&storage);
         User user;
         user.id = 1001;
@@ -42,7 +43,13 @@ private slots:
         }
         CallStatisticRepository repo(
             std::make_unique<CallStatisticDataProvider>(nullptr, _service.url("/api/softdesk").toString()), &users);
-        QCOMPARE(test::await(repo.setQVDCallStatisticRedis()), expected);
+        bool answer = false;
+        try {
+            answer = test::await(repo.setQVDCallStatisticRedis());
+        } catch (const std::exception& error) {
+            QFAIL(error.what());
+        }
+        QCOMPARE(answer, expected);
         const Json sent = _service.requests("setSoftdeskCallStatisticsRedis");
         QCOMPARE(sent["requests"].size(), size_t(1));
         const Json params = Json::parse(sent["requests"][0]["body"].get<std::string>())["params"];
@@ -52,6 +59,7 @@ private slots:
     void failures() {
         QTemporaryDir dir;
         PreferencesLocalStorage storage(dir.filePath("preferences.json"));
+        test::await(storage.init());
         UserDataProvider users(&storage);
         CallStatisticRepository repo(
             std::make_unique<CallStatisticDataProvider>(nullptr, _service.url("/api/softdesk").toString()), &users);
