@@ -2,7 +2,7 @@
 // order, the password hashes, the Google sign-in URL and the project-status
 // rule.
 #include "data_providers/api_data_providers/authentication_api_data_provider.h"
-#include "data_providers/api_data_providers/authentication_crypto.h"
+#include "services/helpers/crypto_helpers.h"
 #include "data_providers/api_data_providers/check_project_status_and_is_tbx_enabled_provider.h"
 #include "bloc/login/login_state.h"
 #include "models/google_sign_in_args.h"
@@ -130,15 +130,15 @@ private slots:
                                                              stamp, "softdesk.local"),
                  pa);
         const qint64 now = QDateTime::currentSecsSinceEpoch();
-        QVERIFY(qAbs(auth_crypto::getTimestamp().toLongLong() - now) <= 1);
+        QVERIFY(qAbs(softdesk::getTimestamp().toLongLong() - now) <= 1);
     }
 
     void nonce() {
-        const QString a = auth_crypto::getNonce();
+        const QString a = softdesk::getNonce();
         QCOMPARE(a.size(), 32);
         QVERIFY(!a.contains('W'));
         QVERIFY(QRegularExpression("^[0-9A-Za-z._-]{32}$").match(a).hasMatch());
-        QVERIFY(a != auth_crypto::getNonce());
+        QVERIFY(a != softdesk::getNonce());
     }
 
     void googleSignInUrl() {

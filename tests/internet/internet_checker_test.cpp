@@ -53,6 +53,17 @@ struct SilentPort {
         }
         QTest::qWait(150);
     }
+    // Not every network stack holds connections to a full backlog; some
+    // refuse or accept them. Tell whether this one keeps a caller waiting.
+    bool holdsCallers() {
+        QTcpSocket probe;
+        bool answered = false;
+        QObject::connect(&probe, &QTcpSocket::connected, [&] { answered = true; });
+        QObject::connect(&probe, &QTcpSocket::errorOccurred, [&] { answered = true; });
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        QTest::qWait(400);
+        return !answered;
+    }
     ~SilentPort() {
         qDeleteAll(fillers);
         ::close(fd);
@@ -106,6 +117,7 @@ private slots:
     void unreachableTargets() {
         QFETCH(bool, silent);
         SilentPort quiet;
+        if (silent && !quiet.holdsCallers()) QSKIP("this network stack answers connections to a full backlog");
         AppInternetConnectionChecker checker;
         const QStringList targets = silent ? QStringList{target(quiet.port), target(quiet.port)}
                                            : QStringList{target(closedPort()), target(closedPort())};

@@ -2,7 +2,7 @@
 
 #include "app/core/app_config.h"
 #include "app/window/desktop_sleep_helper.h"
-#include "data_providers/api_data_providers/authentication_crypto.h"
+#include "services/helpers/crypto_helpers.h"
 #include "models/google_sign_in_args.h"
 #include "repositories/authentication_repository.h"
 
@@ -42,7 +42,7 @@ LoginBloc::LoginBloc(AuthenticationRepository* authenticationRepository, AppDeep
     : AbstractLifecycleBloc<LoginState>("LoginBloc", LoginState{}),
       _authenticationRepository(authenticationRepository),
       _deepLinking(deepLinking ? deepLinking : &appDeepLinking()),
-      _nonceSource([] { return auth_crypto::getNonce(); }) {
+      _nonceSource([] { return softdesk::getNonce(); }) {
     on<LoginUsernameChanged>(&LoginBloc::_onUsernameChanged);
     on<LoginPasswordChanged>(&LoginBloc::_onPasswordChanged);
     on<LoginSubmitted>(&LoginBloc::_onSubmitted);

@@ -2,7 +2,7 @@
 
 #include "app/core/app.h"
 #include "app/core/app_logs.h"
-#include "data_providers/api_data_providers/authentication_crypto.h"
+#include "services/helpers/crypto_helpers.h"
 #include "env/env.h"
 
 namespace softdesk {
@@ -32,9 +32,9 @@ QString AuthenticationAPIDataProvider::passwordHash(const QString& login, const 
                                                     LoginType loginType, const QString& timestamp,
                                                     const QString& realm) {
     if (!login.contains(QLatin1Char('@')) && loginType == LoginType::credentials) {
-        return auth_crypto::getSIPEncodedPassword(login, password, realm, timestamp);
+        return softdesk::getSIPEncodedPassword(login, password, realm, timestamp);
     }
-    return auth_crypto::getPAEncodedPassword(password, timestamp);
+    return softdesk::getPAEncodedPassword(password, timestamp);
 }
 
 QList<Account> AuthenticationAPIDataProvider::orderAccounts(const QList<Account>& accounts) {
@@ -52,7 +52,7 @@ QList<Account> AuthenticationAPIDataProvider::orderAccounts(const QList<Account>
 QCoro::Task<QList<Account>> AuthenticationAPIDataProvider::login(QString login, QString password,
                                                                  LoginType loginType) {
     log.d("AuthenticationAPIDataProvider:login");
-    const QString timestamp = auth_crypto::getTimestamp();
+    const QString timestamp = softdesk::getTimestamp();
     Json data = Json::object();
     data["login"] = login.toStdString();
     data["password"] = passwordHash(login, password, loginType, timestamp, Env::sipRealm()).toStdString();
@@ -77,7 +77,7 @@ QCoro::Task<QString> AuthenticationAPIDataProvider::authSips(QString login, QStr
     log.d("AuthenticationAPIDataProvider:authSips");
     std::exception_ptr failure;
     try {
-        const QString timestamp = auth_crypto::getTimestamp();
+        const QString timestamp = softdesk::getTimestamp();
         Json data = Json::object();
         data["login"] = login.toStdString();
         data["password"] = passwordHash(login, password, loginType, timestamp, Env::sipRealm()).toStdString();
