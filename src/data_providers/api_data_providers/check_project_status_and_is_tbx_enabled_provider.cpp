@@ -38,8 +38,8 @@ QCoro::Task<bool> CheckProjectStatusAndIsTbxEnabledProvider::checkProjectStatusA
         params["sipName"] = sipName.toStdString();
         // A decimal text here, unlike the other calls.
         params["projectId"] = QString::number(projectId).toStdString();
-        const ApiResponse response = co_await apiClient().rpc(
-            "checkProjectStatusAndIsTbxEnabled", _url.isEmpty() ? Env::qvdBackendApi() : _url, params);
+        const QString url = _url.isEmpty() ? Env::qvdBackendApi() : _url;
+        const ApiResponse response = co_await apiClient().rpc("checkProjectStatusAndIsTbxEnabled", url, params);
         co_return isActive(response.result());
     } catch (...) {
         failure = std::current_exception();

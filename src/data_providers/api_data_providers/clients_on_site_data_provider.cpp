@@ -14,8 +14,8 @@ QCoro::Task<std::vector<ClientOnSite>> ClientsOnSiteDataProvider::getClientOnSit
     try {
         Json params = Json::object();
         params["projectId"] = projectId;
-        const ApiResponse response = co_await apiClient().rpc(
-            "getRealtimeUsers", _url.isEmpty() ? Env::platformIntegration() : _url, params);
+        const QString url = _url.isEmpty() ? Env::platformIntegration() : _url;
+        const ApiResponse response = co_await apiClient().rpc("getRealtimeUsers", url, params);
         if (!response.data.is_object() || !response.data.contains("result")) {
             throw ModelError("getRealtimeUsers: the answer has no \"result\"");
         }

@@ -17,8 +17,8 @@ QCoro::Task<std::vector<Department>> DepartmentsDataProvider::getDepartmentsList
         Json params = Json::object();
         params["projectId"] = projectId;
         params["sip"] = sip.toStdString();
-        const ApiResponse response =
-            co_await apiClient().rpc("getDepartments", _url.isEmpty() ? Env::apiV3() : _url, params);
+        const QString url = _url.isEmpty() ? Env::apiV3() : _url;
+        const ApiResponse response = co_await apiClient().rpc("getDepartments", url, params);
         Json result = response.result();
         if (result.is_null()) result = Json::array();
         if (!result.is_array()) throw ModelError("getDepartments: \"result\" is not a list");

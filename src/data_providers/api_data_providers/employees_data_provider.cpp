@@ -17,8 +17,8 @@ QCoro::Task<std::vector<Employee>> EmployeesAPIDataProvider::getEmployeesList(lo
         Json params = Json::object();
         params["projectId"] = projectId;
         params["sip"] = sip.toStdString();
-        const ApiResponse response =
-            co_await apiClient().rpc("getProjectStaffList", _url.isEmpty() ? Env::apiV3() : _url, params);
+        const QString url = _url.isEmpty() ? Env::apiV3() : _url;
+        const ApiResponse response = co_await apiClient().rpc("getProjectStaffList", url, params);
         Json result = response.result();
         if (result.is_null()) result = Json::object();
         if (!result.is_object()) throw ModelError("getProjectStaffList: \"result\" is not an object");

@@ -32,8 +32,8 @@ QCoro::Task<ScoutInfo> ScoutInfoAPIDataProvider::getQVDScoutInfoData(QString pro
         body["jsonrpc"] = "2.0";
         body["method"] = "getQvdScoutData";
         body["params"] = std::move(params);
-        const ApiResponse response =
-            co_await apiClient().post(_analyticsUrl.isEmpty() ? Env::analyticsApi() : _analyticsUrl, std::move(body));
+        const QString analytics = _analyticsUrl.isEmpty() ? Env::analyticsApi() : _analyticsUrl;
+        const ApiResponse response = co_await apiClient().post(analytics, std::move(body));
         if (!response.isCompleted() && response.exception) response.exception->raise();
         const QString reports = _reportsUrl.isEmpty() ? Env::reports() : _reportsUrl;
         const Json& answer = response.data;
@@ -80,8 +80,8 @@ QCoro::Task<CRMCallData> ScoutInfoAPIDataProvider::getCallerDataFromCRM(QString 
         }
         params["leadId"] = leadId.toStdString();
         params["contactId"] = contactId.toStdString();
-        const ApiResponse response = co_await apiClient().rpc(
-            "getCallerDataFromCRM", _platformUrl.isEmpty() ? Env::platformIntegration() : _platformUrl, params);
+        const QString platform = _platformUrl.isEmpty() ? Env::platformIntegration() : _platformUrl;
+        const ApiResponse response = co_await apiClient().rpc("getCallerDataFromCRM", platform, params);
         if (!response.data.is_object()) throw ModelError("getCallerDataFromCRM: the answer is not a JSON object");
         co_return CRMCallData::fromJson(json::requireObject(response.data, "getCallerDataFromCRM", "result"));
     } catch (...) {
