@@ -10,6 +10,7 @@
 #include "media/pulse_fixture.h"
 #include "media/webrtc_session.h"
 #include "media/webrtc_session_factory.h"
+#include "support/await.h"
 
 #include <QEventLoop>
 #include <QSignalSpy>
@@ -21,36 +22,7 @@ using sip::MediaDirection;
 
 namespace {
 
-template <typename T>
-T await(QCoro::Task<T>&& task) {
-    std::optional<T> result;
-    std::exception_ptr error;
-    bool done = false;
-    QEventLoop loop;
-    auto run = [&](QCoro::Task<T> t) -> QCoro::Task<> {
-        try {
-            result = co_await std::move(t);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = run(std::move(task));
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
-
-void await(QCoro::Task<>&& task) {
-    auto wrap = [](QCoro::Task<> t) -> QCoro::Task<bool> {
-        co_await std::move(t);
-        co_return true;
-    };
-    await(wrap(std::move(task)));
-}
+using softdesk::test::await;
 
 QStringList ids(const std::optional<QList<MediaDeviceInfo>>& devices) {
     QStringList result;
@@ -65,7 +37,7 @@ QStringList ids(const std::optional<QList<MediaDeviceInfo>>& devices) {
 class AudioDevicesTest : public QObject {
     Q_OBJECT
 
-    test::PulseFixture _pulse;
+    media::test::PulseFixture _pulse;
 
     // Index of a sink or source by name in "pactl list short ...".
     QString indexOf(const QString& what, const QString& name) {
@@ -181,9 +153,9 @@ private slots:
         config.iceGatheringTimeoutMs = 1500;
         auto session = factory.createSession(config);
 
-        test::AudioProbe farHears;
+        media::test::AudioProbe farHears;
         WebRtcSessionOptions far = ours;
-        far.makeInput = [] { return test::makeTone(880); };
+        far.makeInput = [] { return media::test::makeTone(880); };
         far.makeOutput = [&] { return farHears.makeSink(); };
         WebRtcSession peer(config, far);
 
@@ -211,7 +183,7 @@ private slots:
                                 .arg(farHears.dominant().second)));
 
         // The far side's tone plays on the headset: record its monitor.
-        test::AudioProbe headsetPlays;
+        media::test::AudioProbe headsetPlays;
         GstElement* record = gst_pipeline_new(nullptr);
         GstElement* src = gst_element_factory_make("pulsesrc", nullptr);
         g_object_set(src, "device", "softdesk_headset.monitor", nullptr);

@@ -9,6 +9,7 @@
 #include "media/sdp_text.h"
 #include "media/webrtc_session.h"
 #include "media/webrtc_session_factory.h"
+#include "support/await.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -28,36 +29,7 @@ namespace {
 constexpr int kOurTone = 440;
 constexpr int kBrowserTone = 1200;
 
-template <typename T>
-T await(QCoro::Task<T>&& task) {
-    std::optional<T> result;
-    std::exception_ptr error;
-    bool done = false;
-    QEventLoop loop;
-    auto run = [&](QCoro::Task<T> t) -> QCoro::Task<> {
-        try {
-            result = co_await std::move(t);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = run(std::move(task));
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
-
-void await(QCoro::Task<>&& task) {
-    auto wrap = [](QCoro::Task<> t) -> QCoro::Task<bool> {
-        co_await std::move(t);
-        co_return true;
-    };
-    await(wrap(std::move(task)));
-}
+using softdesk::test::await;
 
 QString browserDir() {
     return qEnvironmentVariable("SOFTDESK_SOURCE_DIR") + QStringLiteral("/testing/browser");
@@ -132,11 +104,11 @@ private:
 };
 
 struct Ours {
-    test::AudioProbe heard;
+    media::test::AudioProbe heard;
     std::unique_ptr<WebRtcSession> session;
     Ours() {
         WebRtcSessionOptions options;
-        options.makeInput = [] { return test::makeTone(kOurTone); };
+        options.makeInput = [] { return media::test::makeTone(kOurTone); };
         options.makeOutput = [this] { return heard.makeSink(); };
         options.localAddresses = {QStringLiteral("127.0.0.1")};
         sip::MediaSessionConfig config;
@@ -179,7 +151,7 @@ private slots:
         _wav = _dir.filePath(QStringLiteral("tone.wav"));
         QFile f(_wav);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(test::toneWav(kBrowserTone, 2.0, 48000));
+        f.write(media::test::toneWav(kBrowserTone, 2.0, 48000));
         f.close();
         _browser = std::make_unique<Browser>();
         QVERIFY(_browser->start(_wav));

@@ -7,6 +7,7 @@
 #include "media/gst_support.h"
 #include "media/sdp_text.h"
 #include "media/webrtc_session_factory.h"
+#include "support/await.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -24,12 +25,12 @@ constexpr int kToneA = 440;  // what A sends
 constexpr int kToneB = 880;  // what B sends
 
 struct Peer {
-    test::AudioProbe heard;
+    media::test::AudioProbe heard;
     std::unique_ptr<WebRtcSession> session;
 
     Peer(int tone, bool processing = true) {
         WebRtcSessionOptions options;
-        options.makeInput = [tone] { return test::makeTone(tone); };
+        options.makeInput = [tone] { return media::test::makeTone(tone); };
         options.makeOutput = [this] { return heard.makeSink(); };
         options.audioProcessing = processing;
         options.localAddresses = {QStringLiteral("127.0.0.1")};
@@ -39,42 +40,11 @@ struct Peer {
     }
 };
 
-// Runs a task to its end in a nested loop (QCoro::waitFor hangs on a task
-// that throws before its first suspension).
-template <typename T>
-T await(QCoro::Task<T>&& task) {
-    std::optional<T> result;
-    std::exception_ptr error;
-    bool done = false;
-    QEventLoop loop;
-    auto run = [&](QCoro::Task<T> t) -> QCoro::Task<> {
-        try {
-            result = co_await std::move(t);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = run(std::move(task));
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
-
-void await(QCoro::Task<>&& task) {
-    auto wrap = [](QCoro::Task<> t) -> QCoro::Task<bool> {
-        co_await std::move(t);
-        co_return true;
-    };
-    await(wrap(std::move(task)));
-}
+using softdesk::test::await;
 
 // Waits until the probe's strongest frequency is the one expected (within
 // the 10 Hz search step and Opus' error).
-bool hears(const test::AudioProbe& probe, int frequency, int timeoutMs = 5000) {
+bool hears(const media::test::AudioProbe& probe, int frequency, int timeoutMs = 5000) {
     return QTest::qWaitFor(
         [&] {
             const auto [f, rms] = probe.dominant();
@@ -85,7 +55,7 @@ bool hears(const test::AudioProbe& probe, int frequency, int timeoutMs = 5000) {
 
 // Falls silent (what was on the way drains: the loopback path is slower
 // under a loaded machine) and stays silent for the whole span.
-bool staysSilent(const test::AudioProbe& probe, int spanMs) {
+bool staysSilent(const media::test::AudioProbe& probe, int spanMs) {
     if (!QTest::qWaitFor([&] { return probe.dominant().first == 0; }, 3000))
         return false;
     QElapsedTimer clock;
