@@ -5,7 +5,7 @@
 // (a) our agent 101 calls our agent 102;
 // (b) headless Chromium calls our agent 102. The browser peer has no SIP
 //     library, so its signalling is our agent 103: 103's media session is a
-//     proxy that hands the SDP to Chromium (benchmarks/browser_peer.mjs) and
+//     proxy that hands the SDP to Chromium (testing/browser/peer.mjs) and
 //     back; the INVITE, its answer and the media are the browser's WebRTC.
 // Per call: call() to Confirmed at the caller, call() to first decoded audio
 // at our answering agent 102 (and at the caller), CPU and memory of the
@@ -185,13 +185,13 @@ struct Ear {
     }
 };
 
-// The Chromium driver (benchmarks/browser_peer.mjs).
+// The Chromium driver (testing/browser/peer.mjs).
 class Browser {
 public:
     bool start(const QString& wav) {
-        _process.setWorkingDirectory(QStringLiteral(SOFTDESK_BENCH_SOURCE_DIR "/benchmarks"));
+        _process.setWorkingDirectory(QStringLiteral(SOFTDESK_BENCH_SOURCE_DIR "/testing/browser"));
         _process.setProcessChannelMode(QProcess::SeparateChannels);
-        _process.start(QStringLiteral("node"), {QStringLiteral("browser_peer.mjs"), wav});
+        _process.start(QStringLiteral("node"), {QStringLiteral("peer.mjs"), wav});
         return _process.waitForStarted(5000) && read(60000).value(QStringLiteral("ready")).toBool();
     }
     ~Browser() {

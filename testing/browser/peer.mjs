@@ -1,11 +1,16 @@
-// A Chromium WebRTC peer for the media tests, driven over stdin/stdout with
-// one JSON object a line:
+// A Chromium WebRTC peer for the media tests and the call benchmark, driven
+// over stdin/stdout with one JSON object a line:
 //   {"cmd":"offer","direction":"sendrecv"}   -> {"ok":true,"sdp":...}
 //   {"cmd":"answer","sdp":...}                -> {"ok":true,"sdp":...}
 //   {"cmd":"accept","sdp":...}                (the answer to our offer)
 //   {"cmd":"state"}    -> {"ok":true,"connection":...,"direction":...}
 //   {"cmd":"hears"}    -> {"ok":true,"frequency":Hz,"level":0..255}
 //   {"cmd":"dtmf","tones":"123"}  (RFC 4733 through the audio sender)
+//   {"cmd":"arm"}      -> {"ok":true} (forget the last loud block)
+//   {"cmd":"probe"}    -> {"ok":true,"firstAudioAt":ms|0,"loudAt":ms|0}
+//                       (a tap on the far audio stamps, in wall-clock
+//                       milliseconds, the first audible block and the first
+//                       loud block after "arm")
 //   {"cmd":"reset"}    (closes the peer connection; the next offer or
 //                       answer opens a new one)
 //   {"cmd":"quit"}
@@ -50,6 +55,11 @@ await page.evaluate(() => {
     reset() {
       if (this.pc) this.pc.close();
       for (const track of this.tracks || []) track.stop();
+      if (this.ctx) this.ctx.close();
+      this.ctx = null;
+      this.firstAudioAt = 0;
+      this.loudAt = 0;
+      this.armed = false;
       this.pc = null;
       this.analyser = null;
       this.tracks = [];
@@ -72,6 +82,22 @@ await page.evaluate(() => {
         this.analyser = ctx.createAnalyser();
         this.analyser.fftSize = 8192;
         source.connect(this.analyser);
+        // The ear: 256-frame blocks (5.3 ms); silent output keeps it running.
+        const tap = ctx.createScriptProcessor(256, 1, 1);
+        const mute = ctx.createGain();
+        mute.gain.value = 0;
+        tap.onaudioprocess = (e) => {
+          const data = e.inputBuffer.getChannelData(0);
+          let peak = 0;
+          for (let i = 0; i < data.length; i++) peak = Math.max(peak, Math.abs(data[i]));
+          const at = performance.timeOrigin + performance.now();
+          if (!this.firstAudioAt && peak > 0.002) this.firstAudioAt = at;
+          if (this.armed && !this.loudAt && peak > 0.1) this.loudAt = at;
+        };
+        source.connect(tap);
+        tap.connect(mute);
+        mute.connect(ctx.destination);
+        this.ctx = ctx;
         ctx.resume();
       };
     },
@@ -141,6 +167,8 @@ for await (const line of lines) {
       case 'state': reply({ ok: true, ...(await page.evaluate(() => window.peer.state())) }); break;
       case 'hears': reply({ ok: true, ...(await page.evaluate(() => window.peer.hears())) }); break;
       case 'dtmf': reply({ ok: await page.evaluate((t) => window.peer.dtmf(t), msg.tones) }); break;
+      case 'arm': await page.evaluate(() => { window.peer.loudAt = 0; window.peer.armed = true; }); reply({ ok: true }); break;
+      case 'probe': reply({ ok: true, ...(await page.evaluate(() => ({ firstAudioAt: window.peer.firstAudioAt || 0, loudAt: window.peer.loudAt || 0 }))) }); break;
       case 'reset': await page.evaluate(() => window.peer.reset()); reply({ ok: true }); break;
       case 'quit': reply({ ok: true }); lines.close(); break;
       default: reply({ ok: false, error: `unknown command ${msg.cmd}` });

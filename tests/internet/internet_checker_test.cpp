@@ -53,17 +53,6 @@ struct SilentPort {
         }
         QTest::qWait(150);
     }
-    // Not every network stack holds connections to a full backlog; some
-    // refuse or accept them. Tell whether this one keeps a caller waiting.
-    bool holdsCallers() {
-        QTcpSocket probe;
-        bool answered = false;
-        QObject::connect(&probe, &QTcpSocket::connected, [&] { answered = true; });
-        QObject::connect(&probe, &QTcpSocket::errorOccurred, [&] { answered = true; });
-        probe.connectToHost(QHostAddress::LocalHost, port);
-        QTest::qWait(400);
-        return !answered;
-    }
     ~SilentPort() {
         qDeleteAll(fillers);
         ::close(fd);
@@ -117,7 +106,6 @@ private slots:
     void unreachableTargets() {
         QFETCH(bool, silent);
         SilentPort quiet;
-        if (silent && !quiet.holdsCallers()) QSKIP("this network stack answers connections to a full backlog");
         AppInternetConnectionChecker checker;
         const QStringList targets = silent ? QStringList{target(quiet.port), target(quiet.port)}
                                            : QStringList{target(closedPort()), target(closedPort())};
@@ -125,7 +113,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(test::wait(checker.check()), Status::disconnected);
-        if (silent) QVERIFY(clock.elapsed() >= 290);
+        // The time-out is a coarse timer, which may fire up to 5 % early.
+        if (silent) QVERIFY2(clock.elapsed() >= 280, qPrintable(QString::number(clock.elapsed())));
         // An empty or unreadable target list is unreachable too.
         quick(checker, {"nonsense", "127.0.0.1:0"});
         QCOMPARE(test::wait(checker.check()), Status::disconnected);
