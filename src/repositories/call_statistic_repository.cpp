@@ -15,7 +15,10 @@ QCoro::Task<bool> CallStatisticRepository::setQVDCallStatisticRedis() {
     log.d("CallStatisticRepository:setQVDCallStatisticRedis");
     const std::optional<User> user = _userDataProvider->getUser();
     if (!user) throw std::runtime_error("CallStatisticRepository:setQVDCallStatisticRedis: no user is stored");
-    co_return co_await _dataProvider->setQVDCallStatisticRedis(user->qvdSip, QString::number(user->id));
+    const QString sip = user->qvdSip;
+    const QString projectId = QString::number(user->id);
+    const bool answer = co_await _dataProvider->setQVDCallStatisticRedis(sip, projectId);
+    co_return answer;
 }
 
 }  // namespace softdesk

@@ -3,6 +3,7 @@
 #include "app/core/app_logs.h"
 #include "bloc/authentication/authentication_bloc.h"
 #include "repositories/authentication_repository.h"
+#include "root/core_scope.h"
 #include "root/repository_providers.h"
 #include "env/env.h"
 #include "root/routes.h"
@@ -34,7 +35,7 @@ QvdApp::QvdApp(RepositoryProviders* repositories, QWidget* parent)
     }
 }
 
-QvdApp::~QvdApp() = default;
+QvdApp::~QvdApp() = default;  // the call engine closes first
 
 LoginRoutesArguments QvdApp::loginArgumentsFor(AuthenticationStatus status) {
     switch (status) {
@@ -56,11 +57,16 @@ void QvdApp::onAuthenticationStatus(AuthenticationStatus status) {
     case AuthenticationStatus::progress: return;
     case AuthenticationStatus::authenticated:
         _loginDelay.stop();
+        // One call engine per signed-in session; a repeated status keeps it.
+        if (!_coreScope && _repositories) _coreScope = std::make_unique<CoreScope>(_repositories);
         _navigator->pushNamedAndRemoveAll("/core");
         return;
     case AuthenticationStatus::unauthenticated:
     case AuthenticationStatus::conflictUnauthenticated:
     case AuthenticationStatus::projectNoActive:
+        // The session is over: the engine unregisters now, not when the
+        // login page replaces the shell.
+        _coreScope.reset();
         _pendingLogin = loginArgumentsFor(status);
         _loginDelay.start();
         return;

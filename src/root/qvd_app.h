@@ -12,6 +12,7 @@
 namespace softdesk {
 
 class AuthenticationBloc;
+class CoreScope;
 class RepositoryProviders;
 
 // The root view: the navigator with the routes "/", "/login" and "/core",
@@ -28,6 +29,9 @@ public:
     RepositoryProviders* repositories() const { return _repositories; }
     // The session controller of the process (null without a registry).
     AuthenticationBloc* authenticationBloc() const { return _authenticationBloc.get(); }
+    // The controllers of "/core" (the call engine): made when the session
+    // becomes authenticated, closed at once when it ends; null meanwhile.
+    CoreScope* coreScope() const { return _coreScope.get(); }
 
     // The authentication listener: "/core" at once when signed in, "/login"
     // after the delay for every signed-out status. A newer status cancels a
@@ -44,6 +48,7 @@ private:
     QTimer _loginDelay;
     LoginRoutesArguments _pendingLogin;
     std::unique_ptr<AuthenticationBloc> _authenticationBloc;
+    std::unique_ptr<CoreScope> _coreScope;
 };
 
 }  // namespace softdesk

@@ -1,5 +1,6 @@
 // The call-statistics report against the local service.
 
+#include "app/core/app_version.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
 #include "local_service/local_service_process.h"
 #include "repositories/call_statistic_repository.h"
@@ -15,7 +16,11 @@ namespace softdesk {
 class VoipCallStatisticTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY2(_service.start(), qPrintable(_service.errorString())); }
+    void initTestCase() {
+        // The API client names the version in its user agent.
+        test::await(appVersion().ensureInitialized());
+        QVERIFY2(_service.start(), qPrintable(_service.errorString()));
+    }
 
     void report_data() {
         QTest::addColumn<QString>("result");  // empty: the service's own answer
@@ -50,9 +55,12 @@ private slots:
             QFAIL(error.what());
         }
         QCOMPARE(answer, expected);
-        const Json sent = _service.requests("setSoftdeskCallStatisticsRedis");
-        QCOMPARE(sent["requests"].size(), size_t(1));
-        const Json params = Json::parse(sent["requests"][0]["body"].get<std::string>())["params"];
+        // The recorded requests, each with its body in Base64.
+        using Recorded = ::LocalServiceProcess::Json;  // keeps the key order
+        const Recorded sent = _service.requests("setSoftdeskCallStatisticsRedis");
+        QCOMPARE(sent.size(), size_t(1));
+        const QByteArray body = ::LocalServiceProcess::bodyOf(sent.at(0));
+        const Recorded params = Recorded::parse(body.begin(), body.end()).at("params");
         QCOMPARE(QString::fromStdString(params.dump()), QString(R"({"sip":"101","projectId":"1001","isQVDApp":true})"));
     }
 
@@ -65,7 +73,7 @@ private slots:
             std::make_unique<CallStatisticDataProvider>(nullptr, _service.url("/api/softdesk").toString()), &users);
         _service.reset();
         QVERIFY_THROWS_EXCEPTION(std::exception, test::await(repo.setQVDCallStatisticRedis()));
-        QCOMPARE(_service.requests("setSoftdeskCallStatisticsRedis")["requests"].size(), size_t(0));
+        QCOMPARE(_service.requests("setSoftdeskCallStatisticsRedis").size(), size_t(0));
 
         User user;
         user.id = 1001;

@@ -4,6 +4,7 @@
 // stand-ins for the sounds, the desktop and the sign-out, and a far end (a
 // second agent) for the tests that need one.
 
+#include "app/core/app_version.h"
 #include "bloc/voip/voip_bloc.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
@@ -81,6 +82,12 @@ inline User demoUser(const QString& login) {
     return u;
 }
 
+// The API clients and the agent name the version in their user agents; made
+// before every other member of the fixture.
+struct VersionReady {
+    VersionReady() { test::await(appVersion().ensureInitialized()); }
+};
+
 class EngineFixture {
 public:
     explicit EngineFixture(const QString& login, Settings settings = {}, VoIPTimings timings = fastTimings())
@@ -129,6 +136,7 @@ public:
     }
     CallPtr call(int i) const { return s().calls->entries().at(i).second; }
 
+    VersionReady version;
     QTemporaryDir dir;
     PreferencesLocalStorage storage;
     UserDataProvider users;

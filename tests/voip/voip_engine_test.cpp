@@ -6,6 +6,9 @@
 #include "support/test_main.h"
 #include "voip_engine_fixture.h"
 
+#include "app/deep_linking/app_deep_linking.h"
+#include "root/core_scope.h"
+#include "root/repository_providers.h"
 #include "sip/sip_call.h"
 
 #include <QTest>
@@ -321,6 +324,77 @@ private slots:
         far.dial("101");
         QTRY_VERIFY_WITH_TIMEOUT(far.count(CallStateKind::Failed) == 1, 8000);
         QVERIFY(far.listener.last(CallStateKind::Failed)->causeCode != 486);
+    }
+
+    // Links dial like every other control: within the five-call limit, with
+    // values of the tight character sets only, and not after the close.
+    void callLinks() {
+        test::LogCapture logs;
+        EngineFixture e("101", settingsWith(false));
+        FarEnd far("102");
+        FarEnd callee("103");
+        QVERIFY(e.waitRegistered() && far.waitRegistered() && callee.waitRegistered());
+        for (int i = 0; i < 5; ++i) far.dial("101");
+        QVERIFY(e.waitCalls(5));
+        QTRY_COMPARE(e.desktop.shown, 5);
+        appDeepLinking().receiveLink("tel:103");
+        QTest::qWait(300);
+        QCOMPARE(e.s().calls->size(), 5);
+        QCOMPARE(callee.count(CallStateKind::CallInitiation), 0);
+        QCOMPARE(e.desktop.shown, 5);  // a refused link does not raise the window
+        QVERIFY(logs.matching("VoIPBloc:handleCallLink: You have reached maximum active calls").size() >= 1);
+        e.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY(e.waitCalls(0));
+
+        // Values outside the sets never reach the agent.
+        test::await(e.bloc->handleCallLink("103;transport=tcp"));
+        test::await(e.bloc->handleSpyLink("79001234567", "42\r\nX-Injected: 1", ""));
+        test::await(e.bloc->handleSpyLink("79001234567", "42", "a b"));
+        QTest::qWait(300);
+        QVERIFY(e.s().calls->isEmpty());
+        QCOMPARE(callee.count(CallStateKind::CallInitiation), 0);
+
+        appDeepLinking().receiveLink("callto:103");
+        QVERIFY(e.waitCalls(1));
+        QCOMPARE(e.call(0)->number, QString("103"));
+        QCOMPARE(e.call(0)->extendedType, ExtendedCallTypes::outgoing);
+        QTRY_VERIFY(e.s().isAutoRouteToCallView);
+        QTRY_COMPARE_WITH_TIMEOUT(callee.count(CallStateKind::CallInitiation), 1, 8000);
+        e.bloc->add(EndCallControlVoIPEvent{e.call(0)->id, false});
+        QVERIFY(e.waitCalls(0));
+
+        // A closed engine's handlers stay registered but inert.
+        test::await(e.bloc->close());
+        appDeepLinking().receiveLink("tel:103");
+        QTest::qWait(300);
+        QCOMPARE(callee.count(CallStateKind::CallInitiation), 1);
+    }
+
+    // The root's scope of "/core" builds the engine from the registry: the
+    // stored user's SIP account registers, and the end of the process says
+    // goodbye to live calls and unregisters.
+    void rootScope() {
+        QTemporaryDir dir;
+        PreferencesLocalStorage storage(dir.filePath("preferences.json"));
+        test::await(storage.init());
+        UserDataProvider(&storage).setUser(test::demoUser("101"));
+        auto registry = getRepositoryProviders(&storage);
+        FarEnd far("102");
+        QVERIFY(far.waitRegistered());
+        CoreScope scope(registry.get());
+        QVERIFY(scope.voipBloc());
+        QTRY_COMPARE_WITH_TIMEOUT(scope.voipBloc()->state().kamailioRegistrationStatus,
+                                  KamailioRegistrationStatus::registered, 8000);
+        // (The far end's media is a stand-in, so the call only rings here;
+        // the scripted end-to-end test talks with real media.)
+        far.dial("101");
+        QTRY_COMPARE_WITH_TIMEOUT(scope.voipBloc()->state().calls->size(), 1, 8000);
+        scope.shutdown(2000);
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Failed), 1, 4000);
+        // 101 is no longer registered: Kamailio does not find it.
+        far.dial("101");
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Failed), 2, 8000);
+        QCOMPARE(far.listener.last(CallStateKind::Failed)->causeCode, 404);
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "bloc/voip/voip_bloc.h"
 
+#include "app/deep_linking/app_deep_linking.h"
 #include "app/mobile_call_screen/mobile_call_screen.h"
 #include "env/env.h"
 #include "models/call_text_helpers.h"
@@ -101,6 +102,19 @@ VoIPBloc::VoIPBloc(SIPUARepository* sipuaRepository, UserRepository* userReposit
     });
 
     _sipua->connect(this);
+
+    // The deep-link service keeps these for the life of the process; each
+    // does nothing once this engine is closed or gone.
+    QPointer<VoIPBloc> self(this);
+    appDeepLinking().addVoIPHandler(std::make_shared<AppDeepLinking::VoIPHandler>([self](const QString& number) {
+        if (self) startTask(self->handleCallLink(number), QStringLiteral("VoIPBloc:handleCallLink"));
+    }));
+    appDeepLinking().addVoIPSpyCallHandler(std::make_shared<AppDeepLinking::VoIPSpyCallHandler>(
+        [self](const QString& number, const QString& spyId, const std::optional<QString>& clientId) {
+            if (self)
+                startTask(self->handleSpyLink(number, spyId, clientId.value_or(QString())),
+                          QStringLiteral("VoIPBloc:handleSpyLink"));
+        }));
 }
 
 VoIPBloc::~VoIPBloc() {
@@ -478,8 +492,11 @@ QCoro::Task<> VoIPBloc::_transportRegistrationStatusChangedEvent(TransportRegist
 void VoIPBloc::_endCallsLocally() {
     // The stopped agent ends its calls without telling us (we are no longer
     // its listener): end them here, or they would stay in the state.
-    for (const auto& [id, call] : std::vector(state().calls->entries())) add(EndCallVoIPEvent{id, call->number});
+    const auto all = std::vector(state().calls->entries());
+    for (const auto& [id, call] : all) _hangingUp.insert(id);
+    for (const auto& [id, call] : all) add(EndCallVoIPEvent{id, call->number});
     _callIds.clear();
+    _hangingUp.clear();
 }
 
 QCoro::Task<> VoIPBloc::_reconnectVoIPEvent(ReconnectVoIPEvent, E) {
@@ -492,28 +509,42 @@ QCoro::Task<> VoIPBloc::_reconnectVoIPEvent(ReconnectVoIPEvent, E) {
 
 // ---- links -----------------------------------------------------------------
 
-QCoro::Task<> VoIPBloc::handleCallLink(QString number) {
-    if (isClosed()) co_return;
+bool VoIPBloc::_linkMayCall(const char* tag) const {
+    if (isClosed()) return false;
+    // A link obeys the call limit like every other control.
     if (state().disableOutgoingCall()) {
-        log.w("VoIPBloc:handleCallLink: You have reached maximum active calls");
+        log.w(QStringLiteral("VoIPBloc:%1: You have reached maximum active calls").arg(tag));
+        return false;
+    }
+    return true;
+}
+
+QCoro::Task<> VoIPBloc::handleCallLink(QString number) {
+    if (!_linkMayCall("handleCallLink")) co_return;
+    // The deep-link service hands over cleaned values; links reach the agent
+    // only through the tight character set all the same.
+    if (!AppDeepLinking::isSafeNumber(number)) {
+        log.w("VoIPBloc:handleCallLink: unsafe number dropped");
         co_return;
     }
     QPointer<VoIPBloc> self(this);
     if (_c.desktop) co_await _c.desktop->showWindow();
-    if (!self || self->isClosed()) co_return;
+    // Other calls may have come up while the window was raised.
+    if (!self || !self->_linkMayCall("handleCallLink")) co_return;
     add(CallTheNumberVoipEvent{number, {}, ExtendedCallTypes::outgoing});
     add(AutoRouteToCallViewEvent{true});
 }
 
 QCoro::Task<> VoIPBloc::handleSpyLink(QString number, QString spyId, QString clientId) {
-    if (isClosed()) co_return;
-    if (state().disableOutgoingCall()) {
-        log.w("VoIPBloc:handleSpyLink: You have reached maximum active calls");
+    if (!_linkMayCall("handleSpyLink")) co_return;
+    if (!AppDeepLinking::isSafeNumber(number) || !AppDeepLinking::isSafeId(spyId) ||
+        (!clientId.isEmpty() && !AppDeepLinking::isSafeId(clientId))) {
+        log.w("VoIPBloc:handleSpyLink: unsafe values dropped");
         co_return;
     }
     QPointer<VoIPBloc> self(this);
     if (_c.desktop) co_await _c.desktop->showWindow();
-    if (!self || self->isClosed()) co_return;
+    if (!self || !self->_linkMayCall("handleSpyLink")) co_return;
     add(SpyCallTheNumberVoipEvent{number, spyId, ExtendedCallTypes::deepLinkSpy, clientId});
     add(AutoRouteToCallViewEvent{true});
 }

@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 namespace softdesk {
@@ -117,6 +118,9 @@ private:
     QString _clientIdOf(const QString& number) const;
     bool _powerDialerStarted() const;
     void _endCallsLocally();
+    bool _linkMayCall(const char* tag) const;
+    // The first live call that is not being hung up (empty when none).
+    QString _nextActiveCallId() const;
 
     SIPUARepository* _sipua;
     UserRepository* _userRepository;
@@ -135,6 +139,8 @@ private:
     QTimer _powerDialerRestartTimer;
     // The engine's id of each agent call, fixed at its first report.
     QHash<const sip::Call*, QString> _callIds;
+    // Calls whose end the engine asked for and has not seen yet.
+    QSet<QString> _hangingUp;
 };
 
 }  // namespace softdesk

@@ -28,10 +28,19 @@ std::optional<QString> idOf(const CallPtr& call) { return call ? std::optional(c
 QCoro::Task<> VoIPBloc::_incomeCallVoIPEvent(IncomeCallVoIPEvent e, E emitter) {
     log.d("VoIPBloc:_incomeCallVoIPEvent");
     if (_c.desktop) {
-        co_await _c.desktop->notify(trVoip("Dear Manager"),
-                                    trVoip("You have an incoming call") + ' ' + trVoip("from") + ' ' + e.number);
+        // A desktop that fails does not keep the call from ringing.
+        try {
+            co_await _c.desktop->notify(trVoip("Dear Manager"),
+                                        trVoip("You have an incoming call") + ' ' + trVoip("from") + ' ' + e.number);
+        } catch (...) {
+            log.e("VoIPBloc:_incomeCallVoIPEvent: notify", ErrorInfo::fromCurrentException());
+        }
         if (emitter.isDone()) co_return;
-        co_await _c.desktop->showWindow();
+        try {
+            co_await _c.desktop->showWindow();
+        } catch (...) {
+            log.e("VoIPBloc:_incomeCallVoIPEvent: showWindow", ErrorInfo::fromCurrentException());
+        }
         if (emitter.isDone()) co_return;
     }
     add(CloseCallViewVoIPEvent{false});
@@ -116,6 +125,13 @@ QCoro::Task<> VoIPBloc::_progressCallVoIPEvent(ProgressCallVoIPEvent e, E emitte
     co_return;
 }
 
+QString VoIPBloc::_nextActiveCallId() const {
+    for (const auto& [id, call] : state().calls->entries()) {
+        if (!_hangingUp.contains(id)) return id;
+    }
+    return {};
+}
+
 void VoIPBloc::_declineAllIncomingCall() {
     log.d("VoIPBloc:_declineAllIncomingCall");
     for (const auto& [id, call] : state().calls->entries()) {
@@ -127,6 +143,7 @@ QCoro::Task<> VoIPBloc::_declineCallVoIPEvent(DeclineCallVoIPEvent, E) { co_retu
 
 QCoro::Task<> VoIPBloc::_endCallVoIPEvent(EndCallVoIPEvent e, E emitter) {
     log.d("VoIPBloc:_endCallVoIPEvent id: " + e.id + " callsCount: " + QString::number(state().calls->size()));
+    _hangingUp.remove(e.id);
     const CallPtr previousActive = state().activeCall;
     const bool wasActive = previousActive && previousActive->id == e.id;
     const bool otherTalking =
@@ -148,8 +165,10 @@ QCoro::Task<> VoIPBloc::_endCallVoIPEvent(EndCallVoIPEvent e, E emitter) {
         _stopTicker();
         _powerDialerCallEndedEvent(record, lastState);
     } else if (!otherTalking) {
-        // The ended call was the active one: the first remaining call takes over.
-        add(ChangeActiveControlVoipEvent{state().calls->entries().front().first});
+        // The ended call was the active one: the first remaining call takes
+        // over, unless it is being hung up too (a transfer, ending all
+        // calls): such a call is not resumed just before its BYE.
+        if (const QString next = _nextActiveCallId(); !next.isEmpty()) add(ChangeActiveControlVoipEvent{next});
         _powerDialerCallEndedEvent(record, lastState);
     } else {
         _powerDialerCallEndedEvent(record, lastState);
@@ -169,10 +188,11 @@ QCoro::Task<> VoIPBloc::_busyCallControlVoipEvent(BusyCallControlVoipEvent e, E 
         {.activeCallsSessionTime = nowMs(), .id = e.id, .extendedStatus = ExtendedCallStatuses::busy}));
     const CallPtr record = state().calls->get(e.id);
     emitter(state().copyWith({.endedCallId = e.id}));
+    _hangingUp.remove(e.id);
     if (state().calls->isEmpty()) {
         _stopTicker();
-    } else {
-        add(ChangeActiveControlVoipEvent{state().calls->entries().front().first});
+    } else if (const QString next = _nextActiveCallId(); !next.isEmpty()) {
+        add(ChangeActiveControlVoipEvent{next});
     }
     _powerDialerCallEndedEvent(record, sip::CallStateKind::Failed);
     if (_c.callHistory) _c.callHistory->refreshMyCalls();
@@ -180,7 +200,9 @@ QCoro::Task<> VoIPBloc::_busyCallControlVoipEvent(BusyCallControlVoipEvent e, E 
 
 QCoro::Task<> VoIPBloc::_endAllCalls(EndAllCallsVoIPEvent, E) {
     log.d("VoIPBloc:_endAllCalls");
-    for (const auto& [id, call] : std::vector(state().calls->entries())) {
+    const auto all = std::vector(state().calls->entries());
+    for (const auto& [id, call] : all) _hangingUp.insert(id);
+    for (const auto& [id, call] : all) {
         _powerDialerCallEndedEvent(call, sip::CallStateKind::Ended);
         add(EndCallControlVoIPEvent{id, false});
         add(EndCallVoIPEvent{id, call->number});
@@ -245,6 +267,7 @@ QCoro::Task<> VoIPBloc::_endCallControlVoIPEvent(EndCallControlVoIPEvent e, E) {
         co_return;
     }
     log.d("VoIPBloc:_endCallControlVoIPEvent id:" + e.id + " callState: " + sip::stateName(record->callState));
+    _hangingUp.insert(e.id);
     try {
         const CallPtr active = state().activeCall;
         bool ok = false;
@@ -375,6 +398,9 @@ QCoro::Task<> VoIPBloc::_attendedTransferVoipEvent(AttendedTransferTheNumberVoip
                              QStringLiteral("<sip:") + referOn->remoteIdentity() + QLatin1Char('@') + Env::sipDomain() +
                                  QLatin1Char('>')}};
     referOn->refer(replaced->remoteIdentity(), options);
+    // Both legs end now: the held one is not resumed when the active one ends.
+    _hangingUp.insert(active->id);
+    _hangingUp.insert(held->id);
     add(EndCallControlVoIPEvent{active->id, false});
     add(EndCallControlVoIPEvent{held->id, false});
     appMobileCallScreen().endAllCalls();

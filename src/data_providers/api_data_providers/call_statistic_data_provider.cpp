@@ -17,8 +17,10 @@ QCoro::Task<bool> CallStatisticDataProvider::setQVDCallStatisticRedis(QString si
         params["sip"] = sip.toStdString();
         params["projectId"] = projectId.toStdString();
         params["isQVDApp"] = true;
-        const ApiResponse response = co_await apiClient().rpc("setSoftdeskCallStatisticsRedis",
-                                                              _url.isEmpty() ? Env::qvdBackendApi() : _url, params);
+        // A named local: g++ 12 destroys a conditional temporary inside a
+        // co_await expression twice.
+        const QString url = _url.isEmpty() ? Env::qvdBackendApi() : _url;
+        const ApiResponse response = co_await apiClient().rpc("setSoftdeskCallStatisticsRedis", url, params);
         const Json result = response.result();
         co_return result.is_string() && result.get<std::string>() == "OK";
     } catch (...) {
