@@ -147,5 +147,17 @@
         <source>Open</source>
         <translation>Отвори</translation>
     </message>
+    <message>
+        <source>Please provide correct account</source>
+        <translation>Моля, посочете правилен акаунт</translation>
+    </message>
+    <message>
+        <source>Unexpected error occurred</source>
+        <translation>Възникна неочаквана грешка</translation>
+    </message>
+    <message>
+        <source>Not found request error occurred</source>
+        <translation>Грешка: заявката не е намерена</translation>
+    </message>
 </context>
 </TS>

@@ -147,5 +147,17 @@
         <source>Open</source>
         <translation>Open</translation>
     </message>
+    <message>
+        <source>Please provide correct account</source>
+        <translation>Please provide correct account</translation>
+    </message>
+    <message>
+        <source>Unexpected error occurred</source>
+        <translation>Unexpected error occurred</translation>
+    </message>
+    <message>
+        <source>Not found request error occurred</source>
+        <translation>Not found request error occurred</translation>
+    </message>
 </context>
 </TS>

@@ -147,5 +147,17 @@
         <source>Open</source>
         <translation>Otwórz</translation>
     </message>
+    <message>
+        <source>Please provide correct account</source>
+        <translation>Podaj prawidłowe konto</translation>
+    </message>
+    <message>
+        <source>Unexpected error occurred</source>
+        <translation>Wystąpił nieoczekiwany błąd</translation>
+    </message>
+    <message>
+        <source>Not found request error occurred</source>
+        <translation>Błąd: nie znaleziono żądania</translation>
+    </message>
 </context>
 </TS>

@@ -147,5 +147,17 @@
         <source>Open</source>
         <translation>Открыть</translation>
     </message>
+    <message>
+        <source>Please provide correct account</source>
+        <translation>Укажите правильный аккаунт</translation>
+    </message>
+    <message>
+        <source>Unexpected error occurred</source>
+        <translation>Произошла непредвиденная ошибка</translation>
+    </message>
+    <message>
+        <source>Not found request error occurred</source>
+        <translation>Ошибка: запрос не найден</translation>
+    </message>
 </context>
 </TS>

@@ -147,5 +147,17 @@
         <source>Open</source>
         <translation>Відкрити</translation>
     </message>
+    <message>
+        <source>Please provide correct account</source>
+        <translation>Вкажіть правильний акаунт</translation>
+    </message>
+    <message>
+        <source>Unexpected error occurred</source>
+        <translation>Сталася неочікувана помилка</translation>
+    </message>
+    <message>
+        <source>Not found request error occurred</source>
+        <translation>Помилка: запит не знайдено</translation>
+    </message>
 </context>
 </TS>

@@ -12,8 +12,12 @@ out="${2:-$build/screenshots}"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja
 fi
-cmake --build "$build" --target ui_pages
+cmake --build "$build" --target ui_pages ui_login
 mkdir -p "$out"
 QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" \
   "$build/tests/ui/ui_pages" screenshots
+# The login page's states come from its real controller against the local
+# service on the demo ports, in a private network namespace (as its test).
+QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$build" \
+  "$here/testing/netns-run" "$build/tests/ui/ui_login" screenshots
 ls -1 "$out"/*.png

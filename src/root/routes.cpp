@@ -1,7 +1,11 @@
 #include "root/routes.h"
 
+#include "app/core/app_logs.h"
+#include "bloc/login/login_view.h"
 #include "bloc/splash/splash_page.h"
+#include "repositories/authentication_repository.h"
 #include "root/qvd_app.h"
+#include "root/repository_providers.h"
 
 #include <QLabel>
 
@@ -14,12 +18,30 @@ QWidget* placeholderPage(const QString& name, const QString& text) {
     page->setAlignment(Qt::AlignCenter);
     return page;
 }
+
+// "/login": the login page over the registry's session repository, with
+// the notice of the route's LoginRoutesArguments.
+QWidget* loginPage(QvdApp* app, const QVariant& arguments) {
+    LoginRoutesArguments args;
+    if (arguments.canConvert<LoginRoutesArguments>()) {
+        args = arguments.value<LoginRoutesArguments>();
+    } else if (arguments.isValid()) {
+        log.w("routes:/login arguments are not LoginRoutesArguments; shown without a notice");
+    }
+    RepositoryProviders* repositories = app ? app->repositories() : nullptr;
+    if (!repositories || !repositories->has<AuthenticationRepository>()) {
+        // Only a root view without a registry (tests of the routing) gets here.
+        log.w("routes:/login no AuthenticationRepository; a placeholder stands in");
+        return placeholderPage("LoginView", QObject::tr("Log in"));
+    }
+    return new LoginView(&repositories->get<AuthenticationRepository>(), args.message, args.link, args.linkText);
+}
 }  // namespace
 
-QHash<QString, Navigator::Builder> getRoutes(QvdApp* /*app*/) {
+QHash<QString, Navigator::Builder> getRoutes(QvdApp* app) {
     return {
         {"/", [](const QVariant&) { return new SplashPage(); }},
-        {"/login", [](const QVariant&) { return placeholderPage("LoginView", QObject::tr("Log in")); }},
+        {"/login", [app](const QVariant& arguments) { return loginPage(app, arguments); }},
         {"/core", [](const QVariant&) { return placeholderPage("CorePage", "Vexmoor Softdesk"); }},
     };
 }

@@ -11,6 +11,8 @@
 #include "ui/buttons/phone_buttons.h"
 #include "ui/elements/list_separator.h"
 #include "ui/elements/tr_label.h"
+#include "ui/form/login_field.h"
+#include "ui/form/password_field.h"
 #include "ui/form/search.h"
 #include "ui/form/stun_server_field.h"
 #include "ui/helpers/uri_helper.h"
@@ -27,6 +29,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace softdesk {
@@ -52,6 +55,8 @@ private slots:
     void iconMaps();
     void everyMappedPictureExists();
     void tintedPicture();
+    void flagByPhone_data();
+    void flagByPhone();
 
     void delayButtonLocks();
     void disabledButtonsIgnorePresses();
@@ -60,6 +65,7 @@ private slots:
     void phoneButtonsScale();
 
     void fieldLimits();
+    void loginFields();
     void snackBars();
     void snackBarDurations();
     void uriHelper_data();
@@ -287,6 +293,38 @@ void UiKitTest::tintedPicture() {
     QCOMPARE(settings->color()->rgba(), 0xFF000000u);
 }
 
+void UiKitTest::flagByPhone_data() {
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("asset");
+    QTest::newRow("Ukraine") << "+380 67 123 4567" << "assets/images/flags/ua.svg";
+    QTest::newRow("digits only") << "380671234567" << "assets/images/flags/ua.svg";
+    QTest::newRow("United States") << "+1 650 253 0000" << "assets/images/flags/us.svg";
+    QTest::newRow("Russia") << "79123456789" << "assets/images/flags/ru.svg";
+    QTest::newRow("no country") << "999123" << "assets/images/na.svg";
+    QTest::newRow("empty") << "" << "assets/images/na.svg";
+    QTest::newRow("a SIP name") << "demouser" << "assets/images/na.svg";
+    // A country we have no flag for: the neutral picture, not a missing one.
+    QTest::newRow("Brazil, not drawn") << "+55 11 91234 5678" << "assets/images/na.svg";
+}
+
+void UiKitTest::flagByPhone() {
+    QFETCH(QString, number);
+    QFETCH(QString, asset);
+    QCOMPARE(AppIcons::flagAssetByPhone(number), asset);
+    std::unique_ptr<SvgPicture> flag(AppIcons::getFlagByPhone(number));
+    QCOMPARE(flag->assetPath(), asset);
+    QVERIFY(flag->isValidPicture());
+    QCOMPARE(flag->size(), QSize(20, 14));
+    QCOMPARE(flag->fit(), PictureFit::fill);
+    // Another resolver may stand in; what it says is checked the same way.
+    AppIcons::setCountryCodeResolver([](const QString&) { return QString("../../etc"); });
+    QCOMPARE(AppIcons::flagAssetByPhone(number), QString("assets/images/na.svg"));
+    AppIcons::setCountryCodeResolver([](const QString&) { return QString("DE"); });
+    QCOMPARE(AppIcons::flagAssetByPhone(number), QString("assets/images/flags/de.svg"));
+    AppIcons::setCountryCodeResolver({});
+    QCOMPARE(AppIcons::flagAssetByPhone(number), asset);
+}
+
 void UiKitTest::delayButtonLocks() {
     int presses = 0;
     DelayButton button("Take a dialog", Qt::white, styles::kGreen, styles::kGrey, [&] { ++presses; }, 160, 48, true,
@@ -390,6 +428,59 @@ void UiKitTest::fieldLimits() {
     QVERIFY(stun.errorWidget()->isHidden());
     stun.setErrorText("Invalid");
     QVERIFY(!stun.errorWidget()->isHidden());
+}
+
+void UiKitTest::loginFields() {
+    QStringList changes;
+    QStringList submits;
+    LoginField login("SIP account name / Email", "Username", 120, {}, [&](const QString& t) { changes << t; },
+                     [&](const QString& t) { submits << t; });
+    login.resize(300, login.height());
+    login.show();
+    QCOMPARE(login.height(), 80);  // the box, the error line included
+    QCOMPARE(login.findChild<QLabel*>("OutlinedFieldIcon")->pixmap().isNull(), false);
+    QCOMPARE(login.field()->maxLength(), 120);
+    QCOMPARE(px(login.field()->font()), 16.0);
+    // Unfocused and empty the label stands inside and no hint shows; it
+    // floats (with the hint) once the field has focus or text.
+    QVERIFY(!login.isFloating());
+    QCOMPARE(login.labelColor(), QColor(0, 0, 0, 153));
+    QVERIFY(login.field()->placeholderText().isEmpty());
+    QTest::keyClicks(login.field(), "demo");
+    QVERIFY(login.isFloating());
+    QCOMPARE(login.labelColor(), styles::kGreen);
+    QCOMPARE(login.field()->placeholderText(), QString("SIP account name / Email"));
+    QCOMPARE(changes, (QStringList{"d", "de", "dem", "demo"}));
+    QTest::keyClick(login.field(), Qt::Key_Return);
+    QCOMPARE(submits, (QStringList{"demo"}));
+    // A reset does not count as an edit.
+    login.setTextSilently({});
+    QCOMPARE(changes.size(), 4);
+    QVERIFY(login.errorText().isEmpty());
+    login.setErrorText("Username is empty");
+    QCOMPARE(login.errorText(), QString("Username is empty"));
+    QVERIFY(login.errorWidget()->isVisible());
+    QCOMPARE(login.height(), 80);
+    QCOMPARE(login.errorWidget()->palette().color(QPalette::WindowText), styles::kDarkRed);
+    QCOMPARE(login.labelColor(), styles::kDarkRed);
+    login.setErrorText({});
+    QVERIFY(!login.errorWidget()->isVisible());
+    QVERIFY(!login.validate());  // no validator: nothing to say
+
+    PasswordField password("Password", "Password", 120, [](const QString& t) -> std::optional<QString> {
+        return t.size() < 8 ? std::optional<QString>("Password too short") : std::nullopt;
+    });
+    password.show();
+    QVERIFY(password.isTextHidden());
+    QCOMPARE(password.field()->echoMode(), QLineEdit::Password);
+    QCOMPARE(password.eyeIconName(), QString("visibility"));  // an open eye while hidden
+    password.eyeButton()->click();
+    QCOMPARE(password.field()->echoMode(), QLineEdit::Normal);
+    QCOMPARE(password.eyeIconName(), QString("visibility_off"));
+    password.eyeButton()->click();
+    QVERIFY(password.isTextHidden());
+    QTest::keyClicks(password.field(), "1234567");
+    QCOMPARE(password.validate().value_or(QString()), QString("Password too short"));
 }
 
 void UiKitTest::snackBars() {

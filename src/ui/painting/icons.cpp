@@ -1,6 +1,7 @@
 #include "ui/painting/icons.h"
 
 #include "app/core/app_logs.h"
+#include "services/helpers/phone_formatter.h"
 
 #include <QFile>
 #include <QIcon>
@@ -92,8 +93,10 @@ void SvgPicture::paintEvent(QPaintEvent*) {
 namespace AppIcons {
 
 namespace {
+// By default the phone formatter's country (libphonenumber's tables).
+QString formatterCountry(const QString& number) { return PhoneFormatter::format(number).countryCode.value_or(QString()); }
 std::function<QString(const QString&)>& countryResolver() {
-    static std::function<QString(const QString&)> resolver;
+    static std::function<QString(const QString&)> resolver = formatterCountry;
     return resolver;
 }
 SvgPicture* buildPicture(const QString& path, double height, std::optional<double> width = std::nullopt,
@@ -103,7 +106,7 @@ SvgPicture* buildPicture(const QString& path, double height, std::optional<doubl
 }  // namespace
 
 void setCountryCodeResolver(std::function<QString(const QString&)> resolver) {
-    countryResolver() = std::move(resolver);
+    countryResolver() = resolver ? std::move(resolver) : formatterCountry;
 }
 
 QString messengerName(const QString& type) {
@@ -191,10 +194,20 @@ SvgPicture* device(const QString& type, double height) { return buildPicture(dev
 SvgPicture* os(const QString& name, double height) { return buildPicture(osAsset(name), height); }
 SvgPicture* browser(const QString& name, double height) { return buildPicture(browserAsset(name), height); }
 SvgPicture* flag(const QString& code) { return buildPicture(flagAsset(code), 14, 20, PictureFit::fill); }
-SvgPicture* getFlagByPhone(const QString& number) {
-    const QString code = countryResolver() ? countryResolver()(number).toLower() : QString();
-    return flag(code);
+QString flagAssetByPhone(const QString& number) {
+    QString code;
+    try {
+        code = countryResolver()(number).toLower();
+    } catch (...) {
+        log.e("AppIcons:getFlagByPhone", ErrorInfo::fromCurrentException());
+    }
+    // Only a two-letter code names a file, and only a country we have a
+    // flag for gets one; any other shows the neutral picture.
+    static const QRegularExpression twoLetters("^[a-z]{2}$");
+    if (!twoLetters.match(code).hasMatch() || !QFile::exists(assetResource(flagAsset(code)))) code.clear();
+    return flagAsset(code);
 }
+SvgPicture* getFlagByPhone(const QString& number) { return buildPicture(flagAssetByPhone(number), 14, 20, PictureFit::fill); }
 
 }  // namespace AppIcons
 }  // namespace softdesk

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace softdesk {
@@ -68,6 +69,9 @@ QString deviceAsset(const QString& type);
 QString osAsset(const QString& name);
 QString browserAsset(const QString& name);
 QString flagAsset(const QString& code);
+// The flag of the number's country by its dialling code; "na" when none is
+// recognised or no flag of that country is drawn.
+QString flagAssetByPhone(const QString& number);
 
 // The maps themselves.
 QString messengerName(const QString& type);
@@ -76,8 +80,9 @@ QString systemName(const QString& name);
 QString browserName(const QString& name);
 QString callStatusName(const QString& status);
 
-// The country of a number for the flag; set by the phone formatter's owner.
-// Empty when unknown.
+// What finds the two-letter country of a number for its flag (empty when
+// unknown): the phone formatter unless another is set; an
+// empty function restores the formatter.
 void setCountryCodeResolver(std::function<QString(const QString& number)> resolver);
 
 }  // namespace AppIcons
