@@ -1,0 +1,232 @@
+// Two call engines, each signed in with a demo account at the local service
+// (its SIP account registered through Kamailio over wss), call each other
+// with real WebRTC media: ring, answer, audio both ways, hold and resume,
+// DTMF, a refused transfer, hang up. The engines' states are checked with the wire and the audio.
+
+#include "app/core/app_version.h"
+#include "bloc/voip/voip_bloc.h"
+#include "data_providers/store_data_providers/settings_data_provider.h"
+#include "data_providers/store_data_providers/user_data_provider.h"
+#include "local_service/local_service_process.h"
+#include "media/audio_probe.h"
+#include "media/gst_support.h"
+#include "media/webrtc_session.h"
+#include "media/webrtc_session_factory.h"
+#include "repositories/authentication_repository.h"
+#include "repositories/settings_repository.h"
+#include "repositories/sipua_repository.h"
+#include "repositories/telephony_data_store_repository.h"
+#include "repositories/user_repository.h"
+#include "services/storage/preferences_local_storage.h"
+#include "sip/kamailio_rig.h"
+#include "sip/sip_call.h"
+#include "support/await.h"
+#include "support/test_main.h"
+#include "voip/voip_engine_fixture.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace softdesk {
+
+namespace {
+
+constexpr int kToneA = 440;
+constexpr int kToneB = 880;
+
+// Keeps the sessions it makes, to listen to them.
+class TrackingFactory : public media::WebRtcSessionFactory {
+public:
+    using WebRtcSessionFactory::WebRtcSessionFactory;
+    std::unique_ptr<sip::MediaSession> createSession(const sip::MediaSessionConfig& config) override {
+        auto session = WebRtcSessionFactory::createSession(config);
+        sessions << QPointer<media::WebRtcSession>(static_cast<media::WebRtcSession*>(session.get()));
+        return session;
+    }
+    QList<QPointer<media::WebRtcSession>> sessions;
+};
+
+media::WebRtcSessionOptions optionsFor(int tone, media::test::AudioProbe& heard) {
+    media::WebRtcSessionOptions o;
+    o.makeInput = [tone] { return media::test::makeTone(tone); };
+    o.makeOutput = [&heard] { return heard.makeSink(); };
+    o.localAddresses = {QStringLiteral("127.0.0.1")};
+    return o;
+}
+
+// One signed-in session: its own store, the session repository against the
+// local service, and the engine over a real agent and real media.
+struct SignedInEngine {
+    SignedInEngine(int tone)
+        : storage(dir.filePath("preferences.json")),
+          users(&storage),
+          settings(&storage),
+          auth(std::make_unique<AuthenticationAPIDataProvider>(), &settings, &users,
+               std::make_unique<GoogleSignInDataProvider>([](const QUrl&) { return false; })),
+          userRepository(&users, nullptr),
+          settingsRepository(&settings) {
+        test::await(storage.init());
+        auto factory = std::make_unique<TrackingFactory>(optionsFor(tone, heard));
+        media = factory.get();
+        sipua = std::make_unique<SIPUARepository>(&settings, &users, std::move(factory),
+                                                  [](sip::UaSettings& s) { s.iceServers = {}; });
+    }
+    ~SignedInEngine() {
+        if (bloc && !bloc->isClosed()) bloc->shutdown(2000);
+    }
+
+    // The password sign-in of the login page: the projects of the login,
+    // the SIP password of the chosen SIP login, the stored user.
+    void signIn(const QString& login, const QString& password, int projectId, const QString& sip) {
+        const QList<Account> accounts = test::await(auth.login(login, password, LoginType::credentials));
+        const Account* chosen = nullptr;
+        for (const Account& a : accounts) {
+            if (a.id == projectId) chosen = &a;
+        }
+        if (!chosen) throw std::runtime_error("project not offered");
+        const QString sipPassword = test::await(auth.authSips(login, password, {sip}, LoginType::credentials));
+        auth.authorization(User::fromAccount(*chosen, AppStatus::online, login, password, sipPassword, sip, std::nullopt,
+                                             std::nullopt, chosen->apiToken, chosen->crmIntegrationExists,
+                                             chosen->crmIntegrationEnabled, std::nullopt, LoginType::credentials),
+                           accounts);
+    }
+
+    void start() {
+        VoIPCollaborators c;
+        c.player = &player;
+        c.desktop = &desktop;
+        c.signOut = &signOut;
+        bloc = std::make_unique<VoIPBloc>(sipua.get(), &userRepository, &settingsRepository, &telephony, c,
+                                          test::EngineFixture::fastTimings());
+    }
+
+    const VoIPState& s() const { return bloc->state(); }
+    bool waitRegistered() {
+        return QTest::qWaitFor(
+            [&] { return s().kamailioRegistrationStatus == KamailioRegistrationStatus::registered; }, 10000);
+    }
+    bool waitCalls(int n, int ms = 10000) {
+        return QTest::qWaitFor([&] { return s().calls->size() == n; }, ms);
+    }
+    CallPtr call(int i) const { return s().calls->entries().at(i).second; }
+    bool hears(int frequency, int ms = 8000) {
+        return QTest::qWaitFor([&] { return std::abs(heard.dominant().first - frequency) <= 20; }, ms);
+    }
+    bool silent(int ms = 5000) {
+        return QTest::qWaitFor([&] { return heard.dominant().first == 0; }, ms);
+    }
+
+    test::VersionReady version;
+    QTemporaryDir dir;
+    PreferencesLocalStorage storage;
+    UserDataProvider users;
+    SettingsDataProvider settings;
+    AuthenticationRepository auth;
+    UserRepository userRepository;
+    SettingsRepository settingsRepository;
+    TelephonyDataStoreRepository telephony;
+    media::test::AudioProbe heard;
+    TrackingFactory* media = nullptr;
+    test::RecordingPlayer player;
+    test::RecordingDesktop desktop;
+    test::RecordingSignOut signOut;
+    std::unique_ptr<SIPUARepository> sipua;
+    std::unique_ptr<VoIPBloc> bloc;
+};
+
+}  // namespace
+
+class E2eTwoEnginesTest : public QObject {
+    Q_OBJECT
+    LocalServiceProcess _service;
+    sip::test::KamailioRig _kamailio;
+
+private slots:
+    void initTestCase() {
+        test::await(appVersion().ensureInitialized());
+        QVERIFY2(QFile::exists(sip::test::certDir() + "/ca.crt"), "test certificates missing");
+        // The demo ports of the env file; this test has its own network namespace.
+        QVERIFY2(_service.start({18080, 18081, 18053}), qPrintable(_service.errorString()));
+        QVERIFY2(_kamailio.start(), "Kamailio did not start");
+        media::ensureGstInitialized();
+        media::WebRtcSessionFactory::warmUp();
+    }
+
+    void callEachOther() {
+        SignedInEngine a(kToneA);
+        SignedInEngine b(kToneB);
+        a.signIn("demouser", "Softdesk-demo-1", 1001, "101");
+        b.signIn("testuser", "Softdesk-test-1", 1003, "104");
+        QCOMPARE(a.users.getUser()->qvdSip, QString("101"));
+        QCOMPARE(b.users.getUser()->qvdSip, QString("104"));
+        a.start();
+        b.start();
+        QVERIFY(a.waitRegistered());
+        QVERIFY(b.waitRegistered());
+        QCOMPARE(a.s().kamailioTransportStatus, KamailioTransportStatus::connected);
+
+        // Ring.
+        a.bloc->add(CallTheNumberVoipEvent{"104", "", ExtendedCallTypes::outgoing});
+        QVERIFY(a.waitCalls(1));
+        QVERIFY(b.waitCalls(1));
+        const CallPtr out = a.call(0);
+        const CallPtr in = b.call(0);
+        QCOMPARE(out->extendedType, ExtendedCallTypes::outgoing);
+        QCOMPARE(in->extendedType, ExtendedCallTypes::incoming);
+        QCOMPARE(in->number, QString("101"));
+        QTRY_COMPARE_WITH_TIMEOUT(in->extendedStatus, ExtendedCallStatuses::connecting, 8000);
+        QVERIFY(b.player.playing);
+        QTRY_COMPARE(b.desktop.notifications.value(0), QString("Dear Manager: You have an incoming call from 101"));
+        QTRY_VERIFY_WITH_TIMEOUT(a.player.played.contains("ringing.mp3 loop"), 8000);  // ring-back on 180
+
+        // Answer: audio both ways.
+        b.bloc->add(AcceptCallControlVoIPEvent{in->id, true});
+        QTRY_COMPARE_WITH_TIMEOUT(out->extendedStatus, ExtendedCallStatuses::progress, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(in->extendedStatus, ExtendedCallStatuses::progress, 10000);
+        QVERIFY(!a.player.playing && !b.player.playing);
+        QVERIFY(b.hears(kToneA));
+        QVERIFY(a.hears(kToneB));
+
+        // Hold and resume from the caller's side.
+        a.bloc->add(HoldCallControlVoipEvent{out->id});
+        QTRY_VERIFY_WITH_TIMEOUT(out->isHold(), 8000);
+        QVERIFY(a.silent());
+        a.bloc->add(UnholdCallControlVoipEvent{out->id});
+        QTRY_COMPARE_WITH_TIMEOUT(out->callState, sip::CallStateKind::Unhold, 8000);
+        QVERIFY(a.hears(kToneB));
+        QVERIFY(b.hears(kToneA));
+
+        // DTMF from the caller reaches the callee's media.
+        QCOMPARE(b.media->sessions.size(), 1);
+        QPointer<media::WebRtcSession> bSession = b.media->sessions.first();
+        QVERIFY(bSession);
+        QSignalSpy digits(bSession.data(), &media::WebRtcSession::dtmfReceived);
+        a.bloc->add(SendDTMFVoipEvent{"12#"});
+        QTRY_COMPARE_WITH_TIMEOUT(digits.count(), 3, 5000);
+
+        // A blind transfer the far agent refuses (our agent takes no transfers
+        // from peers): the call goes on, with audio both ways.
+        b.bloc->add(BlindTransferVoipEvent{"103"});
+        QTest::qWait(1000);
+        QCOMPARE(a.s().calls->size(), 1);
+        QCOMPARE(b.s().calls->size(), 1);
+        QCOMPARE(in->extendedStatus, ExtendedCallStatuses::progress);
+        QVERIFY(a.hears(kToneB));
+        QVERIFY(b.hears(kToneA));
+
+        // The callee hangs up: both engines end the call and close the call view.
+        b.bloc->add(EndCallControlVoIPEvent{in->id, false});
+        QVERIFY(a.waitCalls(0));
+        QVERIFY(b.waitCalls(0));
+        QCOMPARE(out->extendedStatus, ExtendedCallStatuses::ended);
+        QCOMPARE(in->extendedStatus, ExtendedCallStatuses::ended);
+        QTRY_VERIFY(a.s().isCloseCallView && b.s().isCloseCallView);
+        QTRY_VERIFY(!bSession || bSession->isClosed());
+    }
+};
+
+}  // namespace softdesk
+
+SOFTDESK_TEST_MAIN(softdesk::E2eTwoEnginesTest)
+#include "e2e_two_engines_test.moc"
