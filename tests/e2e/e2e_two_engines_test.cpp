@@ -17,6 +17,9 @@
 #include "repositories/sipua_repository.h"
 #include "repositories/telephony_data_store_repository.h"
 #include "repositories/user_repository.h"
+#include "root/core_scope.h"
+#include "root/qvd_app.h"
+#include "root/repository_providers.h"
 #include "services/storage/preferences_local_storage.h"
 #include "sip/kamailio_rig.h"
 #include "sip/sip_call.h"
@@ -223,6 +226,49 @@ private slots:
         QCOMPARE(in->extendedStatus, ExtendedCallStatuses::ended);
         QTRY_VERIFY(a.s().isCloseCallView && b.s().isCloseCallView);
         QTRY_VERIFY(!bSession || bSession->isClosed());
+    }
+
+    // The application's own road: signing in at the root view makes the
+    // call engine, whose agent registers the chosen SIP account; signing out
+    // closes it and the account is gone from Kamailio at once.
+    void signInAtTheRootRegisters() {
+        QTemporaryDir dir;
+        PreferencesLocalStorage storage(dir.filePath("preferences.json"));
+        test::await(storage.init());
+        auto registry = getRepositoryProviders(&storage);
+        QvdApp app(registry.get());
+        QVERIFY(!app.coreScope());
+        auto& auth = registry->get<AuthenticationRepository>();
+        const QList<Account> accounts =
+            test::await(auth.login("demouser", "Softdesk-demo-1", LoginType::credentials));
+        const Account* chosen = nullptr;
+        for (const Account& a : accounts) {
+            if (a.id == 1001) chosen = &a;
+        }
+        QVERIFY(chosen);
+        const QString sipPassword =
+            test::await(auth.authSips("demouser", "Softdesk-demo-1", {"102"}, LoginType::credentials));
+        auth.authorization(User::fromAccount(*chosen, AppStatus::online, "demouser", "Softdesk-demo-1", sipPassword,
+                                             "102", std::nullopt, std::nullopt, chosen->apiToken,
+                                             chosen->crmIntegrationExists, chosen->crmIntegrationEnabled,
+                                             std::nullopt, LoginType::credentials),
+                           accounts);
+        QTRY_VERIFY_WITH_TIMEOUT(app.coreScope() && app.coreScope()->voipBloc(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.coreScope()->voipBloc()->state().kamailioRegistrationStatus,
+                                  KamailioRegistrationStatus::registered, 10000);
+        test::FarEnd far("103");
+        QVERIFY(far.waitRegistered());
+        far.dial("102");
+        QTRY_COMPARE_WITH_TIMEOUT(app.coreScope()->voipBloc()->state().calls->size(), 1, 8000);
+        try {
+            test::await(auth.logout());
+        } catch (...) {
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!app.coreScope(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(sip::CallStateKind::Failed), 1, 8000);
+        far.dial("102");
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(sip::CallStateKind::Failed), 2, 8000);
+        QCOMPARE(far.listener.last(sip::CallStateKind::Failed)->causeCode, 404);
     }
 };
 
