@@ -15,15 +15,29 @@ QCoro::Task<std::vector<ClientOnSite>> ClientsOnSiteRepository::getClientsOnSite
     log.d("ClientsOnSiteRepository:getClientsOnSiteList");
     const std::optional<User> user = _userDataProvider->getUser();
     if (!user) throw std::runtime_error("ClientsOnSiteRepository:getClientsOnSiteList: nobody is signed in");
-    co_return co_await _provider->getClientOnSiteList(user->id);
+    // Named tasks: g++ 12 mishandles temporaries that live across a co_await.
+    QCoro::Task<std::vector<ClientOnSite>> task = _provider->getClientOnSiteList(user->id);
+    std::vector<ClientOnSite> clients = co_await std::move(task);
+    co_return clients;
 }
 
 QCoro::Task<std::vector<ClientOnSite>> ClientsOnSiteRepository::getCachedClientsOnSite(OnDeferredDone onDeferredDone) {
     log.d("ClientsOnSiteRepository:getCachedClientsOnSite");
-    co_return co_await _cache.get([this] { return getClientsOnSiteList(); },
-                                  [onDeferredDone](const std::vector<ClientOnSite>& clients) {
-                                      if (onDeferredDone) onDeferredDone(clients);
-                                  });
+    const std::optional<User> user = _userDataProvider->getUser();
+    const auto owner = user ? std::optional(std::pair<long long, long long>(user->userId, user->id)) : std::nullopt;
+    if (owner != _cacheOwner) {
+        // Another user's visitors are never shown, whether or not the shell
+        // disposed the cache at the sign-out.
+        QCoro::Task<> drop = _cache.dispose();
+        co_await std::move(drop);
+        _cacheOwner = owner;
+    }
+    QCoro::Task<std::vector<ClientOnSite>> task =
+        _cache.get([this] { return getClientsOnSiteList(); }, [onDeferredDone](const std::vector<ClientOnSite>& clients) {
+            if (onDeferredDone) onDeferredDone(clients);
+        });
+    std::vector<ClientOnSite> clients = co_await std::move(task);
+    co_return clients;
 }
 
 QCoro::Task<> ClientsOnSiteRepository::dispose() {

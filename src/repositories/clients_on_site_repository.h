@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace softdesk {
@@ -21,7 +23,8 @@ public:
 
     QCoro::Task<std::vector<ClientOnSite>> getClientsOnSiteList();
     // The cached list at once; older than 5 s, a background refresh whose
-    // list goes to `onDeferredDone`.
+    // list goes to `onDeferredDone`. A list cached for another user (or
+    // project) is dropped first, even if the cache was not disposed.
     QCoro::Task<std::vector<ClientOnSite>> getCachedClientsOnSite(OnDeferredDone onDeferredDone = {});
     QCoro::Task<> dispose();
 
@@ -29,6 +32,8 @@ private:
     UserDataProvider* _userDataProvider;
     std::unique_ptr<ClientsOnSiteDataProvider> _provider;
     CallbackCache<std::vector<ClientOnSite>> _cache;
+    // Whose list the cache holds: user id and project id.
+    std::optional<std::pair<long long, long long>> _cacheOwner;
 };
 
 }  // namespace softdesk

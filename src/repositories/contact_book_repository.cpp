@@ -45,9 +45,13 @@ QCoro::Task<ContactBookPtr> ContactBookRepository::getContactBookData(
     auto employeesTask = employeesFromStore ? ready(std::move(*employeesFromStore)) : _getEmployeesList();
     auto clientsTask = _getClientsList(page, search);
     std::exception_ptr failure;
-    auto departments = co_await settle(std::move(departmentsTask), failure);
-    auto employees = co_await settle(std::move(employeesTask), failure);
-    auto clients = co_await settle(std::move(clientsTask), failure);
+    // Named tasks: g++ 12 mishandles temporaries that live across a co_await.
+    auto departmentsSettled = settle(std::move(departmentsTask), failure);
+    auto departments = co_await std::move(departmentsSettled);
+    auto employeesSettled = settle(std::move(employeesTask), failure);
+    auto employees = co_await std::move(employeesSettled);
+    auto clientsSettled = settle(std::move(clientsTask), failure);
+    auto clients = co_await std::move(clientsSettled);
     if (failure) std::rethrow_exception(failure);
 
     ClientsData clientsData = std::move(*clients);
@@ -63,21 +67,39 @@ QCoro::Task<ContactBookPtr> ContactBookRepository::getContactBookData(
 QCoro::Task<ContactBookPtr> ContactBookRepository::getCachedContactBookData(
     QString search, int page, std::optional<ClientsData> currentClientsData, OnDeferredDone onDeferredDone) {
     log.d("ContactBookRepository:getCachedContactBookData");
+    // Named tasks throughout: g++ 12 mishandles temporaries that live across
+    // a co_await.
     if (!search.isEmpty() || page != 1 || currentClientsData) {
-        co_return co_await getContactBookData(search, page, std::move(currentClientsData));
+        QCoro::Task<ContactBookPtr> direct = getContactBookData(search, page, std::move(currentClientsData));
+        ContactBookPtr book = co_await std::move(direct);
+        co_return book;
     }
-    co_return co_await _cache.get([this] { return getContactBookData(); },
-                                  [onDeferredDone](const ContactBookPtr& book) {
-                                      if (onDeferredDone) onDeferredDone(book);
-                                  });
+    const std::optional<User> user = _userDataProvider->getUser();
+    const auto owner = user ? std::optional(std::pair<long long, long long>(user->userId, user->id)) : std::nullopt;
+    if (owner != _cacheOwner) {
+        // Another user's book is never shown, whether or not the shell
+        // disposed the cache at the sign-out.
+        QCoro::Task<> drop = _cache.dispose();
+        co_await std::move(drop);
+        _cacheOwner = owner;
+    }
+    QCoro::Task<ContactBookPtr> cached = _cache.get([this] { return getContactBookData(); },
+                                                    [onDeferredDone](const ContactBookPtr& book) {
+                                                        if (onDeferredDone) onDeferredDone(book);
+                                                    });
+    ContactBookPtr book = co_await std::move(cached);
+    co_return book;
 }
 
 QCoro::Task<bool> ContactBookRepository::removeClientContact(long long id) {
     log.d("ContactBookRepository:removeClientContact");
-    co_return co_await withAccess<bool>([this, id](User user) -> QCoro::Task<bool> {
-        co_await _miniCrm->removeClientContact(std::move(user), id);
+    QCoro::Task<bool> task = withAccess<bool>([this, id](User user) -> QCoro::Task<bool> {
+        QCoro::Task<> removal = _miniCrm->removeClientContact(std::move(user), id);
+        co_await std::move(removal);
         co_return true;
     });
+    const bool removed = co_await std::move(task);
+    co_return removed;
 }
 
 QCoro::Task<> ContactBookRepository::dispose() {
@@ -87,21 +109,28 @@ QCoro::Task<> ContactBookRepository::dispose() {
 
 QCoro::Task<ClientsData> ContactBookRepository::_getClientsList(int page, QString search) {
     log.d("ContactBookRepository:_getClientsList");
-    co_return co_await withAccess<ClientsData>([this, page, search](User user) {
+    QCoro::Task<ClientsData> task = withAccess<ClientsData>([this, page, search](User user) {
         return _miniCrm->getClientsList(page, search, std::move(user));
     });
+    ClientsData data = co_await std::move(task);
+    co_return data;
 }
 
 QCoro::Task<std::vector<Employee>> ContactBookRepository::_getEmployeesList() {
     log.d("ContactBookRepository:_getEmployeesList");
     const User user = storedUser("ContactBookRepository:_getEmployeesList");
-    co_return co_await _employees->getEmployeesList(user.id, user.qvdSip, user.kongAuthKey, user.staffId);
+    QCoro::Task<std::vector<Employee>> task =
+        _employees->getEmployeesList(user.id, user.qvdSip, user.kongAuthKey, user.staffId);
+    std::vector<Employee> employees = co_await std::move(task);
+    co_return employees;
 }
 
 QCoro::Task<std::vector<Department>> ContactBookRepository::_getDepartmentsList() {
     log.d("ContactBookRepository:_getDepartmentsList");
     const User user = storedUser("ContactBookRepository:_getDepartmentsList");
-    co_return co_await _departments->getDepartmentsList(user.id, user.qvdSip, user.kongAuthKey);
+    QCoro::Task<std::vector<Department>> task = _departments->getDepartmentsList(user.id, user.qvdSip, user.kongAuthKey);
+    std::vector<Department> departments = co_await std::move(task);
+    co_return departments;
 }
 
 }  // namespace softdesk

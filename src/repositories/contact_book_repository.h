@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace softdesk {
@@ -34,6 +35,7 @@ public:
     // when older than 5 s (its result goes to `onDeferredDone`). A search, a
     // later page or an appended page is fetched directly and never cached,
     // so a background refresh can only ever carry the unsearched first page.
+    // A book cached for another user (or project) is dropped first.
     QCoro::Task<ContactBookPtr> getCachedContactBookData(QString search = {}, int page = 1,
                                                          std::optional<ClientsData> currentClientsData = std::nullopt,
                                                          OnDeferredDone onDeferredDone = {});
@@ -49,6 +51,8 @@ private:
     std::unique_ptr<EmployeesAPIDataProvider> _employees;
     std::unique_ptr<DepartmentsDataProvider> _departments;
     CallbackCache<ContactBookPtr> _cache;
+    // Whose book the cache holds: user id and project id.
+    std::optional<std::pair<long long, long long>> _cacheOwner;
 };
 
 }  // namespace softdesk

@@ -54,7 +54,9 @@ QCoro::Task<MiniCrmAccess> MiniCrmRepository::getAccess() {
     if (!user.apiToken || user.apiToken->isEmpty()) {
         throw std::runtime_error("MiniCrmRepository:getAccess: the user has no API token");
     }
-    const MiniCrmAccess access = co_await _miniCrm->getAccess(QString::number(user.userId), *user.apiToken);
+    // Named task: no temporary lives across the co_await (see withAccess).
+    QCoro::Task<MiniCrmAccess> login = _miniCrm->getAccess(QString::number(user.userId), *user.apiToken);
+    const MiniCrmAccess access = co_await std::move(login);
     // Re-read: the record may have changed during the login. A user who
     // signed out, or another user who signed in meanwhile, keeps their record.
     const std::optional<User> current = _userDataProvider->getUser();
@@ -68,22 +70,29 @@ QCoro::Task<MiniCrmAccess> MiniCrmRepository::getAccess() {
 
 QCoro::Task<ClientsData> MiniCrmRepository::getClientsList(QString search) {
     log.d("MiniCrmRepository: getClientsList");
-    co_return co_await withAccess<ClientsData>([this, search](User user) {
+    QCoro::Task<ClientsData> task = withAccess<ClientsData>([this, search](User user) {
         return _miniCrm->getClientsList(1, search, std::move(user));
     });
+    ClientsData data = co_await std::move(task);
+    co_return data;
 }
 
 QCoro::Task<Client> MiniCrmRepository::getClientById(QString id) {
     log.d("MiniCrmRepository: getClientById");
-    co_return co_await withAccess<Client>([this, id](User user) { return _miniCrm->getClientById(id, std::move(user)); });
+    QCoro::Task<Client> task =
+        withAccess<Client>([this, id](User user) { return _miniCrm->getClientById(id, std::move(user)); });
+    Client client = co_await std::move(task);
+    co_return client;
 }
 
 QCoro::Task<Client> MiniCrmRepository::saveClient(std::vector<TextFieldData> directions, std::optional<long long> id,
                                                   QString fullName, std::vector<KeptClientContact> kept) {
     log.d("MiniCrmRepository: saveClient");
-    co_return co_await withAccess<Client>([this, directions, id, fullName, kept](User user) {
+    QCoro::Task<Client> task = withAccess<Client>([this, directions, id, fullName, kept](User user) {
         return _miniCrm->saveClient(std::move(user), directions, id, fullName, kept);
     });
+    Client client = co_await std::move(task);
+    co_return client;
 }
 
 }  // namespace softdesk

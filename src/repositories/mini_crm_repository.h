@@ -48,14 +48,27 @@ protected:
     // before its time (401) is renewed at once and the call made once more.
     template <typename T>
     QCoro::Task<T> withAccess(std::function<QCoro::Task<T>(User)> call) {
+        // Named tasks and values only: g++ 12 destroys a temporary that lives
+        // across a co_await twice when an exception leaves that co_await.
         User user = co_await refreshUser();
-        try {
-            co_return co_await call(user);
-        } catch (const UnauthorizedRequest&) {
-            log.d("MiniCrmRepository: the token was refused, renewing it");
+        std::optional<T> value;
+        {
+            QCoro::Task<T> first = call(user);
+            try {
+                T got = co_await std::move(first);
+                value = std::move(got);
+            } catch (const UnauthorizedRequest&) {
+                log.d("MiniCrmRepository: the token was refused, renewing it");
+            }
         }
-        user = co_await refreshAccess();
-        co_return co_await call(std::move(user));
+        if (value) {
+            T got = std::move(*value);
+            co_return got;
+        }
+        User renewed = co_await refreshAccess();
+        QCoro::Task<T> second = call(std::move(renewed));
+        T got = co_await std::move(second);
+        co_return got;
     }
 
     User storedUser(const char* tag) const;

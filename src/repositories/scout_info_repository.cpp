@@ -20,9 +20,12 @@ QCoro::Task<ScoutInfo> ScoutInfoRepository::getQVDScoutInfo(QString clientId) {
     const User user = storedUser("ScoutInfoRepository:getQVDScoutInfo");
     const std::optional<Settings> settings = _settingsDataProvider->getSettings();
     if (!settings) throw std::runtime_error("ScoutInfoRepository:getQVDScoutInfo: no settings are stored");
-    co_return co_await _scoutInfo->getQVDScoutInfoData(QString::number(user.id), clientId,
-                                                       settings->scoutSettings.periodInDays,
-                                                       settings->scoutSettings.sessionsLimit, user.kongAuthKey);
+    // Named tasks: g++ 12 mishandles temporaries that live across a co_await.
+    QCoro::Task<ScoutInfo> task =
+        _scoutInfo->getQVDScoutInfoData(QString::number(user.id), clientId, settings->scoutSettings.periodInDays,
+                                        settings->scoutSettings.sessionsLimit, user.kongAuthKey);
+    ScoutInfo info = co_await std::move(task);
+    co_return info;
 }
 
 QCoro::Task<CRMCallData> ScoutInfoRepository::getCallerDataFromCRM(QString number, std::optional<QString> id,
@@ -31,12 +34,16 @@ QCoro::Task<CRMCallData> ScoutInfoRepository::getCallerDataFromCRM(QString numbe
     log.d("ScoutInfoRepository:getCallerDataFromCRM");
     const User user = co_await refreshUser();
     if (user.crmIntegrationExists) {
-        co_return co_await _scoutInfo->getCallerDataFromCRM(QString::number(user.id), number, leadId.value_or(""),
-                                                            externalId.value_or(""), user.kongAuthKey);
+        QCoro::Task<CRMCallData> lookup = _scoutInfo->getCallerDataFromCRM(
+            QString::number(user.id), number, leadId.value_or(""), externalId.value_or(""), user.kongAuthKey);
+        CRMCallData card = co_await std::move(lookup);
+        co_return card;
     }
-    co_return co_await withAccess<CRMCallData>([this, number, id](User current) {
+    QCoro::Task<CRMCallData> lookup = withAccess<CRMCallData>([this, number, id](User current) {
         return _miniCrm->getCallerDataFromMiniCRM(std::move(current), number, id);
     });
+    CRMCallData card = co_await std::move(lookup);
+    co_return card;
 }
 
 }  // namespace softdesk

@@ -2,6 +2,7 @@
 // against the local service (free ports; the providers get its URLs).
 #include "api/api_exception.h"
 #include "app/core/app_version.h"
+#include "data_providers/events_data_providers/desktop_events_data_provider.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
 #include "local_service/local_service_process.h"
@@ -100,6 +101,25 @@ struct Rig {
     }
 };
 
+// The client editor's rows for a client as read: every shown direction unchanged.
+std::vector<TextFieldData> rowsOf(const Client& client) {
+    std::vector<TextFieldData> rows;
+    for (const auto* list : {&client.contactDirections.phones, &client.contactDirections.emails,
+                             &client.contactDirections.messengers}) {
+        for (const ClientContact& direction : *list) {
+            TextFieldData row;
+            row.id = direction.id;
+            row.type = direction.type;
+            row.name = direction.name;
+            row.iri = direction.iri;
+            row.initialValue = direction.value;
+            row.controller->text = direction.value;
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
 template <typename E, typename T>
 bool throwsKind(QCoro::Task<T> task) {
     try {
@@ -158,9 +178,10 @@ private slots:
         test::await(repo.getAccess());  // a token the service knows
         const QString token = rig.users.getUser()->miniCrmAccess->token;
         rig.setAccess(token, secondsLeft ? rig.now.addSecs(secondsLeft).toString("yyyy-MM-dd HH:mm:ss") : "soon");
-        rig.service.reset();
+        // No reset here: it would make the service forget the token.
+        const std::size_t logins = rig.requests("/minicrm/login").size();
         test::await(repo.getClientsList(""));
-        QCOMPARE(rig.requests("/minicrm/login").size(), std::size_t(login ? 1 : 0));
+        QCOMPARE(rig.requests("/minicrm/login").size() - logins, std::size_t(login ? 1 : 0));
         QCOMPARE(rig.users.getUser()->miniCrmAccess->token != token, login);
     }
 
@@ -237,6 +258,41 @@ private slots:
             QCOMPARE(header(request, "x-project-id"), QString("1003"));
         }
         for (const Json& request : rig.requests("/api/v3")) QCOMPARE(header(request, "auth-key"), QString("demo-key-1003"));
+
+        // With a CRM integration the lookup goes to the platform with the new
+        // user's key, not the one the earlier site-data query left.
+        User second2 = demoUser(7002, 1003);
+        second2.crmIntegrationExists = true;
+        rig.users.setUser(second2);
+        test::await(scout->getCallerDataFromCRM("380505550000"));
+        QCOMPARE(header(rig.service.requests("getCallerDataFromCRM").at(0), "apikey"), QString("demo-key-1003"));
+        // No request since the change carries anything of the first user.
+        for (const Json& request : rig.service.requests()) {
+            for (const Json& pair : request.at("headers")) {
+                const QString value = QString::fromStdString(pair[1].get<std::string>());
+                QVERIFY2(!value.contains("demo-key-1001") && !value.contains(firstToken), qPrintable(value));
+            }
+        }
+    }
+
+    // A cached book or visitor list is never handed to the next user, even
+    // when the cache was not disposed at the sign-out.
+    void cachesBelongToTheSignedInUser() {
+        Rig rig;
+        auto book = rig.contactBook();
+        ClientsOnSiteRepository visitors(&rig.users,
+                                         std::make_unique<ClientsOnSiteDataProvider>(quickClient(), rig.url("/api/platform")),
+                                         rig.clock());
+        const ContactBookPtr first = test::await(book->getCachedContactBookData());
+        QCOMPARE(test::await(visitors.getCachedClientsOnSite()).size(), std::size_t(3));
+        rig.users.setUser(demoUser(7002, 1003));  // within the 5 s
+        const ContactBookPtr second = test::await(book->getCachedContactBookData());
+        QVERIFY(second != first);
+        QCOMPARE(second->clientsData.clients.at(0).fullName, QString("QA Client"));
+        QVERIFY(test::await(visitors.getCachedClientsOnSite()).empty());
+        // The same user again within the 5 s: the cache answers.
+        QCOMPARE(test::await(book->getCachedContactBookData()), second);
+        QCOMPARE(rig.service.requests("getProjectStaffList").size(), std::size_t(2));
     }
 
     void searchTextsAndIdsAreEncoded() {
@@ -250,6 +306,70 @@ private slots:
         QCOMPARE(text(list[1], "query"), QString("itemsPerPage=50&page=1&search=Levy%26page%3D2"));
         // Not encoded, this id would read client 302.
         QVERIFY(throwsKind<NotFound>(repo.getClientById("302?x=1")));
+
+        // The caller lookup encodes a name and a client id the same way.
+        auto scout = rig.scoutInfo();
+        QVERIFY(test::await(scout->getCallerDataFromCRM("Sales manager&page=2")) == CRMCallData{});
+        QCOMPARE(text(rig.requests("/minicrm/contacts").back(), "query"),
+                 QString("search=Sales%20manager%26page%3D2&itemsPerPage=1&page=1"));
+        QVERIFY(throwsKind<NotFound>(scout->getCallerDataFromCRM("380441234567", QString("302?x=1"))));
+        // The service got it whole in the path (it records paths decoded), no query.
+        QCOMPARE(text(rig.service.requests().back(), "path"), QString("/minicrm/contacts/302?x=1"));
+        QCOMPARE(text(rig.service.requests().back(), "query"), QString(""));
+    }
+
+    // The paging rules of a Hydra collection, on answers the service is made to give.
+    void clientPagesFromHydraCollections_data() {
+        QTest::addColumn<int>("members");
+        QTest::addColumn<QString>("view");  // "-": no "hydra:view"
+        QTest::addColumn<int>("total");     // -1: no "hydra:totalItems"
+        QTest::addColumn<int>("current");   // 0: the answer is refused
+        QTest::addColumn<int>("next");
+        const QString full = R"({"@id":"/minicrm/contacts?itemsPerPage=50&page=2","hydra:next":"/minicrm/contacts?itemsPerPage=50&page=3"})";
+        QTest::newRow("full page, next 3") << 50 << full << 160 << 2 << 3;
+        QTest::newRow("49: the requested page, no next")
+            << 49 << R"({"@id":"/minicrm/contacts?page=7","hydra:next":"/minicrm/contacts?page=8"})" << 149 << 2 << 2;
+        QTest::newRow("full page, @id without page")
+            << 50 << R"({"@id":"/minicrm/contacts","hydra:next":"/minicrm/contacts?page=3"})" << 160 << 2 << 3;
+        QTest::newRow("full last page") << 50 << R"({"@id":"/minicrm/contacts?page=4"})" << 200 << 4 << 4;
+        QTest::newRow("no totalItems") << 0 << "{}" << -1 << 2 << 2;
+        QTest::newRow("no hydra:view") << 3 << "-" << 3 << 0 << 0;
+        QTest::newRow("page not a number") << 50 << R"({"@id":"/minicrm/contacts?page=two"})" << 160 << 0 << 0;
+    }
+    void clientPagesFromHydraCollections() {
+        QFETCH(int, members);
+        QFETCH(QString, view);
+        QFETCH(int, total);
+        QFETCH(int, current);
+        QFETCH(int, next);
+        Rig rig;
+        MiniCrmRepository repo(&rig.users, rig.miniCrm(), rig.clock());
+        test::await(repo.getAccess());
+        Json answer = Json::object();
+        if (total >= 0) answer["hydra:totalItems"] = total;
+        answer["hydra:member"] = Json::array();
+        for (int i = 0; i < members; ++i) {
+            answer["hydra:member"].push_back({{"@id", "/minicrm/contacts/" + std::to_string(2000 + i)},
+                                              {"@type", "Contact"},
+                                              {"id", 2000 + i},
+                                              {"projectId", 1001},
+                                              {"fullName", "Client " + std::to_string(i)},
+                                              {"contactDirections", Json::array()},
+                                              {"organizations", Json::array()}});
+        }
+        if (view != "-") answer["hydra:view"] = Json::parse(view.toStdString());
+        rig.service.failNext({{"path", "/minicrm/contacts"}, {"result", answer}});
+        auto provider = rig.miniCrm();
+        if (!current) {
+            QVERIFY(throwsKind<ApiException>(provider->getClientsList(2, "", *rig.users.getUser())));
+            return;
+        }
+        const ClientsData page = test::await(provider->getClientsList(2, "", *rig.users.getUser()));
+        QCOMPARE(int(page.clients.size()), members);
+        QCOMPARE(page.totalItems, std::max(total, 0));
+        QCOMPARE(page.currentPage, current);
+        QCOMPARE(page.nextPage, next);
+        QCOMPARE(page.hasNextPage(), current < next);
     }
 
     void savesKeepDirectionsOfUnknownKinds() {
@@ -341,6 +461,13 @@ private slots:
         QCOMPARE(more->clientsData.nextPage, 2);
         QVERIFY(!more->clientsData.hasNextPage());
         QVERIFY(rig.service.requests("getProjectStaffList").empty());  // the shown lists are reused
+
+        // A "result" of null is an empty list, not a failure.
+        rig.service.failNext({{"method", "getProjectStaffList"}, {"result", nullptr}});
+        rig.service.failNext({{"method", "getDepartments"}, {"result", nullptr}});
+        const ContactBookPtr empty = test::await(repo->getContactBookData());
+        QVERIFY(empty->employees.empty() && empty->departments.empty());
+        QCOMPARE(empty->clientsData.clients.size(), std::size_t(50));
     }
 
     void contactBookFailsWithAnyRequest() {
@@ -376,12 +503,20 @@ private slots:
         test::await(repo->getCachedContactBookData("", 2, stored->clientsData, onDone));
         QCOMPARE(staffCalls(), std::size_t(3));
 
-        // Stale: the stored book at once, then one background refresh.
+        // Stale: a search still goes straight to the server; it starts no
+        // background refresh and its callback never gets a book.
         rig.now = rig.now.addSecs(3);
+        QCOMPARE(test::await(repo->getCachedContactBookData("Olena", 1, std::nullopt, onDone))->clientsData.clients.size(),
+                 std::size_t(1));
+        QCOMPARE(staffCalls(), std::size_t(4));
+        QTest::qWait(50);
+        QVERIFY(deferred.empty());
+
+        // Stale: the stored book at once, then one background refresh.
         QCOMPARE(test::await(repo->getCachedContactBookData("", 1, std::nullopt, onDone)), stored);
         QCOMPARE(test::await(repo->getCachedContactBookData("", 1, std::nullopt, onDone)), stored);
         QTRY_COMPARE(deferred.size(), std::size_t(1));
-        QCOMPARE(staffCalls(), std::size_t(4));
+        QCOMPARE(staffCalls(), std::size_t(5));
         QVERIFY(deferred[0] != stored);
         QCOMPARE(deferred[0]->clientsData.clients.size(), std::size_t(50));  // the unsearched first page
         QCOMPARE(test::await(repo->getCachedContactBookData()), deferred[0]);
@@ -390,16 +525,16 @@ private slots:
         rig.now = rig.now.addSecs(6);
         rig.service.failNext({{"method", "getProjectStaffList"}, {"httpStatus", 500}});
         QCOMPARE(test::await(repo->getCachedContactBookData("", 1, std::nullopt, onDone)), deferred[0]);
-        QTRY_COMPARE(staffCalls(), std::size_t(5));
+        QTRY_COMPARE(staffCalls(), std::size_t(6));
         QTest::qWait(50);
         QCOMPARE(deferred.size(), std::size_t(1));
         const ContactBookPtr reloaded = test::await(repo->getCachedContactBookData());
         QVERIFY(reloaded != deferred[0]);
-        QCOMPARE(staffCalls(), std::size_t(6));
+        QCOMPARE(staffCalls(), std::size_t(7));
 
         test::await(repo->dispose());
         QVERIFY(test::await(repo->getCachedContactBookData()) != reloaded);
-        QCOMPARE(staffCalls(), std::size_t(7));
+        QCOMPARE(staffCalls(), std::size_t(8));
     }
 
     void clientsOnSite() {
@@ -504,6 +639,57 @@ private slots:
         const CRMCallData none = test::await(repo->getCallerDataFromCRM("380990000000"));
         QVERIFY(none == CRMCallData{});
         QVERIFY(rig.service.requests("getCallerDataFromCRM").empty());
+    }
+
+    // The local service's demo events over a real socket, into the dispatch
+    // and on to what their handlers do with them (the shell, the caller-information panels).
+    void serverEventsReachTheirHandlers() {
+        Rig rig;
+        DesktopEventsDataProvider events(rig.service.wsUrl("/ws/notify").toString(), rig.service.wsUrl("/ws/chat").toString());
+        auto listener = std::make_shared<EventsListener>();
+        QStringList live;
+        std::vector<std::pair<QString, Json>> crm;
+        int synced = 0;
+        listener->onLiveEvent = [&](QString clientId) { live << clientId; };
+        listener->onCrmData = [&](QString caller, Json text) { crm.emplace_back(caller, std::move(text)); };
+        listener->onContactsSyncedMiniCrm = [&] { ++synced; };
+        events.addListener(listener);
+        events.setup(*rig.users.getUser());
+        test::await(events.connect());
+        QVERIFY(rig.service.waitForSockets(1));
+        auto demo = [&](const char* name) {
+            return rig.service.control("POST", "/control/events", Json{{"channel", "notify"}, {"id", "1001"}, {"demo", name}})
+                .json()
+                .value("delivered", -1);
+        };
+        auto scout = rig.scoutInfo();
+
+        // "live": the visitor's id; the site-sessions panel reloads that visitor.
+        QCOMPARE(demo("live"), 1);
+        QTRY_COMPARE(live, QStringList{"GA1.2.5501.1"});
+        QVERIFY(!test::await(scout->getQVDScoutInfo(live[0])).isEmptyData());
+
+        // "crmData": the caller and a card with a name (the shell names the call).
+        QCOMPARE(demo("crmData"), 1);
+        QTRY_COMPARE(crm.size(), std::size_t(1));
+        QCOMPARE(crm[0].first, QString("380441234567"));
+        const CRMCallData pushed = CRMCallData::fromJson(crm[0].second);
+        QCOMPARE(pushed.getClientName(), std::optional<QString>("Olena Kovalenko"));
+        QVERIFY(!pushed.contact.isEmpty() && !pushed.deal.isEmpty());
+
+        // A save in the mini CRM: "contactsSyncedMiniCrm", after which the
+        // caller's card (looked up again) carries the new name. The save sends
+        // the client back as read: every direction and organisation is kept.
+        MiniCrmRepository repo(&rig.users, rig.miniCrm(), rig.clock());
+        const Client olena = test::await(repo.getClientById("301"));
+        const Client saved = test::await(repo.saveClient(rowsOf(olena), olena.id, "Olena Shevchenko", olena.contactDirections.others));
+        QCOMPARE(saved.fullName, QString("Olena Shevchenko"));
+        QVERIFY(saved.contactDirections == olena.contactDirections);
+        QVERIFY(saved.organizations == olena.organizations);
+        QTRY_COMPARE(synced, 1);
+        QCOMPARE(test::await(scout->getCallerDataFromCRM("380441234567")).getClientName(),
+                 std::optional<QString>("Olena Shevchenko"));
+        test::await(events.dispose());
     }
 };
 

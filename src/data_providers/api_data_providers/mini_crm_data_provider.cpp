@@ -70,7 +70,9 @@ QCoro::Task<MiniCrmAccess> MiniCrmAPIDataProvider::getAccess(QString id, QString
         Json body = Json::object();
         body["id"] = id.toStdString();
         body["apitoken"] = apiToken.toStdString();
-        const ApiResponse response = co_await apiClient().post(base() + "/login", std::move(body));
+        // Named locals throughout: g++ 12 mishandles temporaries inside co_await.
+        const QString url = base() + "/login";
+        const ApiResponse response = co_await apiClient().post(url, std::move(body));
         const Json& answer = requireObjectAnswer(answerOf(response));
         throwOnMessage(answer);
         MiniCrmAccess access;
@@ -121,7 +123,8 @@ QCoro::Task<Client> MiniCrmAPIDataProvider::getClientById(QString id, User user)
     std::exception_ptr failure;
     try {
         authorize(user);
-        const ApiResponse response = co_await apiClient().get(base() + "/contacts/" + encoded(id));
+        const QString url = base() + "/contacts/" + encoded(id);
+        const ApiResponse response = co_await apiClient().get(url);
         const Json& answer = requireObjectAnswer(answerOf(response));
         throwOnMessage(answer);
         co_return Client::fromJson(answer);
@@ -147,9 +150,10 @@ QCoro::Task<Client> MiniCrmAPIDataProvider::saveClient(User user, std::vector<Te
         body["fullName"] = fullName.toStdString();
         body["contactDirections"] = std::move(list);
         body["projectId"] = user.id;
-        const ApiResponse response =
-            id ? co_await apiClient().put(base() + "/contacts/" + QString::number(*id), std::move(body))
-               : co_await apiClient().post(base() + "/contacts", std::move(body));
+        const QString url = id ? base() + "/contacts/" + QString::number(*id) : base() + "/contacts";
+        QCoro::Task<ApiResponse> request =
+            id ? apiClient().put(url, std::move(body)) : apiClient().post(url, std::move(body));
+        const ApiResponse response = co_await std::move(request);
         co_return Client::fromJson(requireObjectAnswer(answerOf(response)));
     } catch (...) {
         failure = std::current_exception();
@@ -163,7 +167,8 @@ QCoro::Task<> MiniCrmAPIDataProvider::removeClientContact(User user, long long i
     std::exception_ptr failure;
     try {
         authorize(user);
-        const ApiResponse response = co_await apiClient().del(base() + "/contacts/" + QString::number(id));
+        const QString url = base() + "/contacts/" + QString::number(id);
+        const ApiResponse response = co_await apiClient().del(url);
         // A refusal can come with a success status: the client is still there.
         throwOnMessage(answerOf(response));
         co_return;
