@@ -23,15 +23,8 @@ QCoro::Task<std::vector<ClientOnSite>> ClientsOnSiteRepository::getClientsOnSite
 
 QCoro::Task<std::vector<ClientOnSite>> ClientsOnSiteRepository::getCachedClientsOnSite(OnDeferredDone onDeferredDone) {
     log.d("ClientsOnSiteRepository:getCachedClientsOnSite");
-    const std::optional<User> user = _userDataProvider->getUser();
-    const auto owner = user ? std::optional(std::pair<long long, long long>(user->userId, user->id)) : std::nullopt;
-    if (owner != _cacheOwner) {
-        // Another user's visitors are never shown, whether or not the shell
-        // disposed the cache at the sign-out.
-        QCoro::Task<> drop = _cache.dispose();
-        co_await std::move(drop);
-        _cacheOwner = owner;
-    }
+    QCoro::Task<> owned = keepCacheFor(_cache, _cacheOwner, cacheOwnerOf(_userDataProvider->getUser()));
+    co_await std::move(owned);
     QCoro::Task<std::vector<ClientOnSite>> task =
         _cache.get([this] { return getClientsOnSiteList(); }, [onDeferredDone](const std::vector<ClientOnSite>& clients) {
             if (onDeferredDone) onDeferredDone(clients);

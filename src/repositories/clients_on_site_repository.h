@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data_providers/api_data_providers/clients_on_site_data_provider.h"
+#include "repositories/cache_owner.h"
 #include "services/cache/callback_cache.h"
 
 #include <functional>
@@ -33,7 +34,7 @@ private:
     std::unique_ptr<ClientsOnSiteDataProvider> _provider;
     CallbackCache<std::vector<ClientOnSite>> _cache;
     // Whose list the cache holds: user id and project id.
-    std::optional<std::pair<long long, long long>> _cacheOwner;
+    CacheOwner _cacheOwner;
 };
 
 }  // namespace softdesk

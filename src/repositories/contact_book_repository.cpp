@@ -74,15 +74,8 @@ QCoro::Task<ContactBookPtr> ContactBookRepository::getCachedContactBookData(
         ContactBookPtr book = co_await std::move(direct);
         co_return book;
     }
-    const std::optional<User> user = _userDataProvider->getUser();
-    const auto owner = user ? std::optional(std::pair<long long, long long>(user->userId, user->id)) : std::nullopt;
-    if (owner != _cacheOwner) {
-        // Another user's book is never shown, whether or not the shell
-        // disposed the cache at the sign-out.
-        QCoro::Task<> drop = _cache.dispose();
-        co_await std::move(drop);
-        _cacheOwner = owner;
-    }
+    QCoro::Task<> owned = keepCacheFor(_cache, _cacheOwner, cacheOwnerOf(_userDataProvider->getUser()));
+    co_await std::move(owned);
     QCoro::Task<ContactBookPtr> cached = _cache.get([this] { return getContactBookData(); },
                                                     [onDeferredDone](const ContactBookPtr& book) {
                                                         if (onDeferredDone) onDeferredDone(book);

@@ -4,6 +4,7 @@
 #include "data_providers/api_data_providers/employees_data_provider.h"
 #include "models/contact_book/contact_book.h"
 #include "repositories/mini_crm_repository.h"
+#include "repositories/cache_owner.h"
 #include "services/cache/callback_cache.h"
 
 #include <functional>
@@ -52,7 +53,7 @@ private:
     std::unique_ptr<DepartmentsDataProvider> _departments;
     CallbackCache<ContactBookPtr> _cache;
     // Whose book the cache holds: user id and project id.
-    std::optional<std::pair<long long, long long>> _cacheOwner;
+    CacheOwner _cacheOwner;
 };
 
 }  // namespace softdesk

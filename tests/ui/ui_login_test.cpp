@@ -8,6 +8,7 @@
 // PNG files (scripts/screenshots.sh).
 
 #include "app/core/app_version.h"
+#include "auth/auth_fixture.h"
 #include "app/translations/app_translations.h"
 #include "bloc/login/google_sign_in_button.h"
 #include "bloc/login/login_view.h"
@@ -70,28 +71,7 @@ class UiLoginTest : public QObject {
     LocalServiceProcess _service;
 
     // A fresh store and the session repository over it, per test.
-    struct Fixture {
-        QTemporaryDir dir;
-        std::unique_ptr<PreferencesLocalStorage> storage;
-        std::unique_ptr<UserDataProvider> users;
-        std::unique_ptr<SettingsDataProvider> settings;
-        QList<QUrl> browser;  // what the Google sign-in asked the browser to open
-        Fixture() {
-            storage = std::make_unique<PreferencesLocalStorage>(dir.filePath("preferences.json"));
-            await(storage->init());
-            users = std::make_unique<UserDataProvider>(storage.get());
-            settings = std::make_unique<SettingsDataProvider>(storage.get());
-        }
-        std::unique_ptr<AuthenticationRepository> makeRepository() {
-            return std::make_unique<AuthenticationRepository>(
-                std::make_unique<AuthenticationAPIDataProvider>(), settings.get(), users.get(),
-                std::make_unique<GoogleSignInDataProvider>([this](const QUrl& url) {
-                    browser << url;
-                    return true;
-                }));
-        }
-    };
-    std::unique_ptr<Fixture> _f;
+    std::unique_ptr<test::AuthFixture> _f;
     std::unique_ptr<AuthenticationRepository> _repository;
     QList<QUrl> _opened;  // what UriHelper opened
 
@@ -156,7 +136,7 @@ private slots:
     void cleanupTestCase() { UriHelper::setOpener({}); }
     void init() {
         QVERIFY(_service.reset());
-        _f = std::make_unique<Fixture>();
+        _f = std::make_unique<test::AuthFixture>();
         _repository = _f->makeRepository();
         _opened.clear();
         appTranslations().setLanguage("en");
@@ -502,7 +482,7 @@ private slots:
         auto w = open({320, 568});
         LoginView* v = w->view;
         QTest::mouseClick(v->googleButton(), Qt::LeftButton);
-        QTRY_COMPARE(_f->browser.size(), 1);
+        QTRY_COMPARE(_f->opened.size(), 1);
         QVERIFY(v->bloc()->hasPendingGoogleSignIn());
         QVERIFY(!v->showsAccountForm());
         QVERIFY(!w->snackBar());
