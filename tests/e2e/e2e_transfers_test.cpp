@@ -29,6 +29,7 @@
 #include "support/await.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
+#include "e2e/e2e_softphone.h"
 #include "voip/voip_engine_fixture.h"
 
 #include <QTemporaryDir>
@@ -73,91 +74,21 @@ private:
     std::shared_ptr<Probes> _probes;
 };
 
-// One softphone: its own store, the password sign-in against the local
-// service, and the engine over the real agent and media.
-struct Softphone {
-    explicit Softphone(int tone)
-        : storage(dir.filePath("preferences.json")),
-          users(&storage),
-          settings(&storage),
-          auth(std::make_unique<AuthenticationAPIDataProvider>(), &settings, &users,
-               std::make_unique<GoogleSignInDataProvider>([](const QUrl&) { return false; })),
-          userRepository(&users, nullptr),
-          settingsRepository(&settings) {
-        test::await(storage.init());
-        auto factory = std::make_unique<ProbingFactory>(tone);
-        media = factory.get();
-        // Only loopback in the test's namespace: no STUN servers to ask.
-        sipua = std::make_unique<SIPUARepository>(&settings, &users, std::move(factory), [](sip::UaSettings& s) {
-            s.iceServers = {};
-            s.timers.stopGraceMs = 500;
-        });
-    }
-    ~Softphone() {
-        if (bloc && !bloc->isClosed()) bloc->shutdown(2000);
-    }
+// A softphone with one probe as the speaker of each of its calls.
+struct Softphone : test::Softphone {
+    explicit Softphone(int tone) : test::Softphone(std::make_unique<ProbingFactory>(tone)) {}
 
-    // The login page's steps: the projects of the login, the SIP password
-    // of the chosen SIP login, then the stored user.
-    void signIn(const QString& login, const QString& password, long long projectId, const QString& sip) {
-        const QList<Account> accounts = test::await(auth.login(login, password, LoginType::credentials));
-        const Account* chosen = nullptr;
-        for (const Account& a : accounts) {
-            if (a.id == projectId) chosen = &a;
-        }
-        if (!chosen) throw std::runtime_error("project not offered");
-        const QString sipPassword = test::await(auth.authSips(login, password, {sip}, LoginType::credentials));
-        auth.authorization(User::fromAccount(*chosen, AppStatus::online, login, password, sipPassword, sip,
-                                             std::nullopt, std::nullopt, chosen->apiToken,
-                                             chosen->crmIntegrationExists, chosen->crmIntegrationEnabled,
-                                             std::nullopt, LoginType::credentials),
-                           accounts);
-    }
-
-    void start() {
-        VoIPCollaborators c;
-        c.player = &player;
-        c.desktop = &desktop;
-        c.signOut = &signOut;
-        bloc = std::make_unique<VoIPBloc>(sipua.get(), &userRepository, &settingsRepository, &telephony, c,
-                                          test::EngineFixture::fastTimings());
-    }
-
-    const VoIPState& s() const { return bloc->state(); }
-    bool waitRegistered() {
-        return QTest::qWaitFor(
-            [&] { return s().kamailioRegistrationStatus == KamailioRegistrationStatus::registered; }, 10000);
-    }
-    bool waitCalls(int n, int ms = 10000) {
-        return QTest::qWaitFor([&] { return s().calls->size() == n; }, ms);
-    }
-    CallPtr call(int i) const { return s().calls->entries().at(i).second; }
     // The speaker of the n-th session plays `frequency` (0: silence).
     bool hears(int session, int frequency, int ms = 8000) {
         return QTest::qWaitFor(
             [&] {
-                if (media->sessions() <= session) return false;
-                const int heard = media->probe(session).dominant().first;
+                const auto& media = *static_cast<ProbingFactory*>(made);
+                if (media.sessions() <= session) return false;
+                const int heard = media.probe(session).dominant().first;
                 return frequency == 0 ? heard == 0 : std::abs(heard - frequency) <= 20;
             },
             ms);
     }
-
-    test::VersionReady version;
-    QTemporaryDir dir;
-    PreferencesLocalStorage storage;
-    UserDataProvider users;
-    SettingsDataProvider settings;
-    AuthenticationRepository auth;
-    UserRepository userRepository;
-    SettingsRepository settingsRepository;
-    TelephonyDataStoreRepository telephony;
-    ProbingFactory* media = nullptr;
-    test::RecordingPlayer player;
-    test::RecordingDesktop desktop;
-    test::RecordingSignOut signOut;
-    std::unique_ptr<SIPUARepository> sipua;
-    std::unique_ptr<VoIPBloc> bloc;
 };
 
 // The SIP messages the agents logged as received whose first line starts

@@ -25,6 +25,7 @@
 #include "sip/sip_call.h"
 #include "support/await.h"
 #include "support/test_main.h"
+#include "e2e/e2e_softphone.h"
 #include "voip/voip_engine_fixture.h"
 
 #include <QSignalSpy>
@@ -58,61 +59,11 @@ media::WebRtcSessionOptions optionsFor(int tone, media::test::AudioProbe& heard)
     return o;
 }
 
-// One signed-in session: its own store, the session repository against the
-// local service, and the engine over a real agent and real media.
-struct SignedInEngine {
-    SignedInEngine(int tone)
-        : storage(dir.filePath("preferences.json")),
-          users(&storage),
-          settings(&storage),
-          auth(std::make_unique<AuthenticationAPIDataProvider>(), &settings, &users,
-               std::make_unique<GoogleSignInDataProvider>([](const QUrl&) { return false; })),
-          userRepository(&users, nullptr),
-          settingsRepository(&settings) {
-        test::await(storage.init());
-        auto factory = std::make_unique<TrackingFactory>(optionsFor(tone, heard));
-        media = factory.get();
-        sipua = std::make_unique<SIPUARepository>(&settings, &users, std::move(factory),
-                                                  [](sip::UaSettings& s) { s.iceServers = {}; });
-    }
-    ~SignedInEngine() {
-        if (bloc && !bloc->isClosed()) bloc->shutdown(2000);
-    }
+// A softphone whose calls all play into one probe.
+struct SignedInEngine : test::Softphone {
+    explicit SignedInEngine(int tone)
+        : Softphone(std::make_unique<TrackingFactory>(optionsFor(tone, heard))) {}
 
-    // The password sign-in of the login page: the projects of the login,
-    // the SIP password of the chosen SIP login, the stored user.
-    void signIn(const QString& login, const QString& password, int projectId, const QString& sip) {
-        const QList<Account> accounts = test::await(auth.login(login, password, LoginType::credentials));
-        const Account* chosen = nullptr;
-        for (const Account& a : accounts) {
-            if (a.id == projectId) chosen = &a;
-        }
-        if (!chosen) throw std::runtime_error("project not offered");
-        const QString sipPassword = test::await(auth.authSips(login, password, {sip}, LoginType::credentials));
-        auth.authorization(User::fromAccount(*chosen, AppStatus::online, login, password, sipPassword, sip, std::nullopt,
-                                             std::nullopt, chosen->apiToken, chosen->crmIntegrationExists,
-                                             chosen->crmIntegrationEnabled, std::nullopt, LoginType::credentials),
-                           accounts);
-    }
-
-    void start() {
-        VoIPCollaborators c;
-        c.player = &player;
-        c.desktop = &desktop;
-        c.signOut = &signOut;
-        bloc = std::make_unique<VoIPBloc>(sipua.get(), &userRepository, &settingsRepository, &telephony, c,
-                                          test::EngineFixture::fastTimings());
-    }
-
-    const VoIPState& s() const { return bloc->state(); }
-    bool waitRegistered() {
-        return QTest::qWaitFor(
-            [&] { return s().kamailioRegistrationStatus == KamailioRegistrationStatus::registered; }, 10000);
-    }
-    bool waitCalls(int n, int ms = 10000) {
-        return QTest::qWaitFor([&] { return s().calls->size() == n; }, ms);
-    }
-    CallPtr call(int i) const { return s().calls->entries().at(i).second; }
     bool hears(int frequency, int ms = 8000) {
         return QTest::qWaitFor([&] { return std::abs(heard.dominant().first - frequency) <= 20; }, ms);
     }
@@ -120,22 +71,10 @@ struct SignedInEngine {
         return QTest::qWaitFor([&] { return heard.dominant().first == 0; }, ms);
     }
 
-    test::VersionReady version;
-    QTemporaryDir dir;
-    PreferencesLocalStorage storage;
-    UserDataProvider users;
-    SettingsDataProvider settings;
-    AuthenticationRepository auth;
-    UserRepository userRepository;
-    SettingsRepository settingsRepository;
-    TelephonyDataStoreRepository telephony;
+    TrackingFactory& tracking() const { return *static_cast<TrackingFactory*>(made); }
+
+    // Sessions build their speakers when they start, after construction.
     media::test::AudioProbe heard;
-    TrackingFactory* media = nullptr;
-    test::RecordingPlayer player;
-    test::RecordingDesktop desktop;
-    test::RecordingSignOut signOut;
-    std::unique_ptr<SIPUARepository> sipua;
-    std::unique_ptr<VoIPBloc> bloc;
 };
 
 }  // namespace
@@ -201,8 +140,8 @@ private slots:
         QVERIFY(b.hears(kToneA));
 
         // DTMF from the caller reaches the callee's media.
-        QCOMPARE(b.media->sessions.size(), 1);
-        QPointer<media::WebRtcSession> bSession = b.media->sessions.first();
+        QCOMPARE(b.tracking().sessions.size(), 1);
+        QPointer<media::WebRtcSession> bSession = b.tracking().sessions.first();
         QVERIFY(bSession);
         QSignalSpy digits(bSession.data(), &media::WebRtcSession::dtmfReceived);
         a.bloc->add(SendDTMFVoipEvent{"12#"});
