@@ -108,7 +108,7 @@ private slots:
         {
             auto storage = f.open();
             QVERIFY(storage->isUnlocked());
-            storage->set("_user", record(R"({"username":"ann","password":"secret-pw"})"));
+            storage->set("_user", record(R"({"username":"annabel","password":"secret-pw"})"));
             QCOMPARE(storage->get("_user")->value("password", ""), std::string("secret-pw"));
             storage->set("settings", record(R"({"lang":"uk"})"));
             storage->set("app_info", record(R"({"name":"Vexmoor Softdesk"})"));
@@ -116,8 +116,10 @@ private slots:
             QVERIFY(!storage->get("app_info"));
         }
         // Only "ts", "st" and "tt" are plain names; no record text is readable.
+        // (Markers of four letters or more: a shorter one turns up in the
+        // cipher text by chance.)
         const QByteArray raw = readFile(f.prefs());
-        for (const char* leak : {"_user", "settings", "app_info", "ann", "secret-pw", "uk"}) {
+        for (const char* leak : {"_user", "settings", "app_info", "annabel", "secret-pw", "lang"}) {
             QVERIFY2(!raw.contains(leak), leak);
         }
         const Json j = Json::parse(raw.toStdString());
@@ -127,7 +129,7 @@ private slots:
         QCOMPARE(mode(f.keyFile()), 0600u);
 
         auto reopened = f.open();
-        QCOMPARE(reopened->get("_user")->value("username", ""), std::string("ann"));
+        QCOMPARE(reopened->get("_user")->value("username", ""), std::string("annabel"));
         QCOMPARE(reopened->get("settings")->value("lang", ""), std::string("uk"));
     }
 
