@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace softdesk::sip::test {
@@ -45,6 +46,15 @@ public:
             return false;
         // Ready when both WebSocket listeners accept connections.
         return QTest::qWaitFor([] { return portAnswers(5070) && portAnswers(5071); }, 10000);
+    }
+
+    // False once the server has gone away on its own (its log tells why).
+    bool running() const { return _process && _process->state() == QProcess::Running; }
+
+    // The end of the server's log, for a test that lost it.
+    QString logTail(int lines = 40) const {
+        const QStringList all = log().split(QLatin1Char('\n'));
+        return all.mid(std::max(0, int(all.size()) - lines)).join(QLatin1Char('\n'));
     }
 
     void stop() {

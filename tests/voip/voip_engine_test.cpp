@@ -34,6 +34,14 @@ private slots:
         QVERIFY2(QFile::exists(sip::test::certDir() + "/ca.crt"), "test certificates missing");
         QVERIFY2(_kamailio.start(), "Kamailio did not start");
     }
+    // One server serves every case; if it went away, say why and start
+    // another, so one lost server fails one case, not all that follow.
+    void init() {
+        if (_kamailio.running()) return;
+        qWarning("Kamailio had stopped; its log ends:\n%s", qPrintable(_kamailio.logTail()));
+        _kamailio.stop();
+        QVERIFY2(_kamailio.start(), "Kamailio did not start again");
+    }
 
     void registers() {
         EngineFixture e("101");
