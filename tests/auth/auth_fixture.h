@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <stdexcept>
 
 namespace softdesk::test {
 
@@ -47,22 +48,32 @@ struct AuthFixture {
 
     // A whole password sign-in with the first SIP login of project 1001.
     void signIn(AuthenticationRepository& repository, const QString& login = "demouser",
-                const QString& password = "Softdesk-demo-1") {
-        const QList<Account> accounts = await(repository.login(login, password, LoginType::credentials));
-        const Account* chosen = nullptr;
-        for (const Account& a : accounts) {
-            if (a.id == 1001) chosen = &a;
-        }
-        if (!chosen) throw std::runtime_error("project 1001 not offered");
-        const QString sip = chosen->sipForQvd.value(0);
-        const QString sipPassword = await(repository.authSips(login, password, {sip}, LoginType::credentials));
-        repository.authorization(User::fromAccount(*chosen, AppStatus::online, login, password, sipPassword, sip,
-                                                   std::nullopt, std::nullopt, chosen->apiToken,
-                                                   chosen->crmIntegrationExists, chosen->crmIntegrationEnabled,
-                                                   std::nullopt, LoginType::credentials),
-                                 accounts);
-    }
+                const QString& password = "Softdesk-demo-1");
 };
+
+// The login page's password sign-in: the projects of the login, the SIP
+// password of the chosen SIP login (empty: the project's first), then the
+// stored user.
+inline void signInWithPassword(AuthenticationRepository& repository, const QString& login, const QString& password,
+                               long long projectId, QString sip = {}) {
+    const QList<Account> accounts = await(repository.login(login, password, LoginType::credentials));
+    const Account* chosen = nullptr;
+    for (const Account& a : accounts) {
+        if (a.id == projectId) chosen = &a;
+    }
+    if (!chosen) throw std::runtime_error("project not offered");
+    if (sip.isEmpty()) sip = chosen->sipForQvd.value(0);
+    const QString sipPassword = await(repository.authSips(login, password, {sip}, LoginType::credentials));
+    repository.authorization(User::fromAccount(*chosen, AppStatus::online, login, password, sipPassword, sip,
+                                               std::nullopt, std::nullopt, chosen->apiToken,
+                                               chosen->crmIntegrationExists, chosen->crmIntegrationEnabled,
+                                               std::nullopt, LoginType::credentials),
+                             accounts);
+}
+
+inline void AuthFixture::signIn(AuthenticationRepository& repository, const QString& login, const QString& password) {
+    signInWithPassword(repository, login, password, 1001);
+}
 
 // GET without following redirects: the Location of the answer.
 inline QString locationOf(const QUrl& url) {

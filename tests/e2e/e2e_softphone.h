@@ -5,6 +5,7 @@
 // real SIP agent and the real media engine (the factory given).
 
 #include "app/core/app_version.h"
+#include "auth/auth_fixture.h"
 #include "bloc/voip/voip_bloc.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
@@ -22,7 +23,6 @@
 #include <QTest>
 
 #include <memory>
-#include <stdexcept>
 
 namespace softdesk::test {
 
@@ -47,21 +47,8 @@ struct Softphone {
         if (bloc && !bloc->isClosed()) bloc->shutdown(2000);
     }
 
-    // The login page's steps: the projects of the login, the SIP password
-    // of the chosen SIP login, then the stored user.
     void signIn(const QString& login, const QString& password, long long projectId, const QString& sip) {
-        const QList<Account> accounts = await(auth.login(login, password, LoginType::credentials));
-        const Account* chosen = nullptr;
-        for (const Account& a : accounts) {
-            if (a.id == projectId) chosen = &a;
-        }
-        if (!chosen) throw std::runtime_error("project not offered");
-        const QString sipPassword = await(auth.authSips(login, password, {sip}, LoginType::credentials));
-        auth.authorization(User::fromAccount(*chosen, AppStatus::online, login, password, sipPassword, sip,
-                                             std::nullopt, std::nullopt, chosen->apiToken,
-                                             chosen->crmIntegrationExists, chosen->crmIntegrationEnabled,
-                                             std::nullopt, LoginType::credentials),
-                           accounts);
+        signInWithPassword(auth, login, password, projectId, sip);
     }
 
     void start() {
