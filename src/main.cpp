@@ -1,5 +1,5 @@
-#include "app/core/app_config.h"
-#include "app/core/app_logs.h"
+#include "base/app_config.h"
+#include "base/app_logs.h"
 #include "root/bootstrap.h"
 
 #include <QApplication>

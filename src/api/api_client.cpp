@@ -1,8 +1,8 @@
 #include "api/api_client.h"
 
-#include "app/core/app_debug.h"
-#include "app/core/app_logs.h"
-#include "app/core/app_version.h"
+#include "base/app_debug.h"
+#include "base/app_logs.h"
+#include "base/app_version.h"
 #include "services/log_mask.h"
 
 #include <QCoroNetworkReply>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/api_response.h"
-#include "models/json_helpers.h"
+#include "base/json_helpers.h"
 
 #include <QList>
 #include <QObject>

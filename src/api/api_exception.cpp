@@ -1,6 +1,6 @@
 #include "api/api_exception.h"
 
-#include "models/json_helpers.h"
+#include "base/json_helpers.h"
 
 #include <QCoreApplication>
 

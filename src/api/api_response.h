@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/api_exception.h"
-#include "models/json_helpers.h"
+#include "base/json_helpers.h"
 
 #include <exception>
 #include <memory>

@@ -9,10 +9,10 @@
 // Handlers are coroutines that may outlive their controller: after every
 // co_await, check `emit.isDone()` before touching the controller.
 
-#include "app/core/app_logs.h"
-#include "app/core/type_name.h"
+#include "base/app_logs.h"
+#include "base/type_name.h"
 #include "bloc/bloc_base.h"
-#include "bloc/task_helper.h"
+#include "base/task_helper.h"
 
 #include <QCoroTask>
 

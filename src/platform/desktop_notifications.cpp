@@ -1,6 +1,6 @@
 #include "platform/desktop_notifications.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 
 #include <QDBusInterface>
 #include <QDBusPendingReply>

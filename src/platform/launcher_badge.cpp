@@ -1,6 +1,6 @@
 #include "platform/launcher_badge.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 
 #include <QDBusMessage>
 

@@ -1,6 +1,6 @@
 #include "platform/single_instance.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 
 #include <QDir>
 #include <QLocalSocket>

@@ -1,6 +1,6 @@
 #include "platform/sleep_monitor.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 
 #include <QGuiApplication>
 

@@ -1,6 +1,6 @@
 #include "repositories/app_info_repository.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 
 namespace softdesk {
 

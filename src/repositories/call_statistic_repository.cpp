@@ -1,6 +1,6 @@
 #include "repositories/call_statistic_repository.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
 
 #include <stdexcept>

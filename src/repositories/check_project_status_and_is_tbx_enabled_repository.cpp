@@ -1,6 +1,6 @@
 #include "repositories/check_project_status_and_is_tbx_enabled_repository.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
 
 #include <stdexcept>

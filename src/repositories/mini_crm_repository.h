@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/api_exception.h"
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "data_providers/api_data_providers/mini_crm_data_provider.h"
 #include "models/user/user.h"
 

@@ -1,8 +1,8 @@
 #include "repositories/sipua_repository.h"
 
-#include "app/core/app_debug.h"
-#include "app/core/app_logs.h"
-#include "app/core/app_version.h"
+#include "base/app_debug.h"
+#include "base/app_logs.h"
+#include "base/app_version.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
 #include "env/env.h"

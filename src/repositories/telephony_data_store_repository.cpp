@@ -1,6 +1,6 @@
 #include "repositories/telephony_data_store_repository.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "models/call_text_helpers.h"
 
 namespace softdesk {

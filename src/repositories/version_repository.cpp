@@ -1,6 +1,6 @@
 #include "repositories/version_repository.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "data_providers/store_data_providers/app_info_data_provider.h"
 
 #include <stdexcept>

@@ -1,8 +1,8 @@
 #include "root/core_scope.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "app/deep_linking/app_deep_linking.h"
-#include "bloc/task_helper.h"
+#include "base/task_helper.h"
 #include "bloc/voip/voip_bloc.h"
 #include "bloc/voip/voip_platform_adapters.h"
 #include "repositories/authentication_repository.h"

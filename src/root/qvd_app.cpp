@@ -1,6 +1,6 @@
 #include "root/qvd_app.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "bloc/authentication/authentication_bloc.h"
 #include "repositories/authentication_repository.h"
 #include "root/core_scope.h"

@@ -1,6 +1,6 @@
 #include "root/routes.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "bloc/login/login_view.h"
 #include "bloc/splash/splash_page.h"
 #include "repositories/authentication_repository.h"

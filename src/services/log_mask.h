@@ -2,7 +2,7 @@
 
 // Secrets never reach a log line: these give the masked copies to log.
 
-#include "models/json_helpers.h"
+#include "base/json_helpers.h"
 
 #include <QMap>
 #include <QString>

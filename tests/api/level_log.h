@@ -2,7 +2,7 @@
 
 // The log lines of a test as "[D] message" (level label, message, error text).
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 
 #include <QStringList>
 

@@ -3,7 +3,7 @@
 // notifications and badge counts as the desktop receives them.
 
 #include "support/await.h"
-#include "app/core/app_config.h"
+#include "base/app_config.h"
 #include "app/deep_linking/app_deep_linking.h"
 #include "app/notifications/notification_taskbar.h"
 #include "app/notifications/windows_notifications_manager.h"

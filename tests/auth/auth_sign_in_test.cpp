@@ -2,7 +2,7 @@
 // and the project-status check against the local service.
 #include "auth_fixture.h"
 
-#include "app/core/app_version.h"
+#include "base/app_version.h"
 #include "app/deep_linking/app_deep_linking.h"
 #include "bloc/authentication/authentication_bloc.h"
 #include "bloc/login/login_bloc.h"

@@ -1,4 +1,4 @@
-#include "app/core/app_lifecycle.h"
+#include "base/app_lifecycle.h"
 #include "app/mobile_call_screen/mobile_call_screen.h"
 #include "app/push_managers/push_manager.h"
 #include "support/log_capture.h"

@@ -1,4 +1,4 @@
-#include "app/core/error_reports.h"
+#include "base/error_reports.h"
 #include "support/await.h"
 #include "support/test_main.h"
 

@@ -1,6 +1,6 @@
-#include "app/core/app_debug.h"
-#include "app/core/app_logs.h"
-#include "app/core/app_version.h"
+#include "base/app_debug.h"
+#include "base/app_logs.h"
+#include "base/app_version.h"
 #include "support/await.h"
 #include "support/test_main.h"
 

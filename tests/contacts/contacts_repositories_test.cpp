@@ -1,7 +1,7 @@
 // The mini-CRM, contact-book, visitor and caller-information repositories
 // against the local service (free ports; the providers get its URLs).
 #include "api/api_exception.h"
-#include "app/core/app_version.h"
+#include "base/app_version.h"
 #include "data_providers/events_data_providers/desktop_events_data_provider.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"

@@ -4,7 +4,7 @@
 // of the login page against the local service, and the call engine over the
 // real SIP agent and the real media engine (the factory given).
 
-#include "app/core/app_version.h"
+#include "base/app_version.h"
 #include "auth/auth_fixture.h"
 #include "bloc/voip/voip_bloc.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"

@@ -6,9 +6,9 @@
 // legs. The engines' states, the messages on the wire and the audio are
 // checked after each step.
 
-#include "app/core/app_debug.h"
-#include "app/core/app_logs.h"
-#include "app/core/app_version.h"
+#include "base/app_debug.h"
+#include "base/app_logs.h"
+#include "base/app_version.h"
 #include "bloc/voip/voip_bloc.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"

@@ -3,7 +3,7 @@
 // with real WebRTC media: ring, answer, audio both ways, hold and resume,
 // DTMF, a refused transfer, hang up. The engines' states are checked with the wire and the audio.
 
-#include "app/core/app_version.h"
+#include "base/app_version.h"
 #include "bloc/voip/voip_bloc.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"

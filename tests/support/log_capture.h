@@ -2,7 +2,7 @@
 
 // Collects the application's log lines during a test.
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 // offscreen platform with the configuration stage set (Env and the debug
 // flags need it), then the test object.
 
-#include "app/core/app_config.h"
+#include "base/app_config.h"
 
 #include <QApplication>
 #include <QTest>

@@ -7,7 +7,7 @@
 // SOFTDESK_SCREENSHOTS_DIR set it also writes each state at both sizes as
 // PNG files (scripts/screenshots.sh).
 
-#include "app/core/app_version.h"
+#include "base/app_version.h"
 #include "auth/auth_fixture.h"
 #include "app/translations/app_translations.h"
 #include "bloc/login/google_sign_in_button.h"

@@ -2,7 +2,7 @@
 // engine's AudioPlayer and the forced sign-out through the session
 // repository.
 
-#include "app/core/app_version.h"
+#include "base/app_version.h"
 #include "bloc/voip/voip_platform_adapters.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"

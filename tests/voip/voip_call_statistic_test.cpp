@@ -1,6 +1,6 @@
 // The call-statistics report against the local service.
 
-#include "app/core/app_version.h"
+#include "base/app_version.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
 #include "local_service/local_service_process.h"
 #include "repositories/call_statistic_repository.h"

@@ -4,7 +4,7 @@
 // stand-ins for the sounds, the desktop and the sign-out, and a far end (a
 // second agent) for the tests that need one.
 
-#include "app/core/app_version.h"
+#include "base/app_version.h"
 #include "bloc/voip/voip_bloc.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"

@@ -1,6 +1,6 @@
 #include "app/deep_linking/app_deep_linking.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "app/window/app_window_manager.h"
 #include "platform/single_instance.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/app.h"
-#include "app/core/listener_list.h"
+#include "base/app.h"
+#include "base/listener_list.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "app/mobile_call_screen/mobile_call_screen.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 
 namespace softdesk {
 

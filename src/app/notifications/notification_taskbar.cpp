@@ -1,6 +1,6 @@
 #include "app/notifications/notification_taskbar.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "platform/launcher_badge.h"
 
 namespace softdesk {

@@ -1,6 +1,6 @@
 #include "app/notifications/windows_notifications_manager.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "app/window/app_window_manager.h"
 #include "platform/desktop_notifications.h"
 

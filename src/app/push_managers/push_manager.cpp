@@ -1,6 +1,6 @@
 #include "app/push_managers/push_manager.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 
 namespace softdesk {
 

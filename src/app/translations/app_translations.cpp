@@ -1,6 +1,6 @@
 #include "app/translations/app_translations.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "app/window/app_window_manager.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/app.h"
+#include "base/app.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "app/window/desktop_sleep_helper.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "app/window/app_window_manager.h"
 #include "platform/sleep_monitor.h"
 

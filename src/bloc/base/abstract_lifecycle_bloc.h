@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/app_lifecycle.h"
+#include "base/app_lifecycle.h"
 #include "bloc/base/abstract_listeners_bloc.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "bloc/login/login_bloc.h"
 
-#include "app/core/app_config.h"
+#include "base/app_config.h"
 #include "app/window/desktop_sleep_helper.h"
 #include "services/helpers/crypto_helpers.h"
 #include "models/google_sign_in_args.h"

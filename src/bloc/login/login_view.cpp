@@ -1,10 +1,10 @@
 #include "bloc/login/login_view.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "app/translations/app_translations.h"
 #include "bloc/login/google_sign_in_button.h"
 #include "bloc/login/sip_account_card.h"
-#include "bloc/task_helper.h"
+#include "base/task_helper.h"
 #include "env/env.h"
 #include "ui/buttons/custom_button.h"
 #include "ui/buttons/hyperlink_button.h"

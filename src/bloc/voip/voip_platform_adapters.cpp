@@ -1,9 +1,9 @@
 #include "bloc/voip/voip_platform_adapters.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "app/notifications/windows_notifications_manager.h"
 #include "app/window/app_window_manager.h"
-#include "bloc/task_helper.h"
+#include "base/task_helper.h"
 #include "media/audio_player.h"
 #include "repositories/authentication_repository.h"
 

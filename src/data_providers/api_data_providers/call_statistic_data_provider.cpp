@@ -1,7 +1,7 @@
 #include "data_providers/api_data_providers/call_statistic_data_provider.h"
 
 #include "api/api_response.h"
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "env/env.h"
 
 namespace softdesk {

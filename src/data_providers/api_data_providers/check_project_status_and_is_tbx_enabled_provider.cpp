@@ -1,6 +1,6 @@
 #include "data_providers/api_data_providers/check_project_status_and_is_tbx_enabled_provider.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "env/env.h"
 
 namespace softdesk {

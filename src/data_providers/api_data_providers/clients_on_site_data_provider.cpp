@@ -1,6 +1,6 @@
 #include "data_providers/api_data_providers/clients_on_site_data_provider.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "env/env.h"
 
 namespace softdesk {

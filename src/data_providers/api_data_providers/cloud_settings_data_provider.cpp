@@ -1,7 +1,7 @@
 #include "data_providers/api_data_providers/cloud_settings_data_provider.h"
 
-#include "app/core/app.h"
-#include "app/core/app_logs.h"
+#include "base/app.h"
+#include "base/app_logs.h"
 #include "env/env.h"
 
 namespace softdesk {

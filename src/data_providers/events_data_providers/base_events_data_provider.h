@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/listener_list.h"
+#include "base/listener_list.h"
 #include "data_providers/events_data_providers/events_listener.h"
 
 #include <QString>

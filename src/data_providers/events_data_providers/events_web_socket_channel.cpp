@@ -1,6 +1,6 @@
 #include "data_providers/events_data_providers/events_web_socket_channel.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 
 #include <QCoroSignal>
 #include <QNetworkRequest>

@@ -1,6 +1,6 @@
 #include "data_providers/store_data_providers/store_data_provider.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 
 namespace softdesk {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/json_helpers.h"
+#include "base/json_helpers.h"
 
 #include <QList>
 #include <QMap>

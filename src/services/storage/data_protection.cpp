@@ -1,6 +1,6 @@
 #include "services/storage/data_protection.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "services/storage/aes_gcm.h"
 
 #include <QCoroSignal>

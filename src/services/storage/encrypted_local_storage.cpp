@@ -1,6 +1,6 @@
 #include "services/storage/encrypted_local_storage.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "services/storage/aes_gcm.h"
 #include "services/storage/data_protection.h"
 

@@ -1,6 +1,6 @@
 #include "services/storage/preference_store.h"
 
-#include "models/json_helpers.h"
+#include "base/json_helpers.h"
 
 #include <QCoreApplication>
 #include <QDir>

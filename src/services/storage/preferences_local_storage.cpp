@@ -1,6 +1,6 @@
 #include "services/storage/preferences_local_storage.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "services/storage/storage_checker.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "services/storage/preference_store.h"
 
 #include <QFile>

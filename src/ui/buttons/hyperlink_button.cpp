@@ -1,6 +1,6 @@
 #include "ui/buttons/hyperlink_button.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "ui/helpers/uri_helper.h"
 #include "ui/painting/styles.h"
 

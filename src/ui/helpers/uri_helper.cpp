@@ -1,6 +1,6 @@
 #include "ui/helpers/uri_helper.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "app/translations/app_translations.h"
 #include "ui/notifications/snack_bar.h"
 

@@ -1,6 +1,6 @@
 #include "ui/navigation/navigator.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "ui/painting/styles.h"
 
 #include <QEvent>

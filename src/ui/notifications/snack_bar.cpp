@@ -1,6 +1,6 @@
 #include "ui/notifications/snack_bar.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "app/translations/app_translations.h"
 #include "ui/helpers/uri_helper.h"
 #include "ui/painting/icons.h"

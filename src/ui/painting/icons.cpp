@@ -1,6 +1,6 @@
 #include "ui/painting/icons.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "services/helpers/phone_formatter.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/core/type_name.h"
+#include "base/type_name.h"
 
 #include <cxxabi.h>
 

@@ -1,7 +1,7 @@
-#include "app/core/app_debug.h"
+#include "base/app_debug.h"
 
-#include "app/core/app_config.h"
-#include "app/core/app_logs.h"
+#include "base/app_config.h"
+#include "base/app_logs.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 
 #include <QCoroTask>
 

@@ -1,6 +1,6 @@
-#include "app/core/app_config.h"
+#include "base/app_config.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 #include "env/env.h"
 
 #include <stdexcept>

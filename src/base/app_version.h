@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/app.h"
-#include "models/app_info.h"
+#include "base/app.h"
+#include "base/app_info.h"
 
 #include <optional>
 

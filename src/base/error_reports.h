@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/app_logs.h"
-#include "models/json_helpers.h"
+#include "base/app_logs.h"
+#include "base/json_helpers.h"
 
 #include <vector>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "app/core/app.h"
+#include "base/app.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 
 namespace softdesk {
 

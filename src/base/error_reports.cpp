@@ -1,4 +1,4 @@
-#include "app/core/error_reports.h"
+#include "base/error_reports.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

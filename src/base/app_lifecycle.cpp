@@ -1,4 +1,4 @@
-#include "app/core/app_lifecycle.h"
+#include "base/app_lifecycle.h"
 
 #include <QGuiApplication>
 #include <QScreen>

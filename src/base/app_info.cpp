@@ -1,4 +1,4 @@
-#include "models/app_info.h"
+#include "base/app_info.h"
 
 namespace softdesk {
 

@@ -1,6 +1,6 @@
-#include "app/core/app_version.h"
+#include "base/app_version.h"
 
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 
 #include <QCoreApplication>
 #include <QFile>

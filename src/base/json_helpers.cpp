@@ -1,4 +1,4 @@
-#include "models/json_helpers.h"
+#include "base/json_helpers.h"
 
 #include <string>
 

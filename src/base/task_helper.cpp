@@ -1,4 +1,4 @@
-#include "bloc/task_helper.h"
+#include "base/task_helper.h"
 
 namespace softdesk {
 

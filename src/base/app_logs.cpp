@@ -1,8 +1,8 @@
-#include "app/core/app_logs.h"
+#include "base/app_logs.h"
 
-#include "app/core/app_debug.h"
-#include "app/core/error_reports.h"
-#include "app/core/type_name.h"
+#include "base/app_debug.h"
+#include "base/error_reports.h"
+#include "base/type_name.h"
 
 #include <QDir>
 #include <QFile>
