@@ -6,7 +6,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="${SOFTDESK_BUILD_DIR:-$root/build}"
 "$root/scripts/install-deps.sh"
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  # The tests want optimised code but no debug information: -O1 without -g
+  # compiles in about 60 % of the time of -O2 -g.
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG"
 fi
 jobs=$(nproc)
 cmake --build "$build" -j "$jobs"
