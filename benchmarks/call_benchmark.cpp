@@ -21,6 +21,7 @@
 #include "sip/kamailio_rig.h"
 #include "sip/recording_listener.h"
 #include "sip/user_agent.h"
+#include "support/demo_accounts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -309,20 +310,7 @@ private:
 };
 
 sip::UaSettings accountSettings(const QString& login) {
-    sip::UaSettings s;
-    s.webSocketUrl = QStringLiteral("wss://127.0.0.1:5071");
-    s.sipUri = QStringLiteral("sip:%1@127.0.0.1:5071").arg(login);
-    s.contactUri = s.sipUri + QStringLiteral(";transport=ws");
-    s.registerContactParams = {{QStringLiteral("transport"), QStringLiteral("ws")},
-                               {QStringLiteral("port"), QStringLiteral("5071")}};
-    s.authorizationUser = login;
-    s.displayName = login;
-    s.password = QStringLiteral("Demo-%1-pass").arg(login);
-    s.userAgent = QStringLiteral("Softdesk call benchmark");
-    s.trustedCaFile = softdesk::sip::test::certDir() + QStringLiteral("/ca.crt");
-    s.sipDomain = QStringLiteral("127.0.0.1");
-    s.iceServers = {};
-    return s;
+    return softdesk::test::demoAccount(login, QStringLiteral("Softdesk call benchmark"));
 }
 
 struct Agent {

@@ -104,26 +104,6 @@ MediaDirection reversed(MediaDirection dir) {
     }
 }
 
-bool sends(MediaDirection dir) {
-    return dir == MediaDirection::SendRecv || dir == MediaDirection::SendOnly;
-}
-
-bool receives(MediaDirection dir) {
-    return dir == MediaDirection::SendRecv || dir == MediaDirection::RecvOnly;
-}
-
-MediaDirection answerDirection(MediaDirection offered, MediaDirection wanted) {
-    const bool send = sends(wanted) && receives(offered);
-    const bool receive = receives(wanted) && sends(offered);
-    if (send && receive)
-        return MediaDirection::SendRecv;
-    if (send)
-        return MediaDirection::SendOnly;
-    if (receive)
-        return MediaDirection::RecvOnly;
-    return MediaDirection::Inactive;
-}
-
 bool hasAudio(const QString& sdp) {
     return audioSection(splitLines(sdp)).first >= 0;
 }

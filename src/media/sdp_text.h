@@ -6,6 +6,7 @@
 // first audio m-section; a call here has one.
 
 #include "sip/media_session.h"
+#include "sip/sdp_util.h"
 
 #include <QString>
 
@@ -14,6 +15,10 @@
 namespace softdesk::media::sdp {
 
 using sip::MediaDirection;
+// The offer/answer rule is the user agent's; the media engine applies it too.
+using sip::answerDirection;
+using sip::receives;
+using sip::sends;
 
 QString directionText(MediaDirection direction);
 // The audio section's direction (its own attribute, else the session's, else
@@ -23,10 +28,6 @@ MediaDirection direction(const QString& sdp);
 QString withDirection(const QString& sdp, MediaDirection direction);
 // What the other side's direction allows us: sendonly there is recvonly here.
 MediaDirection reversed(MediaDirection direction);
-// The direction of an answer: what we want, limited by what the offer allows.
-MediaDirection answerDirection(MediaDirection offered, MediaDirection wanted);
-bool sends(MediaDirection direction);
-bool receives(MediaDirection direction);
 
 bool hasAudio(const QString& sdp);
 // Payload type of a codec in the audio section; names compare

@@ -54,13 +54,17 @@ QByteArray directionAttribute(MediaDirection direction) {
     return "a=sendrecv";
 }
 
-MediaDirection answerDirection(MediaDirection remoteOffer, bool localHold) {
-    const bool remoteSends =
-        remoteOffer == MediaDirection::SendRecv || remoteOffer == MediaDirection::SendOnly;
-    const bool remoteReceives =
-        remoteOffer == MediaDirection::SendRecv || remoteOffer == MediaDirection::RecvOnly;
-    const bool send = remoteReceives;
-    const bool receive = remoteSends && !localHold;
+bool sends(MediaDirection direction) {
+    return direction == MediaDirection::SendRecv || direction == MediaDirection::SendOnly;
+}
+
+bool receives(MediaDirection direction) {
+    return direction == MediaDirection::SendRecv || direction == MediaDirection::RecvOnly;
+}
+
+MediaDirection answerDirection(MediaDirection offered, MediaDirection wanted) {
+    const bool send = sends(wanted) && receives(offered);
+    const bool receive = receives(wanted) && sends(offered);
     if (send && receive)
         return MediaDirection::SendRecv;
     if (send)
@@ -68,6 +72,11 @@ MediaDirection answerDirection(MediaDirection remoteOffer, bool localHold) {
     if (receive)
         return MediaDirection::RecvOnly;
     return MediaDirection::Inactive;
+}
+
+MediaDirection answerDirection(MediaDirection remoteOffer, bool localHold) {
+    // On hold we want to send only (RFC 3264 8.4).
+    return answerDirection(remoteOffer, localHold ? MediaDirection::SendOnly : MediaDirection::SendRecv);
 }
 
 }  // namespace softdesk::sip

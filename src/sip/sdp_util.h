@@ -14,6 +14,10 @@ namespace softdesk::sip {
 // hold) reads as inactive.
 MediaDirection sdpDirection(const QByteArray& sdp);
 QByteArray directionAttribute(MediaDirection direction);
+bool sends(MediaDirection direction);
+bool receives(MediaDirection direction);
+// The direction of an answer: what we want, limited by what the offer allows.
+MediaDirection answerDirection(MediaDirection offered, MediaDirection wanted);
 // Our direction in an answer to a remote offer, given whether we hold.
 MediaDirection answerDirection(MediaDirection remoteOffer, bool localHold);
 

@@ -270,22 +270,7 @@ void Call::onInviteResponse(const SipMessage* response, const QString& error) {
         sendAck(*response);
         if (!_remoteAnswerApplied && isSdp(*response) && _media) {
             _remoteAnswerApplied = true;
-            const QString sdp = QString::fromUtf8(response->body());
-            auto apply = [](QPointer<Call> call, QString answer) -> QCoro::Task<> {
-                try {
-                    co_await call->_media->setRemoteAnswer(answer);
-                } catch (const std::exception& e) {
-                    if (!call)
-                        co_return;
-                    call->log(LogLevel::Error,
-                              QStringLiteral("Call: bad answer: ") + QString::fromUtf8(e.what()));
-                    call->sendBye();
-                    call->finish(CallStateKind::Ended, QStringLiteral("local"),
-                                 QStringLiteral("Bad Media Description"), 488);
-                }
-            };
-            auto task = apply(self, sdp);
-            Q_UNUSED(task)
+            applyRemoteAnswer(response->body(), LogLevel::Error, QStringLiteral("Call: bad answer: "), true);
             if (!self || _phase == Phase::Terminated)
                 return;
         }
@@ -311,17 +296,8 @@ void Call::onInviteResponse(const SipMessage* response, const QString& error) {
         if (!_remoteAnswerApplied && isSdp(*response) && _media) {
             // Early media: the 183's SDP is the answer (RFC 3261 13.2.1).
             _remoteAnswerApplied = true;
-            auto apply = [](QPointer<Call> call, QString answer) -> QCoro::Task<> {
-                try {
-                    co_await call->_media->setRemoteAnswer(answer);
-                } catch (const std::exception& e) {
-                    if (call)
-                        call->log(LogLevel::Warning,
-                                  QStringLiteral("Call: bad early answer: ") + QString::fromUtf8(e.what()));
-                }
-            };
-            auto task = apply(QPointer<Call>(this), QString::fromUtf8(response->body()));
-            Q_UNUSED(task)
+            applyRemoteAnswer(response->body(), LogLevel::Warning, QStringLiteral("Call: bad early answer: "),
+                              false);
         }
         CallState state{CallStateKind::Progress, code, QString::fromUtf8(response->reasonPhrase()),
                         QStringLiteral("remote"), code};
@@ -477,19 +453,7 @@ void Call::onAck(const SipMessage& ack) {
     if (_offerIn2xx && _media) {
         _offerIn2xx = false;
         if (isSdp(ack)) {
-            auto apply = [](QPointer<Call> call, QString answer) -> QCoro::Task<> {
-                try {
-                    co_await call->_media->setRemoteAnswer(answer);
-                } catch (const std::exception& e) {
-                    if (!call)
-                        co_return;
-                    call->sendBye();
-                    call->finish(CallStateKind::Ended, QStringLiteral("local"),
-                                 QStringLiteral("Bad Media Description"), 488);
-                }
-            };
-            auto task = apply(QPointer<Call>(this), QString::fromUtf8(ack.body()));
-            Q_UNUSED(task)
+            applyRemoteAnswer(ack.body(), LogLevel::Error, QString(), true);
         }
     }
     QPointer<Call> self(this);
@@ -779,17 +743,8 @@ void Call::onReinviteResponse(const SipMessage* response, const QString& error, 
         sendAck(*response);
         setRemoteTarget(*response);
         if (isSdp(*response) && _media) {
-            auto apply = [](QPointer<Call> call, QString answer) -> QCoro::Task<> {
-                try {
-                    co_await call->_media->setRemoteAnswer(answer);
-                } catch (const std::exception& e) {
-                    if (call)
-                        call->log(LogLevel::Warning,
-                                  QStringLiteral("Call: bad re-answer: ") + QString::fromUtf8(e.what()));
-                }
-            };
-            auto task = apply(QPointer<Call>(this), QString::fromUtf8(response->body()));
-            Q_UNUSED(task)
+            applyRemoteAnswer(response->body(), LogLevel::Warning, QStringLiteral("Call: bad re-answer: "),
+                              false);
         }
         QPointer<Call> self(this);
         report({wantHold ? CallStateKind::Hold : CallStateKind::Unhold,
@@ -953,6 +908,27 @@ void Call::onTransportLost() {
     if (_phase == Phase::Confirmed || _phase == Phase::Terminated)
         return;
     finish(CallStateKind::Failed, QStringLiteral("system"), QStringLiteral("Connection Error"));
+}
+
+void Call::applyRemoteAnswer(const QByteArray& sdp, LogLevel level, const QString& failure, bool hangUp) {
+    auto apply = [](QPointer<Call> call, QString answer, LogLevel level, QString failure,
+                    bool hangUp) -> QCoro::Task<> {
+        try {
+            co_await call->_media->setRemoteAnswer(answer);
+        } catch (const std::exception& e) {
+            if (!call)
+                co_return;
+            if (!failure.isEmpty())
+                call->log(level, failure + QString::fromUtf8(e.what()));
+            if (hangUp) {
+                call->sendBye();
+                call->finish(CallStateKind::Ended, QStringLiteral("local"),
+                             QStringLiteral("Bad Media Description"), 488);
+            }
+        }
+    };
+    auto task = apply(QPointer<Call>(this), QString::fromUtf8(sdp), level, failure, hangUp);
+    Q_UNUSED(task)
 }
 
 void Call::onMediaFailed(const QString& reason) {

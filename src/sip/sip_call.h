@@ -95,6 +95,10 @@ private:
     void sendBye();
     void onTransportLost();
     void onMediaFailed(const QString& reason);
+    // Hands the remote SDP answer to the media session without waiting. When
+    // the session refuses it: logs `failure` and the reason at `level` (no
+    // line when `failure` is empty) and, with `hangUp`, ends the call (488).
+    void applyRemoteAnswer(const QByteArray& sdp, LogLevel level, const QString& failure, bool hangUp);
 
     MediaDirection localDirection() const;
     void setRemoteTarget(const SipMessage& message);

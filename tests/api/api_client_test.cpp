@@ -4,8 +4,8 @@
 #include "api/translatable_error.h"
 #include "base/app_version.h"
 #include "base/type_name.h"
-#include "api/level_log.h"
-#include "api/wait.h"
+#include "support/await.h"
+#include "support/log_capture.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
@@ -55,7 +55,7 @@ QString thrownType(F&& f) {
 class ApiClientTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { test::wait(appVersion().ensureInitialized()); }
+    void initTestCase() { test::await(appVersion().ensureInitialized()); }
 
     void envelopeBytes_data() {
         QTest::addColumn<QString>("method");
@@ -78,8 +78,8 @@ private slots:
         server.pushJson(R"({"id":"1","jsonrpc":"2.0","result":true})");
         ApiClient client;
         const ApiResponse response = params.isEmpty()
-                                         ? test::wait(client.rpc(method, server.url()))
-                                         : test::wait(client.rpc(method, server.url(), json::parse(params)));
+                                         ? test::await(client.rpc(method, server.url()))
+                                         : test::await(client.rpc(method, server.url(), json::parse(params)));
         QVERIFY(response.isCompleted());
         QVERIFY(response.result() == Json(true));
         QCOMPARE(server.requests().size(), 1);
@@ -93,8 +93,8 @@ private slots:
         ApiClient second;
         first.setHeaders({{"auth-key", "k1"}, {"x-project-id", "7"}});
         first.setHeaders({{"auth-key", "k2"}});
-        test::wait(first.get(server.url("/a")));
-        test::wait(second.get(server.url("/b")));
+        test::await(first.get(server.url("/a")));
+        test::await(second.get(server.url("/b")));
         const auto& a = server.requests()[0];
         const auto& b = server.requests()[1];
         QCOMPARE(a.header("user-agent"), ("JsSIP " + appVersion().fullName()).toUtf8());
@@ -135,7 +135,7 @@ private slots:
         ApiClient client;
         BackoffProbe backoff;
         backoff.install(client);
-        const ApiResponse response = test::wait(client.get(server.url("/x")));
+        const ApiResponse response = test::await(client.get(server.url("/x")));
         QCOMPARE(response.status, ApiResponseStatus::error);
         QCOMPARE(typeOf(response.exception), type);
         QCOMPARE(response.exception->message(), message);
@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(client.errorCounter(), 1);
         // rpc throws the same class.
         server.pushJson("{}", status);
-        QCOMPARE(thrownType([&] { test::wait(client.rpc("m", server.url())); }), type + ":" + message);
+        QCOMPARE(thrownType([&] { test::await(client.rpc("m", server.url())); }), type + ":" + message);
         QCOMPARE(ApiException::handleExceptionResponse(status)->message(), message);
     }
 
@@ -210,7 +210,7 @@ private slots:
             QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
             port = probe.serverPort();
         }
-        ApiResponse refused = test::wait(client.get(QString("http://127.0.0.1:%1/x").arg(port)));
+        ApiResponse refused = test::await(client.get(QString("http://127.0.0.1:%1/x").arg(port)));
         QCOMPARE(typeOf(refused.exception), QString("NoInternetConnection"));
         QCOMPARE(refused.exception->toString(), QString("No internet connection"));
 
@@ -218,7 +218,7 @@ private slots:
         test::HttpFixture silent;
         silent.push({200, "application/json", "{}", true});
         client.setTimeouts(std::chrono::milliseconds(5000), std::chrono::milliseconds(200));
-        ApiResponse timedOut = test::wait(client.post(silent.url(), Json::object()));
+        ApiResponse timedOut = test::await(client.post(silent.url(), Json::object()));
         QCOMPARE(typeOf(timedOut.exception), QString("ReceiveTimeout"));
         QCOMPARE(timedOut.exception->message(), QString("Connection receive timeout"));
     }
@@ -245,7 +245,7 @@ private slots:
         QTest::qWait(200);
         ApiClient client;
         client.setTimeouts(std::chrono::milliseconds(300), std::chrono::milliseconds(5000));
-        const ApiResponse response = test::wait(client.get(QString("http://127.0.0.1:%1/x").arg(port)));
+        const ApiResponse response = test::await(client.get(QString("http://127.0.0.1:%1/x").arg(port)));
         ::close(fd);
         qDeleteAll(fillers);
         QCOMPARE(typeOf(response.exception), QString("ConnectTimeout"));
@@ -259,26 +259,26 @@ private slots:
         BackoffProbe backoff;
         backoff.install(client);
         for (int i = 0; i < 5; ++i) server.pushJson("{}", 500);
-        test::wait(client.get(server.url("/x")));
+        test::await(client.get(server.url("/x")));
         QCOMPARE(client.errorCounter(), 1);
         QVERIFY(backoff.ranges.isEmpty());
-        test::wait(client.get(server.url("/x")));
+        test::await(client.get(server.url("/x")));
         QCOMPARE(backoff.ranges.last(), qMakePair(1, 2));
-        test::wait(client.get(server.url("/x")));
+        test::await(client.get(server.url("/x")));
         QCOMPARE(backoff.ranges.last(), qMakePair(1, 4));
-        test::wait(client.get(server.url("/x")));
+        test::await(client.get(server.url("/x")));
         QCOMPARE(client.errorCounter(), 3);
-        test::wait(client.get(server.url("/x")));
+        test::await(client.get(server.url("/x")));
         QCOMPARE(backoff.ranges.last(), qMakePair(1, 6));
         QCOMPARE(client.errorCounter(), 3);
         QCOMPARE(backoff.waits.last(), 6000LL);
         // One success ends the back-off.
         server.pushJson(R"({"ok":1})");
-        const ApiResponse ok = test::wait(client.get(server.url("/x")));
+        const ApiResponse ok = test::await(client.get(server.url("/x")));
         QVERIFY(ok.isCompleted());
         QCOMPARE(client.errorCounter(), 0);
         const auto before = backoff.ranges.size();
-        test::wait(client.get(server.url("/x")));
+        test::await(client.get(server.url("/x")));
         QCOMPARE(backoff.ranges.size(), before);
         // The default random source stays within 1..2n.
         ApiClient plain;
@@ -291,20 +291,20 @@ private slots:
         BackoffProbe backoff;
         backoff.install(client);
         server.pushJson("[1,2]");
-        QVERIFY(test::wait(client.get(server.url("/x"))).data == Json::parse("[1,2]"));
+        QVERIFY(test::await(client.get(server.url("/x"))).data == Json::parse("[1,2]"));
         server.push({200, "text/plain", "plain words", false});
-        QVERIFY(test::wait(client.get(server.url("/x"))).data == Json("plain words"));
+        QVERIFY(test::await(client.get(server.url("/x"))).data == Json("plain words"));
         // post/put want an object.
         server.pushJson("[1,2]");
-        QCOMPARE(typeOf(test::wait(client.post(server.url(), Json::object())).exception), QString("UnexpectedError"));
+        QCOMPARE(typeOf(test::await(client.post(server.url(), Json::object())).exception), QString("UnexpectedError"));
         server.pushJson(R"({"error":"text"})");
-        QCOMPARE(typeOf(test::wait(client.put(server.url(), Json::object())).exception), QString("UnexpectedError"));
+        QCOMPARE(typeOf(test::await(client.put(server.url(), Json::object())).exception), QString("UnexpectedError"));
         // A JSON-RPC success with "error": null.
         server.pushJson(R"({"id":"1","jsonrpc":"2.0","result":"1.2.3.4","error":null})");
-        QVERIFY(test::wait(client.rpc("getClientIP", server.url())).result() == Json("1.2.3.4"));
+        QVERIFY(test::await(client.rpc("getClientIP", server.url())).result() == Json("1.2.3.4"));
         QCOMPARE(server.requests().last().method, QByteArray("POST"));
         server.pushJson("{}");
-        test::wait(client.del(server.url("/r/1")));
+        test::await(client.del(server.url("/r/1")));
         QCOMPARE(server.requests().last().method, QByteArray("DELETE"));
     }
 
@@ -330,8 +330,8 @@ private slots:
         test::HttpFixture server;
         server.pushJson(answer);
         ApiClient client;
-        test::LevelLog logs;
-        QCOMPARE(thrownType([&] { test::wait(client.rpc("m", server.url())); }), thrown);
+        test::LogCapture logs;
+        QCOMPARE(thrownType([&] { test::await(client.rpc("m", server.url())); }), thrown);
         bool found = false;
         for (const QString& line : logs.lines()) found = found || line.startsWith(logLine);
         QVERIFY2(found, qPrintable(logs.lines().join('\n')));
@@ -345,11 +345,11 @@ private slots:
         ApiClient client;
         BackoffProbe backoff;
         backoff.install(client);
-        test::LevelLog logs;
-        test::wait(client.get(server.url("/calls?from=1&auth-key=S3CRET-K&limit=2")));
+        test::LogCapture logs;
+        test::await(client.get(server.url("/calls?from=1&auth-key=S3CRET-K&limit=2")));
         const Json data = Json::parse(R"({"login":"ann","password":"S3CRET-P","apitoken":"S3CRET-T",
             "nested":{"accounts":[{"kongAuthKey":"S3CRET-A","qvdPassword":"S3CRET-Q","token":"S3CRET-M"}]}})");
-        test::wait(client.post(server.url("/rpc?auth-key=S3CRET-K"), data));
+        test::await(client.post(server.url("/rpc?auth-key=S3CRET-K"), data));
         const QString all = logs.lines().join('\n');
         QVERIFY2(!all.contains("S3CRET"), qPrintable(all));
         QVERIFY(all.contains("ApiClient:get >> url:"));

@@ -1,11 +1,11 @@
 // The server-event channels over a WebSocket server of the test.
-#include "api/level_log.h"
 #include "api/memory_storage.h"
-#include "api/wait.h"
 #include "data_providers/events_data_providers/desktop_events_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
 #include "events/ws_fixture.h"
 #include "repositories/events_repository.h"
+#include "support/await.h"
+#include "support/log_capture.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>
@@ -48,8 +48,8 @@ private slots:
         test::WsFixture server;
         Channel c(server.base());
         c.channel.setup("1234");
-        test::wait(c.channel.connect());
-        test::wait(c.channel.connect());
+        test::await(c.channel.connect());
+        test::await(c.channel.connect());
         QVERIFY(c.channel.isActive());
         QTRY_COMPARE(server.accepted(), 1);
         QTest::qWait(100);
@@ -62,7 +62,7 @@ private slots:
     void connectNeedsAnId() {
         Channel c("ws://127.0.0.1:1/x");
         try {
-            test::wait(c.channel.connect());
+            test::await(c.channel.connect());
             QFAIL("no failure");
         } catch (const std::exception& e) {
             QCOMPARE(QString(e.what()), QString("NotificationsEventsWebSocketChannel:connect Setup must be call first to provide id"));
@@ -80,7 +80,7 @@ private slots:
         });
         Channel c(QString("ws://127.0.0.1:%1/ws/notify").arg(raw.serverPort()));
         c.channel.setup("77");
-        test::wait(c.channel.connect());
+        test::await(c.channel.connect());
         QTRY_VERIFY(request.contains("\r\n\r\n"));
         const QList<QByteArray> lines = request.split('\n');
         auto count = [&](const QByteArray& header) {
@@ -123,7 +123,7 @@ private slots:
         // A back-off would take far longer than the test waits.
         c.channel.setTiming(milliseconds(2000), milliseconds(20000), milliseconds(30000));
         c.channel.setup("1");
-        test::wait(c.channel.connect());
+        test::await(c.channel.connect());
         QTRY_COMPARE(server.open(), 1);
         QSignalSpy ended(&c.channel, &EventsWebSocketChannel::ended);
         server.dropAll();
@@ -140,7 +140,7 @@ private slots:
         Channel c(server.base());
         c.channel.setTiming(milliseconds(2000), milliseconds(40), milliseconds(160));
         c.channel.setup("1");
-        test::wait(c.channel.connect());
+        test::await(c.channel.connect());
         QTRY_VERIFY_WITH_TIMEOUT(c.delays.size() >= 5, 3000);
         QCOMPARE(c.delays.mid(0, 5), QList<long long>({40, 80, 160, 160, 160}));
         QVERIFY(!c.channel.isActive());
@@ -153,7 +153,7 @@ private slots:
         server.dropAll();
         QTRY_VERIFY_WITH_TIMEOUT(c.delays.size() >= 2, 3000);
         QCOMPARE(c.delays.mid(0, 2), QList<long long>({40, 80}));
-        test::wait(c.channel.dispose());
+        test::await(c.channel.dispose());
     }
 
     void oneReconnectPerEndedSocket() {
@@ -173,9 +173,9 @@ private slots:
         c.channel.setTiming(milliseconds(2000), milliseconds(30), milliseconds(30));
         QSignalSpy ended(&c.channel, &EventsWebSocketChannel::ended);
         c.channel.setup("1");
-        test::wait(c.channel.connect());
+        test::await(c.channel.connect());
         QTest::qWait(400);
-        test::wait(c.channel.dispose());
+        test::await(c.channel.dispose());
         QVERIFY(connections >= 3);
         QCOMPARE(ended.size(), c.delays.size());
         QVERIFY2(connections <= c.delays.size() + 1,
@@ -186,28 +186,28 @@ private slots:
         test::WsFixture server;
         Channel c(server.base());
         c.channel.setup("5");
-        test::wait(c.channel.connect());
+        test::await(c.channel.connect());
         QTRY_COMPARE(server.open(), 1);
-        test::wait(c.channel.dispose());
+        test::await(c.channel.dispose());
         QVERIFY(c.channel.isClosed());
         QTRY_COMPARE(server.open(), 0);
         QTest::qWait(200);
         QCOMPARE(server.accepted(), 1);
         QCOMPARE(c.channel.id(), std::optional<QString>("5"));
         // A later connect opens a new socket with the same URL.
-        test::wait(c.channel.connect());
+        test::await(c.channel.connect());
         QTRY_COMPARE(server.open(), 1);
         QCOMPARE(server.paths(), QStringList({"/ws/notify5", "/ws/notify5"}));
-        test::wait(c.channel.dispose(true));
+        test::await(c.channel.dispose(true));
         QCOMPARE(c.channel.id(), std::nullopt);
 
         // Disposing during a back-off cancels the pending attempt.
         server.refuse();
         c.channel.setup("5");
         c.channel.setTiming(milliseconds(2000), milliseconds(50), milliseconds(50));
-        test::wait(c.channel.connect());
+        test::await(c.channel.connect());
         QTRY_VERIFY(c.channel.retryPending());
-        test::wait(c.channel.dispose());
+        test::await(c.channel.dispose());
         QVERIFY(!c.channel.retryPending());
         const auto delays = c.delays.size();
         QTest::qWait(200);
@@ -219,7 +219,7 @@ private slots:
         Channel c(server.base());
         c.channel.setTiming(milliseconds(40), milliseconds(1000), milliseconds(1000));
         c.channel.setup("1");
-        test::wait(c.channel.connect());
+        test::await(c.channel.connect());
         QTRY_COMPARE(server.open(), 1);
         auto* socket = c.channel.findChild<QWebSocket*>();
         QVERIFY(socket);
@@ -238,7 +238,7 @@ private slots:
         // No stored user: connect fails.
         bool failed = false;
         try {
-            test::wait(repository.connect());
+            test::await(repository.connect());
         } catch (const std::exception&) {
             failed = true;
         }
@@ -250,7 +250,7 @@ private slots:
         QStringList seen;
         listener->onLiveEvent = [&](QString id) { seen << id; };
         repository.addListener(listener);
-        test::wait(repository.connect());
+        test::await(repository.connect());
         QTRY_COMPARE(server.open(), 2);
         QCOMPARE(server.paths(), QStringList({"/ws/notify1234", "/ws/chatt9"}));
         // Both channels feed the same dispatcher.
@@ -262,7 +262,7 @@ private slots:
         QTRY_COMPARE(server.open(), 0);
         QCOMPARE(repository.listenerCount(), 1);
         QCOMPARE(events->messengerChannel()->id(), std::optional<QString>("t9"));
-        test::wait(repository.connect());
+        test::await(repository.connect());
         QTRY_COMPARE(server.open(), 2);
 
         // destroy removes the listeners and the ids.
@@ -275,11 +275,11 @@ private slots:
         // A user without a messenger id: the messenger channel has no id and
         // its connect failure is logged; the notifications channel still opens.
         users.setUser(userWith(77, std::nullopt));
-        test::LevelLog logs;
-        test::wait(repository.connect());
+        test::LogCapture logs;
+        test::await(repository.connect());
         QTRY_COMPARE(server.open(), 1);
         QCOMPARE(server.paths().last(), QString("/ws/notify77"));
-        QCOMPARE(logs.matching("[E] DesktopEventsDataProvider:connect").size(), 1);
+        QCOMPARE(logs.linesMatching("[E] DesktopEventsDataProvider:connect").size(), 1);
         repository.destroy();
     }
 };

@@ -1,6 +1,6 @@
 // Dispatch of server-event messages to the registered listeners.
-#include "api/level_log.h"
 #include "data_providers/events_data_providers/desktop_events_data_provider.h"
+#include "support/log_capture.h"
 #include "support/test_main.h"
 
 #include <QTest>
@@ -28,12 +28,12 @@ private slots:
         };
         provider.addListener(first);
         provider.addListener(second);
-        test::LevelLog logs;
+        test::LogCapture logs;
         provider.onData(msg(R"({"eventid":"call","text":{"clientId":"c1","caller":"380501112233","to":"101"}})"));
         QCOMPARE(calls, QStringList({"first", "second:c1,380501112233,101"}));
-        QCOMPARE(logs.matching("[E] DesktopEventsDataProvider:onData:listeners data:{\"eventid\":\"call\"").size(), 1);
-        QCOMPARE(logs.matching("[D] DesktopEventsDataProvider:onData event:call text:{\"clientId\":\"c1\"").size(), 1);
-        QVERIFY(logs.matching("listeners:2").size() == 1);
+        QCOMPARE(logs.linesMatching("[E] DesktopEventsDataProvider:onData:listeners data:{\"eventid\":\"call\"").size(), 1);
+        QCOMPARE(logs.linesMatching("[D] DesktopEventsDataProvider:onData event:call text:{\"clientId\":\"c1\"").size(), 1);
+        QVERIFY(logs.linesMatching("listeners:2").size() == 1);
     }
 
     void badMessages_data() {
@@ -67,12 +67,12 @@ private slots:
             l->onTransferCall = [&](QString, QString) { ++called; };
             provider.addListener(l);
         }
-        test::LevelLog logs;
+        test::LogCapture logs;
         provider.onData(message);
         QCOMPARE(called, 0);
-        QCOMPARE(logs.matching("[E] ").size(), errors);
-        QCOMPARE(logs.matching("[W] ").size(), warnings);
-        QVERIFY2(!logs.matching(errorLine).isEmpty(), qPrintable(logs.lines().join('\n')));
+        QCOMPARE(logs.linesMatching("[E] ").size(), errors);
+        QCOMPARE(logs.linesMatching("[W] ").size(), warnings);
+        QVERIFY2(!logs.linesMatching(errorLine).isEmpty(), qPrintable(logs.lines().join('\n')));
     }
 
     void dispatchTable_data() {
@@ -135,24 +135,24 @@ private slots:
         l->onPowerDialerHasNewNumbers = [&](QString a) { seen << "onPowerDialerHasNewNumbers(" + a + ")"; };
         DesktopEventsDataProvider provider;
         provider.addListener(l);
-        test::LevelLog logs;
+        test::LogCapture logs;
         provider.onData(message);
         QCOMPARE(seen, QStringList{expected});
-        QCOMPARE(logs.matching("[E] ").size(), 0);
+        QCOMPARE(logs.linesMatching("[E] ").size(), 0);
     }
 
     void absentCallbacks() {
         DesktopEventsDataProvider provider;
         provider.addListener(std::make_shared<EventsListener>());
-        test::LevelLog logs;
+        test::LogCapture logs;
         // Skipped quietly...
         provider.onData(msg(R"({"eventid":"call","text":{"clientId":"c","caller":"1","to":"2"}})"));
         provider.onData(msg(R"({"eventid":"dialog_taken_tarn"})"));
-        QCOMPARE(logs.matching("[E] ").size(), 0);
+        QCOMPARE(logs.linesMatching("[E] ").size(), 0);
         // ...except the two events every listener must handle.
         provider.onData(msg(R"({"eventid":"new_dialog_tarn"})"));
         provider.onData(msg(R"({"eventid":"message_from_tarn","text":{"dialog_id":"d","client":"c","messages":[]}})"));
-        QCOMPARE(logs.matching("[E] DesktopEventsDataProvider:onData:listeners data:").size(), 2);
+        QCOMPARE(logs.linesMatching("[E] DesktopEventsDataProvider:onData:listeners data:").size(), 2);
     }
 
     void orderAndChangesDuringDispatch() {

@@ -1,9 +1,9 @@
 // Reachability: TCP probes, announcements of changes, network changes.
-#include "api/level_log.h"
-#include "api/wait.h"
 #include "app/internet/app_internet_connection_checker.h"
 #include "env/env.h"
 #include "local_service/local_service_process.h"
+#include "support/await.h"
+#include "support/log_capture.h"
 #include "support/test_main.h"
 
 #include <QElapsedTimer>
@@ -93,7 +93,7 @@ private slots:
               50, 5000);
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(test::wait(checker.check()), Status::connected);
+        QCOMPARE(test::await(checker.check()), Status::connected);
         // Known as soon as one connection opens, not after the time-out.
         QVERIFY(clock.elapsed() < 2000);
     }
@@ -112,12 +112,12 @@ private slots:
         quick(checker, targets, 50, 300);
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(test::wait(checker.check()), Status::disconnected);
+        QCOMPARE(test::await(checker.check()), Status::disconnected);
         // The time-out is a coarse timer, which may fire up to 5 % early.
         if (silent) QVERIFY2(clock.elapsed() >= 280, qPrintable(QString::number(clock.elapsed())));
         // An empty or unreadable target list is unreachable too.
         quick(checker, {"nonsense", "127.0.0.1:0"});
-        QCOMPARE(test::wait(checker.check()), Status::disconnected);
+        QCOMPARE(test::await(checker.check()), Status::disconnected);
     }
 
     void announcesOnlyChanges() {
@@ -132,12 +132,12 @@ private slots:
         checker.addListener(failing);
         auto listener = counts.listener();
         checker.addListener(listener);
-        QCOMPARE(test::wait(checker.isOnline()), false);  // before the start-up step
-        test::LevelLog logs;
-        test::wait(checker.ensureInitialized());
+        QCOMPARE(test::await(checker.isOnline()), false);  // before the start-up step
+        test::LogCapture logs;
+        test::await(checker.ensureInitialized());
         QTRY_COMPARE(counts.online, 1);
-        QCOMPARE(logs.matching("[E] AppInternetConnectionChecker:connected:").size(), 1);
-        QCOMPARE(logs.matching("[D] AppInternetConnectionChecker: onStatusChange: status: connected").size(), 1);
+        QCOMPARE(logs.linesMatching("[E] AppInternetConnectionChecker:connected:").size(), 1);
+        QCOMPARE(logs.linesMatching("[D] AppInternetConnectionChecker: onStatusChange: status: connected").size(), 1);
         // Further good checks announce nothing.
         QSignalSpy checks(&checker, &AppInternetConnectionChecker::checkFinished);
         QTRY_VERIFY(checks.size() >= 3);
@@ -150,7 +150,7 @@ private slots:
         QVERIFY(server.listen(QHostAddress::LocalHost, port));
         QTRY_COMPARE(counts.online, 2);
         QCOMPARE(counts.order, QStringList({"online", "offline", "online"}));
-        QCOMPARE(test::wait(checker.isOnline()), true);
+        QCOMPARE(test::await(checker.isOnline()), true);
         checker.removeListener(listener);
         checker.removeListener(failing);
         checker.stop();
@@ -171,10 +171,10 @@ private slots:
         Counts counts;
         auto listener = counts.listener();
         checker.addListener(listener);
-        test::LevelLog logs;
+        test::LogCapture logs;
         auto change = [&] {
             counts.order.clear();
-            test::wait(checker.onNetworkChange("reachability=online"));
+            test::await(checker.onNetworkChange("reachability=online"));
             return counts.order;
         };
         // No previous address: only the network change.
@@ -183,13 +183,13 @@ private slots:
         QCOMPARE(change(), QStringList({"ip", "network"}));
         // A failed lookup only suppresses the comparison.
         QCOMPARE(change(), QStringList{"network"});
-        QCOMPARE(logs.matching("[E] AppInternetConnectionChecker:onConnectivityChanged:getCurrentIPAddress").size(), 1);
+        QCOMPARE(logs.linesMatching("[E] AppInternetConnectionChecker:onConnectivityChanged:getCurrentIPAddress").size(), 1);
         // The next good lookup is compared with the last address read.
         QCOMPARE(change(), QStringList({"ip", "network"}));
         // No address at all: nothing to compare.
         QCOMPARE(change(), QStringList{"network"});
         QCOMPARE(checker.currentIPAddress(), std::nullopt);
-        QCOMPARE(logs.matching("[D] AppInternetConnectionChecker: onNetworkChange: status: reachability=online").size(), 6);
+        QCOMPARE(logs.linesMatching("[D] AppInternetConnectionChecker: onNetworkChange: status: reachability=online").size(), 6);
         checker.removeListener(listener);
     }
 
@@ -207,7 +207,7 @@ private slots:
         Counts counts;
         auto listener = counts.listener();
         checker.addListener(listener);
-        test::wait(checker.ensureInitialized());
+        test::await(checker.ensureInitialized());
         QTRY_COMPARE(counts.online, 1);
         service.stop();
         QTRY_COMPARE(counts.offline, 1);

@@ -1,8 +1,6 @@
 // The foundation service calls and the repositories that make them.
 #include "api/http_fixture.h"
-#include "api/level_log.h"
 #include "api/memory_storage.h"
-#include "api/wait.h"
 #include "base/app_version.h"
 #include "base/type_name.h"
 #include "data_providers/api_data_providers/client_ip_data_provider.h"
@@ -13,6 +11,8 @@
 #include "repositories/settings_repository.h"
 #include "repositories/user_repository.h"
 #include "repositories/version_repository.h"
+#include "support/await.h"
+#include "support/log_capture.h"
 #include "support/test_main.h"
 
 #include <QTest>
@@ -65,7 +65,7 @@ QByteArray params(const test::HttpRequest& request) {
 class RepoNetTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { test::wait(appVersion().ensureInitialized()); }
+    void initTestCase() { test::await(appVersion().ensureInitialized()); }
 
     void clientIp_data() {
         QTest::addColumn<QByteArray>("answer");
@@ -85,7 +85,7 @@ private slots:
         ClientIpDataProvider provider(quietClient(), server.url());
         QString got;
         const QString failure = thrown([&] {
-            got = test::wait(ipText(provider));
+            got = test::await(ipText(provider));
         });
         QCOMPARE(failure == "nothing" ? got : failure, expected);
         QCOMPARE(server.requests()[0].body, QByteArray(R"({"id":"1","jsonrpc":"2.0","method":"getClientIP","params":{}})"));
@@ -95,9 +95,9 @@ private slots:
         test::HttpFixture server;
         server.pushJson("{}", 500);
         ClientIpDataProvider provider(quietClient(), server.url());
-        test::LevelLog logs;
-        QCOMPARE(thrown([&] { test::wait(ipText(provider)); }), QString("InternalServerError:Internal Server Error"));
-        QCOMPARE(logs.matching("[E] ClientIpDataProvider:getClientIP").size(), 1);
+        test::LogCapture logs;
+        QCOMPARE(thrown([&] { test::await(ipText(provider)); }), QString("InternalServerError:Internal Server Error"));
+        QCOMPARE(logs.linesMatching("[E] ClientIpDataProvider:getClientIP").size(), 1);
     }
 
     void tbxPresenceReport_data() {
@@ -117,7 +117,7 @@ private slots:
         UserDataProvider users(&storage);
         UserRepository repository(&users, std::make_unique<TBXAPIDataProvider>(quietClient(), server.url()));
         QVERIFY(thrown([&] { repository.sendTbxSipStatus(); }).startsWith("std:"));  // no user yet
-        test::wait(repository.setUser(signedIn(static_cast<AppStatus>(status))));
+        test::await(repository.setUser(signedIn(static_cast<AppStatus>(status))));
         QCOMPARE(repository.getUser()->qvdSip, QString("101"));
         repository.sendTbxSipStatus();  // not waited for
         QTRY_COMPARE(server.requests().size(), 1);
@@ -129,11 +129,11 @@ private slots:
         test::HttpFixture server;
         TBXAPIDataProvider provider(quietClient(), server.url());
         server.pushJson(R"({"result":true})");
-        QCOMPARE(test::wait(provider.setTbxSipStatus("1", "101", true)), true);
+        QCOMPARE(test::await(provider.setTbxSipStatus("1", "101", true)), true);
         server.pushJson(R"({"result":false})");
-        QCOMPARE(test::wait(provider.setTbxSipStatus("1", "101", true)), false);
+        QCOMPARE(test::await(provider.setTbxSipStatus("1", "101", true)), false);
         server.pushJson(R"({"result":"yes"})");
-        QCOMPARE(thrown([&] { test::wait(provider.setTbxSipStatus("1", "101", true)); }),
+        QCOMPARE(thrown([&] { test::await(provider.setTbxSipStatus("1", "101", true)); }),
                  QString("UnableToProcess:Unable to process the data"));
         // The repository only logs a failed report.
         test::MemoryStorage storage;
@@ -141,9 +141,9 @@ private slots:
         users.setUser(signedIn());
         UserRepository repository(&users, std::make_unique<TBXAPIDataProvider>(quietClient(), server.url()));
         server.pushJson("{}", 503);
-        test::LevelLog logs;
+        test::LogCapture logs;
         repository.sendTbxSipStatus();
-        QTRY_COMPARE(logs.matching("[E] UserRepository:sendTbxSipStatus").size(), 1);
+        QTRY_COMPARE(logs.linesMatching("[E] UserRepository:sendTbxSipStatus").size(), 1);
     }
 
     void settingsUpload_data() {
@@ -169,7 +169,7 @@ private slots:
         settingsStore.setSettings(settings);
         SettingsRepository repository(&settingsStore, &users,
                                       std::make_unique<CloudSettingsDataProvider>(quietClient(), server.url()));
-        const std::optional<bool> saved = test::wait(repository.saveSettingsToCloud());
+        const std::optional<bool> saved = test::await(repository.saveSettingsToCloud());
         QCOMPARE(saved ? QString(*saved ? "true" : "false") : QString("absent"), expected);
         const Json sent = Json::parse(server.requests()[0].body.toStdString());
         QVERIFY(sent.at("method") == Json("saveSettings"));
@@ -187,13 +187,13 @@ private slots:
         UserDataProvider users(&storage);
         // Without the cloud provider or a user, nothing is uploaded.
         SettingsRepository local(&settingsStore);
-        QCOMPARE(test::wait(local.saveSettingsToCloud()), std::nullopt);
+        QCOMPARE(test::await(local.saveSettingsToCloud()), std::nullopt);
         test::HttpFixture server;
         SettingsRepository noUser(&settingsStore, &users,
                                   std::make_unique<CloudSettingsDataProvider>(quietClient(), server.url()));
-        test::LevelLog logs;
-        QCOMPARE(test::wait(noUser.saveSettingsToCloud()), std::nullopt);
-        QCOMPARE(logs.matching("[E] SettingsRepository:saveSettingsToCloud").size(), 1);
+        test::LogCapture logs;
+        QCOMPARE(test::await(noUser.saveSettingsToCloud()), std::nullopt);
+        QCOMPARE(logs.linesMatching("[E] SettingsRepository:saveSettingsToCloud").size(), 1);
         QCOMPARE(server.requests().size(), 0);
         // Defaults when nothing is stored, not written back; a write is read back at once.
         QVERIFY(local.getSettings() == Settings::defaultState());
@@ -229,7 +229,7 @@ private slots:
         VersionRepository repository(std::move(appInfo),
                                      std::make_unique<QVDVersionAPIDataProvider>(quietClient(), server.url()));
         QString got;
-        const QString failure = thrown([&] { got = test::wait(repository.checkVersion()); });
+        const QString failure = thrown([&] { got = test::await(repository.checkVersion()); });
         QCOMPARE(failure == "nothing" ? got : failure, expected);
         QCOMPARE(params(server.requests()[0]),
                  QByteArray(R"({"appName":"Vexmoor Softdesk","branchName":"main","version":"1.0.0","commitHash":"abc1234","platform":"linux"})"));
@@ -240,7 +240,7 @@ private slots:
         test::HttpFixture server;
         VersionRepository repository(std::make_unique<AppInfoDataProvider>(&storage),
                                      std::make_unique<QVDVersionAPIDataProvider>(quietClient(), server.url()));
-        QVERIFY(thrown([&] { test::wait(repository.checkVersion()); }).startsWith("std:"));
+        QVERIFY(thrown([&] { test::await(repository.checkVersion()); }).startsWith("std:"));
         QCOMPARE(server.requests().size(), 0);
     }
 
@@ -249,7 +249,7 @@ private slots:
         if (!service.start()) QSKIP(qPrintable(service.errorString()));
         const QString api = service.url("/api/softdesk").toString();
         ClientIpDataProvider ip(quietClient(), api);
-        QCOMPARE(test::wait(ipText(ip)), QString("127.0.0.1"));
+        QCOMPARE(test::await(ipText(ip)), QString("127.0.0.1"));
 
         test::MemoryStorage storage;
         UserDataProvider users(&storage);
@@ -265,18 +265,18 @@ private slots:
                  QByteArray(R"({"id":"1","jsonrpc":"2.0","method":"catchTbxSipStatus","params":{"projectId":"1001","sip":"101","tbxOffline":true}})"));
 
         SettingsRepository settings(&settingsStore, &users, std::make_unique<CloudSettingsDataProvider>(quietClient(), api));
-        QCOMPARE(test::wait(settings.saveSettingsToCloud()), std::optional<bool>(true));
+        QCOMPARE(test::await(settings.saveSettingsToCloud()), std::optional<bool>(true));
 
         auto appInfo = std::make_unique<AppInfoDataProvider>(&storage);
         appInfo->setAppInfo(AppInfo{"Vexmoor Softdesk", "0.9.0", "main", "abc", "linux"});
         VersionRepository version(std::move(appInfo), std::make_unique<QVDVersionAPIDataProvider>(quietClient(), api));
-        QCOMPARE(test::wait(version.checkVersion()), QString("minor"));
+        QCOMPARE(test::await(version.checkVersion()), QString("minor"));
 
         // A failure the service is told to make reaches the caller as its class.
         QVERIFY(service.failNext({{"method", "getClientIP"}, {"httpStatus", 503}}));
-        QCOMPARE(thrown([&] { test::wait(ipText(ip)); }), QString("ServiceUnavailable:Service unavailable"));
+        QCOMPARE(thrown([&] { test::await(ipText(ip)); }), QString("ServiceUnavailable:Service unavailable"));
         QVERIFY(service.failNext({{"method", "checkVersion"}, {"rpcError", {{"code", -32000}, {"message", "Try later"}}}}));
-        QCOMPARE(thrown([&] { test::wait(version.checkVersion()); }), QString("ErrorResponse:Try later"));
+        QCOMPARE(thrown([&] { test::await(version.checkVersion()); }), QString("ErrorResponse:Try later"));
     }
 };
 

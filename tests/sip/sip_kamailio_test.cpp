@@ -7,6 +7,7 @@
 #include "recording_listener.h"
 
 #include "sip/user_agent.h"
+#include "support/demo_accounts.h"
 
 #include <QTest>
 
@@ -16,18 +17,11 @@ using namespace softdesk::sip::test;
 namespace {
 
 UaSettings accountSettings(const QString& login, bool secure, const QString& password = {}) {
-    UaSettings s;
-    s.webSocketUrl = secure ? QStringLiteral("wss://127.0.0.1:5071") : QStringLiteral("ws://127.0.0.1:5070");
-    s.sipUri = QStringLiteral("sip:%1@127.0.0.1:5071").arg(login);
-    s.contactUri = s.sipUri + QStringLiteral(";transport=ws");
-    s.registerContactParams = {{QStringLiteral("transport"), QStringLiteral("ws")},
-                               {QStringLiteral("port"), QStringLiteral("5071")}};
-    s.authorizationUser = login;
-    s.displayName = login;
-    s.password = password.isEmpty() ? QStringLiteral("Demo-%1-pass").arg(login) : password;
-    s.userAgent = QStringLiteral("JsSIP L Softdesk 1.0.0 main abcdef1");
-    s.trustedCaFile = certDir() + QStringLiteral("/ca.crt");
-    s.sipDomain = QStringLiteral("127.0.0.1");
+    UaSettings s = softdesk::test::demoAccount(login, QStringLiteral("JsSIP L Softdesk 1.0.0 main abcdef1"));
+    if (!secure)
+        s.webSocketUrl = QStringLiteral("ws://127.0.0.1:5070");
+    if (!password.isEmpty())
+        s.password = password;
     s.iceServers = {{QStringLiteral("stun:127.0.0.1:3478"), {}, {}}};
     s.timers.reconnectMinMs = 100;
     s.timers.reconnectMaxMs = 300;

@@ -18,6 +18,7 @@
 #include "sip/recording_listener.h"
 #include "sip/user_agent.h"
 #include "support/await.h"
+#include "support/demo_accounts.h"
 #include "support/log_capture.h"
 
 #include <QTemporaryDir>
@@ -155,16 +156,8 @@ public:
 // The far end: a plain agent registered as another demo user.
 struct FarEnd {
     explicit FarEnd(const QString& login) : ua(media) {
-        sip::UaSettings s;
-        s.webSocketUrl = QStringLiteral("wss://127.0.0.1:5071");
-        s.sipUri = QStringLiteral("sip:%1@127.0.0.1:5071").arg(login);
-        s.contactUri = s.sipUri + QStringLiteral(";transport=ws");
-        s.authorizationUser = login;
-        s.displayName = login;
-        s.password = QStringLiteral("Demo-%1-pass").arg(login);
-        s.userAgent = QStringLiteral("far end");
-        s.trustedCaFile = sip::test::certDir() + QStringLiteral("/ca.crt");
-        s.sipDomain = QStringLiteral("127.0.0.1");
+        sip::UaSettings s = demoAccount(login, QStringLiteral("far end"));
+        s.registerContactParams = {};  // the far end registers its Contact as it is
         ua.setListener(&listener);
         ok = ua.start(s);
     }

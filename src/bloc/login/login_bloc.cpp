@@ -142,37 +142,32 @@ QCoro::Task<> LoginBloc::_onAccountSelectChanged(LoginAccountSelectChanged event
 
 QCoro::Task<> LoginBloc::_onAccountSelectSubmit(LoginAccountSelectSubmit, Emitter<LoginState> emitter) {
     log.d("LoginBloc:_onAccountSelectSubmit");
-    AuthenticationRepository* repository = _authenticationRepository;
-    const LoginState current = state();
-    bool failed = false;
-    try {
-        if (!current.loginAccountOption || !current.accounts) throw std::runtime_error("no SIP login chosen");
-        const LoginAccountOption option = *current.loginAccountOption;
-        const Account* found = findAccount(*current.accounts, option.accountId);
-        if (!found) throw std::runtime_error("the chosen project is not listed");
-        const Account account = *found;
+    // The typed credentials confirm the project; the user keeps the typed login.
+    auto credentials = [](const LoginState& current, const Account&, const LoginAccountOption&) {
         const QString username = current.username.value().trimmed();
-        const QString password = current.password.value().trimmed();
-        const QStringList sips{option.sipName};
-        const QString sipPassword = co_await repository->authSips(username, password, sips, LoginType::credentials);
-        if (emitter.isDone()) co_return;
-        const User user = User::fromAccount(account, AppStatus::online, username, password, sipPassword,
-                                            option.sipName, std::nullopt, std::nullopt, account.apiToken,
-                                            account.crmIntegrationExists, account.crmIntegrationEnabled,
-                                            std::nullopt, LoginType::credentials);
-        repository->authorization(user, *current.accounts);
-        co_return;
-    } catch (...) {
-        failed = true;
-        log.e("LoginBloc:_onAccountSelectSubmit", ErrorInfo::fromCurrentException());
-    }
-    if (!failed || emitter.isDone()) co_return;
-    emitter(state().copyWith([&](LoginState& s) { s.formStatus = SubmissionStatus::failure; s.error = tr(QT_TRANSLATE_NOOP("LoginBloc", "Please provide correct account")); s.loginAccountOption.reset(); }));
+        return SipLoginCredentials{username, current.password.value().trimmed(), username};
+    };
+    QCoro::Task<> step =
+        submitAccount(LoginType::credentials, credentials, "LoginBloc:_onAccountSelectSubmit", std::move(emitter));
+    co_await std::move(step);
 }
 
 QCoro::Task<> LoginBloc::_onSocialNetworkLoginAccountSelectSubmit(SocialNetworkLoginAccountSelectSubmit event,
                                                                   Emitter<LoginState> emitter) {
     log.d("LoginBloc:_onSocialNetworkLoginAccountSelectSubmit");
+    // The project's own user id and social network id confirm it; the user
+    // keeps the SIP login as its login.
+    auto credentials = [](const LoginState&, const Account& account, const LoginAccountOption& option) {
+        if (!account.userSocialNetworkId) throw std::runtime_error("the project has no social network id");
+        return SipLoginCredentials{QString::number(account.userId), *account.userSocialNetworkId, option.sipName};
+    };
+    QCoro::Task<> step = submitAccount(event.loginType, credentials,
+                                       "LoginBloc:_onSocialNetworkLoginAccountSelectSubmit", std::move(emitter));
+    co_await std::move(step);
+}
+
+QCoro::Task<> LoginBloc::submitAccount(LoginType loginType, CredentialsOf credentialsOf, QString tag,
+                                       Emitter<LoginState> emitter) {
     AuthenticationRepository* repository = _authenticationRepository;
     const LoginState current = state();
     bool failed = false;
@@ -182,21 +177,20 @@ QCoro::Task<> LoginBloc::_onSocialNetworkLoginAccountSelectSubmit(SocialNetworkL
         const Account* found = findAccount(*current.accounts, option.accountId);
         if (!found) throw std::runtime_error("the chosen project is not listed");
         const Account account = *found;
-        if (!account.userSocialNetworkId) throw std::runtime_error("the project has no social network id");
-        const QString login = QString::number(account.userId);
-        const QString password = *account.userSocialNetworkId;
+        const SipLoginCredentials credentials = credentialsOf(current, account, option);
         const QStringList sips{option.sipName};
-        const QString sipPassword = co_await repository->authSips(login, password, sips, event.loginType);
+        const QString sipPassword =
+            co_await repository->authSips(credentials.login, credentials.password, sips, loginType);
         if (emitter.isDone()) co_return;
-        const User user = User::fromAccount(account, AppStatus::online, option.sipName, password, sipPassword,
-                                            option.sipName, std::nullopt, std::nullopt, account.apiToken,
-                                            account.crmIntegrationExists, account.crmIntegrationEnabled,
-                                            std::nullopt, event.loginType);
+        const User user = User::fromAccount(account, AppStatus::online, credentials.userLogin, credentials.password,
+                                            sipPassword, option.sipName, std::nullopt, std::nullopt,
+                                            account.apiToken, account.crmIntegrationExists,
+                                            account.crmIntegrationEnabled, std::nullopt, loginType);
         repository->authorization(user, *current.accounts);
         co_return;
     } catch (...) {
         failed = true;
-        log.e("LoginBloc:_onSocialNetworkLoginAccountSelectSubmit", ErrorInfo::fromCurrentException());
+        log.e(tag, ErrorInfo::fromCurrentException());
     }
     if (!failed || emitter.isDone()) co_return;
     emitter(state().copyWith([&](LoginState& s) { s.formStatus = SubmissionStatus::failure; s.error = tr(QT_TRANSLATE_NOOP("LoginBloc", "Please provide correct account")); s.loginAccountOption.reset(); }));

@@ -46,6 +46,23 @@ private:
                                                            Emitter<LoginState> emitter);
 
     QCoro::Task<> socialSignInLogin(LoginType loginType, QString tag, Emitter<LoginState> emitter);
+
+    // What confirms a chosen project: the login and password sent for its SIP
+    // password, and the login the signed-in user keeps.
+    struct SipLoginCredentials {
+        QString login;
+        QString password;
+        QString userLogin;
+    };
+    // Throws when the project cannot be confirmed this way.
+    using CredentialsOf =
+        std::function<SipLoginCredentials(const LoginState&, const Account&, const LoginAccountOption&)>;
+    // The choice of one SIP login, shared by both ways of signing in: confirms
+    // the chosen project and signs its user in; a failure (logged under `tag`)
+    // leaves the choice and shows the page's error.
+    QCoro::Task<> submitAccount(LoginType loginType, CredentialsOf credentialsOf, QString tag,
+                                Emitter<LoginState> emitter);
+
     // Registers the return handler of a new attempt, replacing an older one.
     void registerOauthHandler(const QString& nonce, const QString& state);
     void removeOauthHandler();

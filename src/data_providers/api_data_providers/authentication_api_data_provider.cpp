@@ -21,6 +21,26 @@ int compareAccounts(const Account& a, const Account& b) {
     return -1;
 }
 
+// The start of a sign-in call: params with "timestamp" and "loginType", and
+// the credentials of its "data" member (the password hashed over that
+// timestamp). Each call adds the rest in its own member order.
+struct SignInParams {
+    Json params;
+    Json data;
+};
+
+SignInParams signInParams(const QString& login, const QString& password, LoginType loginType) {
+    const QString timestamp = softdesk::getTimestamp();
+    SignInParams out{Json::object(), Json::object()};
+    out.data["login"] = login.toStdString();
+    out.data["password"] =
+        AuthenticationAPIDataProvider::passwordHash(login, password, loginType, timestamp, Env::sipRealm())
+            .toStdString();
+    out.params["timestamp"] = timestamp.toStdString();
+    out.params["loginType"] = loginTypeName(loginType).toStdString();
+    return out;
+}
+
 }  // namespace
 
 AuthenticationAPIDataProvider::AuthenticationAPIDataProvider(std::unique_ptr<ApiClient> apiClient, QString url)
@@ -52,14 +72,9 @@ QList<Account> AuthenticationAPIDataProvider::orderAccounts(const QList<Account>
 QCoro::Task<QList<Account>> AuthenticationAPIDataProvider::login(QString login, QString password,
                                                                  LoginType loginType) {
     log.d("AuthenticationAPIDataProvider:login");
-    const QString timestamp = softdesk::getTimestamp();
-    Json data = Json::object();
-    data["login"] = login.toStdString();
-    data["password"] = passwordHash(login, password, loginType, timestamp, Env::sipRealm()).toStdString();
-    Json params = Json::object();
-    params["timestamp"] = timestamp.toStdString();
-    params["loginType"] = loginTypeName(loginType).toStdString();
-    params["data"] = std::move(data);
+    SignInParams signIn = signInParams(login, password, loginType);
+    Json& params = signIn.params;
+    params["data"] = std::move(signIn.data);
     params["platform"] = kPlatformName;
     const ApiResponse response = co_await apiClient().rpc("qvdApplicationGetSips", url(), params);
     const Json result = response.result();
@@ -74,19 +89,12 @@ QCoro::Task<QList<Account>> AuthenticationAPIDataProvider::login(QString login, 
 
 QCoro::Task<QString> AuthenticationAPIDataProvider::authSips(QString login, QString password, QStringList sips,
                                                              LoginType loginType) {
-    log.d("AuthenticationAPIDataProvider:authSips");
-    std::exception_ptr failure;
-    try {
-        const QString timestamp = softdesk::getTimestamp();
-        Json data = Json::object();
-        data["login"] = login.toStdString();
-        data["password"] = passwordHash(login, password, loginType, timestamp, Env::sipRealm()).toStdString();
-        Json params = Json::object();
-        params["timestamp"] = timestamp.toStdString();
-        params["loginType"] = loginTypeName(loginType).toStdString();
+    return serverCall("AuthenticationAPIDataProvider:authSips", [=, this]() -> QCoro::Task<QString> {
+        SignInParams signIn = signInParams(login, password, loginType);
+        Json& params = signIn.params;
         params["sips"] = textList(sips);
         params["platform"] = kPlatformName;
-        params["data"] = std::move(data);
+        params["data"] = std::move(signIn.data);
         const ApiResponse response = co_await apiClient().rpc("qvdApplicationAuthSips", url(), params);
         const Json result = response.result();
         if (!result.is_array() || result.empty() || !result.front().is_object()) {
@@ -96,17 +104,11 @@ QCoro::Task<QString> AuthenticationAPIDataProvider::authSips(QString login, QStr
         const auto it = first.find("qvdPassword");
         if (it == first.end() || !it->is_string()) throw ModelError("qvdApplicationAuthSips: no \"qvdPassword\" text");
         co_return QString::fromStdString(it->get<std::string>());
-    } catch (...) {
-        failure = std::current_exception();
-        log.e("AuthenticationAPIDataProvider:authSips", ErrorInfo::fromCurrentException());
-    }
-    rethrowAsApiException(failure);
+    });
 }
 
 QCoro::Task<bool> AuthenticationAPIDataProvider::logout(QStringList sips, long long projectId) {
-    log.d("AuthenticationAPIDataProvider:logout");
-    std::exception_ptr failure;
-    try {
+    return serverCall("AuthenticationAPIDataProvider:logout", [=, this]() -> QCoro::Task<bool> {
         Json params = Json::object();
         params["sips"] = textList(sips);
         params["projectId"] = projectId;
@@ -116,11 +118,7 @@ QCoro::Task<bool> AuthenticationAPIDataProvider::logout(QStringList sips, long l
         const auto it = result.find("logout");
         if (it == result.end() || !it->is_boolean()) throw ModelError("qvdApplicationLogout: \"logout\" is not a flag");
         co_return it->get<bool>();
-    } catch (...) {
-        failure = std::current_exception();
-        log.e("AuthenticationAPIDataProvider:logout", ErrorInfo::fromCurrentException());
-    }
-    rethrowAsApiException(failure);
+    });
 }
 
 }  // namespace softdesk

@@ -10,9 +10,7 @@ CallStatisticDataProvider::CallStatisticDataProvider(std::unique_ptr<ApiClient> 
     : APIDataProvider(std::move(apiClient)), _url(std::move(url)) {}
 
 QCoro::Task<bool> CallStatisticDataProvider::setQVDCallStatisticRedis(QString sip, QString projectId) {
-    log.d("CallStatisticDataProvider:setQVDCallStatisticRedis");
-    std::exception_ptr failure;
-    try {
+    return serverCall("CallStatisticDataProvider:setQVDCallStatisticRedis", [=, this]() -> QCoro::Task<bool> {
         Json params = Json::object();
         params["sip"] = sip.toStdString();
         params["projectId"] = projectId.toStdString();
@@ -23,11 +21,7 @@ QCoro::Task<bool> CallStatisticDataProvider::setQVDCallStatisticRedis(QString si
         const ApiResponse response = co_await apiClient().rpc("setSoftdeskCallStatisticsRedis", url, params);
         const Json result = response.result();
         co_return result.is_string() && result.get<std::string>() == "OK";
-    } catch (...) {
-        failure = std::current_exception();
-        log.e("CallStatisticDataProvider:setQVDCallStatisticRedis", ErrorInfo::fromCurrentException());
-    }
-    rethrowAsApiException(failure);
+    });
 }
 
 }  // namespace softdesk

@@ -31,9 +31,8 @@ bool CheckProjectStatusAndIsTbxEnabledProvider::isActive(const Json& result) {
 
 QCoro::Task<bool> CheckProjectStatusAndIsTbxEnabledProvider::checkProjectStatusAndIsTbxEnabled(QString sipName,
                                                                                               long long projectId) {
-    log.d("CheckProjectStatusAndIsTbxEnabledProvider:checkProjectStatusAndIsTbxEnabled");
-    std::exception_ptr failure;
-    try {
+    return serverCall("CheckProjectStatusAndIsTbxEnabledProvider:checkProjectStatusAndIsTbxEnabled",
+                      [=, this]() -> QCoro::Task<bool> {
         Json params = Json::object();
         params["sipName"] = sipName.toStdString();
         // A decimal text here, unlike the other calls.
@@ -41,12 +40,7 @@ QCoro::Task<bool> CheckProjectStatusAndIsTbxEnabledProvider::checkProjectStatusA
         const QString url = _url.isEmpty() ? Env::qvdBackendApi() : _url;
         const ApiResponse response = co_await apiClient().rpc("checkProjectStatusAndIsTbxEnabled", url, params);
         co_return isActive(response.result());
-    } catch (...) {
-        failure = std::current_exception();
-        log.e("CheckProjectStatusAndIsTbxEnabledProvider:checkProjectStatusAndIsTbxEnabled",
-              ErrorInfo::fromCurrentException());
-    }
-    rethrowAsApiException(failure);
+    });
 }
 
 }  // namespace softdesk

@@ -9,25 +9,20 @@ ClientIpDataProvider::ClientIpDataProvider(std::unique_ptr<ApiClient> apiClient,
     : APIDataProvider(std::move(apiClient)), _url(std::move(url)) {}
 
 QCoro::Task<std::optional<QString>> ClientIpDataProvider::getClientIp() {
-    log.d("ClientIpDataProvider:getClientIp");
-    std::exception_ptr failure;
-    std::optional<QString> address;
-    try {
+    return serverCall("ClientIpDataProvider:getClientIp", "ClientIpDataProvider:getClientIP", LogLevel::Error,
+                      [this]() -> QCoro::Task<std::optional<QString>> {
         // Named locals: this compiler mishandles temporaries inside co_await.
         const QString url = _url.isEmpty() ? Env::qvdBackendApi() : _url;
         const Json params = Json::object();
         ApiResponse response = co_await apiClient().rpc("getClientIP", url, params);
         const Json result = response.result();
+        std::optional<QString> address;
         if (!result.is_null()) {
             if (!result.is_string()) throw ModelError("getClientIP: \"result\" is not a text");
             address = QString::fromStdString(result.get<std::string>()).section(',', 0, 0);
         }
-    } catch (...) {
-        failure = std::current_exception();
-        log.e("ClientIpDataProvider:getClientIP", ErrorInfo::fromCurrentException());
-    }
-    if (failure) rethrowAsApiException(failure);
-    co_return address;
+        co_return address;
+    });
 }
 
 }  // namespace softdesk

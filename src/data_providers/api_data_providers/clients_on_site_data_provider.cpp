@@ -9,9 +9,8 @@ ClientsOnSiteDataProvider::ClientsOnSiteDataProvider(std::unique_ptr<ApiClient> 
     : APIDataProvider(std::move(apiClient)), _url(std::move(url)) {}
 
 QCoro::Task<std::vector<ClientOnSite>> ClientsOnSiteDataProvider::getClientOnSiteList(long long projectId) {
-    log.d("ClientsOnSiteDataProvider:getClientOnSiteList");
-    std::exception_ptr failure;
-    try {
+    return serverCall("ClientsOnSiteDataProvider:getClientOnSiteList",
+                      [=, this]() -> QCoro::Task<std::vector<ClientOnSite>> {
         Json params = Json::object();
         params["projectId"] = projectId;
         const QString url = _url.isEmpty() ? Env::platformIntegration() : _url;
@@ -26,11 +25,7 @@ QCoro::Task<std::vector<ClientOnSite>> ClientsOnSiteDataProvider::getClientOnSit
         if (!result.is_object()) throw ModelError("getRealtimeUsers: \"result\" is not an object");
         for (const auto& [key, record] : result.items()) clients.push_back(ClientOnSite::fromJson(record));
         co_return clients;
-    } catch (...) {
-        failure = std::current_exception();
-        log.e("ClientsOnSiteDataProvider:getClientOnSiteList", ErrorInfo::fromCurrentException());
-    }
-    rethrowAsApiException(failure);
+    });
 }
 
 }  // namespace softdesk

@@ -10,10 +10,9 @@ CloudSettingsDataProvider::CloudSettingsDataProvider(std::unique_ptr<ApiClient> 
     : APIDataProvider(std::move(apiClient)), _url(std::move(url)) {}
 
 QCoro::Task<bool> CloudSettingsDataProvider::saveSettingsToCloud(QString login, Settings settings) {
-    log.d("SaveSettingsToCloudDataProvider:saveSettingsToCloud");
-    std::exception_ptr failure;
-    bool ok = false;
-    try {
+    return serverCall("SaveSettingsToCloudDataProvider:saveSettingsToCloud",
+                      "SaveSettingsToCloudDataProvider:saveSettingsToCloud", LogLevel::Debug,
+                      [=, this]() -> QCoro::Task<bool> {
         Json params = Json::object();
         params["login"] = login.toStdString();
         params["platform"] = kPlatformName;
@@ -24,13 +23,8 @@ QCoro::Task<bool> CloudSettingsDataProvider::saveSettingsToCloud(QString login, 
         ApiResponse response = co_await apiClient().rpc("saveSettings", url, params);
         const Json result = response.result();
         if (!result.is_boolean()) throw ModelError("saveSettings: \"result\" is not a flag");
-        ok = result.get<bool>();
-    } catch (...) {
-        failure = std::current_exception();
-        log.d("SaveSettingsToCloudDataProvider:saveSettingsToCloud", ErrorInfo::fromCurrentException());
-    }
-    if (failure) rethrowAsApiException(failure);
-    co_return ok;
+        co_return result.get<bool>();
+    });
 }
 
 }  // namespace softdesk

@@ -10,9 +10,8 @@ DepartmentsDataProvider::DepartmentsDataProvider(std::unique_ptr<ApiClient> apiC
 
 QCoro::Task<std::vector<Department>> DepartmentsDataProvider::getDepartmentsList(long long projectId, QString sip,
                                                                                  QString authKey) {
-    log.d("DepartmentsDataProvider:getDepartmentsList");
-    std::exception_ptr failure;
-    try {
+    return serverCall("DepartmentsDataProvider:getDepartmentsList",
+                      [=, this]() -> QCoro::Task<std::vector<Department>> {
         apiClient().setHeaders({{"auth-key", authKey}});
         Json params = Json::object();
         params["projectId"] = projectId;
@@ -25,11 +24,7 @@ QCoro::Task<std::vector<Department>> DepartmentsDataProvider::getDepartmentsList
         std::vector<Department> departments;
         for (const Json& element : result) departments.push_back(Department::fromJson(element));
         co_return departments;
-    } catch (...) {
-        failure = std::current_exception();
-        log.e("DepartmentsDataProvider:getDepartmentsList", ErrorInfo::fromCurrentException());
-    }
-    rethrowAsApiException(failure);
+    });
 }
 
 }  // namespace softdesk

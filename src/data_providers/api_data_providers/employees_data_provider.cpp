@@ -10,9 +10,8 @@ EmployeesAPIDataProvider::EmployeesAPIDataProvider(std::unique_ptr<ApiClient> ap
 
 QCoro::Task<std::vector<Employee>> EmployeesAPIDataProvider::getEmployeesList(long long projectId, QString sip,
                                                                               QString authKey, long long staffId) {
-    log.d("EmployeesAPIDataProvider:getEmployeesList");
-    std::exception_ptr failure;
-    try {
+    return serverCall("EmployeesAPIDataProvider:getEmployeesList",
+                      [=, this]() -> QCoro::Task<std::vector<Employee>> {
         apiClient().setHeaders({{"auth-key", authKey}});
         Json params = Json::object();
         params["projectId"] = projectId;
@@ -32,11 +31,7 @@ QCoro::Task<std::vector<Employee>> EmployeesAPIDataProvider::getEmployeesList(lo
             }
         }
         co_return employees;
-    } catch (...) {
-        failure = std::current_exception();
-        log.e("EmployeesAPIDataProvider:getEmployeesList", ErrorInfo::fromCurrentException());
-    }
-    rethrowAsApiException(failure);
+    });
 }
 
 }  // namespace softdesk

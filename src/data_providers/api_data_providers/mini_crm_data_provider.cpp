@@ -61,9 +61,8 @@ void MiniCrmAPIDataProvider::authorize(const User& user) {
 }
 
 QCoro::Task<MiniCrmAccess> MiniCrmAPIDataProvider::getAccess(QString id, QString apiToken) {
-    log.d("MiniCrmAPIDataProvider:getAccess");
-    std::exception_ptr failure;
-    try {
+    return serverCall("MiniCrmAPIDataProvider:getAccess", "MiniCrmAPIDataProvider:getAccess", LogLevel::Debug,
+                      [=, this]() -> QCoro::Task<MiniCrmAccess> {
         // The login carries no bearer token: a null value leaves out what an
         // earlier call (maybe of another user) put in the client's defaults.
         apiClient().setHeaders({{"Authorization", QString()}, {"x-project-id", QString()}});
@@ -79,17 +78,11 @@ QCoro::Task<MiniCrmAccess> MiniCrmAPIDataProvider::getAccess(QString id, QString
         access.token = json::requireString(answer, "MiniCrmAccess", "token");
         access.expired = _clock().addSecs(kTokenLifetimeSeconds).toString(kExpiredFormat);
         co_return access;
-    } catch (...) {
-        failure = std::current_exception();
-        log.d("MiniCrmAPIDataProvider:getAccess", ErrorInfo::fromCurrentException());
-    }
-    rethrowAsApiException(failure);
+    });
 }
 
 QCoro::Task<ClientsData> MiniCrmAPIDataProvider::getClientsList(int page, QString search, User user) {
-    log.d("MiniCrmAPIDataProvider:getClientsList");
-    std::exception_ptr failure;
-    try {
+    return serverCall("MiniCrmAPIDataProvider:getClientsList", [=, this]() -> QCoro::Task<ClientsData> {
         authorize(user);
         QString url = base() + "/contacts?itemsPerPage=" + QString::number(kItemsPerPage) + "&page=" +
                       QString::number(page);
@@ -111,36 +104,30 @@ QCoro::Task<ClientsData> MiniCrmAPIDataProvider::getClientsList(int page, QStrin
         data.nextPage = pageNumber(next);
         for (const Json& member : members) data.clients.push_back(Client::fromJson(member));
         co_return data;
-    } catch (...) {
-        failure = std::current_exception();
-        log.e("MiniCrmAPIDataProvider:getClientsList", ErrorInfo::fromCurrentException());
-    }
-    rethrowAsApiException(failure);
+    });
 }
 
 QCoro::Task<Client> MiniCrmAPIDataProvider::getClientById(QString id, User user) {
-    log.d("MiniCrmAPIDataProvider: getClientById " + id);
-    std::exception_ptr failure;
-    try {
+    return serverCall("MiniCrmAPIDataProvider: getClientById " + id,
+                      "MiniCrmAPIDataProvider: getClientById error",
+                      LogLevel::Error,
+                      [=, this]() -> QCoro::Task<Client> {
         authorize(user);
         const QString url = base() + "/contacts/" + encoded(id);
         const ApiResponse response = co_await apiClient().get(url);
         const Json& answer = requireObjectAnswer(answerOf(response));
         throwOnMessage(answer);
         co_return Client::fromJson(answer);
-    } catch (...) {
-        failure = std::current_exception();
-        log.e("MiniCrmAPIDataProvider: getClientById error", ErrorInfo::fromCurrentException());
-    }
-    rethrowAsApiException(failure);
+    });
 }
 
 QCoro::Task<Client> MiniCrmAPIDataProvider::saveClient(User user, std::vector<TextFieldData> directions,
                                                        std::optional<long long> id, QString fullName,
                                                        std::vector<KeptClientContact> kept) {
-    log.d("MiniCrmAPIDataProvider: saveClient");
-    std::exception_ptr failure;
-    try {
+    return serverCall("MiniCrmAPIDataProvider: saveClient",
+                      "MiniCrmAPIDataProvider: saveClient error",
+                      LogLevel::Error,
+                      [=, this]() -> QCoro::Task<Client> {
         authorize(user);
         apiClient().setHeaders({{"Content-Type", "application/ld+json"}});
         Json list = Json::array();
@@ -155,35 +142,27 @@ QCoro::Task<Client> MiniCrmAPIDataProvider::saveClient(User user, std::vector<Te
             id ? apiClient().put(url, std::move(body)) : apiClient().post(url, std::move(body));
         const ApiResponse response = co_await std::move(request);
         co_return Client::fromJson(requireObjectAnswer(answerOf(response)));
-    } catch (...) {
-        failure = std::current_exception();
-        log.e("MiniCrmAPIDataProvider: saveClient error", ErrorInfo::fromCurrentException());
-    }
-    rethrowAsApiException(failure);
+    });
 }
 
 QCoro::Task<> MiniCrmAPIDataProvider::removeClientContact(User user, long long id) {
-    log.d("MiniCrmAPIDataProvider:removeClientContact");
-    std::exception_ptr failure;
-    try {
+    return serverCall("MiniCrmAPIDataProvider:removeClientContact",
+                      "MiniCrmAPIDataProvider:removeClientContact",
+                      LogLevel::Debug,
+                      [=, this]() -> QCoro::Task<> {
         authorize(user);
         const QString url = base() + "/contacts/" + QString::number(id);
         const ApiResponse response = co_await apiClient().del(url);
         // A refusal can come with a success status: the client is still there.
         throwOnMessage(answerOf(response));
         co_return;
-    } catch (...) {
-        failure = std::current_exception();
-        log.d("MiniCrmAPIDataProvider:removeClientContact", ErrorInfo::fromCurrentException());
-    }
-    rethrowAsApiException(failure);
+    });
 }
 
 QCoro::Task<CRMCallData> MiniCrmAPIDataProvider::getCallerDataFromMiniCRM(User user, QString number,
                                                                          std::optional<QString> contactId) {
-    log.d("MiniCrmAPIDataProvider:getCallerDataFromMiniCRM");
-    std::exception_ptr failure;
-    try {
+    return serverCall("MiniCrmAPIDataProvider:getCallerDataFromMiniCRM",
+                      [=, this]() -> QCoro::Task<CRMCallData> {
         authorize(user);
         const QString caller = checkIsName(number) ? number : TransformerHelper::clearedPhoneNumber(number);
         const QString url = contactId ? base() + "/contacts/" + encoded(*contactId)
@@ -197,11 +176,7 @@ QCoro::Task<CRMCallData> MiniCrmAPIDataProvider::getCallerDataFromMiniCRM(User u
         if (contactId) co_return CRMCallData::fromJson(answer);
         const Json& members = json::requireArray(answer, "CRMCallData", "hydra:member");
         co_return CRMCallData::fromJson(members.empty() ? Json::object() : members.front());
-    } catch (...) {
-        failure = std::current_exception();
-        log.e("MiniCrmAPIDataProvider:getCallerDataFromMiniCRM", ErrorInfo::fromCurrentException());
-    }
-    rethrowAsApiException(failure);
+    });
 }
 
 }  // namespace softdesk

@@ -10,10 +10,7 @@ QVDVersionAPIDataProvider::QVDVersionAPIDataProvider(std::unique_ptr<ApiClient> 
 
 QCoro::Task<QString> QVDVersionAPIDataProvider::checkQVDVersion(QString appName, QString branchName, QString version,
                                                                 QString commitHash, QString platform) {
-    log.d("QVDVersionAPIDataProvider:checkQVDVersion");
-    std::exception_ptr failure;
-    QString severity;
-    try {
+    return serverCall("QVDVersionAPIDataProvider:checkQVDVersion", [=, this]() -> QCoro::Task<QString> {
         Json params = Json::object();
         params["appName"] = appName.toStdString();
         params["branchName"] = branchName.toStdString();
@@ -24,17 +21,9 @@ QCoro::Task<QString> QVDVersionAPIDataProvider::checkQVDVersion(QString appName,
         const QString url = _url.isEmpty() ? Env::qvdBackendApi() : _url;
         ApiResponse response = co_await apiClient().rpc("checkVersion", url, params);
         const Json result = response.result();
-        if (result.is_boolean() && !result.get<bool>()) {
-            severity = "none";
-        } else {
-            severity = json::requireString(result, "checkVersion result", "severity");
-        }
-    } catch (...) {
-        failure = std::current_exception();
-        log.e("QVDVersionAPIDataProvider:checkQVDVersion", ErrorInfo::fromCurrentException());
-    }
-    if (failure) rethrowAsApiException(failure);
-    co_return severity;
+        if (result.is_boolean() && !result.get<bool>()) co_return QString("none");
+        co_return json::requireString(result, "checkVersion result", "severity");
+    });
 }
 
 }  // namespace softdesk

@@ -17,9 +17,7 @@ ScoutInfoAPIDataProvider::ScoutInfoAPIDataProvider(std::unique_ptr<ApiClient> ap
 QCoro::Task<ScoutInfo> ScoutInfoAPIDataProvider::getQVDScoutInfoData(QString projectId, QString clientId,
                                                                      QString periodInDays, QString sessionsLimit,
                                                                      QString apiKey) {
-    log.d("ScoutInfoAPIDataProvider:getQVDScoutInfoData");
-    std::exception_ptr failure;
-    try {
+    return serverCall("ScoutInfoAPIDataProvider:getQVDScoutInfoData", [=, this]() -> QCoro::Task<ScoutInfo> {
         apiClient().setHeaders({{"apikey", apiKey}});
         Json params = Json::object();
         params["projectId"] = projectId.toStdString();
@@ -50,19 +48,14 @@ QCoro::Task<ScoutInfo> ScoutInfoAPIDataProvider::getQVDScoutInfoData(QString pro
         }
         co_return ScoutInfo::fromJson(json::requireObject(answer, "getQvdScoutData", "result"), projectId, clientId,
                                       reports);
-    } catch (...) {
-        failure = std::current_exception();
-        log.e("ScoutInfoAPIDataProvider:getQVDScoutInfoData", ErrorInfo::fromCurrentException());
-    }
-    rethrowAsApiException(failure);
+    });
 }
 
 QCoro::Task<CRMCallData> ScoutInfoAPIDataProvider::getCallerDataFromCRM(QString projectId, QString number,
                                                                         QString leadId, QString contactId,
                                                                         QString apiKey) {
-    log.d("ScoutInfoAPIDataProvider:getCallerDataFromCRM");
-    std::exception_ptr failure;
-    try {
+    return serverCall("ScoutInfoAPIDataProvider:getCallerDataFromCRM",
+                      [=, this]() -> QCoro::Task<CRMCallData> {
         for (const auto& [name, value] : apiClient().headers()) {
             if (name.compare("apikey", Qt::CaseInsensitive) == 0 && value != apiKey) {
                 apiClient().setHeaders({{"apikey", apiKey}});
@@ -84,11 +77,7 @@ QCoro::Task<CRMCallData> ScoutInfoAPIDataProvider::getCallerDataFromCRM(QString 
         const ApiResponse response = co_await apiClient().rpc("getCallerDataFromCRM", platform, params);
         if (!response.data.is_object()) throw ModelError("getCallerDataFromCRM: the answer is not a JSON object");
         co_return CRMCallData::fromJson(json::requireObject(response.data, "getCallerDataFromCRM", "result"));
-    } catch (...) {
-        failure = std::current_exception();
-        log.e("ScoutInfoAPIDataProvider:getCallerDataFromCRM", ErrorInfo::fromCurrentException());
-    }
-    rethrowAsApiException(failure);
+    });
 }
 
 }  // namespace softdesk

@@ -9,10 +9,7 @@ TBXAPIDataProvider::TBXAPIDataProvider(std::unique_ptr<ApiClient> apiClient, QSt
     : APIDataProvider(std::move(apiClient)), _url(std::move(url)) {}
 
 QCoro::Task<bool> TBXAPIDataProvider::setTbxSipStatus(QString projectId, QString sip, bool online) {
-    log.d("TBXAPIDataProvider:setTbxSipStatus");
-    std::exception_ptr failure;
-    bool ok = false;
-    try {
+    return serverCall("TBXAPIDataProvider:setTbxSipStatus", [=, this]() -> QCoro::Task<bool> {
         Json params = Json::object();
         params["projectId"] = projectId.toStdString();
         params["sip"] = sip.toStdString();
@@ -22,13 +19,8 @@ QCoro::Task<bool> TBXAPIDataProvider::setTbxSipStatus(QString projectId, QString
         ApiResponse response = co_await apiClient().rpc("catchTbxSipStatus", url, params);
         const Json result = response.result();
         if (!result.is_boolean()) throw ModelError("catchTbxSipStatus: \"result\" is not a flag");
-        ok = result.get<bool>();
-    } catch (...) {
-        failure = std::current_exception();
-        log.e("TBXAPIDataProvider:setTbxSipStatus", ErrorInfo::fromCurrentException());
-    }
-    if (failure) rethrowAsApiException(failure);
-    co_return ok;
+        co_return result.get<bool>();
+    });
 }
 
 }  // namespace softdesk
