@@ -4,18 +4,13 @@
 // changes it in place; two records are equal only when they are one object.
 
 #include "models/call_crm_card.h"
-#include "sip/sip_types.h"
+#include "models/call_session_state.h"
 
-#include <QPointer>
 #include <QString>
 
 #include <optional>
 
 namespace softdesk {
-
-namespace sip {
-class Call;
-}
 
 enum class ExtendedCallStatuses { init, connecting, progress, busy, ended, declined };
 enum class ExtendedCallTypes { outgoing, incoming, powerDialer, deepLink, deepLinkSpy };
@@ -31,9 +26,8 @@ public:
     QString uuid;
     QString number;
     std::optional<QString> clientId;
-    QPointer<sip::Call> call;
-    // The agent's last reported state of `call`.
-    sip::CallStateKind callState = sip::CallStateKind::None;
+    // The agent's last reported state of the call's session.
+    CallSessionStates callState = CallSessionStates::none;
     qint64 callStart = 0;  // ms since the epoch; 0: not started
     std::optional<QString> clientName;
     std::optional<CallCrmCard> crmCallData;
@@ -45,7 +39,7 @@ public:
     bool isOutgoingType() const { return extendedType == ExtendedCallTypes::outgoing; }
     bool isIncomingType() const { return extendedType == ExtendedCallTypes::incoming; }
     bool isNotSpyType() const { return extendedType != ExtendedCallTypes::deepLinkSpy; }
-    bool isHold() const { return callState == sip::CallStateKind::Hold; }
+    bool isHold() const { return callState == CallSessionStates::hold; }
     bool isDialingStatus() const {
         return extendedStatus == ExtendedCallStatuses::connecting || extendedStatus == ExtendedCallStatuses::init;
     }

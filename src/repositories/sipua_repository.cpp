@@ -7,7 +7,9 @@
 #include "data_providers/store_data_providers/user_data_provider.h"
 #include "env/env.h"
 #include "media/webrtc_session_factory.h"
+#include "models/call_tag_replaces.h"
 #include "models/stun_server.h"
+#include "sip/sip_call.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,6 +21,86 @@ namespace softdesk {
 
 namespace {
 constexpr int kSipPort = 5071;
+
+CallSessionStates sessionState(sip::CallStateKind kind) {
+    switch (kind) {
+    case sip::CallStateKind::None: return CallSessionStates::none;
+    case sip::CallStateKind::CallInitiation: return CallSessionStates::callInitiation;
+    case sip::CallStateKind::Connecting: return CallSessionStates::connecting;
+    case sip::CallStateKind::Progress: return CallSessionStates::progress;
+    case sip::CallStateKind::Accepted: return CallSessionStates::accepted;
+    case sip::CallStateKind::Confirmed: return CallSessionStates::confirmed;
+    case sip::CallStateKind::Ended: return CallSessionStates::ended;
+    case sip::CallStateKind::Failed: return CallSessionStates::failed;
+    case sip::CallStateKind::Muted: return CallSessionStates::muted;
+    case sip::CallStateKind::Unmuted: return CallSessionStates::unmuted;
+    case sip::CallStateKind::Hold: return CallSessionStates::hold;
+    case sip::CallStateKind::Unhold: return CallSessionStates::unhold;
+    }
+    return CallSessionStates::none;
+}
+
+SIPUARegistrationStates registrationState(sip::RegistrationStateKind kind) {
+    switch (kind) {
+    case sip::RegistrationStateKind::None: return SIPUARegistrationStates::none;
+    case sip::RegistrationStateKind::Registered: return SIPUARegistrationStates::registered;
+    case sip::RegistrationStateKind::Unregistered: return SIPUARegistrationStates::unregistered;
+    case sip::RegistrationStateKind::RegistrationFailed: return SIPUARegistrationStates::registrationFailed;
+    }
+    return SIPUARegistrationStates::none;
+}
+
+SIPUATransportStates transportState(sip::TransportStateKind kind) {
+    switch (kind) {
+    case sip::TransportStateKind::None: return SIPUATransportStates::none;
+    case sip::TransportStateKind::Connecting: return SIPUATransportStates::connecting;
+    case sip::TransportStateKind::Connected: return SIPUATransportStates::connected;
+    case sip::TransportStateKind::Disconnected: return SIPUATransportStates::disconnected;
+    }
+    return SIPUATransportStates::none;
+}
+
+// A command for an id the agent has no call for.
+bool noCall(const char* method, const QString& id) {
+    log.w(QStringLiteral("SIPUARepository:%1: no call with id:").arg(QLatin1String(method)) + id);
+    return false;
+}
+
+// The first value of the call's "X-Uniqueid", the id the caller chose.
+QString uniqueIdOf(const sip::Call* call) {
+    const QByteArray header = call->initialRequestHeader("X-Uniqueid");
+    if (header.isEmpty()) return {};
+    return QString::fromUtf8(sip::SipMessage::splitValues(header).value(0)).trimmed();
+}
+
+SIPUACallDirections directionOf(const sip::Call* call) {
+    return call->direction() == sip::Call::Direction::Incoming ? SIPUACallDirections::incoming
+                                                               : SIPUACallDirections::outgoing;
+}
+}  // namespace
+
+QString sipuaDirectionText(SIPUACallDirections direction) {
+    return direction == SIPUACallDirections::incoming ? QStringLiteral("INCOMING") : QStringLiteral("OUTGOING");
+}
+
+QString sipuaStateName(SIPUARegistrationStates state) {
+    switch (state) {
+    case SIPUARegistrationStates::none: return QStringLiteral("none");
+    case SIPUARegistrationStates::registered: return QStringLiteral("registered");
+    case SIPUARegistrationStates::unregistered: return QStringLiteral("unregistered");
+    case SIPUARegistrationStates::registrationFailed: return QStringLiteral("registrationFailed");
+    }
+    return {};
+}
+
+QString sipuaStateName(SIPUATransportStates state) {
+    switch (state) {
+    case SIPUATransportStates::none: return QStringLiteral("none");
+    case SIPUATransportStates::connecting: return QStringLiteral("connecting");
+    case SIPUATransportStates::connected: return QStringLiteral("connected");
+    case SIPUATransportStates::disconnected: return QStringLiteral("disconnected");
+    }
+    return {};
 }
 
 SIPUARepository::SIPUARepository(SettingsDataProvider* settingsDataProvider, UserDataProvider* userDataProvider,
@@ -29,6 +111,7 @@ SIPUARepository::SIPUARepository(SettingsDataProvider* settingsDataProvider, Use
       _tuning(std::move(tuning)) {}
 
 SIPUARepository::~SIPUARepository() {
+    _listener = nullptr;
     if (_agent) {
         _agent->setListener(nullptr);
         _agent->stop();
@@ -83,7 +166,7 @@ sip::UaSettings SIPUARepository::buildSetting(const User& user, const std::optio
     return s;
 }
 
-void SIPUARepository::connect(sip::UaListener* listener) {
+void SIPUARepository::connect(SIPUAListener* listener) {
     log.d("SIPUARepository:connect");
     if (_agent) {
         log.d("SIPUARepository:connect: SIPUA helper already initialized");
@@ -106,7 +189,8 @@ void SIPUARepository::connect(sip::UaListener* listener) {
     if (!agent->start(buildSetting(*user, _settingsDataProvider->getSettings()), &error)) {
         throw std::runtime_error(("SIPUARepository:connect: " + error).toStdString());
     }
-    agent->setListener(listener);
+    _listener = listener;
+    agent->setListener(this);
     _agent = std::move(agent);
 }
 
@@ -115,16 +199,16 @@ bool SIPUARepository::isRegistered() const {
     return _agent && _agent->isStarted() && _agent->isRegistered();
 }
 
-sip::Call* SIPUARepository::callTo(const QString& number) {
+bool SIPUARepository::callTo(const QString& number) {
     log.d("SIPUARepository:callTo: number:" + number);
     if (!_agent) throw std::runtime_error("SIPUARepository:callTo: SIPUA must be initialized and connected first");
     QString error;
     sip::Call* call = _agent->call(number, _agent->callOptions(), &error);
     if (!call) log.w("SIPUARepository:callTo", error);
-    return call;
+    return call != nullptr;
 }
 
-sip::Call* SIPUARepository::callToSpy(const QString& spyId) {
+bool SIPUARepository::callToSpy(const QString& spyId) {
     log.d("SIPUARepository:callToSpy");
     if (!_agent) throw std::runtime_error("SIPUARepository:callToSpy: SIPUA must be initialized and connected first");
     sip::CallOptions options = _agent->callOptions();
@@ -132,7 +216,7 @@ sip::Call* SIPUARepository::callToSpy(const QString& spyId) {
     QString error;
     sip::Call* call = _agent->call(QStringLiteral("spychannel"), options, &error);
     if (!call) log.w("SIPUARepository:callToSpy", error);
-    return call;
+    return call != nullptr;
 }
 
 sip::CallOptions SIPUARepository::getCallOptions() const {
@@ -141,11 +225,15 @@ sip::CallOptions SIPUARepository::getCallOptions() const {
     return _agent->callOptions();
 }
 
-void SIPUARepository::dispose(sip::UaListener* listener) {
+void SIPUARepository::dispose(SIPUAListener* listener) {
     log.d("SIPUARepository:dispose");
     if (!_agent) return;
     try {
-        _agent->removeListener(listener);
+        if (_listener == listener) _listener = nullptr;
+        // The stopped agent ends its calls without telling anyone: they are
+        // no longer the engine's.
+        _agent->removeListener(this);
+        _forgetCalls();
         // stop() ends the calls, unregisters when registered and then closes
         // the transport.
         _agent->stop();
@@ -169,6 +257,185 @@ void SIPUARepository::waitForStopped(int timeoutMs) {
     };
     while (pending() && timer.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     _retiring.clear();
+}
+
+// ---- the agent's reports ---------------------------------------------------
+
+void SIPUARepository::registrationStateChanged(const sip::RegistrationState& state) {
+    if (!_listener) return;
+    _listener->registrationStateChanged({registrationState(state.state), state.statusCode, state.reason});
+}
+
+void SIPUARepository::transportStateChanged(const sip::TransportState& state) {
+    if (!_listener) return;
+    _listener->transportStateChanged({transportState(state.state), state.reason, state.reason == sip::kCloseByLocal});
+}
+
+void SIPUARepository::onNewMessage(const sip::SipMessage& request) {
+    if (!_listener) return;
+    _listener->onNewMessage({QString::fromUtf8(request.method()), QString::fromUtf8(request.requestUri())});
+}
+
+QString SIPUARepository::_getCallId(sip::Call* call) const {
+    if (auto it = _callIds.constFind(call); it != _callIds.constEnd()) return *it;
+    QString id = call->id();
+    if (id.isEmpty()) id = QString::number(quintptr(call));
+    log.d("SIPUARepository:_getCallId " + call->id());
+    try {
+        const QString unique = uniqueIdOf(call);
+        // A caller-chosen id never takes over a live call's record.
+        if (!unique.isEmpty() && !(_listener && _listener->hasCallRecord(unique))) id = unique;
+    } catch (...) {
+        log.e("SIPUARepository:_getCallId", ErrorInfo::fromCurrentException());
+    }
+    return id;
+}
+
+void SIPUARepository::callStateChanged(sip::Call* call, const sip::CallState& state) {
+    if (!_listener || !call) return;
+    SIPUACallReport report;
+    report.id = _getCallId(call);
+    report.direction = directionOf(call);
+    report.remoteNumber = call->remoteIdentity();
+    report.remoteDisplayName = call->remoteDisplayName();
+    report.uniqueId = uniqueIdOf(call);
+    report.state = sessionState(state.state);
+    report.causeCode = state.causeCode;
+    report.cause = state.cause;
+    report.originator = state.originator;
+    report.provisionalCode = state.provisionalCode;
+    if (state.state == sip::CallStateKind::CallInitiation) {
+        _callIds.insert(call, report.id);
+        // Calls the agent has let go of leave room for the new one.
+        erase_if(_calls, [](const auto& entry) { return entry.value().isNull(); });
+        _calls.insert(report.id, call);
+    }
+    if (state.state == sip::CallStateKind::Ended || state.state == sip::CallStateKind::Failed) _callIds.remove(call);
+    _listener->callStateChanged(report);
+}
+
+void SIPUARepository::_forgetCalls() {
+    _callIds.clear();
+    _calls.clear();
+}
+
+// ---- commands on calls -----------------------------------------------------
+
+sip::Call* SIPUARepository::_find(const QString& id) const {
+    const QPointer<sip::Call> call = _calls.value(id);
+    return call.data();
+}
+
+sip::Call* SIPUARepository::agentCall(const QString& id) const { return _find(id); }
+
+bool SIPUARepository::hasCall(const QString& id) const {
+    log.d("SIPUARepository:hasCall: id:" + id);
+    return _find(id) != nullptr;
+}
+
+bool SIPUARepository::isEstablished(const QString& id) const {
+    log.d("SIPUARepository:isEstablished: id:" + id);
+    const sip::Call* call = _find(id);
+    return call && call->isEstablished();
+}
+
+bool SIPUARepository::isOnLocalHold(const QString& id) const {
+    log.d("SIPUARepository:isOnLocalHold: id:" + id);
+    const sip::Call* call = _find(id);
+    return call && call->isOnLocalHold();
+}
+
+bool SIPUARepository::answer(const QString& id) {
+    log.d("SIPUARepository:answer: id:" + id);
+    sip::Call* call = _find(id);
+    if (!call) return noCall("answer", id);
+    return call->answer(getCallOptions());
+}
+
+bool SIPUARepository::terminate(const QString& id, std::optional<int> statusCode) {
+    log.d("SIPUARepository:terminate: id:" + id + " status:" +
+          (statusCode ? QString::number(*statusCode) : QStringLiteral("none")));
+    sip::Call* call = _find(id);
+    if (!call) return noCall("terminate", id);
+    return call->terminate(statusCode);
+}
+
+bool SIPUARepository::hangup(const QString& id) {
+    log.d("SIPUARepository:hangup: id:" + id);
+    sip::Call* call = _find(id);
+    if (!call) return noCall("hangup", id);
+    return call->hangup();
+}
+
+bool SIPUARepository::hold(const QString& id) {
+    log.d("SIPUARepository:hold: id:" + id);
+    sip::Call* call = _find(id);
+    if (!call) return noCall("hold", id);
+    return call->hold();
+}
+
+bool SIPUARepository::unhold(const QString& id) {
+    log.d("SIPUARepository:unhold: id:" + id);
+    sip::Call* call = _find(id);
+    if (!call) return noCall("unhold", id);
+    return call->unhold();
+}
+
+bool SIPUARepository::mute(const QString& id) {
+    log.d("SIPUARepository:mute: id:" + id);
+    sip::Call* call = _find(id);
+    if (!call) return noCall("mute", id);
+    // The agent ignores a repeat and an ended call.
+    if (call->isEnded() || call->isMuted()) return false;
+    call->mute();
+    return true;
+}
+
+bool SIPUARepository::unmute(const QString& id) {
+    log.d("SIPUARepository:unmute: id:" + id);
+    sip::Call* call = _find(id);
+    if (!call) return noCall("unmute", id);
+    if (call->isEnded() || !call->isMuted()) return false;
+    call->unmute();
+    return true;
+}
+
+bool SIPUARepository::sendDtmf(const QString& id, const QString& tones) {
+    log.d("SIPUARepository:sendDtmf: id:" + id);
+    sip::Call* call = _find(id);
+    if (!call) return noCall("sendDtmf", id);
+    return call->sendDtmf(tones);
+}
+
+bool SIPUARepository::blindTransfer(const QString& id, const QString& number) {
+    log.d("SIPUARepository:blindTransfer: id:" + id + " number:" + number);
+    sip::Call* call = _find(id);
+    if (!call) return noCall("blindTransfer", id);
+    return call->refer(number);
+}
+
+std::optional<bool> SIPUARepository::attendedTransfer(const QString& heldId, const QString& activeId) {
+    log.d("SIPUARepository:attendedTransfer: held:" + heldId + " active:" + activeId);
+    sip::Call* held = _find(heldId);
+    sip::Call* active = _find(activeId);
+    if (!held || !active) {
+        noCall("attendedTransfer", held ? activeId : heldId);
+        return std::nullopt;
+    }
+    const bool activeOut = active->direction() == sip::Call::Direction::Outgoing;
+    sip::Call* referOn = activeOut ? held : active;
+    sip::Call* replaced = activeOut ? active : held;
+    const CallTagReplaces tags{replaced->sipCallId(), replaced->localTag(), replaced->remoteTag()};
+    if (!tags.isComplete()) {
+        log.w("SIPUARepository:attendedTransfer: the replaced dialog has no complete tags");
+        return std::nullopt;
+    }
+    sip::ReferOptions options;
+    options.replaces = sip::CallTagReplaces{tags.call_id, tags.from_tag, tags.to_tag};
+    options.extraHeaders = {{QStringLiteral("Referred-By"),
+                             QStringLiteral("<sip:") + referOn->remoteIdentity() + QLatin1Char('@') + Env::sipDomain() +
+                                 QLatin1Char('>')}};
+    return referOn->refer(replaced->remoteIdentity(), options);
 }
 
 }  // namespace softdesk

@@ -190,9 +190,9 @@ private slots:
         // Attended transfer: both of A's calls are outgoing, so REFER goes
         // on the held call (to B) and replaces A's dialog with C; A hangs
         // up both legs at once.
-        const QString callId = ac->call->sipCallId();
-        const QString localTag = ac->call->localTag();
-        const QString remoteTag = ac->call->remoteTag();
+        const QString callId = a.agentCall(ac)->sipCallId();
+        const QString localTag = a.agentCall(ac)->localTag();
+        const QString remoteTag = a.agentCall(ac)->remoteTag();
         a.bloc->add(AttendedTransferTheNumberVoipEvent{ab->id});
         QVERIFY(a.waitCalls(0));
         QVERIFY(b.waitCalls(0));

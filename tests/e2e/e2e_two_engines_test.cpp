@@ -135,7 +135,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(out->isHold(), 8000);
         QVERIFY(a.silent());
         a.bloc->add(UnholdCallControlVoipEvent{out->id});
-        QTRY_COMPARE_WITH_TIMEOUT(out->callState, sip::CallStateKind::Unhold, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(out->callState, CallSessionStates::unhold, 8000);
         QVERIFY(a.hears(kToneB));
         QVERIFY(b.hears(kToneA));
 

@@ -136,6 +136,8 @@ public:
         return QTest::qWaitFor([&] { return s().calls->size() == n; }, ms);
     }
     CallPtr call(int i) const { return s().calls->entries().at(i).second; }
+    // The agent's call behind a record (none once the agent let it go).
+    sip::Call* agentCall(const CallPtr& record) const { return record ? sipua->agentCall(record->id) : nullptr; }
 
     VersionReady version;
     QTemporaryDir dir;

@@ -195,8 +195,8 @@ private slots:
 
         // DTMF only while talking, through the active call's media.
         e.bloc->add(SendDTMFVoipEvent{"12#"});
-        QTRY_VERIFY(a->call && a->call->mediaSession() &&
-                    static_cast<sip::test::FakeMediaSession*>(a->call->mediaSession())->dtmf.contains("12#"));
+        QTRY_VERIFY(e.agentCall(a) && e.agentCall(a)->mediaSession() &&
+                    static_cast<sip::test::FakeMediaSession*>(e.agentCall(a)->mediaSession())->dtmf.contains("12#"));
 
         e.bloc->add(CallTheNumberVoipEvent{"103", "", ExtendedCallTypes::outgoing});
         QVERIFY(e.waitCalls(2));
@@ -209,7 +209,7 @@ private slots:
 
         e.bloc->add(ChangeActiveControlVoipEvent{a->id});
         QTRY_VERIFY_WITH_TIMEOUT(b->isHold(), 8000);
-        QTRY_COMPARE_WITH_TIMEOUT(a->callState, CallStateKind::Unhold, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(a->callState, CallSessionStates::unhold, 8000);
         QCOMPARE(e.s().activeCall, a);
 
         // The held call ends: the talking one is not touched.
@@ -217,8 +217,8 @@ private slots:
         QVERIFY(e.waitCalls(1));
         QCOMPARE(e.s().activeCall, a);
         QTest::qWait(300);
-        QCOMPARE(a->callState, CallStateKind::Unhold);
-        QVERIFY(a->call->isEstablished() && !a->call->isOnLocalHold());
+        QCOMPARE(a->callState, CallSessionStates::unhold);
+        QVERIFY(e.agentCall(a)->isEstablished() && !e.agentCall(a)->isOnLocalHold());
     }
 
     void blindTransfer() {
@@ -255,9 +255,9 @@ private slots:
         const CallPtr second = e.call(1);
         QTRY_COMPARE_WITH_TIMEOUT(second->extendedStatus, ExtendedCallStatuses::progress, 8000);
         QTRY_VERIFY_WITH_TIMEOUT(first->isHold(), 8000);
-        const QString callId = second->call->sipCallId();
-        const QString localTag = second->call->localTag();
-        const QString remoteTag = second->call->remoteTag();
+        const QString callId = e.agentCall(second)->sipCallId();
+        const QString localTag = e.agentCall(second)->localTag();
+        const QString remoteTag = e.agentCall(second)->remoteTag();
 
         // Both dialled: REFER goes on the held call and replaces the active one.
         e.bloc->add(AttendedTransferTheNumberVoipEvent{first->id});
@@ -282,8 +282,8 @@ private slots:
 
         QString header;
         QObject::connect(e.bloc.get(), &BlocBase::stateChanged, e.bloc.get(), [&] {
-            if (const CallPtr spy = e.s().getSpyCall(); spy && spy->call)
-                header = QString::fromUtf8(spy->call->initialRequestHeader("X-spy-unique"));
+            if (sip::Call* spy = e.agentCall(e.s().getSpyCall()))
+                header = QString::fromUtf8(spy->initialRequestHeader("X-spy-unique"));
         });
         e.bloc->add(SpyCallTheNumberVoipEvent{"79001234567", "spy42", ExtendedCallTypes::deepLinkSpy, "visitor-1"});
         QVERIFY(e.waitCalls(1));
@@ -292,7 +292,7 @@ private slots:
         QTRY_COMPARE(spy->number, QString("79001234567"));
         QCOMPARE(spy->clientId, std::optional<QString>("visitor-1"));
         QTRY_COMPARE(header, QString("spy42"));
-        QCOMPARE(spy->call->remoteIdentity(), QString("spychannel"));
+        QCOMPARE(e.agentCall(spy)->remoteIdentity(), QString("spychannel"));
         // Nobody serves the listen-in channel here: the refusal is the error.
         QVERIFY(e.waitCalls(0));
         QTRY_COMPARE(e.s().voIPError, std::optional(VoIPError::connectToSpyError));

@@ -1,13 +1,23 @@
-// The call records, the engine's state rules, the telephony store and the
-// STUN input.
+// The call records, the engine's state rules, the telephony store, the STUN
+// input and the SIP repository's commands on calls it does not have.
 
 #include "bloc/voip/voip_state.h"
 #include "models/extended_call.h"
 #include "models/stun_server.h"
+#include "repositories/sipua_repository.h"
 #include "repositories/telephony_data_store_repository.h"
+#include "support/log_capture.h"
 #include "support/test_main.h"
 
 #include <QTest>
+
+#include <functional>
+
+namespace softdesk {
+// A command of the SIP repository, as a column of a test table.
+using RepositoryCommand = std::function<bool(SIPUARepository&)>;
+}  // namespace softdesk
+Q_DECLARE_METATYPE(softdesk::RepositoryCommand)
 
 namespace softdesk {
 
@@ -141,7 +151,7 @@ private slots:
         VoIPState s;
         auto talking = makeCall("t", ExtendedCallStatuses::progress);
         auto held = makeCall("h", ExtendedCallStatuses::progress);
-        held->callState = sip::CallStateKind::Hold;
+        held->callState = CallSessionStates::hold;
         s.calls->insert("t", talking);
         s.calls->insert("h", held);
         QCOMPARE(s.getWaitingCalls().keys(), QStringList{"h"});
@@ -179,6 +189,41 @@ private slots:
 
         store.clear();
         QCOMPARE(store.getTelephonyData("79123456789"), TelephonyData::dummy("79123456789"));
+    }
+
+    // Without an agent, or for an id the agent never reported, a command is
+    // refused with a warning and touches nothing.
+    void commandsOnUnknownCalls_data() {
+        using Command = RepositoryCommand;
+        QTest::addColumn<Command>("command");
+        QTest::addColumn<QString>("method");
+        QTest::newRow("answer") << Command([](SIPUARepository& r) { return r.answer("x1"); }) << "answer";
+        QTest::newRow("terminate") << Command([](SIPUARepository& r) { return r.terminate("x1", 486); }) << "terminate";
+        QTest::newRow("hangup") << Command([](SIPUARepository& r) { return r.hangup("x1"); }) << "hangup";
+        QTest::newRow("hold") << Command([](SIPUARepository& r) { return r.hold("x1"); }) << "hold";
+        QTest::newRow("unhold") << Command([](SIPUARepository& r) { return r.unhold("x1"); }) << "unhold";
+        QTest::newRow("mute") << Command([](SIPUARepository& r) { return r.mute("x1"); }) << "mute";
+        QTest::newRow("unmute") << Command([](SIPUARepository& r) { return r.unmute("x1"); }) << "unmute";
+        QTest::newRow("dtmf") << Command([](SIPUARepository& r) { return r.sendDtmf("x1", "12#"); }) << "sendDtmf";
+        QTest::newRow("blind transfer") << Command([](SIPUARepository& r) { return r.blindTransfer("x1", "103"); })
+                                        << "blindTransfer";
+        QTest::newRow("attended transfer")
+            << Command([](SIPUARepository& r) { return r.attendedTransfer("x1", "x2").has_value(); })
+            << "attendedTransfer";
+    }
+    void commandsOnUnknownCalls() {
+        QFETCH(RepositoryCommand, command);
+        QFETCH(QString, method);
+        SIPUARepository repository(nullptr, nullptr, nullptr);
+        test::LogCapture logs;
+        QVERIFY(!command(repository));
+        QVERIFY2(!logs.matching("SIPUARepository:" + method + ": no call with id:x1").isEmpty(),
+                 qPrintable(logs.messages().join('\n')));
+        QVERIFY(!repository.hasCall("x1"));
+        QVERIFY(!repository.isEstablished("x1"));
+        QVERIFY(!repository.isOnLocalHold("x1"));
+        QVERIFY(!repository.agentCall("x1"));
+        QVERIFY(!repository.isRegistered());
     }
 };
 

@@ -8,7 +8,6 @@
 #include "repositories/sipua_repository.h"
 #include "repositories/telephony_data_store_repository.h"
 #include "repositories/user_repository.h"
-#include "sip/sip_call.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -141,14 +140,14 @@ void VoIPBloc::_stopRingtoneUnlessRinging(const QString& endedId) {
 
 // ---- SIP listener ----------------------------------------------------------
 
-void VoIPBloc::registrationStateChanged(const sip::RegistrationState& st) {
-    log.d("VoIPBloc:registrationStateChanged: state:" + sip::stateName(st.state) + " cause:" +
+void VoIPBloc::registrationStateChanged(const SIPUARegistrationReport& st) {
+    log.d("VoIPBloc:registrationStateChanged: state:" + sipuaStateName(st.state) + " cause:" +
           causeText(st.statusCode, st.reason));
     if (isClosed()) {
         log.w("VoIPBloc:registrationStateChanged: ignore sipua event due to bloc is closed");
         return;
     }
-    if (st.state == sip::RegistrationStateKind::Registered) {
+    if (st.state == SIPUARegistrationStates::registered) {
         _conflictRegistrationTimer.stop();
         add(TransportRegistrationStatusChangedEvent{KamailioRegistrationStatus::registered});
         return;
@@ -174,105 +173,79 @@ QCoro::Task<> VoIPBloc::_conflictSignOut() {
     }
 }
 
-void VoIPBloc::transportStateChanged(const sip::TransportState& st) {
-    log.d("VoIPBloc:transportStateChanged:state:" + sip::stateName(st.state) + ", cause:" + st.reason);
+void VoIPBloc::transportStateChanged(const SIPUATransportReport& st) {
+    log.d("VoIPBloc:transportStateChanged:state:" + sipuaStateName(st.state) + ", cause:" + st.reason);
     if (isClosed()) {
         log.w("VoIPBloc:transportStateChanged: ignore sipua event due to bloc is closed");
         return;
     }
     switch (st.state) {
-    case sip::TransportStateKind::Connected: add(TransportConnectedEvent{}); break;
-    case sip::TransportStateKind::Disconnected:
-        if (st.reason != sip::kCloseByLocal) add(TransportDisconnectedEvent{});
+    case SIPUATransportStates::connected: add(TransportConnectedEvent{}); break;
+    case SIPUATransportStates::disconnected:
+        if (!st.closedLocally) add(TransportDisconnectedEvent{});
         break;
-    case sip::TransportStateKind::Connecting: add(TransportConnectingEvent{}); break;
+    case SIPUATransportStates::connecting: add(TransportConnectingEvent{}); break;
     default: break;
     }
 }
 
-void VoIPBloc::onNewMessage(const sip::SipMessage& request) {
-    log.d("VoIPBloc:onNewMessage: msg:" + QString::fromUtf8(request.method()) + " " +
-          QString::fromUtf8(request.requestUri()));
+void VoIPBloc::onNewMessage(const SIPUAMessageReport& request) {
+    log.d("VoIPBloc:onNewMessage: msg:" + request.method + " " + request.requestUri);
 }
 
-QString VoIPBloc::_getCallId(sip::Call* call) const {
-    if (auto it = _callIds.constFind(call); it != _callIds.constEnd()) return *it;
-    QString id = call->id();
-    if (id.isEmpty()) id = QString::number(quintptr(call));
-    log.d("VoIPBloc:_getCallId " + call->id());
-    try {
-        const QByteArray header = call->initialRequestHeader("X-Uniqueid");
-        if (!header.isEmpty()) {
-            const QString unique = QString::fromUtf8(sip::SipMessage::splitValues(header).value(0)).trimmed();
-            // A caller-chosen id never takes over a live call's record.
-            if (!unique.isEmpty() && !state().calls->contains(unique)) id = unique;
-        }
-    } catch (...) {
-        log.e("VoIPBloc:_getCallId", ErrorInfo::fromCurrentException());
-    }
-    return id;
-}
+bool VoIPBloc::hasCallRecord(const QString& id) const { return state().calls->contains(id); }
 
-QString VoIPBloc::_getCallRemoteNumber(sip::Call* call) const {
+QString VoIPBloc::_getCallRemoteNumber(const SIPUACallReport& report) const {
     log.d("VoIPBloc:_getCallRemoteNumber");
-    if (!call->remoteIdentity().isEmpty()) return call->remoteIdentity();
-    if (!call->remoteDisplayName().isEmpty()) return call->remoteDisplayName();
+    if (!report.remoteNumber.isEmpty()) return report.remoteNumber;
+    if (!report.remoteDisplayName.isEmpty()) return report.remoteDisplayName;
     return trVoip("Unknown");
 }
 
-void VoIPBloc::callStateChanged(sip::Call* call, const sip::CallState& st) {
+void VoIPBloc::callStateChanged(const SIPUACallReport& st) {
     log.d("VoIPBloc:callStateChanged: calls:" + QString::number(state().calls->size()) +
-          " state:" + sip::stateName(st.state));
-    if (isClosed() || !call) return;
-    const QString id = _getCallId(call);
+          " state:" + callSessionStateName(st.state));
+    if (isClosed()) return;
+    const QString& id = st.id;
     const CallPtr existing = state().calls->get(id);
-    const QString number = existing ? existing->number : _getCallRemoteNumber(call);
+    const QString number = existing ? existing->number : _getCallRemoteNumber(st);
 
-    if (st.state == sip::CallStateKind::CallInitiation) {
-        _callIds.insert(call, id);
+    if (st.state == CallSessionStates::callInitiation) {
         add(SetClientDataFromTelephonyEvent{number, {}, {}, {}});
         auto record = std::make_shared<ExtendedCall>();
         record->extendedStatus = ExtendedCallStatuses::progress;
-        record->extendedType = call->direction() == sip::Call::Direction::Incoming ? ExtendedCallTypes::incoming
-                                                                                   : state().extendedType;
+        record->extendedType =
+            st.direction == SIPUACallDirections::incoming ? ExtendedCallTypes::incoming : state().extendedType;
         record->id = id;
         record->uuid = ExtendedCall::newUuid();
         record->number = number;
-        record->call = call;
         record->callStart = nowMs();
         state().calls->insert(id, record);
     }
-    if (CallPtr record = state().calls->get(id)) {
-        if (record->call == call) record->callState = st.state;
-    }
-    if (st.state == sip::CallStateKind::Ended || st.state == sip::CallStateKind::Failed) _callIds.remove(call);
+    if (CallPtr record = state().calls->get(id)) record->callState = st.state;
 
-    if (st.state == sip::CallStateKind::Progress) {
+    if (st.state == CallSessionStates::progress) {
         if (CallPtr record = state().calls->get(id)) record->extendedStatus = ExtendedCallStatuses::connecting;
         add(ConnectingCallVoIPEvent{id, number});
     }
-    if (st.state == sip::CallStateKind::Muted) {
+    if (st.state == CallSessionStates::muted) {
         add(MuteCallVoipEvent{id, number});
         return;
     }
-    if (st.state == sip::CallStateKind::Unmuted) {
+    if (st.state == CallSessionStates::unmuted) {
         add(UnmuteCallVoipEvent{id, number});
         return;
     }
-    const QString direction = call->directionText();
-    if (direction == QLatin1String("INCOMING")) {
-        _incomingCall(id, number, call, st);
-    } else if (direction == QLatin1String("OUTGOING")) {
-        _outgoingCall(id, number, st);
-    } else {
-        log.d("VoIPBloc:callStateChanged: Unknown direction:" + direction);
+    switch (st.direction) {
+    case SIPUACallDirections::incoming: _incomingCall(id, number, st); break;
+    case SIPUACallDirections::outgoing: _outgoingCall(id, number, st); break;
     }
 }
 
-void VoIPBloc::_incomingCall(const QString& id, const QString& number, sip::Call* call, const sip::CallState& st) {
-    log.d("VoIPBloc:_incomingCall: id:" + id + " number:" + number + " state:" + sip::stateName(st.state));
+void VoIPBloc::_incomingCall(const QString& id, const QString& number, const SIPUACallReport& st) {
+    log.d("VoIPBloc:_incomingCall: id:" + id + " number:" + number + " state:" + callSessionStateName(st.state));
     switch (st.state) {
-    case sip::CallStateKind::CallInitiation: {
+    case CallSessionStates::callInitiation: {
         const std::optional<User> user = _storedUser();
         if (!user || user->appStatus != AppStatus::online) {
             log.d("VoIPBloc:DeclineCallControlVoIPEvent: offline user");
@@ -292,7 +265,7 @@ void VoIPBloc::_incomingCall(const QString& id, const QString& number, sip::Call
         log.d("VoIPBloc:_incomingCall: callId: " + id + ", declineId: " + state().awaitedIOSDeclineCallId.value_or(""));
         if (state().awaitedIOSDeclineCallId && id == *state().awaitedIOSDeclineCallId) {
             log.d("VoIPBloc:_incomingCall decline auto call");
-            call->terminate(486);
+            _sipua->terminate(id, 486);
             state().callingCalls->remove(id);
             VoIPState s = state();
             s.awaitedIOSDeclineCallId.reset();
@@ -321,8 +294,8 @@ void VoIPBloc::_incomingCall(const QString& id, const QString& number, sip::Call
         }
         return;
     }
-    case sip::CallStateKind::Ended:
-    case sip::CallStateKind::Failed: {
+    case CallSessionStates::ended:
+    case CallSessionStates::failed: {
         QPointer<VoIPBloc> self(this);
         QTimer::singleShot(_timings.ringtoneStopDelayMs, this, [self, id] {
             if (self) self->_stopRingtoneUnlessRinging(id);
@@ -330,7 +303,7 @@ void VoIPBloc::_incomingCall(const QString& id, const QString& number, sip::Call
         add(EndCallVoIPEvent{id, number});
         return;
     }
-    case sip::CallStateKind::Confirmed:
+    case CallSessionStates::confirmed:
         _stopRingtoneUnlessRinging(id);
         add(ProgressCallVoIPEvent{id, number});
         return;
@@ -366,33 +339,33 @@ bool VoIPBloc::_isDeclineCall() {
     return false;
 }
 
-void VoIPBloc::_outgoingCall(const QString& id, const QString& number, const sip::CallState& st) {
-    log.d("VoIPBloc:_outgoingCall: id:" + id + " number:" + number + " state:" + sip::stateName(st.state));
+void VoIPBloc::_outgoingCall(const QString& id, const QString& number, const SIPUACallReport& st) {
+    log.d("VoIPBloc:_outgoingCall: id:" + id + " number:" + number + " state:" + callSessionStateName(st.state));
     const CallPtr record = state().calls->get(id);
     if (_powerDialerStarted() && record && record->extendedType == ExtendedCallTypes::outgoing)
         _c.powerDialer->setPause(true);
     if (_c.player)
         _c.player->setRingtoneVolume(_settingsRepository->getSettings().notificationsAndSoundsSettings.ringtoneVolumeLevel);
     switch (st.state) {
-    case sip::CallStateKind::CallInitiation:
+    case CallSessionStates::callInitiation:
         _startTicker();
         add(OutgoingCallVoIPEvent{id, number});
         return;
-    case sip::CallStateKind::Progress:
+    case CallSessionStates::progress:
         if (_c.player && st.provisionalCode == 180) {
             startTask(_c.player->playAsset(QStringLiteral("ringing.mp3"), true), QStringLiteral("VoIPBloc:_outgoingCall"));
         } else if (_c.player && st.provisionalCode == 183) {
             _c.player->stop();
         }
         return;
-    case sip::CallStateKind::Connecting: add(ConnectingCallVoIPEvent{id, number}); return;
-    case sip::CallStateKind::Confirmed:
+    case CallSessionStates::connecting: add(ConnectingCallVoIPEvent{id, number}); return;
+    case CallSessionStates::confirmed:
         if (_c.player) _c.player->stop();
         _startTicker();
         add(ProgressCallVoIPEvent{id, number});
         return;
-    case sip::CallStateKind::Ended:
-    case sip::CallStateKind::Failed:
+    case CallSessionStates::ended:
+    case CallSessionStates::failed:
         if (st.causeCode == 486 && st.originator == QLatin1String("remote")) {
             appMobileCallScreen().rejectIncomingCall();
             add(BusyCallControlVoipEvent{id, state().extendedType});
@@ -495,7 +468,6 @@ void VoIPBloc::_endCallsLocally() {
     const auto all = std::vector(state().calls->entries());
     for (const auto& [id, call] : all) _hangingUp.insert(id);
     for (const auto& [id, call] : all) add(EndCallVoIPEvent{id, call->number});
-    _callIds.clear();
     _hangingUp.clear();
 }
 

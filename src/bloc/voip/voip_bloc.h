@@ -1,16 +1,15 @@
 #pragma once
 
-// The call engine: the one listener of the SIP user agent and the owner of
-// every call of the signed-in session. Screens drive calls only through its
+// The call engine: the one listener of the SIP user agent (through its
+// repository) and the owner of every call of the signed-in session. Screens drive calls only through its
 // events and read them only from its state.
 
 #include "bloc/base/abstract_internet_bloc.h"
 #include "bloc/voip/voip_collaborators.h"
 #include "bloc/voip/voip_event.h"
 #include "bloc/voip/voip_state.h"
-#include "sip/sip_types.h"
+#include "repositories/sipua_listener.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -22,18 +21,19 @@ class SettingsRepository;
 class TelephonyDataStoreRepository;
 class UserRepository;
 
-class VoIPBloc : public AbstractInternetBloc<VoIPState>, public sip::UaListener {
+class VoIPBloc : public AbstractInternetBloc<VoIPState>, public SIPUAListener {
 public:
     VoIPBloc(SIPUARepository* sipuaRepository, UserRepository* userRepository, SettingsRepository* settingsRepository,
              TelephonyDataStoreRepository* telephonyDataStore, VoIPCollaborators collaborators = {},
              VoIPTimings timings = {});
     ~VoIPBloc() override;
 
-    // sip::UaListener
-    void registrationStateChanged(const sip::RegistrationState& state) override;
-    void transportStateChanged(const sip::TransportState& state) override;
-    void callStateChanged(sip::Call* call, const sip::CallState& state) override;
-    void onNewMessage(const sip::SipMessage& request) override;
+    // SIPUAListener
+    void registrationStateChanged(const SIPUARegistrationReport& report) override;
+    void transportStateChanged(const SIPUATransportReport& report) override;
+    void callStateChanged(const SIPUACallReport& report) override;
+    void onNewMessage(const SIPUAMessageReport& report) override;
+    bool hasCallRecord(const QString& id) const override;
 
     // The call-link and listen-in-link handlers. Inert once closed; a link
     // obeys the call limit like every other control.
@@ -102,16 +102,15 @@ private:
     QCoro::Task<> _clearAutoAcceptCallVoIPEvent(ClearAutoAcceptCallVoIPEvent, E);
 
     // Steps of the SIP listener
-    QString _getCallId(sip::Call* call) const;
-    QString _getCallRemoteNumber(sip::Call* call) const;
-    void _incomingCall(const QString& id, const QString& number, sip::Call* call, const sip::CallState& state);
-    void _outgoingCall(const QString& id, const QString& number, const sip::CallState& state);
+    QString _getCallRemoteNumber(const SIPUACallReport& report) const;
+    void _incomingCall(const QString& id, const QString& number, const SIPUACallReport& report);
+    void _outgoingCall(const QString& id, const QString& number, const SIPUACallReport& report);
     bool _isDeclineCall();
     void _declineAllIncomingCall();
     void _startTicker();
     void _stopTicker();
     void _onTick();
-    void _powerDialerCallEndedEvent(const CallPtr& call, sip::CallStateKind lastState);
+    void _powerDialerCallEndedEvent(const CallPtr& call, CallSessionStates lastState);
     // Stops the ring-tone unless another incoming call still rings.
     void _stopRingtoneUnlessRinging(const QString& endedId);
     std::optional<User> _storedUser() const;
@@ -137,8 +136,6 @@ private:
     QTimer _closeCallViewTimer;
     QTimer _conflictRegistrationTimer;
     QTimer _powerDialerRestartTimer;
-    // The engine's id of each agent call, fixed at its first report.
-    QHash<const sip::Call*, QString> _callIds;
     // Calls whose end the engine asked for and has not seen yet.
     QSet<QString> _hangingUp;
 };

@@ -3,14 +3,11 @@
 
 #include "app/mobile_call_screen/mobile_call_screen.h"
 #include "bloc/voip/voip_bloc.h"
-#include "env/env.h"
-#include "models/call_tag_replaces.h"
 #include "models/call_text_helpers.h"
 #include "repositories/settings_repository.h"
 #include "repositories/sipua_repository.h"
 #include "repositories/telephony_data_store_repository.h"
 #include "repositories/user_repository.h"
-#include "sip/sip_call.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -160,7 +157,7 @@ QCoro::Task<> VoIPBloc::_endCallVoIPEvent(EndCallVoIPEvent e, E emitter) {
     emitter(state().copyWith(c));
     const CallPtr record = state().calls->get(e.id);
     emitter(state().copyWith({.endedCallId = e.id, .voIPError = state().voIPError}));
-    const sip::CallStateKind lastState = record ? record->callState : sip::CallStateKind::Ended;
+    const CallSessionStates lastState = record ? record->callState : CallSessionStates::ended;
     if (state().calls->isEmpty()) {
         _stopTicker();
         _powerDialerCallEndedEvent(record, lastState);
@@ -194,7 +191,7 @@ QCoro::Task<> VoIPBloc::_busyCallControlVoipEvent(BusyCallControlVoipEvent e, E 
     } else if (const QString next = _nextActiveCallId(); !next.isEmpty()) {
         add(ChangeActiveControlVoipEvent{next});
     }
-    _powerDialerCallEndedEvent(record, sip::CallStateKind::Failed);
+    _powerDialerCallEndedEvent(record, CallSessionStates::failed);
     if (_c.callHistory) _c.callHistory->refreshMyCalls();
 }
 
@@ -203,22 +200,22 @@ QCoro::Task<> VoIPBloc::_endAllCalls(EndAllCallsVoIPEvent, E) {
     const auto all = std::vector(state().calls->entries());
     for (const auto& [id, call] : all) _hangingUp.insert(id);
     for (const auto& [id, call] : all) {
-        _powerDialerCallEndedEvent(call, sip::CallStateKind::Ended);
+        _powerDialerCallEndedEvent(call, CallSessionStates::ended);
         add(EndCallControlVoIPEvent{id, false});
         add(EndCallVoIPEvent{id, call->number});
     }
     co_return;
 }
 
-void VoIPBloc::_powerDialerCallEndedEvent(const CallPtr& call, sip::CallStateKind lastState) {
+void VoIPBloc::_powerDialerCallEndedEvent(const CallPtr& call, CallSessionStates lastState) {
     log.d("VoIPBloc:_powerDialerCallEndedEvent call: " + (call ? call->id : QStringLiteral("null")) + ", " +
-          sip::stateName(lastState));
+          callSessionStateName(lastState));
     if (!call || call->extendedType != ExtendedCallTypes::powerDialer || !_c.powerDialer) return;
     if (!_c.powerDialer->isRunning()) {
         log.e("VoIPBloc:_powerDialerCallEndedEvent: id:" + call->id, "the power dialer is not running");
         return;
     }
-    if (lastState == sip::CallStateKind::Failed) {
+    if (lastState == CallSessionStates::failed) {
         _powerDialerRestartTimer.start(_timings.powerDialerRestartMs);
     } else {
         _c.powerDialer->callEnded();
@@ -235,7 +232,7 @@ QCoro::Task<> VoIPBloc::_acceptCallControlVoIPEvent(AcceptCallControlVoIPEvent e
     add(EndSpyCallEvent{});
     const CallPtr record = state().calls->get(e.id);
     if (!record) co_return;
-    if (record->call) record->call->answer(_sipua->getCallOptions());
+    _sipua->answer(e.id);
     emitter(state().copyWith({.callingCallId = e.id}));
     if (_powerDialerStarted()) _c.powerDialer->setPause(true);
 }
@@ -247,9 +244,9 @@ QCoro::Task<> VoIPBloc::_declineCallControlVoIPEvent(DeclineCallControlVoIPEvent
         log.d("VoIPBloc:_declineCallControlVoIPEvent id:" + e.id + " doesn't exist in calls");
         co_return;
     }
-    log.d("VoIPBloc:_declineCallControlVoIPEvent id:" + e.id + " callState: " + sip::stateName(record->callState));
+    log.d("VoIPBloc:_declineCallControlVoIPEvent id:" + e.id + " callState: " + callSessionStateName(record->callState));
     try {
-        if (!record->call || !record->call->terminate(486)) throw std::runtime_error("the agent refused to end the call");
+        if (!_sipua->terminate(e.id, 486)) throw std::runtime_error("the agent refused to end the call");
         appMobileCallScreen().rejectIncomingCall();
         emitter(state().copyWith({.endedCallingCallId = e.id}));
     } catch (...) {
@@ -266,18 +263,18 @@ QCoro::Task<> VoIPBloc::_endCallControlVoIPEvent(EndCallControlVoIPEvent e, E) {
         log.d("VoIPBloc:_endCallControlVoIPEvent id:" + e.id + " doesn't exist in calls");
         co_return;
     }
-    log.d("VoIPBloc:_endCallControlVoIPEvent id:" + e.id + " callState: " + sip::stateName(record->callState));
+    log.d("VoIPBloc:_endCallControlVoIPEvent id:" + e.id + " callState: " + callSessionStateName(record->callState));
     _hangingUp.insert(e.id);
     try {
         const CallPtr active = state().activeCall;
         bool ok = false;
-        if (!record->call) {
+        if (!_sipua->hasCall(e.id)) {
             ok = false;
-        } else if (!active || active->callState != sip::CallStateKind::Confirmed) {
+        } else if (!active || active->callState != CallSessionStates::confirmed) {
             if (!e.fromPlatformCallScreen) appMobileCallScreen().rejectIncomingCall();
-            ok = record->call->terminate(486);
+            ok = _sipua->terminate(e.id, 486);
         } else {
-            ok = record->call->hangup();
+            ok = _sipua->hangup(e.id);
         }
         if (!ok) throw std::runtime_error("the agent refused to end the call");
     } catch (...) {
@@ -291,7 +288,7 @@ QCoro::Task<> VoIPBloc::_muteCallControlVoipEvent(MuteCallControlVoipEvent e, E 
     log.d("VoIPBloc:_muteCallControlVoipEvent");
     const CallPtr record = state().calls->get(e.id);
     if (!e.fromPlatformCallScreen && record) appMobileCallScreen().setMuted();
-    if (record && record->call) record->call->mute();
+    if (record) _sipua->mute(e.id);
     emitter(state().copyWith({}));
     co_return;
 }
@@ -300,7 +297,7 @@ QCoro::Task<> VoIPBloc::_unmuteCallControlVoipEvent(UnmuteCallControlVoipEvent e
     log.d("VoIPBloc:_unmuteCallControlVoipEvent");
     const CallPtr record = state().calls->get(e.id);
     if (!e.fromPlatformCallScreen && record) appMobileCallScreen().setMuted();
-    if (record && record->call) record->call->unmute();
+    if (record) _sipua->unmute(e.id);
     emitter(state().copyWith({}));
     co_return;
 }
@@ -308,7 +305,7 @@ QCoro::Task<> VoIPBloc::_unmuteCallControlVoipEvent(UnmuteCallControlVoipEvent e
 QCoro::Task<> VoIPBloc::_muteCallVoipEvent(MuteCallVoipEvent, E) {
     log.d("VoIPBloc:_muteCallVoipEvent");
     // The microphone of the active call is off (the agent ignores a repeat).
-    if (const CallPtr active = state().activeCall; active && active->call) active->call->mute();
+    if (const CallPtr active = state().activeCall) _sipua->mute(active->id);
     co_return;
 }
 
@@ -320,8 +317,8 @@ QCoro::Task<> VoIPBloc::_unmuteCallVoipEvent(UnmuteCallVoipEvent, E) {
 QCoro::Task<> VoIPBloc::_holdCallControlVoipEvent(HoldCallControlVoipEvent e, E emitter) {
     log.d("VoIPBloc:_holdCallControlVoipEvent id:" + e.id);
     const CallPtr record = state().calls->get(e.id);
-    if (record && record->call && record->call->isEstablished() && !record->call->isOnLocalHold()) {
-        if (!record->call->hold())
+    if (record && _sipua->isEstablished(e.id) && !_sipua->isOnLocalHold(e.id)) {
+        if (!_sipua->hold(e.id))
             log.e("VoIPBloc:_holdCallControlVoipEvent: id:" + e.id + " calls:" + QString::number(state().calls->size()),
                   "the agent refused to hold the call");
     }
@@ -332,8 +329,8 @@ QCoro::Task<> VoIPBloc::_holdCallControlVoipEvent(HoldCallControlVoipEvent e, E 
 QCoro::Task<> VoIPBloc::_unholdCallControlVoipEvent(UnholdCallControlVoipEvent e, E emitter) {
     log.d("VoIPBloc:_unholdCallControlVoipEvent");
     const CallPtr record = state().calls->get(e.id);
-    if (record && record->call && record->call->isEstablished() && record->call->isOnLocalHold()) {
-        if (!record->call->unhold())
+    if (record && _sipua->isEstablished(e.id) && _sipua->isOnLocalHold(e.id)) {
+        if (!_sipua->unhold(e.id))
             log.e("VoIPBloc:_unholdCallControlVoipEvent: id:" + e.id + " calls:" +
                       QString::number(state().calls->size()),
                   "the agent refused to resume the call");
@@ -368,43 +365,36 @@ QCoro::Task<> VoIPBloc::_changeActiveControlVoipEvent(ChangeActiveControlVoipEve
 QCoro::Task<> VoIPBloc::_sendDTMFVoipEvent(SendDTMFVoipEvent e, E) {
     log.d("VoIPBloc:_sendDTMFVoipEvent");
     const CallPtr active = state().activeCall;
-    if (!active || active->extendedStatus != ExtendedCallStatuses::progress || !active->call) co_return;
-    active->call->sendDtmf(e.tones);
+    if (!active || active->extendedStatus != ExtendedCallStatuses::progress) co_return;
+    _sipua->sendDtmf(active->id, e.tones);
 }
 
 QCoro::Task<> VoIPBloc::_blindTransferVoipEvent(BlindTransferVoipEvent e, E) {
     log.d("VoIPBloc:_blindTransferVoipEvent");
     const CallPtr active = state().activeCall;
-    if (active && active->call) active->call->refer(e.number);
-    _powerDialerCallEndedEvent(active, sip::CallStateKind::Ended);
+    if (active) _sipua->blindTransfer(active->id, e.number);
+    _powerDialerCallEndedEvent(active, CallSessionStates::ended);
     co_return;
 }
 
 QCoro::Task<> VoIPBloc::_attendedTransferVoipEvent(AttendedTransferTheNumberVoipEvent e, E) {
     const CallPtr held = state().calls->get(e.id);
     const CallPtr active = state().activeCall;
-    if (!held || !active || !state().calls->contains(active->id) || !held->call || !active->call) co_return;
+    if (!held || !active || !state().calls->contains(active->id) || !_sipua->hasCall(held->id) ||
+        !_sipua->hasCall(active->id))
+        co_return;
     log.d("VoIPBloc:_attendedTransferVoipEvent");
-    // An outgoing dialog is replaced whenever there is one (the active one
-    // when both are); REFER goes on the other call.
-    const bool activeOut = active->call->direction() == sip::Call::Direction::Outgoing;
-    sip::Call* referOn = activeOut ? held->call.data() : active->call.data();
-    sip::Call* replaced = activeOut ? active->call.data() : held->call.data();
-    CallTagReplaces tags{replaced->sipCallId(), replaced->localTag(), replaced->remoteTag()};
-    if (!tags.isComplete()) co_return;
-    sip::ReferOptions options;
-    options.replaces = sip::CallTagReplaces{tags.call_id, tags.from_tag, tags.to_tag};
-    options.extraHeaders = {{QStringLiteral("Referred-By"),
-                             QStringLiteral("<sip:") + referOn->remoteIdentity() + QLatin1Char('@') + Env::sipDomain() +
-                                 QLatin1Char('>')}};
-    referOn->refer(replaced->remoteIdentity(), options);
+    // The repository picks the dialog to replace and the call to send REFER
+    // on; whatever the agent makes of the REFER, both legs end.
+    const std::optional<bool> referred = _sipua->attendedTransfer(held->id, active->id);
+    if (!referred.has_value()) co_return;
     // Both legs end now: the held one is not resumed when the active one ends.
     _hangingUp.insert(active->id);
     _hangingUp.insert(held->id);
     add(EndCallControlVoIPEvent{active->id, false});
     add(EndCallControlVoIPEvent{held->id, false});
     appMobileCallScreen().endAllCalls();
-    _powerDialerCallEndedEvent(active, sip::CallStateKind::Ended);
+    _powerDialerCallEndedEvent(active, CallSessionStates::ended);
 }
 
 QCoro::Task<> VoIPBloc::_spyCallTheNumberVoipEvent(SpyCallTheNumberVoipEvent e, E emitter) {
