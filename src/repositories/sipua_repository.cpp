@@ -280,13 +280,14 @@ QString SIPUARepository::_getCallId(sip::Call* call) const {
     if (auto it = _callIds.constFind(call); it != _callIds.constEnd()) return *it;
     QString id = call->id();
     if (id.isEmpty()) id = QString::number(quintptr(call));
-    log.d("SIPUARepository:_getCallId " + call->id());
+    // The engine's id rule, run here for it: its log line keeps the engine's tag.
+    log.d("VoIPBloc:_getCallId " + call->id());
     try {
         const QString unique = uniqueIdOf(call);
         // A caller-chosen id never takes over a live call's record.
         if (!unique.isEmpty() && !(_listener && _listener->hasCallRecord(unique))) id = unique;
     } catch (...) {
-        log.e("SIPUARepository:_getCallId", ErrorInfo::fromCurrentException());
+        log.e("VoIPBloc:_getCallId", ErrorInfo::fromCurrentException());
     }
     return id;
 }
