@@ -1,7 +1,6 @@
 #include "repositories/authentication_repository.h"
 
 #include "base/app_logs.h"
-#include "app/window/app_window_manager.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
 #include "api/api_response.h"
@@ -176,7 +175,6 @@ QCoro::Task<> AuthenticationRepository::logout(bool conflictLogout, bool project
     } else {
         pushStatus(AuthenticationStatus::unauthenticated);
     }
-    appWindowManager().setPreventClose(false);
     if (failure) rethrowAsApiException(failure);
 }
 

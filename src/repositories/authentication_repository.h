@@ -48,9 +48,8 @@ public:
     // first; every failure is thrown on as an ApiException.
     QCoro::Task<> refreshUser();
     // Tells the server (when a user is stored), clears the stored user and
-    // settings, pushes the sign-out status and releases the window's close
-    // button. The local session is cleared even when the server call fails;
-    // that failure is thrown afterwards.
+    // settings and pushes the sign-out status. The local session is cleared
+    // even when the server call fails; that failure is thrown afterwards.
     // `conflictLogout`: the SIP account was signed in on another device;
     // `projectNoActive`: the project-status check said no.
     QCoro::Task<> logout(bool conflictLogout = false, bool projectNoActive = false);

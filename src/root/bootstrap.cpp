@@ -18,6 +18,7 @@
 #include "root/qvd_app.h"
 #include "repositories/app_info_repository.h"
 #include "root/repository_providers.h"
+#include "root/widget_app_window.h"
 #include "services/storage/encrypted_local_storage.h"
 #include "services/storage/preferences_local_storage.h"
 #include "services/storage/storage_checker.h"
@@ -40,7 +41,7 @@ std::shared_ptr<Application> runApplication(std::unique_ptr<LocalStorage> localS
     errorReports().setContext("version", appVersion().asJson());
     // The window manager sizes and shows the root view as the main window.
     DisplayMetrics::instance().setWindow(application->root.get());
-    appWindowManager().attachWindow(application->root.get());
+    appWindowManager().attachWindow(new WidgetAppWindow(application->root.get()));
     return application;
 }
 

@@ -4,13 +4,13 @@
 #include "app/deep_linking/app_deep_linking.h"
 #include "base/task_helper.h"
 #include "bloc/voip/voip_bloc.h"
-#include "bloc/voip/voip_platform_adapters.h"
 #include "repositories/authentication_repository.h"
 #include "repositories/settings_repository.h"
 #include "repositories/sipua_repository.h"
 #include "repositories/telephony_data_store_repository.h"
 #include "repositories/user_repository.h"
 #include "root/repository_providers.h"
+#include "root/voip_platform_adapters.h"
 
 #include <QCoreApplication>
 

@@ -1,5 +1,6 @@
 #include "root/qvd_app.h"
 
+#include "app/window/app_window_manager.h"
 #include "base/app_logs.h"
 #include "bloc/authentication/authentication_bloc.h"
 #include "repositories/authentication_repository.h"
@@ -65,8 +66,10 @@ void QvdApp::onAuthenticationStatus(AuthenticationStatus status) {
     case AuthenticationStatus::conflictUnauthenticated:
     case AuthenticationStatus::projectNoActive:
         // The session is over: the engine unregisters now, not when the
-        // login page replaces the shell.
+        // login page replaces the shell, and the window's close button
+        // closes again.
         _coreScope.reset();
+        appWindowManager().setPreventClose(false);
         _pendingLogin = loginArgumentsFor(status);
         _loginDelay.start();
         return;

@@ -34,8 +34,8 @@ public:
     CoreScope* coreScope() const { return _coreScope.get(); }
 
     // The authentication listener: "/core" at once when signed in, "/login"
-    // after the delay for every signed-out status. A newer status cancels a
-    // pending move.
+    // after the delay for every signed-out status, which also releases the
+    // window's close interception. A newer status cancels a pending move.
     void onAuthenticationStatus(AuthenticationStatus status);
     // The notice the login page shows for a status ("", "", "" for none).
     static LoginRoutesArguments loginArgumentsFor(AuthenticationStatus status);

@@ -14,6 +14,7 @@
 #include "platform/private_bus.h"
 #include "platform/single_instance.h"
 #include "platform/sleep_monitor.h"
+#include "root/widget_app_window.h"
 #include "support/log_capture.h"
 
 #include <QApplication>
@@ -58,6 +59,7 @@ private slots:
 private:
     QTemporaryDir _tmp;
     QWidget _window;
+    WidgetAppWindow _appWindow{&_window};  // what the manager drives
 };
 
 void DesktopServicesTest::initTestCase() {
@@ -209,7 +211,7 @@ void DesktopServicesTest::windowBeforeInitialisationDoesNothing() {
     QVERIFY(!appWindowManager().preventClose());
     softdesk::test::await(appWindowManager().ensureInitialized());
     QVERIFY(appWindowManager().initialized());
-    appWindowManager().attachWindow(&_window);
+    appWindowManager().attachWindow(&_appWindow);
     QVERIFY(_window.isVisible());
 }
 

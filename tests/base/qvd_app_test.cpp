@@ -1,4 +1,5 @@
 #include "root/qvd_app.h"
+#include "app/window/app_window_manager.h"
 #include "env/env.h"
 #include "support/await.h"
 #include "support/test_main.h"
@@ -33,6 +34,29 @@ private slots:
             QCOMPARE(app.navigator()->currentRouteName(), route);
         }
         QCOMPARE(app.navigator()->history().size(), 1);  // the whole stack was replaced
+    }
+
+    // Only the end of the session lets the window's close button close the
+    // window again.
+    void signOutReleasesTheClose_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("released");
+        QTest::newRow("unknown") << int(AuthenticationStatus::unknown) << false;
+        QTest::newRow("progress") << int(AuthenticationStatus::progress) << false;
+        QTest::newRow("authenticated") << int(AuthenticationStatus::authenticated) << false;
+        QTest::newRow("unauthenticated") << int(AuthenticationStatus::unauthenticated) << true;
+        QTest::newRow("conflict") << int(AuthenticationStatus::conflictUnauthenticated) << true;
+        QTest::newRow("inactive") << int(AuthenticationStatus::projectNoActive) << true;
+    }
+    void signOutReleasesTheClose() {
+        QFETCH(int, status);
+        QFETCH(bool, released);
+        test::await(appWindowManager().ensureInitialized());
+        appWindowManager().setPreventClose(true);
+        QVERIFY(appWindowManager().preventClose());
+        QvdApp app(nullptr);
+        app.onAuthenticationStatus(AuthenticationStatus(status));
+        QCOMPARE(appWindowManager().preventClose(), !released);
     }
 
     void loginNoticesForForcedSignOut() {

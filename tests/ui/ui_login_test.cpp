@@ -10,6 +10,7 @@
 #include "base/app_version.h"
 #include "auth/auth_fixture.h"
 #include "app/translations/app_translations.h"
+#include "app/window/app_window_manager.h"
 #include "bloc/login/google_sign_in_button.h"
 #include "bloc/login/login_view.h"
 #include "bloc/login/sip_account_card.h"
@@ -571,6 +572,22 @@ private slots:
         QCOMPARE(notice->spec().message, kNotice);
         QCOMPARE(notice->spec().link, Env::support());
         QVERIFY(qobject_cast<LoginView*>(app.navigator()->currentPage()));
+    }
+
+    // A sign-out through the repository reaches the root view, which lets
+    // the window's close button close the window again.
+    void signOutReleasesTheWindowClose() {
+        _f->signIn(*_repository);
+        RepositoryProviders providers;
+        providers.add<AuthenticationRepository>("AuthenticationRepository", [this] { return _f->makeRepository(); });
+        await(appWindowManager().ensureInitialized());
+        QvdApp app(&providers);
+        app.setLoginDelayMs(20);
+        QTRY_COMPARE_WITH_TIMEOUT(app.navigator()->currentRouteName(), QString("/core"), 10000);
+        appWindowManager().setPreventClose(true);
+        await(providers.get<AuthenticationRepository>().logout());
+        QTRY_COMPARE(app.navigator()->currentRouteName(), QString("/login"));
+        QVERIFY(!appWindowManager().preventClose());
     }
 
     void followsTheLanguage() {

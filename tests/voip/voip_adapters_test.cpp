@@ -3,12 +3,12 @@
 // repository.
 
 #include "base/app_version.h"
-#include "bloc/voip/voip_platform_adapters.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
 #include "media/audio_player.h"
 #include "media/gst_support.h"
 #include "repositories/authentication_repository.h"
+#include "root/voip_platform_adapters.h"
 #include "services/storage/preferences_local_storage.h"
 #include "support/await.h"
 #include "support/test_main.h"

@@ -2,9 +2,7 @@
 
 #include "base/app_logs.h"
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QResizeEvent>
+#include <QCoreApplication>
 
 namespace softdesk {
 
@@ -17,20 +15,21 @@ AppWindowManager& appWindowManager() { return AppWindowManager::instance(); }
 
 QCoro::Task<bool> AppWindowManager::initialization() {
     log.d("AppWindowManager:initialization");
-    // The platform window system is ready once the application object exists.
-    co_return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    // The platform window system is ready once the widget application object
+    // exists (asked by class name: this layer links no widget toolkit).
+    const QCoreApplication* application = QCoreApplication::instance();
+    co_return application && application->inherits("QApplication");
 }
 
-void AppWindowManager::attachWindow(QWidget* window) {
+void AppWindowManager::attachWindow(AppWindow* window) {
     log.d("AppWindowManager:attachWindow");
     if (_window == window) return;
-    if (_window) _window->removeEventFilter(this);
+    if (_window) _window->setHooks({});
     _window = window;
     if (!_window) return;
-    _window->installEventFilter(this);
-    _window->setWindowTitle(kTitle);
-    _window->setMinimumSize(kMinimumSize);
-    _window->setMaximumSize(kMaximumSize);
+    _window->setHooks({[this] { return onClosing(); }, [this](QSize size) { emit resized(size); }});
+    _window->setTitle(kTitle);
+    _window->setSizeLimits(kMinimumSize, kMaximumSize);
     if (initialized() && _options) applyOptions();
     else _window->show();
 }
@@ -43,27 +42,24 @@ QCoro::Task<> AppWindowManager::setupWindowSize(WindowOptions options) {
 }
 
 void AppWindowManager::applyOptions() {
-    QWidget* w = _window;
+    AppWindow* w = _window;
     const WindowOptions o = *_options;
-    if (w->isFullScreen() || w->isMaximized() || w->isMinimized()) w->showNormal();
+    if (w->mode() != AppWindow::Mode::normal) w->showNormal();
     // The stored size comes from this window's own resizes; keep it in bounds anyway.
     w->resize(QSize(o.appWidth, o.appHeight).expandedTo(kMinimumSize).boundedTo(kMaximumSize));
-    w->setMinimumSize(kMinimumSize);
-    w->setMaximumSize(kMaximumSize);
-    w->setWindowFlag(Qt::WindowStaysOnTopHint, o.alwaysOnTop);
-    w->setWindowTitle(kTitle);
+    w->setSizeLimits(kMinimumSize, kMaximumSize);
+    w->setAlwaysOnTop(o.alwaysOnTop);
+    w->setTitle(kTitle);
     w->show();
     w->raise();
-    w->activateWindow();
 }
 
 void AppWindowManager::show() {
     log.d("AppWindowManager:show");
     if (!initialized() || !_window) return;
-    if (_window->isMinimized()) _window->showNormal();
+    if (_window->mode() == AppWindow::Mode::minimized) _window->showNormal();
     _window->show();
     _window->raise();
-    _window->activateWindow();
 }
 
 void AppWindowManager::close() {
@@ -88,10 +84,7 @@ void AppWindowManager::setAlwaysOnTop(bool flag) {
     log.d(QString("AppWindowManager:setAlwaysOnTop ") + (flag ? "true" : "false"));
     if (!initialized() || !_window) return;
     if (_options) _options->alwaysOnTop = flag;
-    const bool visible = _window->isVisible();
-    _window->setWindowFlag(Qt::WindowStaysOnTopHint, flag);
-    // Changing a window flag hides the window.
-    if (visible) _window->show();
+    _window->setAlwaysOnTop(flag);
 }
 
 void AppWindowManager::terminate() {
@@ -101,16 +94,12 @@ void AppWindowManager::terminate() {
     QCoreApplication::quit();
 }
 
-bool AppWindowManager::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _window) {
-        if (event->type() == QEvent::Close && _preventClose && !_terminating) {
-            event->ignore();
-            emit closeRequested();
-            return true;
-        }
-        if (event->type() == QEvent::Resize) emit resized(static_cast<QResizeEvent*>(event)->size());
+bool AppWindowManager::onClosing() {
+    if (_preventClose && !_terminating) {
+        emit closeRequested();
+        return false;
     }
-    return QObject::eventFilter(watched, event);
+    return true;
 }
 
 }  // namespace softdesk

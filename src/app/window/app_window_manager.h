@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/window/app_window.h"
 #include "base/app.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QSize>
-#include <QWidget>
 
 #include <optional>
 
@@ -31,8 +31,8 @@ public:
 
     // The window this service manages. Options set before it is attached are
     // applied when it is; attaching shows it.
-    void attachWindow(QWidget* window);
-    QWidget* window() const { return _window; }
+    void attachWindow(AppWindow* window);
+    AppWindow* window() const { return _window; }
 
     // Takes anything with appWidth, appHeight and alwaysOnTop (the
     // application settings).
@@ -63,12 +63,13 @@ signals:
 protected:
     QCoro::Task<bool> initialization() override;
     QString serviceName() const override { return "AppWindowManager"; }
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyOptions();
+    // The window's close hook: false while the interception holds it open.
+    bool onClosing();
 
-    QPointer<QWidget> _window;
+    QPointer<AppWindow> _window;
     std::optional<WindowOptions> _options;
     bool _preventClose = false;
     bool _terminating = false;

@@ -1,4 +1,4 @@
-#include "bloc/voip/voip_platform_adapters.h"
+#include "root/voip_platform_adapters.h"
 
 #include "base/app_logs.h"
 #include "app/notifications/windows_notifications_manager.h"
