@@ -18,8 +18,8 @@
 #include "media/gst_support.h"
 #include "media/webrtc_session.h"
 #include "media/webrtc_session_factory.h"
-#include "sip/kamailio_rig.h"
-#include "sip/recording_listener.h"
+#include "support/kamailio_rig.h"
+#include "support/recording_listener.h"
 #include "sip/user_agent.h"
 #include "support/demo_accounts.h"
 

@@ -19,5 +19,5 @@ QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" \
 # The login page's states come from its real controller against the local
 # service on the demo ports, in a private network namespace (as its test).
 QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$build" \
-  "$here/testing/netns-run" "$build/tests/ui/ui_login" screenshots
+  "$here/testing/netns-run" "$build/tests/integration/ui_login" screenshots
 ls -1 "$out"/*.png

@@ -1,6 +1,6 @@
 #include "api/api_client.h"
 #include "api/api_data_provider.h"
-#include "api/http_fixture.h"
+#include "support/http_fixture.h"
 #include "api/translatable_error.h"
 #include "base/app_version.h"
 #include "base/type_name.h"

@@ -12,8 +12,8 @@
 #include "bloc/voip/voip_bloc.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
-#include "local_service/local_service_process.h"
-#include "media/audio_probe.h"
+#include "support/local_service_process.h"
+#include "support/audio_probe.h"
 #include "media/gst_support.h"
 #include "media/webrtc_session.h"
 #include "media/webrtc_session_factory.h"
@@ -23,14 +23,14 @@
 #include "repositories/telephony_data_store_repository.h"
 #include "repositories/user_repository.h"
 #include "services/storage/preferences_local_storage.h"
-#include "sip/kamailio_rig.h"
+#include "support/kamailio_rig.h"
 #include "sip/sip_call.h"
 #include "sip/sip_uri.h"
 #include "support/await.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
-#include "e2e/e2e_softphone.h"
-#include "voip/voip_engine_fixture.h"
+#include "support/e2e_softphone.h"
+#include "support/voip_engine_fixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>

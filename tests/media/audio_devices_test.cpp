@@ -4,10 +4,10 @@
 // the server's own view of the streams.
 
 #include "media/audio_devices.h"
-#include "media/audio_probe.h"
+#include "support/audio_probe.h"
 #include "media/gst_support.h"
 #include "media/pulse_control.h"
-#include "media/pulse_fixture.h"
+#include "support/pulse_fixture.h"
 #include "media/webrtc_session.h"
 #include "media/webrtc_session_factory.h"
 #include "support/await.h"

@@ -2,9 +2,9 @@
 // input, and playback on the chosen device of a private PulseAudio daemon.
 
 #include "media/audio_player.h"
-#include "media/audio_probe.h"
+#include "support/audio_probe.h"
 #include "media/gst_support.h"
-#include "media/pulse_fixture.h"
+#include "support/pulse_fixture.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -4,7 +4,7 @@
 // right frequency, DTMF from the browser, and hold from either side.
 // Skipped when chromium or the driver's node modules are missing.
 
-#include "media/audio_probe.h"
+#include "support/audio_probe.h"
 #include "media/gst_support.h"
 #include "media/sdp_text.h"
 #include "media/webrtc_session.h"

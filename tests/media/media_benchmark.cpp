@@ -5,7 +5,7 @@
 //
 //   media_benchmark [calls=5] [seconds=5]
 
-#include "media/audio_probe.h"
+#include "support/audio_probe.h"
 #include "media/gst_support.h"
 #include "media/webrtc_session.h"
 #include "media/webrtc_session_factory.h"

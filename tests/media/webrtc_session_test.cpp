@@ -3,7 +3,7 @@
 // text, mute without signalling, errors and teardown.
 
 #include "media/webrtc_session.h"
-#include "media/audio_probe.h"
+#include "support/audio_probe.h"
 #include "media/gst_support.h"
 #include "media/sdp_text.h"
 #include "media/webrtc_session_factory.h"

@@ -3,9 +3,9 @@
 
 #include "support/await.h"
 #include "platform/desktop_notifications.h"
-#include "platform/fake_desktop.h"
+#include "support/fake_desktop.h"
 #include "platform/launcher_badge.h"
-#include "platform/private_bus.h"
+#include "support/private_bus.h"
 #include "platform/sleep_monitor.h"
 #include "support/test_main.h"
 

@@ -2,9 +2,9 @@
 // per call setup (INVITE to confirmed and BYE, through an in-process
 // loopback WebSocket peer). Run: sip_bench [--benchmark_filter=...]
 
-#include "fake_media.h"
+#include "support/fake_media.h"
 #include "fake_sip_server.h"
-#include "recording_listener.h"
+#include "support/recording_listener.h"
 
 #include "sip/sip_message.h"
 #include "sip/user_agent.h"

@@ -2,9 +2,9 @@
 // back-off and keep-alive, refused input, and the dialog rules (hold by
 // re-INVITE, 2xx retransmission, glare, CANCEL timing, NOTIFY, MESSAGE).
 
-#include "fake_media.h"
+#include "support/fake_media.h"
 #include "fake_sip_server.h"
-#include "recording_listener.h"
+#include "support/recording_listener.h"
 
 #include "sip/digest.h"
 #include "sip/sdp_util.h"

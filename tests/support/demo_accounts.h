@@ -3,7 +3,7 @@
 // The demo SIP accounts of the test Kamailio (testing/kamailio): agent
 // settings for one login over wss on 127.0.0.1:5071, trusting the test CA.
 
-#include "sip/kamailio_rig.h"
+#include "support/kamailio_rig.h"
 #include "sip/sip_types.h"
 
 namespace softdesk::test {

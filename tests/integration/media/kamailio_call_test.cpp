@@ -1,0 +1,175 @@
+// Two of our agents call each other through the project's Kamailio with
+// real media sessions: audio both ways at the right frequency, DTMF, hold
+// and resume, and an end that leaves no session or thread behind. Runs in a
+// private network namespace (Kamailio's ports are fixed).
+
+#include "support/audio_probe.h"
+#include "media/gst_support.h"
+#include "media/webrtc_session.h"
+#include "media/webrtc_session_factory.h"
+#include "support/kamailio_rig.h"
+#include "support/recording_listener.h"
+#include "sip/user_agent.h"
+#include "support/demo_accounts.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace softdesk;
+using namespace softdesk::media;
+using namespace softdesk::sip;
+
+namespace {
+
+constexpr int kToneA = 440;
+constexpr int kToneB = 880;
+
+UaSettings accountSettings(const QString& login) {
+    return softdesk::test::demoAccount(login, QStringLiteral("Softdesk media test"));
+}
+
+// Keeps the sessions it makes, to look at them.
+class TrackingFactory : public WebRtcSessionFactory {
+public:
+    using WebRtcSessionFactory::WebRtcSessionFactory;
+    std::unique_ptr<MediaSession> createSession(const MediaSessionConfig& config) override {
+        auto session = WebRtcSessionFactory::createSession(config);
+        auto* s = static_cast<WebRtcSession*>(session.get());
+        sessions << QPointer<WebRtcSession>(s);
+        QObject::connect(s, &WebRtcSession::firstAudioDecoded, s, [this] {
+            if (clock && firstAudioMs < 0)
+                firstAudioMs = clock->elapsed();
+        });
+        return session;
+    }
+    QList<QPointer<WebRtcSession>> sessions;
+    // For the reported figures: the first far audio, from the INVITE.
+    const QElapsedTimer* clock = nullptr;
+    qint64 firstAudioMs = -1;
+};
+
+WebRtcSessionOptions optionsFor(int tone, media::test::AudioProbe& heard) {
+    WebRtcSessionOptions o;
+    o.makeInput = [tone] { return media::test::makeTone(tone); };
+    o.makeOutput = [&heard] { return heard.makeSink(); };
+    o.localAddresses = {QStringLiteral("127.0.0.1")};
+    return o;
+}
+
+struct Agent {
+    Agent(const QString& login, int tone)
+        : media(optionsFor(tone, heard)),
+          ua(media, [this](LogLevel, const QString& line) { logLines.append(line); }) {
+        ua.setListener(&listener);
+        ok = ua.start(accountSettings(login));
+    }
+    bool hears(int frequency, int timeoutMs = 8000) {
+        return QTest::qWaitFor([&] { return std::abs(heard.dominant().first - frequency) <= 20; }, timeoutMs);
+    }
+    bool silent(int timeoutMs = 5000) {
+        return QTest::qWaitFor([&] { return heard.dominant().first == 0; }, timeoutMs);
+    }
+    media::test::AudioProbe heard;
+    TrackingFactory media;
+    sip::test::RecordingListener listener;
+    QStringList logLines;
+    UserAgent ua;
+    bool ok = false;
+};
+
+int threadCount() {
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+}  // namespace
+
+class KamailioCallTest : public QObject {
+    Q_OBJECT
+    sip::test::KamailioRig _kamailio;
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(QFile::exists(sip::test::certDir() + QStringLiteral("/ca.crt")),
+                 "test certificates missing");
+        QVERIFY2(_kamailio.start(), "Kamailio did not start");
+        ensureGstInitialized();
+        WebRtcSessionFactory::warmUp();
+    }
+
+    void cleanupTestCase() { _kamailio.stop(); }
+
+    void callWithAudioDtmfAndHold() {
+        const int threadsBefore = threadCount();
+        {
+            Agent a(QStringLiteral("101"), kToneA);
+            Agent b(QStringLiteral("102"), kToneB);
+            QVERIFY(a.ok && b.ok);
+            QTRY_VERIFY_WITH_TIMEOUT(a.listener.count(RegistrationStateKind::Registered) >= 1, 8000);
+            QTRY_VERIFY_WITH_TIMEOUT(b.listener.count(RegistrationStateKind::Registered) >= 1, 8000);
+            b.listener.onCall = [&b](Call* call, const CallState& state) {
+                if (state.state == CallStateKind::Progress && call->direction() == Call::Direction::Incoming)
+                    QTimer::singleShot(50, call, [&b, call] { call->answer(b.ua.callOptions()); });
+            };
+
+            QElapsedTimer clock;
+            a.media.clock = b.media.clock = &clock;
+            qint64 confirmedMs = -1;
+            a.listener.onCall = [&](Call*, const CallState& state) {
+                if (state.state == CallStateKind::Confirmed && confirmedMs < 0)
+                    confirmedMs = clock.elapsed();
+            };
+            clock.start();
+            QPointer<Call> call = a.ua.call(QStringLiteral("102"), a.ua.callOptions());
+            QVERIFY(call);
+            QTRY_VERIFY_WITH_TIMEOUT(a.listener.count(CallStateKind::Confirmed) == 1, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(b.listener.count(CallStateKind::Confirmed) == 1, 10000);
+            QCOMPARE(a.media.sessions.size(), 1);
+            QCOMPARE(b.media.sessions.size(), 1);
+            QPointer<WebRtcSession> sa = a.media.sessions.first(), sb = b.media.sessions.first();
+            QTRY_VERIFY_WITH_TIMEOUT(sa && sa->isConnected() && sb && sb->isConnected(), 8000);
+
+            QVERIFY2(b.hears(kToneA), qPrintable(a.logLines.join('\n')));
+            QVERIFY(a.hears(kToneB));
+            // Figures for the record (not checked: timing is the benchmark's).
+            qInfo("INVITE to confirmed %lld ms; to first decoded audio: caller %lld ms, callee %lld ms",
+                  confirmedMs, a.media.firstAudioMs, b.media.firstAudioMs);
+
+            QSignalSpy digits(sb.data(), &WebRtcSession::dtmfReceived);
+            QVERIFY(call->sendDtmf(QStringLiteral("12#")));
+            QTRY_COMPARE_WITH_TIMEOUT(digits.count(), 3, 5000);
+
+            // Hold: A's re-INVITE says sendonly, B stops sending.
+            QVERIFY(call->hold());
+            QTRY_VERIFY_WITH_TIMEOUT(a.listener.count(CallStateKind::Hold) == 1, 8000);
+            QVERIFY(a.silent());
+            QVERIFY(b.hears(kToneA));
+            QVERIFY(call->unhold());
+            QTRY_VERIFY_WITH_TIMEOUT(a.listener.count(CallStateKind::Unhold) == 1, 8000);
+            QVERIFY(a.hears(kToneB));
+            QVERIFY(b.hears(kToneA));
+
+            // Mute: B hears nothing, no signalling.
+            call->mute();
+            QVERIFY(b.silent());
+            call->unmute();
+            QVERIFY(b.hears(kToneA));
+
+            QVERIFY(call->hangup());
+            QTRY_VERIFY_WITH_TIMEOUT(a.listener.count(CallStateKind::Ended) == 1, 8000);
+            QTRY_VERIFY_WITH_TIMEOUT(b.listener.count(CallStateKind::Ended) == 1, 8000);
+            // The sessions end with the call.
+            QTRY_VERIFY(!sa || sa->isClosed());
+            QTRY_VERIFY(!sb || sb->isClosed());
+            a.ua.stop();
+            b.ua.stop();
+            QTest::qWait(300);
+        }
+        // No pipeline threads stay behind (a few pool threads may).
+        QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= threadsBefore + 4, 5000);
+    }
+};
+
+QTEST_GUILESS_MAIN(KamailioCallTest)
+#include "kamailio_call_test.moc"

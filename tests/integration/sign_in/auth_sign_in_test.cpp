@@ -1,0 +1,375 @@
+// Sign-in, the session controller, the root view's routes, Google sign-in
+// and the project-status check against the local service.
+#include "support/auth_fixture.h"
+
+#include "base/app_version.h"
+#include "app/deep_linking/app_deep_linking.h"
+#include "bloc/authentication/authentication_bloc.h"
+#include "bloc/login/login_bloc.h"
+#include "env/env.h"
+#include "repositories/check_project_status_and_is_tbx_enabled_repository.h"
+#include "root/qvd_app.h"
+#include "root/repository_providers.h"
+#include "support/test_main.h"
+
+#include <QCryptographicHash>
+#include <QSignalSpy>
+#include <QUrlQuery>
+
+namespace softdesk {
+
+using test::await;
+using Json = LocalServiceProcess::Json;
+
+namespace {
+QByteArray timedHash(const QByteArray& md5Input, const std::string& stamp) {
+    const QByteArray md5 = QCryptographicHash::hash(md5Input, QCryptographicHash::Md5).toHex();
+    return QCryptographicHash::hash(md5 + QByteArray::fromStdString(stamp), QCryptographicHash::Sha256).toHex();
+}
+// Statuses compared by name.
+QString st(AuthenticationStatus s) { return toString(s); }
+QList<long long> ids(const QList<Account>& accounts) {
+    QList<long long> out;
+    for (const Account& a : accounts) out << a.id;
+    return out;
+}
+}  // namespace
+
+class AuthSignInTest : public QObject {
+    Q_OBJECT
+    LocalServiceProcess _service;
+    std::unique_ptr<test::AuthFixture> _f;
+
+private slots:
+    void initTestCase() {
+        // The demo ports of the env file; this test has its own network namespace.
+        // The API client sends the version's user agent.
+        await(appVersion().ensureInitialized());
+        QVERIFY2(_service.start({18080, 18081, 18053}), qPrintable(_service.errorString()));
+        QCOMPARE(Env::qvdBackendApi(), QString("http://127.0.0.1:18080/api/softdesk"));
+    }
+    void init() {
+        QVERIFY(_service.reset());
+        _f = std::make_unique<test::AuthFixture>();
+    }
+    void cleanup() { _f.reset(); }
+
+    void hashFormsOnTheWire_data() {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<bool>("sipForm");
+        QTest::newRow("SIP login") << "demouser" << true;
+        QTest::newRow("e-mail") << "demo@softdesk.local" << false;
+    }
+    void hashFormsOnTheWire() {
+        QFETCH(QString, login);
+        QFETCH(bool, sipForm);
+        auto repository = _f->makeRepository();
+        const QList<Account> accounts = await(repository->login(login, "Softdesk-demo-1", LoginType::credentials));
+        // The server lists sales (1001) then support (1002); support sorts after sales and moves forward.
+        QCOMPARE(ids(accounts), (QList<long long>{1002, 1001}));
+        QVERIFY(_f->settings->getSettings().has_value());  // the defaults, stored after the check
+
+        const QString sipPassword =
+            await(repository->authSips(login, "Softdesk-demo-1", {"101"}, LoginType::credentials));
+        QVERIFY(!sipPassword.isEmpty());
+
+        const QByteArray md5Input = sipForm ? ("demouser:" + Env::sipRealm() + ":Softdesk-demo-1").toUtf8()
+                                            : QByteArray("Softdesk-demo-1");
+        const Json getSips = _service.requests("qvdApplicationGetSips");
+        QCOMPARE(getSips.size(), std::size_t(1));
+        const Json p = test::paramsOf(getSips[0]);
+        const std::string stamp = p.at("timestamp").get<std::string>();
+        const Json expected = {{"timestamp", stamp},
+                               {"loginType", "credentials"},
+                               {"data", {{"login", login.toStdString()}, {"password", timedHash(md5Input, stamp).toStdString()}}},
+                               {"platform", kPlatformName}};
+        QCOMPARE(QString::fromStdString(p.dump()), QString::fromStdString(expected.dump()));
+
+        const Json authSips = _service.requests("qvdApplicationAuthSips");
+        QCOMPARE(authSips.size(), std::size_t(1));
+        const Json q = test::paramsOf(authSips[0]);
+        const std::string stamp2 = q.at("timestamp").get<std::string>();
+        const Json expected2 = {{"timestamp", stamp2},
+                                {"loginType", "credentials"},
+                                {"sips", {"101"}},
+                                {"platform", kPlatformName},
+                                {"data", {{"login", login.toStdString()}, {"password", timedHash(md5Input, stamp2).toStdString()}}}};
+        QCOMPARE(QString::fromStdString(q.dump()), QString::fromStdString(expected2.dump()));
+    }
+
+    void loginBlocWrongPasswordAndInvalidInput() {
+        auto repository = _f->makeRepository();
+        LoginBloc bloc(repository.get());
+        bloc.add(LoginUsernameChanged{"demouser"});
+        bloc.add(LoginPasswordChanged{"short"});
+        bloc.add(LoginSubmitted{});  // invalid password: nothing is sent
+        QTest::qWait(100);
+        QCOMPARE(bloc.state().formStatus, SubmissionStatus::initial);
+        QVERIFY(_service.requests("qvdApplicationGetSips").empty());
+
+        bloc.add(LoginPasswordChanged{"Wrong-password-1"});
+        bloc.add(LoginSubmitted{});
+        QCOMPARE(bloc.state().formStatus, SubmissionStatus::inProgress);
+        QTRY_COMPARE(bloc.state().formStatus, SubmissionStatus::failure);
+        QCOMPARE(bloc.state().status, LoginStatus::form);
+        QCOMPARE(bloc.state().error.value_or(""), QString("Invalid login or password"));
+        QVERIFY(!_f->settings->getSettings());  // nothing stored after a failed check
+        QVERIFY(!_f->users->getUser());
+        await(bloc.close());
+    }
+
+    void loginBlocSignsIn() {
+        auto repository = _f->makeRepository();
+        QSignalSpy statuses(repository.get(), &AuthenticationRepository::statusChanged);
+        LoginBloc bloc(repository.get());
+        bloc.add(LoginUsernameChanged{"demouser"});
+        bloc.add(LoginPasswordChanged{"Softdesk-demo-1"});
+        bloc.add(LoginSubmitted{});
+        QTRY_COMPARE(bloc.state().status, LoginStatus::accounts);
+        QCOMPARE(bloc.state().formStatus, SubmissionStatus::success);
+        QCOMPARE(ids(bloc.state().accounts.value()), (QList<long long>{1002, 1001}));
+
+        // A SIP login the user does not own: the choice is refused and cleared.
+        bloc.add(LoginAccountSelectChanged{{1001, "999"}});
+        bloc.add(LoginAccountSelectSubmit{});
+        QTRY_COMPARE(bloc.state().formStatus, SubmissionStatus::failure);
+        QCOMPARE(bloc.state().error.value_or(""), QString("Please provide correct account"));
+        QVERIFY(!bloc.state().loginAccountOption);
+        QVERIFY(!_f->users->getUser());
+
+        bloc.add(LoginAccountSelectChanged{{1001, "102"}});
+        bloc.add(LoginAccountSelectSubmit{});
+        QTRY_VERIFY(_f->users->getUser().has_value());
+        const User user = *_f->users->getUser();
+        QCOMPARE(user.id, 1001);
+        QCOMPARE(user.qvdSip, QString("102"));
+        QVERIFY(!user.qvdPassword.isEmpty());
+        QCOMPARE(user.username, QString("demouser"));
+        QCOMPARE(user.loginType, LoginType::credentials);
+        QCOMPARE(_f->settings->getSettings()->accountsSettings.accounts.size(), 2);
+        // Nobody listens yet: the status waits for the one listener.
+        QVERIFY(repository->checkUser());
+        QVERIFY(!repository->checkUser());
+        QTRY_VERIFY(!statuses.isEmpty());
+        QCOMPARE(st(statuses.takeFirst().at(0).value<AuthenticationStatus>()), st(AuthenticationStatus::authenticated));
+        await(bloc.close());
+    }
+
+    void backgroundSignIn_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("signedOut");
+        QTest::newRow("server error signs out")
+            << R"({"method":"qvdApplicationGetSips","rpcError":{"code":-32000,"message":"Invalid login or password"}})"
+            << true;
+        QTest::newRow("HTTP 503 keeps the session") << R"({"method":"qvdApplicationGetSips","httpStatus":503})"
+                                                    << false;
+        QTest::newRow("project gone keeps the session") << R"({"method":"qvdApplicationGetSips","result":[]})"
+                                                        << false;
+        QTest::newRow("answer of the wrong shape keeps the session")
+            << R"({"method":"qvdApplicationGetSips","result":{"x":1}})" << false;
+    }
+    void backgroundSignIn() {
+        QFETCH(QString, failure);
+        QFETCH(bool, signedOut);
+        {
+            auto first = _f->makeRepository();
+            _f->signIn(*first);
+        }
+        _f->reopenStore();
+        QVERIFY(_service.reset());
+        QVERIFY(_service.failNext(Json::parse(failure.toStdString())));
+        auto repository = _f->makeRepository();
+        AuthenticationBloc bloc(repository.get());
+        QCOMPARE(st(bloc.state().status), st(AuthenticationStatus::unknown));
+        QTRY_COMPARE(st(bloc.state().status), st(AuthenticationStatus::authenticated));
+        QTRY_COMPARE(_service.requests("qvdApplicationGetSips").size(), std::size_t(1));
+        if (signedOut) {
+            QTRY_COMPARE(st(bloc.state().status), st(AuthenticationStatus::unauthenticated));
+            QVERIFY(!_f->users->getUser());
+            QVERIFY(!_f->settings->getSettings());
+            QCOMPARE(_service.requests("qvdApplicationLogout").size(), std::size_t(1));
+        } else {
+            QTest::qWait(300);
+            QCOMPARE(st(bloc.state().status), st(AuthenticationStatus::authenticated));
+            QVERIFY(_f->users->getUser().has_value());
+            QVERIFY(_service.requests("qvdApplicationLogout").empty());
+        }
+        if (!signedOut) {
+            // Connectivity returns: the background sign-in runs again, now answered.
+            bloc.onInternetOnline();
+            QTRY_COMPARE(_service.requests("qvdApplicationGetSips").size(), std::size_t(2));
+            QTest::qWait(100);
+            QCOMPARE(st(bloc.state().status), st(AuthenticationStatus::authenticated));
+        }
+        await(bloc.close());
+    }
+
+    void noStoredUserSignsOutWithoutServerCall() {
+        auto repository = _f->makeRepository();
+        AuthenticationBloc bloc(repository.get());
+        QTRY_COMPARE(st(bloc.state().status), st(AuthenticationStatus::unauthenticated));
+        QTest::qWait(100);
+        QVERIFY(_service.requests().empty());
+        await(bloc.close());
+        QVERIFY(repository->isDisposed());
+    }
+
+    void storedUserReachesCoreAtOnce() {
+        {
+            auto first = _f->makeRepository();
+            _f->signIn(*first);
+        }
+        _f->reopenStore();
+        RepositoryProviders providers;
+        providers.add<AuthenticationRepository>("AuthenticationRepository", [this] { return _f->makeRepository(); });
+        QvdApp app(&providers);
+        app.setLoginDelayMs(1000);
+        QVERIFY(app.authenticationBloc());
+        QCOMPARE(app.navigator()->currentRouteName(), QString("/"));
+        // Well inside the 1 s a sign-out waits.
+        QTRY_COMPARE_WITH_TIMEOUT(app.navigator()->currentRouteName(), QString("/core"), 500);
+        QTest::qWait(200);
+        QCOMPARE(app.navigator()->currentRouteName(), QString("/core"));
+    }
+
+    void forcedSignOutReachesLogin_data() {
+        QTest::addColumn<bool>("conflict");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("signed in elsewhere")
+            << true << "Your SIP account is logged in from another device. If it wasn’t you, contact ";
+        QTest::newRow("project inactive") << false
+                                          << "You cannot make or receive calls. The project is inactive. To "
+                                             "activate, contact the project administrator or ";
+    }
+    void forcedSignOutReachesLogin() {
+        QFETCH(bool, conflict);
+        QFETCH(QString, message);
+        {
+            auto first = _f->makeRepository();
+            _f->signIn(*first);
+        }
+        _f->reopenStore();
+        RepositoryProviders providers;
+        providers.add<AuthenticationRepository>("AuthenticationRepository", [this] { return _f->makeRepository(); });
+        QvdApp app(&providers);
+        app.setLoginDelayMs(50);
+        QTRY_COMPARE(app.navigator()->currentRouteName(), QString("/core"));
+        QVERIFY(_service.reset());
+        auto& repository = providers.get<AuthenticationRepository>();
+        await(repository.logout(conflict, !conflict));
+        QVERIFY(!_f->users->getUser());
+        QTRY_COMPARE(app.navigator()->currentRouteName(), QString("/login"));
+        QCOMPARE(st(app.authenticationBloc()->state().status),
+                 st(conflict ? AuthenticationStatus::conflictUnauthenticated : AuthenticationStatus::projectNoActive));
+        const auto args = app.navigator()->history().back().arguments.value<LoginRoutesArguments>();
+        QCOMPARE(args.message, message);
+        QCOMPARE(args.link, Env::support());
+        QCOMPARE(args.linkText, QString("support."));
+        // The server heard of it: the SIP login and the project id as a number.
+        const Json sent = _service.requests("qvdApplicationLogout");
+        QCOMPARE(sent.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(test::paramsOf(sent[0]).dump()),
+                 QString(R"({"sips":["101"],"projectId":1001})"));
+    }
+
+    void signOutClearsTheSessionWhenTheServerFails() {
+        auto repository = _f->makeRepository();
+        _f->signIn(*repository);
+        QSignalSpy statuses(repository.get(), &AuthenticationRepository::statusChanged);
+        QVERIFY(repository->checkUser());
+        QVERIFY(_service.failNext({{"method", "qvdApplicationLogout"}, {"httpStatus", 500}}));
+        QVERIFY_THROWS_EXCEPTION(InternalServerError, await(repository->logout()));
+        QVERIFY(!_f->users->getUser());
+        QVERIFY(!_f->settings->getSettings());
+        QTRY_COMPARE(statuses.size(), 3);  // authorization's and checkUser's, then the sign-out
+        QCOMPARE(st(statuses.at(2).at(0).value<AuthenticationStatus>()), st(AuthenticationStatus::unauthenticated));
+    }
+
+    void googleRoundTrip() {
+        auto repository = _f->makeRepository();
+        LoginBloc bloc(repository.get());
+        bloc.add(RequestToGoogleSignIn{});
+        QTRY_COMPARE(_f->opened.size(), 1);
+        QVERIFY(bloc.hasPendingGoogleSignIn());
+        const QUrl page = _f->opened.front();
+        const QUrlQuery sent(page);
+        const QString nonce = sent.queryItemValue("nonce");
+        const QString state = sent.queryItemValue("state");
+        QCOMPARE(nonce.size(), 32);
+        QCOMPARE(state.size(), 32);
+        QVERIFY(nonce != state);
+
+        const QString link = test::locationOf(page);
+        QVERIFY2(link.startsWith("vexmoor-oauth://oauth?code="), qPrintable(link));
+        QCOMPARE(QUrlQuery(QUrl(link)).queryItemValue("state"), state);
+
+        // A link with another state is not taken.
+        QString forged = link;
+        forged.replace("state=" + state, "state=forged" + state.left(8));
+        appDeepLinking().receiveLink(forged);
+        QTest::qWait(200);
+        QVERIFY(_service.requests("qvdApplicationGetSips").empty());
+        QCOMPARE(bloc.state().formStatus, SubmissionStatus::initial);
+        QVERIFY(bloc.hasPendingGoogleSignIn());
+
+        appDeepLinking().receiveLink(link);
+        QVERIFY(!bloc.hasPendingGoogleSignIn());
+        QTRY_COMPARE(bloc.state().status, LoginStatus::accounts);
+        QCOMPARE(bloc.state().loginType, LoginType::googleOauth);
+        const Json getSips = _service.requests("qvdApplicationGetSips");
+        QCOMPARE(getSips.size(), std::size_t(1));
+        const Json p = test::paramsOf(getSips[0]);
+        QCOMPARE(p.at("loginType").get<std::string>(), std::string("googleOauth"));
+        QCOMPARE(QString::fromStdString(p.at("data").at("login").get<std::string>()),
+                 QUrlQuery(QUrl(link)).queryItemValue("code"));
+        QCOMPARE(QByteArray::fromStdString(p.at("data").at("password").get<std::string>()),
+                 timedHash(nonce.toUtf8(), p.at("timestamp").get<std::string>()));
+
+        // The same link again: no attempt is pending, nothing happens.
+        appDeepLinking().receiveLink(link);
+        QTest::qWait(200);
+        QCOMPARE(_service.requests("qvdApplicationGetSips").size(), std::size_t(1));
+
+        bloc.add(LoginAccountSelectChanged{{1001, "101"}});
+        bloc.add(SocialNetworkLoginAccountSelectSubmit{LoginType::googleOauth});
+        QTRY_VERIFY(_f->users->getUser().has_value());
+        QCOMPARE(_f->users->getUser()->loginType, LoginType::googleOauth);
+        QCOMPARE(_f->users->getUser()->username, QString("101"));
+        await(bloc.close());
+    }
+
+    void googleBrowserCannotOpen() {
+        _f->browserOpens = false;
+        auto repository = _f->makeRepository();
+        LoginBloc bloc(repository.get());
+        bloc.add(RequestToGoogleSignIn{});
+        QTRY_COMPARE(bloc.state().formStatus, SubmissionStatus::failure);
+        QCOMPARE(bloc.state().error.value_or(""), QString("Not found request error occurred"));
+        QVERIFY(!bloc.hasPendingGoogleSignIn());
+        await(bloc.close());
+    }
+
+    void projectStatusCheck() {
+        {
+            auto first = _f->makeRepository();
+            _f->signIn(*first);
+        }
+        QVERIFY(_service.reset());
+        CheckProjectStatusAndIsTbxEnabledRepository repository(
+            std::make_unique<CheckProjectStatusAndIsTbxEnabledProvider>(), _f->users.get());
+        QVERIFY(await(repository.getProjectStatusAndIsTbxEnabled()));
+        const Json sent = _service.requests("checkProjectStatusAndIsTbxEnabled");
+        QCOMPARE(sent.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(test::paramsOf(sent[0]).dump()), QString(R"({"sipName":"101","projectId":"1001"})"));
+        QVERIFY(_service.failNext({{"method", "checkProjectStatusAndIsTbxEnabled"}, {"result", {{"newBilling", false}}}}));
+        QVERIFY(!await(repository.getProjectStatusAndIsTbxEnabled()));
+        QVERIFY(_service.failNext({{"method", "checkProjectStatusAndIsTbxEnabled"},
+                                   {"rpcError", {{"code", -32000}, {"message", "Project not found"}}}}));
+        QVERIFY_THROWS_EXCEPTION(ErrorResponse, await(repository.getProjectStatusAndIsTbxEnabled()));
+    }
+};
+
+}  // namespace softdesk
+
+SOFTDESK_TEST_MAIN(softdesk::AuthSignInTest)
+#include "auth_sign_in_test.moc"

@@ -1,0 +1,415 @@
+// The call engine driven by the real SIP agent through Kamailio on loopback,
+// with a second agent or sipp as the far end. The engine's state is checked
+// after each step, not only the wire.
+
+#include "support/log_capture.h"
+#include "support/test_main.h"
+#include "support/voip_engine_fixture.h"
+
+#include "app/deep_linking/app_deep_linking.h"
+#include "root/core_scope.h"
+#include "root/repository_providers.h"
+#include "sip/sip_call.h"
+
+#include <QTest>
+
+namespace softdesk {
+
+using sip::CallStateKind;
+using test::EngineFixture;
+using test::FarEnd;
+
+namespace {
+Settings settingsWith(bool declineInbound) {
+    Settings s;
+    s.voIPSettings.declineInbound = declineInbound;
+    return s;
+}
+}  // namespace
+
+class VoipEngineTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY2(QFile::exists(sip::test::certDir() + "/ca.crt"), "test certificates missing");
+        QVERIFY2(_kamailio.start(), "Kamailio did not start");
+    }
+    // One server serves every case; if it went away, say why and start
+    // another, so one lost server fails one case, not all that follow.
+    void init() {
+        if (_kamailio.running()) return;
+        qWarning("Kamailio had stopped; its log ends:\n%s", qPrintable(_kamailio.logTail()));
+        _kamailio.stop();
+        QVERIFY2(_kamailio.start(), "Kamailio did not start again");
+    }
+
+    void registers() {
+        EngineFixture e("101");
+        QVERIFY(e.waitRegistered());
+        QCOMPARE(e.s().kamailioTransportStatus, KamailioTransportStatus::connected);
+        QVERIFY(e.sipua->isRegistered());
+        // The account settings the repository built.
+        const sip::UaSettings& s = e.sipua->agent()->settings();
+        QCOMPARE(s.webSocketUrl, QString("wss://127.0.0.1:5071"));
+        QCOMPARE(s.contactUri, QString("sip:101@127.0.0.1:5071;transport=ws"));
+        const sip::UserAgent* agent = e.sipua->agent();
+        e.sipua->connect(e.bloc.get());  // a second connect changes nothing
+        QCOMPARE(e.sipua->agent(), agent);
+        test::await(e.bloc->close());
+        QVERIFY(!e.sipua->agent());
+        QVERIFY(!e.sipua->isRegistered());
+    }
+
+    // A refused registration is retried by restarting the agent once the
+    // (shortened) timer finds the account still unregistered.
+    void restartsAfterFailedRegistration() {
+        test::LogCapture logs;
+        User wrong = test::demoUser("102");
+        wrong.qvdPassword = "wrong-password";
+        EngineFixture e("102");
+        QVERIFY(e.waitRegistered());
+        e.users.setUser(wrong);
+        e.bloc->add(ReconnectVoIPEvent{});
+        QTRY_VERIFY_WITH_TIMEOUT(logs.matching("VoIPBloc:registrationStateChanged:_conflictRegistrationTimer: add")
+                                         .size() >= 1,
+                                 8000);
+        QCOMPARE(e.s().kamailioRegistrationStatus, KamailioRegistrationStatus::failed);
+        e.users.setUser(test::demoUser("102"));
+        QVERIFY(e.waitRegistered());
+        const int restarts = logs.matching("VoIPBloc:_reconnectVoIPEvent").size();
+        QTest::qWait(EngineFixture::fastTimings().conflictRegistrationMs + 300);
+        QCOMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), restarts);  // no retry once registered
+        for (const QString& line : logs.messages()) QVERIFY(!line.contains("wrong-password"));
+    }
+
+    void incomingCall_data() {
+        QTest::addColumn<bool>("farHangsUp");
+        QTest::newRow("far end hangs up") << true;
+        QTest::newRow("engine hangs up") << false;
+    }
+    void incomingCall() {
+        QFETCH(bool, farHangsUp);
+        EngineFixture e("101");
+        FarEnd far("102");
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        QPointer<sip::Call> out = far.dial("101");
+        QVERIFY(e.waitCalls(1));
+        const CallPtr call = e.call(0);
+        QTRY_COMPARE(call->extendedStatus, ExtendedCallStatuses::connecting);
+        QCOMPARE(call->extendedType, ExtendedCallTypes::incoming);
+        QCOMPARE(call->number, QString("102"));
+        QCOMPARE(e.s().callingCalls->size(), 1);
+        QCOMPARE(e.s().activeCall, call);
+        QVERIFY(e.player.playing);
+        QCOMPARE(e.player.played.value(0), QString("ringtone.mp3 loop"));
+        QTRY_COMPARE(e.desktop.notifications.value(0), QString("Dear Manager: You have an incoming call from 102"));
+        QCOMPARE(e.desktop.shown, 1);
+
+        e.bloc->add(AcceptCallControlVoIPEvent{call->id, true});
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Confirmed), 1, 8000);
+        QTRY_COMPARE(call->extendedStatus, ExtendedCallStatuses::progress);
+        QVERIFY(e.s().callingCalls->isEmpty());
+        QVERIFY(!e.player.playing);
+        QVERIFY(call->callStart > 0);
+        const qint64 tick = e.s().activeCallsSessionTime;
+        QTRY_VERIFY(e.s().activeCallsSessionTime > tick);  // the ticker publishes while calls exist
+
+        if (farHangsUp) {
+            QVERIFY(out->hangup());
+        } else {
+            e.bloc->add(EndCallControlVoIPEvent{call->id, false});
+            QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Ended), 1, 8000);
+        }
+        QVERIFY(e.waitCalls(0));
+        QCOMPARE(e.s().endedCallId, std::optional(call->id));
+        QCOMPARE(e.s().activeCall, call);
+        QCOMPARE(call->extendedStatus, ExtendedCallStatuses::ended);
+        QVERIFY(!e.s().isCloseCallView);
+        QTRY_VERIFY(e.s().isCloseCallView);  // the call screen's close after the last call
+    }
+
+    void sixthCallIsDeclined() {
+        EngineFixture e("101", settingsWith(false));
+        FarEnd far("102");
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        for (int i = 0; i < 5; ++i) far.dial("101");
+        QVERIFY(e.waitCalls(5));
+        QTRY_COMPARE(e.s().callingCalls->size(), 5);
+        QVERIFY(e.s().disableOutgoingCall());
+        far.dial("101");
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Failed), 1, 8000);
+        QCOMPARE(far.listener.last(CallStateKind::Failed)->causeCode, 486);
+        QTRY_COMPARE(e.s().calls->size(), 5);
+        QCOMPARE(e.s().callingCalls->size(), 5);
+        QVERIFY(e.player.playing);  // the others still ring
+        e.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY(e.waitCalls(0));
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Failed), 6, 8000);
+    }
+
+    void declines_data() {
+        QTest::addColumn<bool>("doNotDisturb");
+        QTest::newRow("do not disturb") << true;
+        QTest::newRow("decline while talking") << false;
+    }
+    void declines() {
+        QFETCH(bool, doNotDisturb);
+        EngineFixture e("101", settingsWith(true));
+        FarEnd far("102");
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        if (doNotDisturb) {
+            User u = *e.users.getUser();
+            u.appStatus = AppStatus::dnd;
+            e.users.setUser(u);
+        } else {
+            far.dial("101");
+            QVERIFY(e.waitCalls(1));
+            e.bloc->add(AcceptCallControlVoIPEvent{e.call(0)->id, true});
+            QTRY_COMPARE(e.call(0)->extendedStatus, ExtendedCallStatuses::progress);
+        }
+        const int before = e.s().calls->size();
+        far.dial("101");
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Failed), 1, 8000);
+        QCOMPARE(far.listener.last(CallStateKind::Failed)->causeCode, 486);
+        QTRY_COMPARE(e.s().calls->size(), before);
+        QVERIFY(e.desktop.notifications.size() == before);  // the declined call never rang
+    }
+
+    void holdSwitchAndDtmf() {
+        EngineFixture e("101");
+        FarEnd caller("102");
+        FarEnd callee("103");
+        callee.listener.onCall = [&](sip::Call* c, const sip::CallState& st) {
+            if (st.state != CallStateKind::CallInitiation) return;
+            QPointer<sip::Call> call(c);
+            QTimer::singleShot(100, &callee.ua, [&callee, call] {
+                if (call) call->answer(callee.ua.callOptions());
+            });
+        };
+        QVERIFY(e.waitRegistered() && caller.waitRegistered() && callee.waitRegistered());
+        caller.dial("101");
+        QVERIFY(e.waitCalls(1));
+        const CallPtr a = e.call(0);
+        e.bloc->add(AcceptCallControlVoIPEvent{a->id, true});
+        QTRY_COMPARE(a->extendedStatus, ExtendedCallStatuses::progress);
+
+        // DTMF only while talking, through the active call's media.
+        e.bloc->add(SendDTMFVoipEvent{"12#"});
+        QTRY_VERIFY(e.agentCall(a) && e.agentCall(a)->mediaSession() &&
+                    static_cast<sip::test::FakeMediaSession*>(e.agentCall(a)->mediaSession())->dtmf.contains("12#"));
+
+        e.bloc->add(CallTheNumberVoipEvent{"103", "", ExtendedCallTypes::outgoing});
+        QVERIFY(e.waitCalls(2));
+        const CallPtr b = e.call(1);
+        QCOMPARE(e.s().activeCall, b);
+        QTRY_COMPARE_WITH_TIMEOUT(b->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(a->isHold(), 8000);  // the talking call went on hold for the new one
+        QCOMPARE(e.s().getWaitingCallsWithoutActive().keys(), QStringList{a->id});
+        QCOMPARE(e.s().previousActiveCallId, a->id);
+
+        e.bloc->add(ChangeActiveControlVoipEvent{a->id});
+        QTRY_VERIFY_WITH_TIMEOUT(b->isHold(), 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(a->callState, CallSessionStates::unhold, 8000);
+        QCOMPARE(e.s().activeCall, a);
+
+        // The held call ends: the talking one is not touched.
+        callee.listener.lastCall()->hangup();
+        QVERIFY(e.waitCalls(1));
+        QCOMPARE(e.s().activeCall, a);
+        QTest::qWait(300);
+        QCOMPARE(a->callState, CallSessionStates::unhold);
+        QVERIFY(e.agentCall(a)->isEstablished() && !e.agentCall(a)->isOnLocalHold());
+    }
+
+    void blindTransfer() {
+        EngineFixture e("104");
+        QVERIFY(e.waitRegistered());
+        sip::test::Sipp sipp;
+        sipp.startAnswerer("answerer_refer.xml", 5080);
+        QVERIFY(sipp.waitForStarted());
+        QTest::qWait(200);
+        e.bloc->add(CallTheNumberVoipEvent{"sipp5080", "", ExtendedCallTypes::outgoing});
+        QVERIFY(e.waitCalls(1));
+        QTRY_COMPARE_WITH_TIMEOUT(e.call(0)->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        e.bloc->add(BlindTransferVoipEvent{"103"});
+        QVERIFY(e.waitCalls(0));  // the agent ends the call once the REFER is accepted
+        QVERIFY2(sipp.finishedOk(), qPrintable(sipp.output().right(2000) + sipp.errors()));
+        QVERIFY(sipp.messages().contains("Refer-To: <sip:103@127.0.0.1:5071>"));
+    }
+
+    void attendedTransfer() {
+        EngineFixture e("101");
+        QVERIFY(e.waitRegistered());
+        sip::test::Sipp held;
+        held.startAnswerer("answerer_attended.xml", 5080);
+        sip::test::Sipp active;
+        active.startAnswerer("answerer_held.xml", 5180);
+        QVERIFY(held.waitForStarted() && active.waitForStarted());
+        QTest::qWait(200);
+        e.bloc->add(CallTheNumberVoipEvent{"sipp5080", "", ExtendedCallTypes::outgoing});
+        QVERIFY(e.waitCalls(1));
+        const CallPtr first = e.call(0);
+        QTRY_COMPARE_WITH_TIMEOUT(first->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        e.bloc->add(CallTheNumberVoipEvent{"sipp5180", "", ExtendedCallTypes::outgoing});
+        QVERIFY(e.waitCalls(2));
+        const CallPtr second = e.call(1);
+        QTRY_COMPARE_WITH_TIMEOUT(second->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(first->isHold(), 8000);
+        const QString callId = e.agentCall(second)->sipCallId();
+        const QString localTag = e.agentCall(second)->localTag();
+        const QString remoteTag = e.agentCall(second)->remoteTag();
+
+        // Both dialled: REFER goes on the held call and replaces the active one.
+        e.bloc->add(AttendedTransferTheNumberVoipEvent{first->id});
+        QVERIFY(e.waitCalls(0));
+        QVERIFY2(held.finishedOk(), qPrintable(held.output().right(2000) + held.errors()));
+        QVERIFY2(active.finishedOk(), qPrintable(active.output().right(2000) + active.errors()));
+        const QString expected = "Refer-To: <sip:sipp5180@127.0.0.1:5071?Replaces=" +
+                                 QString::fromLatin1(sip::escapeUriHeaderValue(callId.toUtf8())) + "%3Bto-tag%3D" + remoteTag +
+                                 "%3Bfrom-tag%3D" + localTag + ">";
+        QVERIFY2(held.messages().contains(expected), qPrintable(expected + "\n" + held.messages().right(3000)));
+        QVERIFY(held.messages().contains("Referred-By: <sip:sipp5080@127.0.0.1>"));
+    }
+
+    void listenIn() {
+        EngineFixture e("101");
+        QVERIFY(e.waitRegistered());
+        e.bloc->add(SpyCallTheNumberVoipEvent{"79001234567", "abc", ExtendedCallTypes::deepLinkSpy, "visitor-1"});
+        QTRY_COMPARE(e.s().voIPError, std::optional(VoIPError::connectToSpyError));
+        QVERIFY(e.s().calls->isEmpty());
+        e.bloc->add(SetVoIPErrorEvent{std::nullopt});
+        QTRY_VERIFY(!e.s().voIPError);
+
+        QString header;
+        QObject::connect(e.bloc.get(), &BlocBase::stateChanged, e.bloc.get(), [&] {
+            if (sip::Call* spy = e.agentCall(e.s().getSpyCall()))
+                header = QString::fromUtf8(spy->initialRequestHeader("X-spy-unique"));
+        });
+        e.bloc->add(SpyCallTheNumberVoipEvent{"79001234567", "spy42", ExtendedCallTypes::deepLinkSpy, "visitor-1"});
+        QVERIFY(e.waitCalls(1));
+        const CallPtr spy = e.call(0);
+        QCOMPARE(spy->extendedType, ExtendedCallTypes::deepLinkSpy);
+        QTRY_COMPARE(spy->number, QString("79001234567"));
+        QCOMPARE(spy->clientId, std::optional<QString>("visitor-1"));
+        QTRY_COMPARE(header, QString("spy42"));
+        QCOMPARE(e.agentCall(spy)->remoteIdentity(), QString("spychannel"));
+        // Nobody serves the listen-in channel here: the refusal is the error.
+        QVERIFY(e.waitCalls(0));
+        QTRY_COMPARE(e.s().voIPError, std::optional(VoIPError::connectToSpyError));
+    }
+
+    // Restarting the agent during a call ends it on the wire and in the state.
+    void restartEndsCalls() {
+        EngineFixture e("101");
+        FarEnd far("102");
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        far.dial("101");
+        QVERIFY(e.waitCalls(1));
+        e.bloc->add(AcceptCallControlVoIPEvent{e.call(0)->id, true});
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Confirmed), 1, 8000);
+        e.bloc->add(ReconnectVoIPEvent{});
+        QVERIFY(e.waitCalls(0));
+        QVERIFY(e.s().callingCalls->isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Ended), 1, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(e.sipua->isRegistered(), 8000);
+    }
+
+    // The end of the application says goodbye before the process ends.
+    void shutdownHangsUpAndUnregisters() {
+        FarEnd far("102");
+        QVERIFY(far.waitRegistered());
+        auto e = std::make_unique<EngineFixture>("101");
+        QVERIFY(e->waitRegistered());
+        far.dial("101");
+        QVERIFY(e->waitCalls(1));
+        e->bloc->add(AcceptCallControlVoIPEvent{e->call(0)->id, true});
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Confirmed), 1, 8000);
+        e->bloc->shutdown(2000);
+        e.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Ended), 1, 4000);
+        QCOMPARE(far.listener.last(CallStateKind::Ended)->originator, QString("remote"));
+        // 101 is no longer reachable: its contact was removed.
+        far.dial("101");
+        QTRY_VERIFY_WITH_TIMEOUT(far.count(CallStateKind::Failed) == 1, 8000);
+        QVERIFY(far.listener.last(CallStateKind::Failed)->causeCode != 486);
+    }
+
+    // Links dial like every other control: within the five-call limit, with
+    // values of the tight character sets only, and not after the close.
+    void callLinks() {
+        test::LogCapture logs;
+        EngineFixture e("101", settingsWith(false));
+        FarEnd far("102");
+        FarEnd callee("103");
+        QVERIFY(e.waitRegistered() && far.waitRegistered() && callee.waitRegistered());
+        for (int i = 0; i < 5; ++i) far.dial("101");
+        QVERIFY(e.waitCalls(5));
+        QTRY_COMPARE(e.desktop.shown, 5);
+        appDeepLinking().receiveLink("tel:103");
+        QTest::qWait(300);
+        QCOMPARE(e.s().calls->size(), 5);
+        QCOMPARE(callee.count(CallStateKind::CallInitiation), 0);
+        QCOMPARE(e.desktop.shown, 5);  // a refused link does not raise the window
+        QVERIFY(logs.matching("VoIPBloc:handleCallLink: You have reached maximum active calls").size() >= 1);
+        e.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY(e.waitCalls(0));
+
+        // Values outside the sets never reach the agent.
+        test::await(e.bloc->handleCallLink("103;transport=tcp"));
+        test::await(e.bloc->handleSpyLink("79001234567", "42\r\nX-Injected: 1", ""));
+        test::await(e.bloc->handleSpyLink("79001234567", "42", "a b"));
+        QTest::qWait(300);
+        QVERIFY(e.s().calls->isEmpty());
+        QCOMPARE(callee.count(CallStateKind::CallInitiation), 0);
+
+        appDeepLinking().receiveLink("callto:103");
+        QVERIFY(e.waitCalls(1));
+        QCOMPARE(e.call(0)->number, QString("103"));
+        QCOMPARE(e.call(0)->extendedType, ExtendedCallTypes::outgoing);
+        QTRY_VERIFY(e.s().isAutoRouteToCallView);
+        QTRY_COMPARE_WITH_TIMEOUT(callee.count(CallStateKind::CallInitiation), 1, 8000);
+        e.bloc->add(EndCallControlVoIPEvent{e.call(0)->id, false});
+        QVERIFY(e.waitCalls(0));
+
+        // A closed engine's handlers stay registered but inert.
+        test::await(e.bloc->close());
+        appDeepLinking().receiveLink("tel:103");
+        QTest::qWait(300);
+        QCOMPARE(callee.count(CallStateKind::CallInitiation), 1);
+    }
+
+    // The root's scope of "/core" builds the engine from the registry: the
+    // stored user's SIP account registers, and the end of the process says
+    // goodbye to live calls and unregisters.
+    void rootScope() {
+        QTemporaryDir dir;
+        PreferencesLocalStorage storage(dir.filePath("preferences.json"));
+        test::await(storage.init());
+        UserDataProvider(&storage).setUser(test::demoUser("101"));
+        auto registry = getRepositoryProviders(&storage);
+        FarEnd far("102");
+        QVERIFY(far.waitRegistered());
+        CoreScope scope(registry.get());
+        QVERIFY(scope.voipBloc());
+        QTRY_COMPARE_WITH_TIMEOUT(scope.voipBloc()->state().kamailioRegistrationStatus,
+                                  KamailioRegistrationStatus::registered, 8000);
+        // (The far end's media is a stand-in, so the call only rings here;
+        // the scripted end-to-end test talks with real media.)
+        far.dial("101");
+        QTRY_COMPARE_WITH_TIMEOUT(scope.voipBloc()->state().calls->size(), 1, 8000);
+        scope.shutdown(2000);
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Failed), 1, 4000);
+        // 101 is no longer registered: Kamailio does not find it.
+        far.dial("101");
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Failed), 2, 8000);
+        QCOMPARE(far.listener.last(CallStateKind::Failed)->causeCode, 404);
+    }
+
+private:
+    sip::test::KamailioRig _kamailio;
+};
+
+}  // namespace softdesk
+
+SOFTDESK_TEST_MAIN(softdesk::VoipEngineTest)
+#include "voip_engine_test.moc"

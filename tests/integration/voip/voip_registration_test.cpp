@@ -1,0 +1,122 @@
+// Registration answers Kamailio does not give (409 Conflict), from a
+// scripted registrar on the system's wss port, in a private namespace.
+
+#include "support/test_main.h"
+#include "support/voip_engine_fixture.h"
+
+#include "sip/sip_message.h"
+
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTest>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+namespace softdesk {
+
+namespace {
+// Answers every REGISTER with the next code of its script (the last repeats).
+class ScriptedRegistrar : public QObject {
+public:
+    ScriptedRegistrar() : _server("registrar", QWebSocketServer::SecureMode) {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        QFile cert(sip::test::certDir() + "/server.crt");
+        QFile key(sip::test::certDir() + "/server.key");
+        if (cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly)) {
+            ssl.setLocalCertificate(QSslCertificate(&cert));
+            ssl.setPrivateKey(QSslKey(&key, QSsl::Rsa));
+        }
+        ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
+        _server.setSslConfiguration(ssl);
+        _server.setSupportedSubprotocols({"sip"});
+        QObject::connect(&_server, &QWebSocketServer::newConnection, this, [this] {
+            while (QWebSocket* s = _server.nextPendingConnection()) {
+                QObject::connect(s, &QWebSocket::textMessageReceived, s, [this, s](const QString& text) {
+                    answer(s, text.toUtf8());
+                });
+                QObject::connect(s, &QWebSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    bool listen() { return _server.listen(QHostAddress::LocalHost, 5071); }
+
+    QList<int> script{200};
+    int registers = 0;
+
+private:
+    void answer(QWebSocket* socket, const QByteArray& data) {
+        const auto request = sip::SipMessage::parse(data);
+        if (!request || !request->isRequest()) return;
+        const int code = script.value(std::min<qsizetype>(registers, script.size() - 1));
+        if (request->method() == "REGISTER") ++registers;
+        const int status = request->method() == "REGISTER" ? code : 200;
+        sip::SipMessage response = sip::SipMessage::response(status, status == 200 ? "OK" : "Conflict");
+        for (const QByteArray& name : {QByteArray("Via"), QByteArray("From"), QByteArray("Call-ID"), QByteArray("CSeq")})
+            for (const QByteArray& v : request->headerValues(name)) response.addHeader(name, v);
+        response.addHeader("To", request->header("To") + ";tag=registrar");
+        if (request->method() == "REGISTER" && status == 200)
+            response.addHeader("Contact", request->header("Contact") + ";expires=600");
+        socket->sendTextMessage(QString::fromUtf8(response.toBytes()));
+    }
+
+    QWebSocketServer _server;
+};
+}  // namespace
+
+class VoipRegistrationTest : public QObject {
+    Q_OBJECT
+private slots:
+    void conflictSignsOut_data() {
+        QTest::addColumn<bool>("serverFails");
+        QTest::newRow("logout call succeeds") << false;
+        // The account is in use elsewhere: the session ends here anyway.
+        QTest::newRow("logout call fails") << true;
+    }
+    void conflictSignsOut() {
+        QFETCH(bool, serverFails);
+        ScriptedRegistrar registrar;
+        registrar.script = {409};
+        QVERIFY(registrar.listen());
+        test::LogCapture logs;
+        test::EngineFixture e("101");
+        e.signOut.serverFails = serverFails;
+        QTRY_VERIFY_WITH_TIMEOUT(e.signOut.signedOut, 8000);
+        QCOMPARE(e.signOut.remoteCalls, 1);
+        QCOMPARE(e.s().kamailioRegistrationStatus, KamailioRegistrationStatus::failed);
+        // No restart timer for a conflict.
+        QTest::qWait(test::EngineFixture::fastTimings().conflictRegistrationMs + 300);
+        QCOMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 0);
+        QCOMPARE(registrar.registers, 1);
+    }
+
+    void failureRestartsUntilRegistered() {
+        ScriptedRegistrar registrar;
+        registrar.script = {503, 503, 200};
+        QVERIFY(registrar.listen());
+        test::LogCapture logs;
+        test::EngineFixture e("101");
+        QVERIFY(e.waitRegistered(8000));
+        QCOMPARE(registrar.registers, 3);
+        QCOMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 2);
+        QVERIFY(!e.signOut.signedOut);
+    }
+
+    void closeStopsTheTimer() {
+        ScriptedRegistrar registrar;
+        registrar.script = {503};
+        QVERIFY(registrar.listen());
+        test::LogCapture logs;
+        test::EngineFixture e("101");
+        QTRY_COMPARE_WITH_TIMEOUT(registrar.registers, 1, 8000);
+        test::await(e.bloc->close());
+        QTest::qWait(test::EngineFixture::fastTimings().conflictRegistrationMs + 300);
+        QCOMPARE(logs.matching("_conflictRegistrationTimer").size(), 0);
+        QCOMPARE(registrar.registers, 1);
+    }
+};
+
+}  // namespace softdesk
+
+SOFTDESK_TEST_MAIN(softdesk::VoipRegistrationTest)
+#include "voip_registration_test.moc"

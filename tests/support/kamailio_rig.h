@@ -1,0 +1,152 @@
+#pragma once
+
+// Starts the project's Kamailio (testing/kamailio/run-kamailio.sh) and sipp
+// for a test, on 127.0.0.1 inside the test's private network namespace.
+
+#include <QDir>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace softdesk::sip::test {
+
+inline QString sourceDir() {
+    return qEnvironmentVariable("SOFTDESK_SOURCE_DIR");
+}
+
+inline QString certDir() {
+    return qEnvironmentVariable("SOFTDESK_BINARY_DIR") + QStringLiteral("/testing/certs");
+}
+
+inline bool portAnswers(quint16 port) {
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    const bool ok = socket.waitForConnected(200);
+    socket.abort();
+    return ok;
+}
+
+class KamailioRig {
+public:
+    ~KamailioRig() { stop(); }
+
+    bool start() {
+        if (!_dir.isValid())
+            return false;
+        _process = std::make_unique<QProcess>();
+        _process->setProcessChannelMode(QProcess::MergedChannels);
+        _process->setStandardOutputFile(_dir.path() + QStringLiteral("/kamailio.log"), QIODevice::Append);
+        _process->start(sourceDir() + QStringLiteral("/testing/kamailio/run-kamailio.sh"),
+                        {_dir.path() + QStringLiteral("/work"), certDir()});
+        if (!_process->waitForStarted(5000))
+            return false;
+        // Ready when both WebSocket listeners accept connections.
+        return QTest::qWaitFor([] { return portAnswers(5070) && portAnswers(5071); }, 10000);
+    }
+
+    // False once the server has gone away on its own (its log tells why).
+    bool running() const { return _process && _process->state() == QProcess::Running; }
+
+    // The end of the server's log, for a test that lost it.
+    QString logTail(int lines = 40) const {
+        const QStringList all = log().split(QLatin1Char('\n'));
+        return all.mid(std::max(0, int(all.size()) - lines)).join(QLatin1Char('\n'));
+    }
+
+    void stop() {
+        if (!_process)
+            return;
+        if (_process->state() != QProcess::NotRunning) {
+            _process->terminate();
+            if (!_process->waitForFinished(5000)) {
+                _process->kill();
+                _process->waitForFinished(2000);
+            }
+        }
+        _process.reset();
+        // Its children leave with it; wait until the ports are free again.
+        (void)QTest::qWaitFor([] { return !portAnswers(5070) && !portAnswers(5071); }, 5000);
+    }
+
+    QString log() const {
+        QFile f(_dir.path() + QStringLiteral("/kamailio.log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+private:
+    QTemporaryDir _dir;
+    std::unique_ptr<QProcess> _process;
+};
+
+// One sipp run of a scenario from tests/integration/sip/sipp/.
+class Sipp {
+public:
+    ~Sipp() {
+        if (_process.state() != QProcess::NotRunning) {
+            _process.kill();
+            _process.waitForFinished(2000);
+        }
+    }
+
+    // As a caller: sends to Kamailio's UDP side, calling `user`.
+    void startCaller(const QString& scenario, const QString& user, int localPort) {
+        start({QStringLiteral("127.0.0.1:5060"), QStringLiteral("-s"), user}, scenario, localPort);
+    }
+    // As an answerer on `localPort` (reached as user "sipp<port>").
+    void startAnswerer(const QString& scenario, int localPort) { start({}, scenario, localPort); }
+
+    bool waitForStarted() {
+        return QTest::qWaitFor([this] { return _process.state() == QProcess::Running; }, 5000);
+    }
+    // True when sipp ended with every call successful.
+    bool finishedOk(int timeoutMs = 30000) {
+        // The agent under test runs on this thread: keep its event loop going.
+        if (!QTest::qWaitFor([this] { return _process.state() == QProcess::NotRunning; }, timeoutMs))
+            return false;
+        return _process.exitStatus() == QProcess::NormalExit && _process.exitCode() == 0;
+    }
+    QString output() { return QString::fromUtf8(_process.readAll()); }
+    QString errors() const {
+        QString all;
+        for (const QString& name : QDir(_dir.path()).entryList({QStringLiteral("*errors.log")})) {
+            QFile f(_dir.path() + QLatin1Char('/') + name);
+            if (f.open(QIODevice::ReadOnly))
+                all += QString::fromUtf8(f.readAll().right(4000));
+        }
+        return all;
+    }
+
+    // Every message sipp sent and received (its -trace_msg file).
+    QString messages() const {
+        QString all;
+        for (const QString& name : QDir(_dir.path()).entryList({QStringLiteral("*messages.log")})) {
+            QFile f(_dir.path() + QLatin1Char('/') + name);
+            if (f.open(QIODevice::ReadOnly))
+                all += QString::fromUtf8(f.readAll());
+        }
+        return all;
+    }
+
+private:
+    void start(QStringList args, const QString& scenario, int localPort) {
+        args << QStringLiteral("-sf") << sourceDir() + QStringLiteral("/tests/integration/sip/sipp/") + scenario
+             << QStringLiteral("-i") << QStringLiteral("127.0.0.1") << QStringLiteral("-p")
+             << QString::number(localPort) << QStringLiteral("-m") << QStringLiteral("1")
+             << QStringLiteral("-nostdin") << QStringLiteral("-timeout") << QStringLiteral("25s")
+             << QStringLiteral("-timeout_error") << QStringLiteral("-trace_err")
+             << QStringLiteral("-trace_msg") << QStringLiteral("-mi") << QStringLiteral("127.0.0.1")
+             << QStringLiteral("-mp") << QString::number(localPort + 1000);
+        _process.setWorkingDirectory(_dir.path());
+        _process.setProcessChannelMode(QProcess::MergedChannels);
+        _process.start(QStringLiteral("sipp"), args);
+    }
+
+    QTemporaryDir _dir;
+    QProcess _process;
+};
+
+}  // namespace softdesk::sip::test

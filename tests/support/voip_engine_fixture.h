@@ -1,0 +1,179 @@
+#pragma once
+
+// One call engine over the real SIP agent and repository, with recording
+// stand-ins for the sounds, the desktop and the sign-out, and a far end (a
+// second agent) for the tests that need one.
+
+#include "base/app_version.h"
+#include "bloc/voip/voip_bloc.h"
+#include "data_providers/store_data_providers/settings_data_provider.h"
+#include "data_providers/store_data_providers/user_data_provider.h"
+#include "repositories/settings_repository.h"
+#include "repositories/sipua_repository.h"
+#include "repositories/telephony_data_store_repository.h"
+#include "repositories/user_repository.h"
+#include "services/storage/preferences_local_storage.h"
+#include "support/fake_media.h"
+#include "support/kamailio_rig.h"
+#include "support/recording_listener.h"
+#include "sip/user_agent.h"
+#include "support/await.h"
+#include "support/demo_accounts.h"
+#include "support/log_capture.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace softdesk::test {
+
+struct RecordingPlayer : CallSoundPlayer {
+    void setRingtoneVolume(double v) override { volume = v; }
+    void play(const QString& file, bool loop) override {
+        played << file + (loop ? " loop" : " once");
+        playing = true;
+    }
+    QCoro::Task<> playAsset(const QString& asset, bool loop) override {
+        played << asset + (loop ? " loop" : " once");
+        playing = true;
+        co_return;
+    }
+    void stop() override {
+        playing = false;
+        ++stops;
+    }
+    QStringList played;
+    bool playing = false;
+    int stops = 0;
+    double volume = -1;
+};
+
+struct RecordingDesktop : CallDesktop {
+    QCoro::Task<> notify(const QString& title, const QString& body) override {
+        notifications << title + ": " + body;
+        co_return;
+    }
+    QCoro::Task<> showWindow() override {
+        ++shown;
+        co_return;
+    }
+    QStringList notifications;
+    int shown = 0;
+};
+
+struct RecordingSignOut : VoIPSignOut {
+    QCoro::Task<> conflictLogout() override {
+        ++remoteCalls;
+        if (serverFails) throw std::runtime_error("server down");
+        signedOut = true;
+        co_return;
+    }
+    void conflictLogoutLocally() override { signedOut = true; }
+    bool serverFails = false;
+    int remoteCalls = 0;
+    bool signedOut = false;
+};
+
+inline User demoUser(const QString& login) {
+    User u;
+    u.id = 1001;
+    u.registrationServer = QStringLiteral("127.0.0.1");
+    u.qvdSip = login;
+    u.qvdPassword = QStringLiteral("Demo-%1-pass").arg(login);
+    u.appStatus = AppStatus::online;
+    return u;
+}
+
+// The API clients and the agent name the version in their user agents; made
+// before every other member of the fixture.
+struct VersionReady {
+    VersionReady() { test::await(appVersion().ensureInitialized()); }
+};
+
+class EngineFixture {
+public:
+    explicit EngineFixture(const QString& login, Settings settings = {}, VoIPTimings timings = fastTimings())
+        : storage(dir.filePath("preferences.json")),
+          users(&storage),
+          settingsStore(&storage),
+          userRepository(&users, nullptr),
+          settingsRepository(&settingsStore) {
+        test::await(storage.init());
+        users.setUser(demoUser(login));
+        settingsStore.setSettings(settings);
+        auto factory = std::make_unique<sip::test::FakeMediaFactory>();
+        media = factory.get();
+        sipua = std::make_unique<SIPUARepository>(&settingsStore, &users, std::move(factory), [](sip::UaSettings& s) {
+            s.timers.reconnectMinMs = 100;
+            s.timers.reconnectMaxMs = 300;
+            s.timers.stopGraceMs = 500;
+        });
+        VoIPCollaborators c;
+        c.player = &player;
+        c.desktop = &desktop;
+        c.signOut = &signOut;
+        bloc = std::make_unique<VoIPBloc>(sipua.get(), &userRepository, &settingsRepository, &telephony, c, timings);
+    }
+    ~EngineFixture() {
+        if (bloc && !bloc->isClosed()) bloc->shutdown(2000);
+    }
+
+    static VoIPTimings fastTimings() {
+        VoIPTimings t;
+        t.conflictRegistrationMs = 400;
+        t.tickerMs = 100;
+        t.closeCallViewMs = 300;
+        t.ringtoneStopDelayMs = 50;
+        t.powerDialerRestartMs = 100;
+        return t;
+    }
+
+    const VoIPState& s() const { return bloc->state(); }
+    bool waitRegistered(int ms = 8000) {
+        return QTest::qWaitFor([&] { return s().kamailioRegistrationStatus == KamailioRegistrationStatus::registered; },
+                               ms);
+    }
+    bool waitCalls(int n, int ms = 8000) {
+        return QTest::qWaitFor([&] { return s().calls->size() == n; }, ms);
+    }
+    CallPtr call(int i) const { return s().calls->entries().at(i).second; }
+    // The agent's call behind a record (none once the agent let it go).
+    sip::Call* agentCall(const CallPtr& record) const { return record ? sipua->agentCall(record->id) : nullptr; }
+
+    VersionReady version;
+    QTemporaryDir dir;
+    PreferencesLocalStorage storage;
+    UserDataProvider users;
+    SettingsDataProvider settingsStore;
+    UserRepository userRepository;
+    SettingsRepository settingsRepository;
+    TelephonyDataStoreRepository telephony;
+    RecordingPlayer player;
+    RecordingDesktop desktop;
+    RecordingSignOut signOut;
+    sip::test::FakeMediaFactory* media = nullptr;
+    std::unique_ptr<SIPUARepository> sipua;
+    std::unique_ptr<VoIPBloc> bloc;
+};
+
+// The far end: a plain agent registered as another demo user.
+struct FarEnd {
+    explicit FarEnd(const QString& login) : ua(media) {
+        sip::UaSettings s = demoAccount(login, QStringLiteral("far end"));
+        s.registerContactParams = {};  // the far end registers its Contact as it is
+        ua.setListener(&listener);
+        ok = ua.start(s);
+    }
+    ~FarEnd() { ua.stop(); }
+    bool waitRegistered() {
+        return QTest::qWaitFor([&] { return ua.isRegistered(); }, 8000);
+    }
+    sip::Call* dial(const QString& target) { return ua.call(target, ua.callOptions()); }
+    int count(sip::CallStateKind kind) const { return listener.count(kind); }
+
+    sip::test::FakeMediaFactory media;
+    sip::test::RecordingListener listener;
+    sip::UserAgent ua;
+    bool ok = false;
+};
+
+}  // namespace softdesk::test
