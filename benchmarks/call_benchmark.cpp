@@ -18,10 +18,10 @@
 #include "media/gst_support.h"
 #include "media/webrtc_session.h"
 #include "media/webrtc_session_factory.h"
-#include "support/kamailio_rig.h"
-#include "support/recording_listener.h"
 #include "sip/user_agent.h"
 #include "support/demo_accounts.h"
+#include "support/kamailio_rig.h"
+#include "support/recording_listener.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,8 +61,7 @@ bool waitFor(const std::function<bool()>& done, int ms) { return QTest::qWaitFor
 
 double median(std::vector<double> v) {
     v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return x < 0; }), v.end());
-    if (v.empty())
-        return -1;
+    if (v.empty()) return -1;
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
@@ -85,15 +84,12 @@ QList<int> descendants(int root) {
     for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool ok = false;
         const int pid = name.toInt(&ok);
-        if (!ok)
-            continue;
+        if (!ok) continue;
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
+        if (!stat.open(QIODevice::ReadOnly)) continue;
         const QByteArray line = stat.readAll();
         const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (f.size() > 2)
-            children[f[1].toInt()].append(pid);
+        if (f.size() > 2) children[f[1].toInt()].append(pid);
     }
     QList<int> all{root};
     for (int i = 0; i < all.size(); ++i)
@@ -109,14 +105,12 @@ Usage treeUsage(int root) {
         if (stat.open(QIODevice::ReadOnly)) {
             const QByteArray line = stat.readAll();
             const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
-            if (f.size() > 13)
-                u.cpu += (f[11].toDouble() + f[12].toDouble()) / tick;
+            if (f.size() > 13) u.cpu += (f[11].toDouble() + f[12].toDouble()) / tick;
         }
         QFile smaps(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
         if (smaps.open(QIODevice::ReadOnly))
             for (const QByteArray& l : smaps.readAll().split('\n'))
-                if (l.startsWith("Pss:"))
-                    u.pssMiB += l.simplified().split(' ').value(1).toDouble() / 1024.0;
+                if (l.startsWith("Pss:")) u.pssMiB += l.simplified().split(' ').value(1).toDouble() / 1024.0;
     }
     return u;
 }
@@ -127,8 +121,7 @@ Usage selfUsage() {
     QFile smaps(QStringLiteral("/proc/self/smaps_rollup"));
     if (smaps.open(QIODevice::ReadOnly))
         for (const QByteArray& l : smaps.readAll().split('\n'))
-            if (l.startsWith("Pss:"))
-                u.pssMiB += l.simplified().split(' ').value(1).toDouble() / 1024.0;
+            if (l.startsWith("Pss:")) u.pssMiB += l.simplified().split(' ').value(1).toDouble() / 1024.0;
     return u;
 }
 
@@ -152,8 +145,7 @@ struct KeyedTone {
         return bin;
     }
     void set(double level) {
-        if (volume)
-            g_object_set(volume, "volume", level, nullptr);
+        if (volume) g_object_set(volume, "volume", level, nullptr);
     }
 };
 
@@ -168,18 +160,15 @@ struct Ear {
         g_signal_connect(sink, "handoff",
                          G_CALLBACK(+[](GstElement*, GstBuffer* buffer, GstPad*, gpointer data) {
                              auto* ear = static_cast<Ear*>(data);
-                             if (!ear->armed || ear->loudAt != 0)
-                                 return;
+                             if (!ear->armed || ear->loudAt != 0) return;
                              GstMapInfo map;
-                             if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
-                                 return;
+                             if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return;
                              const auto* s = reinterpret_cast<const int16_t*>(map.data);
                              int peak = 0;
                              for (size_t i = 0; i < map.size / 2; ++i)
                                  peak = std::max(peak, std::abs(int(s[i])));
                              gst_buffer_unmap(buffer, &map);
-                             if (peak > 3000)
-                                 ear->loudAt = wallMs();
+                             if (peak > 3000) ear->loudAt = wallMs();
                          }),
                          this);
         return sink;
@@ -196,11 +185,9 @@ public:
         return _process.waitForStarted(5000) && read(60000).value(QStringLiteral("ready")).toBool();
     }
     ~Browser() {
-        if (_process.state() == QProcess::NotRunning)
-            return;
+        if (_process.state() == QProcess::NotRunning) return;
         request({{QStringLiteral("cmd"), QStringLiteral("quit")}}, 5000);
-        if (!_process.waitForFinished(10000))
-            _process.kill();
+        if (!_process.waitForFinished(10000)) _process.kill();
         _process.waitForFinished(2000);
     }
     int pid() const { return int(_process.processId()); }
@@ -210,8 +197,7 @@ public:
     }
     QJsonObject cmd(const char* name, const QString& sdp = {}) {
         QJsonObject m{{QStringLiteral("cmd"), QString::fromLatin1(name)}};
-        if (!sdp.isEmpty())
-            m[QStringLiteral("sdp")] = sdp;
+        if (!sdp.isEmpty()) m[QStringLiteral("sdp")] = sdp;
         const QJsonObject r = request(m);
         if (!r.value(QStringLiteral("ok")).toBool())
             std::fprintf(stderr, "browser %s: %s\n", name,
@@ -223,7 +209,8 @@ private:
     QJsonObject read(int timeoutMs) {
         QElapsedTimer clock;
         clock.start();
-        while (!_process.canReadLine() && clock.elapsed() < timeoutMs && _process.state() == QProcess::Running)
+        while (!_process.canReadLine() && clock.elapsed() < timeoutMs &&
+               _process.state() == QProcess::Running)
             QTest::qWait(1);
         if (!_process.canReadLine()) {
             std::fprintf(stderr, "browser: no answer: %s\n", _process.readAllStandardError().constData());
@@ -260,8 +247,7 @@ public:
     void setInputDevice(QString) override {}
     void setOutputDevice(QString) override {}
     void close() override {
-        if (!_closed)
-            _browser.cmd("reset");
+        if (!_closed) _browser.cmd("reset");
         _closed = true;
     }
 
@@ -298,8 +284,7 @@ public:
         Probe* p = *_probe;
         QObject::connect(s, &media::WebRtcSession::firstAudioDecoded, s, [p, this] {
             double& at = _callee ? p->calleeAudio : p->callerAudio;
-            if (at < 0)
-                at = wallMs() - p->start;
+            if (at < 0) at = wallMs() - p->start;
         });
         return session;
     }
@@ -326,7 +311,8 @@ struct Agent {
 };
 
 struct Figures {
-    std::vector<double> farIdleCpu, offer, confirmed, calleeAudio, callerAudio, mouthToEar, farCpu, farMem, ourCpu, ourMem;
+    std::vector<double> farIdleCpu, offer, confirmed, calleeAudio, callerAudio, mouthToEar, farCpu, farMem,
+        ourCpu, ourMem;
 };
 
 constexpr int kWindowMs = 3000;
@@ -372,7 +358,8 @@ int main(int argc, char** argv) {
 
     const QString certs = softdesk::sip::test::certDir();
     if (!QFile::exists(certs + QStringLiteral("/ca.crt")) &&
-        QProcess::execute(QStringLiteral(SOFTDESK_BENCH_SOURCE_DIR "/testing/make-test-certs.sh"), {certs}) != 0) {
+        QProcess::execute(QStringLiteral(SOFTDESK_BENCH_SOURCE_DIR "/testing/make-test-certs.sh"), {certs}) !=
+            0) {
         std::fprintf(stderr, "could not make the test certificates\n");
         return 1;
     }
@@ -400,8 +387,7 @@ int main(int argc, char** argv) {
         auto u32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
         auto u16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
         QFile f(wav);
-        if (!f.open(QIODevice::WriteOnly))
-            return 1;
+        if (!f.open(QIODevice::WriteOnly)) return 1;
         f.write("RIFF" + u32(36 + pcm.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(48000) +
                 u32(96000) + u16(2) + u16(16) + "data" + u32(pcm.size()) + pcm);
     }
@@ -435,7 +421,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     callee.listener.onCall = [&callee](sip::Call* call, const sip::CallState& state) {
-        if (state.state == sip::CallStateKind::Progress && call->direction() == sip::Call::Direction::Incoming)
+        if (state.state == sip::CallStateKind::Progress &&
+            call->direction() == sip::Call::Direction::Incoming)
             QTimer::singleShot(0, call, [&callee, call] { call->answer(callee.ua.callOptions()); });
     };
 
@@ -518,7 +505,8 @@ int main(int argc, char** argv) {
                 const double mouth = wallMs();
                 p.tone.set(1.0);
                 if (viaBrowser) {
-                    waitFor([&] { return (loud = browser.cmd("probe").value("loudAt").toDouble()) > 0; }, 3000);
+                    waitFor([&] { return (loud = browser.cmd("probe").value("loudAt").toDouble()) > 0; },
+                            3000);
                 } else {
                     waitFor([&] { return (loud = p.ear.loudAt) > 0; }, 3000);
                     p.ear.armed = false;
@@ -529,18 +517,17 @@ int main(int argc, char** argv) {
                 waitMs(600);
             }
             fig[kind].confirmed.push_back(p.confirmed);
-            if (viaBrowser)
-                fig[kind].offer.push_back(BrowserSession::lastOfferMs);
+            if (viaBrowser) fig[kind].offer.push_back(BrowserSession::lastOfferMs);
             fig[kind].calleeAudio.push_back(p.calleeAudio);
             fig[kind].callerAudio.push_back(p.callerAudio);
-            std::printf("%s call %d: confirmed %.0f ms, callee audio %.0f ms, caller audio %.0f ms, "
-                        "mouth-to-ear %.1f ms\n",
-                        viaBrowser ? "browser" : "ours   ", i + 1, p.confirmed, p.calleeAudio, p.callerAudio,
-                        fig[kind].mouthToEar.back());
+            std::printf(
+                "%s call %d: confirmed %.0f ms, callee audio %.0f ms, caller audio %.0f ms, "
+                "mouth-to-ear %.1f ms\n",
+                viaBrowser ? "browser" : "ours   ", i + 1, p.confirmed, p.calleeAudio, p.callerAudio,
+                fig[kind].mouthToEar.back());
             std::fflush(stdout);
 
-            if (call)
-                call->hangup();
+            if (call) call->hangup();
             waitFor([&] { return callee.listener.count(sip::CallStateKind::Ended) > endedBefore; }, 8000);
             caller.listener.onCall = nullptr;
             current = nullptr;
@@ -559,10 +546,10 @@ int main(int argc, char** argv) {
 
     std::printf("\nmachine: %ld CPUs online", sysconf(_SC_NPROCESSORS_ONLN));
     double load[3] = {0, 0, 0};
-    if (getloadavg(load, 3) == 3)
-        std::printf(", load average %.1f %.1f %.1f", load[0], load[1], load[2]);
-    std::printf("\nbrowser before the first call: CPU %.1f%% of a core, %.0f MiB PSS (all Chromium processes)\n",
-                browserIdleCpu, idle1.pssMiB);
+    if (getloadavg(load, 3) == 3) std::printf(", load average %.1f %.1f %.1f", load[0], load[1], load[2]);
+    std::printf(
+        "\nbrowser before the first call: CPU %.1f%% of a core, %.0f MiB PSS (all Chromium processes)\n",
+        browserIdleCpu, idle1.pssMiB);
     print("(a) our agent 101 calls our agent 102", fig[0], calls);
     print("(b) Chromium (signalled by our agent 103) calls our agent 102", fig[1], calls);
     ours.ua.stop();

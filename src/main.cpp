@@ -17,7 +17,8 @@ void reportStartupFailure(const ErrorInfo& error) {
     log.e("main: start-up failed", error);
     std::fprintf(stderr, "Vexmoor Softdesk could not start: %s\n", error.text.toUtf8().constData());
     if (QGuiApplication::platformName() != "offscreen" && QGuiApplication::platformName() != "minimal") {
-        QMessageBox::critical(nullptr, "Vexmoor Softdesk", QObject::tr("The application could not start.") + "\n\n" + error.text);
+        QMessageBox::critical(nullptr, "Vexmoor Softdesk",
+                              QObject::tr("The application could not start.") + "\n\n" + error.text);
     }
 }
 

@@ -48,22 +48,28 @@ HttpFailureKind kindOf(QNetworkReply::NetworkError error) {
     }
 }
 
-bool isJsonContentType(const QString& contentType) { return contentType.contains("json", Qt::CaseInsensitive); }
+bool isJsonContentType(const QString& contentType) {
+    return contentType.contains("json", Qt::CaseInsensitive);
+}
 
 // What the HTTP client made of the exchange; throws its failure.
 Json decodeReply(QNetworkReply* reply, const QString& url, const QString& maskedUrl, bool connectTimedOut,
                  bool receiveTimedOut) {
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const std::optional<int> status = statusAttr.isValid() ? std::optional<int>(statusAttr.toInt()) : std::nullopt;
+    const std::optional<int> status =
+        statusAttr.isValid() ? std::optional<int>(statusAttr.toInt()) : std::nullopt;
     // Qt's texts name the URL; keep its secrets out of the log.
     const QString errorText = reply->errorString().replace(url, maskedUrl);
-    if (connectTimedOut) throw HttpFailure(HttpFailureKind::connectionTimeout, "connection timed out: " + maskedUrl);
-    if (receiveTimedOut) throw HttpFailure(HttpFailureKind::receiveTimeout, "receive timed out: " + maskedUrl);
+    if (connectTimedOut)
+        throw HttpFailure(HttpFailureKind::connectionTimeout, "connection timed out: " + maskedUrl);
+    if (receiveTimedOut)
+        throw HttpFailure(HttpFailureKind::receiveTimeout, "receive timed out: " + maskedUrl);
     if (status && (*status < 200 || *status > 299)) {
-        throw HttpFailure(HttpFailureKind::badResponse, "HTTP status " + QString::number(*status) + ": " + maskedUrl,
-                          status);
+        throw HttpFailure(HttpFailureKind::badResponse,
+                          "HTTP status " + QString::number(*status) + ": " + maskedUrl, status);
     }
-    if (reply->error() != QNetworkReply::NoError) throw HttpFailure(kindOf(reply->error()), errorText, status);
+    if (reply->error() != QNetworkReply::NoError)
+        throw HttpFailure(kindOf(reply->error()), errorText, status);
     if (!status) throw HttpFailure(HttpFailureKind::badResponse, "an answer without status: " + maskedUrl);
     const QByteArray body = reply->readAll();
     if (isJsonContentType(reply->header(QNetworkRequest::ContentTypeHeader).toString())) {
@@ -86,12 +92,15 @@ ApiClient::ApiClient(QObject* parent) : QObject(parent), _network(new QNetworkAc
         bool ok = false;
         const int port = colon > 0 ? proxy->mid(colon + 1).toInt(&ok) : 0;
         if (ok && port > 0 && port < 65536) {
-            _network->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, proxy->left(colon), static_cast<quint16>(port)));
+            _network->setProxy(
+                QNetworkProxy(QNetworkProxy::HttpProxy, proxy->left(colon), static_cast<quint16>(port)));
         } else {
             log.w("ApiClient: DEBUG_PROXY is not host:port, ignored");
         }
     }
-    _random = [](int lo, int hi) { return static_cast<int>(QRandomGenerator::system()->bounded(lo, hi + 1)); };
+    _random = [](int lo, int hi) {
+        return static_cast<int>(QRandomGenerator::system()->bounded(lo, hi + 1));
+    };
     _sleep = [](std::chrono::milliseconds wait) -> QCoro::Task<> { co_await QCoro::sleepFor(wait); };
 }
 
@@ -99,7 +108,8 @@ ApiClient::~ApiClient() {
     *_alive = false;
     // Ends the requests in flight so their coroutines resume (and stop) now.
     const auto replies = _network->findChildren<QNetworkReply*>();
-    for (QNetworkReply* reply : replies) reply->abort();
+    for (QNetworkReply* reply : replies)
+        reply->abort();
 }
 
 void ApiClient::setHeaders(const Headers& headers) {
@@ -139,14 +149,19 @@ QString ApiClient::elapsedText(std::chrono::milliseconds elapsed) {
     return QString::number((ms / 1000) % 60) + "." + QString::number(ms % 1000);
 }
 
-QCoro::Task<ApiResponse> ApiClient::post(QString url, Json data) { return send(Verb::post, std::move(url), std::move(data)); }
-QCoro::Task<ApiResponse> ApiClient::put(QString url, Json data) { return send(Verb::put, std::move(url), std::move(data)); }
+QCoro::Task<ApiResponse> ApiClient::post(QString url, Json data) {
+    return send(Verb::post, std::move(url), std::move(data));
+}
+QCoro::Task<ApiResponse> ApiClient::put(QString url, Json data) {
+    return send(Verb::put, std::move(url), std::move(data));
+}
 QCoro::Task<ApiResponse> ApiClient::get(QString url) { return send(Verb::get, std::move(url), std::nullopt); }
 QCoro::Task<ApiResponse> ApiClient::del(QString url) { return send(Verb::del, std::move(url), std::nullopt); }
 
 QNetworkReply* ApiClient::start(Verb verb, const QString& url, const std::optional<Json>& data) {
     QNetworkRequest request{QUrl(url)};
-    for (const auto& [name, value] : _headers) request.setRawHeader(name.toUtf8(), value.toUtf8());
+    for (const auto& [name, value] : _headers)
+        request.setRawHeader(name.toUtf8(), value.toUtf8());
     const QByteArray body = data ? QByteArray::fromStdString(data->dump()) : QByteArray();
     switch (verb) {
     case Verb::post: return _network->post(request, body);
@@ -164,16 +179,16 @@ void ApiClient::inspectErrorMember(const QString& tag, const Json& body) const {
     if (it == body.end() || it->is_null()) return;
     if (!it->is_object()) throw std::runtime_error("ApiClient: the answer's \"error\" is not an object");
     const auto code = it->find("code");
-    const bool ignored = code != it->end() && code->is_number() &&
-                         (*code == Json(32404) || *code == Json(-32000));
+    const bool ignored =
+        code != it->end() && code->is_number() && (*code == Json(32404) || *code == Json(-32000));
     if (ignored) {
         log.d(tag + " error ignored: " + QString::fromStdString(maskSecrets(*it).dump()));
         return;
     }
     const auto message = it->find("message");
-    const QString text = message == it->end()            ? QString("null")
-                         : message->is_string()          ? QString::fromStdString(message->get<std::string>())
-                                                         : QString::fromStdString(message->dump());
+    const QString text = message == it->end()   ? QString("null")
+                         : message->is_string() ? QString::fromStdString(message->get<std::string>())
+                                                : QString::fromStdString(message->dump());
     log.w(tag + " error: " + text);
 }
 
@@ -193,7 +208,8 @@ QCoro::Task<ApiResponse> ApiClient::send(Verb verb, QString url, std::optional<J
         QElapsedTimer clock;
         clock.start();
         QNetworkReply* reply = start(verb, url, data);
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
+            reply, [](QNetworkReply* r) { r->deleteLater(); });
         bool connectTimedOut = false;
         bool receiveTimedOut = false;
         // Connect time-out until the request is on the wire, then the receive

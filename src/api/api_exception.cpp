@@ -13,25 +13,35 @@ QString tr(const char* key) { return QCoreApplication::translate("ApiException",
 }  // namespace
 
 // The English texts are the translation keys.
-ConnectTimeout::ConnectTimeout() : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Connection request timeout"))) {}
+ConnectTimeout::ConnectTimeout()
+    : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Connection request timeout"))) {}
 SendTimeout::SendTimeout()
     : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Send timeout in connection with API server"))) {}
-ReceiveTimeout::ReceiveTimeout() : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Connection receive timeout"))) {}
-BadCertificate::BadCertificate() : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Invalid SSL certificate"))) {}
-RequestCancelled::RequestCancelled() : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Request Cancelled"))) {}
+ReceiveTimeout::ReceiveTimeout()
+    : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Connection receive timeout"))) {}
+BadCertificate::BadCertificate()
+    : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Invalid SSL certificate"))) {}
+RequestCancelled::RequestCancelled()
+    : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Request Cancelled"))) {}
 NoInternetConnection::NoInternetConnection()
     : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "No internet connection"))) {}
-ServiceUnavailable::ServiceUnavailable() : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Service unavailable"))) {}
+ServiceUnavailable::ServiceUnavailable()
+    : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Service unavailable"))) {}
 UnauthorizedRequest::UnauthorizedRequest()
     : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Unauthorized request error occurred"))) {}
-NotFound::NotFound() : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Not found request error occurred"))) {}
-RequestTimeout::RequestTimeout() : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Connection request timeout"))) {}
+NotFound::NotFound()
+    : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Not found request error occurred"))) {}
+RequestTimeout::RequestTimeout()
+    : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Connection request timeout"))) {}
 Conflict::Conflict() : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Error due to a conflict"))) {}
-TooManyRequests::TooManyRequests() : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Too many requests"))) {}
+TooManyRequests::TooManyRequests()
+    : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Too many requests"))) {}
 InternalServerError::InternalServerError()
     : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Internal Server Error"))) {}
-UnexpectedError::UnexpectedError() : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Unexpected error occurred"))) {}
-UnableToProcess::UnableToProcess() : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Unable to process the data"))) {}
+UnexpectedError::UnexpectedError()
+    : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Unexpected error occurred"))) {}
+UnableToProcess::UnableToProcess()
+    : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Unable to process the data"))) {}
 
 std::shared_ptr<const ApiException> ApiException::handleExceptionResponse(std::optional<int> statusCode) {
     switch (statusCode.value_or(0)) {

@@ -34,11 +34,11 @@ private:
     QByteArray _utf8;
 };
 
-#define SOFTDESK_API_EXCEPTION(Name)                                                               \
-    class Name : public ApiException {                                                             \
-    public:                                                                                        \
-        Name();                                                                                    \
-        [[noreturn]] void raise() const override { throw *this; }                                  \
+#define SOFTDESK_API_EXCEPTION(Name)                                                                         \
+    class Name : public ApiException {                                                                       \
+    public:                                                                                                  \
+        Name();                                                                                              \
+        [[noreturn]] void raise() const override { throw *this; }                                            \
         std::shared_ptr<const ApiException> clone() const override { return std::make_shared<Name>(*this); } \
     };
 
@@ -66,7 +66,9 @@ class ErrorResponse : public ApiException {
 public:
     explicit ErrorResponse(QString serverMessage) : ApiException(std::move(serverMessage)) {}
     [[noreturn]] void raise() const override { throw *this; }
-    std::shared_ptr<const ApiException> clone() const override { return std::make_shared<ErrorResponse>(*this); }
+    std::shared_ptr<const ApiException> clone() const override {
+        return std::make_shared<ErrorResponse>(*this);
+    }
 };
 
 // The HTTP client's own failure, by kind; classified by handleException.

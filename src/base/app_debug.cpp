@@ -15,7 +15,8 @@ AppDebug& AppDebug::instance() {
 }
 
 AppDebug& appDebug() {
-    if (!appConfig().isInitialized()) throw std::logic_error("appDebug used before the configuration stage was set");
+    if (!appConfig().isInitialized())
+        throw std::logic_error("appDebug used before the configuration stage was set");
     return AppDebug::instance();
 }
 
@@ -29,7 +30,8 @@ std::optional<QMap<QString, QString>> AppDebug::parseEnv(const QByteArray& text)
         if (eq <= 0) return std::nullopt;
         const QString key = line.left(eq).trimmed();
         QString value = line.mid(eq + 1).trimmed();
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front()) {
             value = value.mid(1, value.size() - 2);
         } else {
             const int comment = value.indexOf(" #");

@@ -65,11 +65,26 @@ void AppLifecycle::didChangeAppLifecycleState(AppLifecycleState state) {
     Member member = nullptr;
     QString tag;
     switch (state) {
-    case AppLifecycleState::detached: member = &AppLifecycleListener::onDetached; tag = "AppLifecycle:onDetached:"; break;
-    case AppLifecycleState::resumed: member = &AppLifecycleListener::onResumed; tag = "AppLifecycle:onResumed:"; break;
-    case AppLifecycleState::inactive: member = &AppLifecycleListener::onInactive; tag = "AppLifecycle:onInactive:"; break;
-    case AppLifecycleState::hidden: member = &AppLifecycleListener::onHidden; tag = "AppLifecycle:onHidden:"; break;
-    case AppLifecycleState::paused: member = &AppLifecycleListener::onPaused; tag = "AppLifecycle:onPaused:"; break;
+    case AppLifecycleState::detached:
+        member = &AppLifecycleListener::onDetached;
+        tag = "AppLifecycle:onDetached:";
+        break;
+    case AppLifecycleState::resumed:
+        member = &AppLifecycleListener::onResumed;
+        tag = "AppLifecycle:onResumed:";
+        break;
+    case AppLifecycleState::inactive:
+        member = &AppLifecycleListener::onInactive;
+        tag = "AppLifecycle:onInactive:";
+        break;
+    case AppLifecycleState::hidden:
+        member = &AppLifecycleListener::onHidden;
+        tag = "AppLifecycle:onHidden:";
+        break;
+    case AppLifecycleState::paused:
+        member = &AppLifecycleListener::onPaused;
+        tag = "AppLifecycle:onPaused:";
+        break;
     }
     _listeners.dispatch(tag, [member](AppLifecycleListener& l) {
         if (l.*member) (l.*member)();

@@ -73,8 +73,8 @@ QString AppLogs::isoLocalTime(std::chrono::system_clock::time_point time) {
     return out;
 }
 
-QString AppLogs::formatLine(LogLevel level, std::chrono::system_clock::time_point time, const QString& message,
-                            const ErrorInfo& error) {
+QString AppLogs::formatLine(LogLevel level, std::chrono::system_clock::time_point time,
+                            const QString& message, const ErrorInfo& error) {
     QString line = levelLabel(level) + " TIME: " + isoLocalTime(time) + " " + message;
     if (!error.isEmpty()) line += "  ERROR: " + error.text;
     return line;
@@ -82,7 +82,8 @@ QString AppLogs::formatLine(LogLevel level, std::chrono::system_clock::time_poin
 
 QCoro::Task<bool> AppLogs::initialization() {
     const bool debug = appDebug().debugMode();
-    initializeWriter(debug, debug ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : QString());
+    initializeWriter(debug,
+                     debug ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : QString());
     d("AppLogs:initialization");
     co_return true;
 }

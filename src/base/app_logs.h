@@ -22,7 +22,7 @@ struct ErrorInfo {
     QString text;
 
     ErrorInfo() = default;
-    ErrorInfo(const std::exception& error);  // NOLINT: implicit on purpose
+    ErrorInfo(const std::exception& error);                                   // NOLINT: implicit on purpose
     ErrorInfo(const QString& errorText) : type("String"), text(errorText) {}  // NOLINT
     ErrorInfo(const char* errorText) : ErrorInfo(QString::fromUtf8(errorText)) {}  // NOLINT
     static ErrorInfo fromCurrentException();
@@ -57,8 +57,8 @@ public:
 
     // One line of the log: "[D] TIME: 2026-12-15T20:57:07.123 message",
     // plus "  ERROR: text" when an error is attached.
-    static QString formatLine(LogLevel level, std::chrono::system_clock::time_point time, const QString& message,
-                              const ErrorInfo& error);
+    static QString formatLine(LogLevel level, std::chrono::system_clock::time_point time,
+                              const QString& message, const ErrorInfo& error);
     // The local time in ISO 8601 form: milliseconds, microseconds only when
     // not zero, no zone.
     static QString isoLocalTime(std::chrono::system_clock::time_point time);
@@ -83,9 +83,13 @@ private:
 // `log.d(...)` etc. from anywhere in the application. A stateless facade, so
 // it is usable during static initialisation too.
 struct AppLogsFacade {
-    void d(const QString& message, const ErrorInfo& error = {}) const { AppLogs::instance().d(message, error); }
+    void d(const QString& message, const ErrorInfo& error = {}) const {
+        AppLogs::instance().d(message, error);
+    }
     void i(const QString& message) const { AppLogs::instance().i(message); }
-    void w(const QString& message, const ErrorInfo& error = {}) const { AppLogs::instance().w(message, error); }
+    void w(const QString& message, const ErrorInfo& error = {}) const {
+        AppLogs::instance().w(message, error);
+    }
     void e(const QString& message, const ErrorInfo& error) const { AppLogs::instance().e(message, error); }
     QCoro::Task<> ensureInitialized() const { return AppLogs::instance().ensureInitialized(); }
     AppLogs& instance() const { return AppLogs::instance(); }

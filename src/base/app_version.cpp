@@ -12,7 +12,8 @@ namespace softdesk {
 namespace {
 QString readAsset(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("AppVersion: missing asset " + path.toStdString());
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("AppVersion: missing asset " + path.toStdString());
     return QString::fromUtf8(file.readAll()).trimmed();
 }
 }  // namespace

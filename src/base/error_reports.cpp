@@ -16,8 +16,8 @@
 namespace softdesk {
 
 namespace {
-const QStringList kUnreported = {"RequestTimeout", "ConnectTimeout", "NoInternetConnection", "UnexpectedError",
-                                 "ReceiveTimeout"};
+const QStringList kUnreported = {"RequestTimeout", "ConnectTimeout", "NoInternetConnection",
+                                 "UnexpectedError", "ReceiveTimeout"};
 constexpr std::size_t kMaxPending = 20;
 }  // namespace
 
@@ -61,7 +61,8 @@ bool ErrorReports::start(const QString& dsn, const QString& release) {
     _enabled = true;
     if (!_network) _network = new QNetworkAccessManager(this);
     const std::vector<Json> pending = std::exchange(_pending, {});
-    for (const Json& event : pending) send(event);
+    for (const Json& event : pending)
+        send(event);
     return true;
 }
 
@@ -76,9 +77,11 @@ bool ErrorReports::shouldSend(const Json& event) {
     if (!first.is_object()) return true;
     const auto value = first.find("value");
     if (value == first.end() || !value->is_string() || value->get<std::string>().empty()) return true;
-    if (QString::fromStdString(value->get<std::string>()).toLower().contains("invalid reason_phrase")) return false;
+    if (QString::fromStdString(value->get<std::string>()).toLower().contains("invalid reason_phrase"))
+        return false;
     const auto type = first.find("type");
-    if (type != first.end() && type->is_string() && kUnreported.contains(QString::fromStdString(type->get<std::string>())))
+    if (type != first.end() && type->is_string() &&
+        kUnreported.contains(QString::fromStdString(type->get<std::string>())))
         return false;
     return true;
 }
@@ -107,7 +110,9 @@ Json ErrorReports::buildEvent(const ErrorInfo& error, const QString& stackTrace)
     return event;
 }
 
-void ErrorReports::setContext(const QString& name, const Json& value) { _contexts[name.toStdString()] = value; }
+void ErrorReports::setContext(const QString& name, const Json& value) {
+    _contexts[name.toStdString()] = value;
+}
 
 void ErrorReports::captureException(const ErrorInfo& error, const QString& stackTrace) {
     const Json event = buildEvent(error, stackTrace);
@@ -134,8 +139,8 @@ void ErrorReports::send(Json event) {
     const QByteArray body = json::dump(header) + "\n" + json::dump(itemHeader) + "\n" + item + "\n";
     QNetworkRequest request(_envelopeUrl);
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-sentry-envelope");
-    request.setRawHeader("X-Sentry-Auth",
-                         "Sentry sentry_version=7, sentry_client=softdesk/1.0, sentry_key=" + _publicKey.toUtf8());
+    request.setRawHeader("X-Sentry-Auth", "Sentry sentry_version=7, sentry_client=softdesk/1.0, sentry_key=" +
+                                              _publicKey.toUtf8());
     request.setTransferTimeout(10000);
     QNetworkReply* reply = _network->post(request, body);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {

@@ -3,9 +3,9 @@
 #include "base/app_logs.h"
 #include "base/json_helpers.h"
 
-#include <vector>
 #include <QObject>
 #include <QUrl>
+#include <vector>
 
 class QNetworkAccessManager;
 

@@ -10,9 +10,9 @@
 // co_await, check `emit.isDone()` before touching the controller.
 
 #include "base/app_logs.h"
+#include "base/task_helper.h"
 #include "base/type_name.h"
 #include "bloc/bloc_base.h"
-#include "base/task_helper.h"
 
 #include <QCoroTask>
 
@@ -80,7 +80,9 @@ public:
     void operator()(State state) const;
 
     // True once the handler was superseded, the controller closed or it is gone.
-    bool isDone() const { return !_control || !_control->active || !_control->bloc || _control->bloc->isClosed(); }
+    bool isDone() const {
+        return !_control || !_control->active || !_control->bloc || _control->bloc->isClosed();
+    }
 
 private:
     friend class Bloc<State>;
@@ -120,9 +122,12 @@ public:
 
     // A member-function handler: on<E>(&MyBloc::_onEvent).
     template <typename E, typename Derived>
-    void on(QCoro::Task<> (Derived::*method)(E, Emitter<State>), Transformer transformer = Transformer::Concurrent) {
+    void on(QCoro::Task<> (Derived::*method)(E, Emitter<State>),
+            Transformer transformer = Transformer::Concurrent) {
         auto* self = static_cast<Derived*>(this);
-        on<E>(Handler<E>([self, method](E e, Emitter<State> emitter) { return (self->*method)(std::move(e), emitter); }),
+        on<E>(Handler<E>([self, method](E e, Emitter<State> emitter) {
+                  return (self->*method)(std::move(e), emitter);
+              }),
               transformer);
     }
 
@@ -212,8 +217,8 @@ private:
     // Runs one handler; afterwards, if the controller still exists, lets the
     // next queued event of a sequential type start.
     template <typename E>
-    static QCoro::Task<> run(Handler<E> handler, E event, std::shared_ptr<detail::EmitterControl<State>> control,
-                             std::type_index key) {
+    static QCoro::Task<> run(Handler<E> handler, E event,
+                             std::shared_ptr<detail::EmitterControl<State>> control, std::type_index key) {
         try {
             co_await handler(std::move(event), Emitter<State>(control));
         } catch (...) {
@@ -248,7 +253,7 @@ private:
 template <typename State>
 void Emitter<State>::operator()(State state) const {
     if (!_control || !_control->bloc) return;  // the controller is gone
-    if (!_control->active) return;            // superseded or finished
+    if (!_control->active) return;             // superseded or finished
     _control->bloc->applyState(std::move(state));
 }
 

@@ -31,8 +31,7 @@ std::optional<MediaDeviceInfo> describe(GstDevice* device) {
         gst_structure_free(properties);
     }
     // A monitor records an output: it is no microphone.
-    if (kind == QLatin1String("audioinput") && deviceClass == QLatin1String("monitor"))
-        return std::nullopt;
+    if (kind == QLatin1String("audioinput") && deviceClass == QLatin1String("monitor")) return std::nullopt;
     MediaDeviceInfo info;
     info.kind = kind;
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(device), "internal-name")) {
@@ -43,8 +42,7 @@ std::optional<MediaDeviceInfo> describe(GstDevice* device) {
     }
     GCharPtr label(gst_device_get_display_name(device));
     info.label = QString::fromUtf8(label ? label.get() : "");
-    if (info.deviceId.isEmpty())
-        return std::nullopt;
+    if (info.deviceId.isEmpty()) return std::nullopt;
     return info;
 }
 
@@ -61,15 +59,12 @@ AudioDevices::AudioDevices(QObject* parent) : QObject(parent) {
     gst_bus_set_sync_handler(bus.get(), reinterpret_cast<GstBusSyncHandler>(&AudioDevices::onBusSync), this,
                              nullptr);
     _started = gst_device_provider_start(_provider);
-    if (!_started)
-        qCWarning(lcDevices) << "AudioDevices:constructor the audio server cannot be reached";
+    if (!_started) qCWarning(lcDevices) << "AudioDevices:constructor the audio server cannot be reached";
 }
 
 AudioDevices::~AudioDevices() {
-    if (!_provider)
-        return;
-    if (_started)
-        gst_device_provider_stop(_provider);  // joins the provider's thread
+    if (!_provider) return;
+    if (_started) gst_device_provider_stop(_provider);  // joins the provider's thread
     GstRef<GstBus> bus(gst_device_provider_get_bus(_provider));
     gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
     gst_object_unref(_provider);
@@ -77,23 +72,21 @@ AudioDevices::~AudioDevices() {
 
 int AudioDevices::onBusSync(GstBus*, GstMessage* message, void* data) {
     switch (GST_MESSAGE_TYPE(message)) {
-        case GST_MESSAGE_DEVICE_ADDED:
-        case GST_MESSAGE_DEVICE_REMOVED:
-        case GST_MESSAGE_DEVICE_CHANGED: {
-            auto* self = static_cast<AudioDevices*>(data);
-            QMetaObject::invokeMethod(self, &AudioDevices::devicesChanged, Qt::QueuedConnection);
-            break;
-        }
-        default:
-            break;
+    case GST_MESSAGE_DEVICE_ADDED:
+    case GST_MESSAGE_DEVICE_REMOVED:
+    case GST_MESSAGE_DEVICE_CHANGED: {
+        auto* self = static_cast<AudioDevices*>(data);
+        QMetaObject::invokeMethod(self, &AudioDevices::devicesChanged, Qt::QueuedConnection);
+        break;
+    }
+    default: break;
     }
     gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
 std::optional<QList<MediaDeviceInfo>> AudioDevices::enumerateDevices() const {
-    if (!_provider || !_started)
-        return std::nullopt;
+    if (!_provider || !_started) return std::nullopt;
     GList* devices = gst_device_provider_get_devices(_provider);
     QList<MediaDeviceInfo> inputs, outputs;
     for (GList* l = devices; l; l = l->next) {
@@ -106,34 +99,28 @@ std::optional<QList<MediaDeviceInfo>> AudioDevices::enumerateDevices() const {
 
 std::optional<QList<MediaDeviceInfo>> AudioDevices::ofKind(const QString& kind) const {
     auto all = enumerateDevices();
-    if (!all)
-        return std::nullopt;
+    if (!all) return std::nullopt;
     QList<MediaDeviceInfo> result;
     for (const auto& d : *all)
-        if (d.kind == kind)
-            result << d;
+        if (d.kind == kind) result << d;
     return result;
 }
 
 std::optional<MediaDeviceInfo> AudioDevices::defaultInput() const {
     const auto defaults = pulse::defaultDevices();
     const auto list = inputs();
-    if (!defaults || !list)
-        return std::nullopt;
+    if (!defaults || !list) return std::nullopt;
     for (const auto& d : *list)
-        if (d.deviceId == defaults->source)
-            return d;
+        if (d.deviceId == defaults->source) return d;
     return std::nullopt;
 }
 
 std::optional<MediaDeviceInfo> AudioDevices::defaultOutput() const {
     const auto defaults = pulse::defaultDevices();
     const auto list = outputs();
-    if (!defaults || !list)
-        return std::nullopt;
+    if (!defaults || !list) return std::nullopt;
     for (const auto& d : *list)
-        if (d.deviceId == defaults->sink)
-            return d;
+        if (d.deviceId == defaults->sink) return d;
     return std::nullopt;
 }
 
@@ -152,16 +139,12 @@ QCoro::Task<bool> AudioDevices::checkMicrophone(QString deviceId, int timeoutMs)
     GstElement* source = gst_element_factory_make("pulsesrc", nullptr);
     GstElement* sink = gst_element_factory_make("fakesink", nullptr);
     if (!pipeline || !source || !sink) {
-        if (pipeline)
-            gst_object_unref(pipeline);
-        if (source)
-            gst_object_unref(source);
-        if (sink)
-            gst_object_unref(sink);
+        if (pipeline) gst_object_unref(pipeline);
+        if (source) gst_object_unref(source);
+        if (sink) gst_object_unref(sink);
         co_return false;
     }
-    if (!deviceId.isEmpty())
-        g_object_set(source, "device", deviceId.toUtf8().constData(), nullptr);
+    if (!deviceId.isEmpty()) g_object_set(source, "device", deviceId.toUtf8().constData(), nullptr);
     g_object_set(sink, "signal-handoffs", TRUE, "sync", FALSE, "async", FALSE, nullptr);
     gst_bin_add_many(GST_BIN(pipeline), source, sink, nullptr);
     gst_element_link(source, sink);
@@ -176,8 +159,7 @@ QCoro::Task<bool> AudioDevices::checkMicrophone(QString deviceId, int timeoutMs)
         OneShot<bool> result;
         std::atomic<bool> reported{false};
         void report(bool ok) {
-            if (reported.exchange(true))
-                return;
+            if (reported.exchange(true)) return;
             QMetaObject::invokeMethod(
                 target, [r = result, ok]() mutable { r.resolve(ok); }, Qt::QueuedConnection);
         }
@@ -193,8 +175,7 @@ QCoro::Task<bool> AudioDevices::checkMicrophone(QString deviceId, int timeoutMs)
     gst_bus_set_sync_handler(
         bus.get(),
         [](GstBus*, GstMessage* message, gpointer data) -> GstBusSyncReply {
-            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
-                static_cast<Context*>(data)->report(false);
+            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) static_cast<Context*>(data)->report(false);
             gst_message_unref(message);
             return GST_BUS_DROP;
         },
@@ -208,8 +189,7 @@ QCoro::Task<bool> AudioDevices::checkMicrophone(QString deviceId, int timeoutMs)
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
     gst_object_unref(pipeline);
-    if (!ok)
-        qCWarning(lcDevices) << "AudioDevices:checkMicrophone failed" << deviceId;
+    if (!ok) qCWarning(lcDevices) << "AudioDevices:checkMicrophone failed" << deviceId;
     co_return ok;
 }
 

@@ -28,13 +28,9 @@ AudioPlayer::AudioPlayer(QObject* parent, std::function<GstElement*()> makeSink)
     ensureGstInitialized();
 }
 
-AudioPlayer::~AudioPlayer() {
-    stop();
-}
+AudioPlayer::~AudioPlayer() { stop(); }
 
-QString AudioPlayer::assetPath(const QString& name) {
-    return QStringLiteral(":/assets/audio/") + name;
-}
+QString AudioPlayer::assetPath(const QString& name) { return QStringLiteral(":/assets/audio/") + name; }
 
 bool AudioPlayer::play(const QString& source, bool loop, double volume) {
     qCDebug(lcPlayer) << "AudioPlayer:play" << source << loop << volume;
@@ -63,10 +59,8 @@ bool AudioPlayer::play(const QString& source, bool loop, double volume) {
     GstElement* playbin = gst_element_factory_make("playbin", nullptr);
     GstElement* sink = _makeSink ? _makeSink() : gst_element_factory_make("pulsesink", nullptr);
     if (!playbin || !sink) {
-        if (playbin)
-            gst_object_unref(playbin);
-        if (sink)
-            gst_object_unref(sink);
+        if (playbin) gst_object_unref(playbin);
+        if (sink) gst_object_unref(sink);
         qCWarning(lcPlayer) << "AudioPlayer:play no player";
         return false;
     }
@@ -77,8 +71,7 @@ bool AudioPlayer::play(const QString& source, bool loop, double volume) {
     g_object_set(playbin, "uri", uri.toUtf8().constData(), "audio-sink", sink, "volume", _volume, nullptr);
     g_signal_connect(playbin, "source-setup", G_CALLBACK(+[](GstElement*, GstElement* src, gpointer data) {
                          auto* self = static_cast<AudioPlayer*>(data);
-                         if (!GST_IS_APP_SRC(src))
-                             return;
+                         if (!GST_IS_APP_SRC(src)) return;
                          // The whole (small) sound in one buffer, then the end.
                          const QByteArray& bytes = self->_resource;
                          g_object_set(src, "size", gint64(bytes.size()), "format", GST_FORMAT_BYTES, nullptr);
@@ -119,8 +112,7 @@ int AudioPlayer::onBusSync(GstBus*, GstMessage* message, void* data) {
         QMetaObject::invokeMethod(
             self,
             [self, generation, type, text] {
-                if (generation != self->_generation || !self->_pipeline)
-                    return;
+                if (generation != self->_generation || !self->_pipeline) return;
                 if (type == GST_MESSAGE_ERROR) {
                     qCWarning(lcPlayer) << "AudioPlayer:error" << text;
                     self->stop();
@@ -145,8 +137,7 @@ void AudioPlayer::restart() {
 }
 
 void AudioPlayer::stop() {
-    if (!_pipeline)
-        return;
+    if (!_pipeline) return;
     qCDebug(lcPlayer) << "AudioPlayer:stop";
     ++_generation;
     gst_element_set_state(_pipeline, GST_STATE_NULL);
@@ -159,15 +150,13 @@ void AudioPlayer::stop() {
 
 void AudioPlayer::setVolume(double volume) {
     _volume = std::clamp(volume, 0.0, 1.0);
-    if (_pipeline)
-        g_object_set(_pipeline, "volume", _volume, nullptr);
+    if (_pipeline) g_object_set(_pipeline, "volume", _volume, nullptr);
 }
 
 void AudioPlayer::setOutputDevice(const QString& deviceId) {
     qCDebug(lcPlayer) << "AudioPlayer:setOutputDevice" << deviceId;
     _outputDeviceId = deviceId;
-    if (!_sink || _makeSink)
-        return;
+    if (!_sink || _makeSink) return;
     const QString target = pulse::sinkFor(deviceId);
     if (target.isEmpty())
         qCWarning(lcPlayer) << "AudioPlayer:setOutputDevice no default output";

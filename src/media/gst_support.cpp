@@ -14,14 +14,12 @@ GstElement* makeElement(const char* factory, const QString& name) {
     ensureGstInitialized();
     const QByteArray utf8 = name.toUtf8();
     GstElement* element = gst_element_factory_make(factory, name.isEmpty() ? nullptr : utf8.constData());
-    if (!element)
-        throw std::runtime_error(std::string("GStreamer element missing: ") + factory);
+    if (!element) throw std::runtime_error(std::string("GStreamer element missing: ") + factory);
     return element;
 }
 
 bool setPropertyIfExists(gpointer object, const char* property, const GValue* value) {
-    if (!object || !g_object_class_find_property(G_OBJECT_GET_CLASS(object), property))
-        return false;
+    if (!object || !g_object_class_find_property(G_OBJECT_GET_CLASS(object), property)) return false;
     g_object_set_property(G_OBJECT(object), property, value);
     return true;
 }

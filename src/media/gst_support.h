@@ -16,8 +16,7 @@ void ensureGstInitialized();
 
 struct GstObjectUnref {
     void operator()(gpointer object) const {
-        if (object)
-            gst_object_unref(object);
+        if (object) gst_object_unref(object);
     }
 };
 template <typename T>
@@ -30,8 +29,7 @@ using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
 
 struct GstCapsUnref {
     void operator()(GstCaps* caps) const {
-        if (caps)
-            gst_caps_unref(caps);
+        if (caps) gst_caps_unref(caps);
     }
 };
 using CapsRef = std::unique_ptr<GstCaps, GstCapsUnref>;

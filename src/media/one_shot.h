@@ -24,15 +24,13 @@ public:
     bool isDone() const { return _state->value.has_value() || _state->error; }
 
     void resolve(T value) {
-        if (isDone())
-            return;
+        if (isDone()) return;
         _state->value = std::move(value);
         wake();
     }
 
     void reject(std::exception_ptr error) {
-        if (isDone())
-            return;
+        if (isDone()) return;
         _state->error = std::move(error);
         wake();
     }
@@ -43,8 +41,7 @@ public:
             bool await_ready() const noexcept { return state->value.has_value() || state->error; }
             void await_suspend(std::coroutine_handle<> handle) noexcept { state->waiter = handle; }
             T await_resume() {
-                if (state->error)
-                    std::rethrow_exception(state->error);
+                if (state->error) std::rethrow_exception(state->error);
                 return std::move(*state->value);
             }
         };
@@ -56,8 +53,7 @@ private:
         // Keep the state alive while the waiter runs: it may drop the last
         // reference to this OneShot.
         auto state = _state;
-        if (auto waiter = std::exchange(state->waiter, {}))
-            waiter.resume();
+        if (auto waiter = std::exchange(state->waiter, {})) waiter.resume();
     }
 
     std::shared_ptr<State> _state = std::make_shared<State>();

@@ -19,8 +19,7 @@ public:
         _clock.start();
         _loop = pa_mainloop_new();
         _context = pa_context_new(pa_mainloop_get_api(_loop), "softdesk");
-        if (!_context || pa_context_connect(_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-            return;
+        if (!_context || pa_context_connect(_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return;
         _ready = runUntil([this] {
                      const pa_context_state_t state = pa_context_get_state(_context);
                      return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
@@ -44,8 +43,7 @@ public:
     bool runUntil(const std::function<bool()>& done) {
         while (!done()) {
             const qint64 left = _timeoutMs - _clock.elapsed();
-            if (left <= 0 || (_ready && !PA_CONTEXT_IS_GOOD(pa_context_get_state(_context))))
-                return false;
+            if (left <= 0 || (_ready && !PA_CONTEXT_IS_GOOD(pa_context_get_state(_context)))) return false;
             if (pa_mainloop_prepare(_loop, int(left) * 1000) < 0 || pa_mainloop_poll(_loop) < 0 ||
                 pa_mainloop_dispatch(_loop) < 0)
                 return false;
@@ -54,12 +52,10 @@ public:
     }
 
     bool wait(pa_operation* operation) {
-        if (!operation)
-            return false;
+        if (!operation) return false;
         const bool ok =
             runUntil([operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
-        if (!ok)
-            pa_operation_cancel(operation);
+        if (!ok) pa_operation_cancel(operation);
         pa_operation_unref(operation);
         return ok;
     }
@@ -96,14 +92,12 @@ std::optional<DefaultDevices> defaultDevices(int timeoutMs) {
             r->done = true;
         },
         &result);
-    if (!connection.wait(operation) || !result.done)
-        return std::nullopt;
+    if (!connection.wait(operation) || !result.done) return std::nullopt;
     return result.devices;
 }
 
 bool setDefaultSink(const QString& name, int timeoutMs) {
-    if (name.isEmpty())
-        return false;
+    if (name.isEmpty()) return false;
     Connection connection(timeoutMs);
     if (!connection.ready()) {
         qCWarning(lcPulse) << "pulse:setDefaultSink no server";
@@ -121,15 +115,13 @@ bool setDefaultSink(const QString& name, int timeoutMs) {
 }
 
 QString sinkFor(const QString& deviceId) {
-    if (!deviceId.isEmpty())
-        return deviceId;
+    if (!deviceId.isEmpty()) return deviceId;
     const auto defaults = defaultDevices();
     return defaults ? defaults->sink : QString();
 }
 
 QString sourceFor(const QString& deviceId) {
-    if (!deviceId.isEmpty())
-        return deviceId;
+    if (!deviceId.isEmpty()) return deviceId;
     const auto defaults = defaultDevices();
     return defaults ? defaults->source : QString();
 }

@@ -21,32 +21,24 @@ QString joinLines(const QStringList& lines) {
 std::pair<int, int> audioSection(const QStringList& lines) {
     int begin = -1;
     for (int i = 0; i < lines.size(); ++i) {
-        if (!lines[i].startsWith(QLatin1String("m=")))
-            continue;
-        if (begin >= 0)
-            return {begin, i};
-        if (lines[i].startsWith(QLatin1String("m=audio ")))
-            begin = i;
+        if (!lines[i].startsWith(QLatin1String("m="))) continue;
+        if (begin >= 0) return {begin, i};
+        if (lines[i].startsWith(QLatin1String("m=audio "))) begin = i;
     }
     return {begin, int(lines.size())};
 }
 
 int firstMediaLine(const QStringList& lines) {
     for (int i = 0; i < lines.size(); ++i)
-        if (lines[i].startsWith(QLatin1String("m=")))
-            return i;
+        if (lines[i].startsWith(QLatin1String("m="))) return i;
     return int(lines.size());
 }
 
 std::optional<MediaDirection> directionOfLine(const QString& line) {
-    if (line == QLatin1String("a=sendrecv"))
-        return MediaDirection::SendRecv;
-    if (line == QLatin1String("a=sendonly"))
-        return MediaDirection::SendOnly;
-    if (line == QLatin1String("a=recvonly"))
-        return MediaDirection::RecvOnly;
-    if (line == QLatin1String("a=inactive"))
-        return MediaDirection::Inactive;
+    if (line == QLatin1String("a=sendrecv")) return MediaDirection::SendRecv;
+    if (line == QLatin1String("a=sendonly")) return MediaDirection::SendOnly;
+    if (line == QLatin1String("a=recvonly")) return MediaDirection::RecvOnly;
+    if (line == QLatin1String("a=inactive")) return MediaDirection::Inactive;
     return std::nullopt;
 }
 
@@ -54,14 +46,10 @@ std::optional<MediaDirection> directionOfLine(const QString& line) {
 
 QString directionText(MediaDirection direction) {
     switch (direction) {
-        case MediaDirection::SendRecv:
-            return QStringLiteral("sendrecv");
-        case MediaDirection::SendOnly:
-            return QStringLiteral("sendonly");
-        case MediaDirection::RecvOnly:
-            return QStringLiteral("recvonly");
-        case MediaDirection::Inactive:
-            return QStringLiteral("inactive");
+    case MediaDirection::SendRecv: return QStringLiteral("sendrecv");
+    case MediaDirection::SendOnly: return QStringLiteral("sendonly");
+    case MediaDirection::RecvOnly: return QStringLiteral("recvonly");
+    case MediaDirection::Inactive: return QStringLiteral("inactive");
     }
     return QStringLiteral("sendrecv");
 }
@@ -71,12 +59,10 @@ MediaDirection direction(const QString& sdp) {
     const auto [begin, end] = audioSection(lines);
     if (begin >= 0)
         for (int i = begin; i < end; ++i)
-            if (auto d = directionOfLine(lines[i]))
-                return *d;
+            if (auto d = directionOfLine(lines[i])) return *d;
     const int media = firstMediaLine(lines);
     for (int i = 0; i < media; ++i)
-        if (auto d = directionOfLine(lines[i]))
-            return *d;
+        if (auto d = directionOfLine(lines[i])) return *d;
     return MediaDirection::SendRecv;
 }
 
@@ -84,63 +70,48 @@ QString withDirection(const QString& sdp, MediaDirection dir) {
     QStringList lines = splitLines(sdp);
     QStringList out;
     for (const QString& line : lines)
-        if (!directionOfLine(line))
-            out << line;
+        if (!directionOfLine(line)) out << line;
     const auto [begin, end] = audioSection(out);
-    if (begin < 0)
-        return joinLines(out);
+    if (begin < 0) return joinLines(out);
     out.insert(end, QStringLiteral("a=") + directionText(dir));
     return joinLines(out);
 }
 
 MediaDirection reversed(MediaDirection dir) {
     switch (dir) {
-        case MediaDirection::SendOnly:
-            return MediaDirection::RecvOnly;
-        case MediaDirection::RecvOnly:
-            return MediaDirection::SendOnly;
-        default:
-            return dir;
+    case MediaDirection::SendOnly: return MediaDirection::RecvOnly;
+    case MediaDirection::RecvOnly: return MediaDirection::SendOnly;
+    default: return dir;
     }
 }
 
-bool hasAudio(const QString& sdp) {
-    return audioSection(splitLines(sdp)).first >= 0;
-}
+bool hasAudio(const QString& sdp) { return audioSection(splitLines(sdp)).first >= 0; }
 
 std::optional<int> payloadType(const QString& sdp, const QString& encoding, int clockRate) {
     static const QRegularExpression rtpmap(QStringLiteral("^a=rtpmap:(\\d+) ([^/]+)/(\\d+)"));
     const QStringList lines = splitLines(sdp);
     const auto [begin, end] = audioSection(lines);
-    if (begin < 0)
-        return std::nullopt;
+    if (begin < 0) return std::nullopt;
     const QStringList formats = lines[begin].split(QLatin1Char(' ')).mid(3);
     for (int i = begin; i < end; ++i) {
         const auto match = rtpmap.match(lines[i]);
-        if (!match.hasMatch())
-            continue;
-        if (match.captured(2).compare(encoding, Qt::CaseInsensitive) != 0)
-            continue;
-        if (clockRate != 0 && match.captured(3).toInt() != clockRate)
-            continue;
-        if (!formats.contains(match.captured(1)))
-            continue;
+        if (!match.hasMatch()) continue;
+        if (match.captured(2).compare(encoding, Qt::CaseInsensitive) != 0) continue;
+        if (clockRate != 0 && match.captured(3).toInt() != clockRate) continue;
+        if (!formats.contains(match.captured(1))) continue;
         return match.captured(1).toInt();
     }
     return std::nullopt;
 }
 
 QString withTelephoneEvent(const QString& sdp, int pt) {
-    if (payloadType(sdp, QStringLiteral("telephone-event"), 48000))
-        return sdp;
+    if (payloadType(sdp, QStringLiteral("telephone-event"), 48000)) return sdp;
     QStringList lines = splitLines(sdp);
     const auto [begin, end] = audioSection(lines);
-    if (begin < 0)
-        return sdp;
+    if (begin < 0) return sdp;
     const QString ptText = QString::number(pt);
     QStringList mline = lines[begin].split(QLatin1Char(' '));
-    if (!mline.mid(3).contains(ptText))
-        mline << ptText;
+    if (!mline.mid(3).contains(ptText)) mline << ptText;
     lines[begin] = mline.join(QLatin1Char(' '));
     // Drop any stale lines of that payload type, then add ours after the
     // section's last rtpmap/fmtp so the codec order stays readable.
@@ -156,8 +127,7 @@ QString withTelephoneEvent(const QString& sdp, int pt) {
         if (lines[i].startsWith(QLatin1String("a=rtpmap:")) ||
             lines[i].startsWith(QLatin1String("a=fmtp:")) || lines[i].startsWith(QLatin1String("a=rtcp-fb:")))
             insertAt = i + 1;
-    if (insertAt == b2 + 1)
-        insertAt = e2;
+    if (insertAt == b2 + 1) insertAt = e2;
     lines.insert(insertAt, QStringLiteral("a=fmtp:%1 0-15").arg(pt));
     lines.insert(insertAt, QStringLiteral("a=rtpmap:%1 telephone-event/48000").arg(pt));
     return joinLines(lines);
@@ -165,37 +135,32 @@ QString withTelephoneEvent(const QString& sdp, int pt) {
 
 QString setupRole(const QString& sdp) {
     for (const QString& line : splitLines(sdp))
-        if (line.startsWith(QLatin1String("a=setup:")))
-            return line.mid(8).trimmed();
+        if (line.startsWith(QLatin1String("a=setup:"))) return line.mid(8).trimmed();
     return {};
 }
 
 QString withSetupRole(const QString& sdp, const QString& role) {
     QStringList lines = splitLines(sdp);
     for (QString& line : lines)
-        if (line.startsWith(QLatin1String("a=setup:")))
-            line = QStringLiteral("a=setup:") + role;
+        if (line.startsWith(QLatin1String("a=setup:"))) line = QStringLiteral("a=setup:") + role;
     return joinLines(lines);
 }
 
 int candidateCount(const QString& sdp) {
     int count = 0;
     for (const QString& line : splitLines(sdp))
-        if (line.startsWith(QLatin1String("a=candidate:")))
-            ++count;
+        if (line.startsWith(QLatin1String("a=candidate:"))) ++count;
     return count;
 }
 
 QString withCandidates(const QString& sdp, const QStringList& candidates) {
     QStringList lines = splitLines(sdp);
     const auto [begin, end] = audioSection(lines);
-    if (begin < 0)
-        return sdp;
+    if (begin < 0) return sdp;
     QStringList missing;
     for (const QString& c : candidates) {
         const QString line = c.startsWith(QLatin1String("a=")) ? c : QStringLiteral("a=") + c;
-        if (!lines.mid(begin, end - begin).contains(line) && !missing.contains(line))
-            missing << line;
+        if (!lines.mid(begin, end - begin).contains(line) && !missing.contains(line)) missing << line;
     }
     int insertAt = end;
     bool hasEnd = false;
@@ -206,8 +171,7 @@ QString withCandidates(const QString& sdp, const QStringList& candidates) {
         }
     for (int i = missing.size() - 1; i >= 0; --i)
         lines.insert(insertAt, missing[i]);
-    if (!hasEnd)
-        lines.insert(insertAt + missing.size(), QStringLiteral("a=end-of-candidates"));
+    if (!hasEnd) lines.insert(insertAt + missing.size(), QStringLiteral("a=end-of-candidates"));
     return joinLines(lines);
 }
 
@@ -217,14 +181,12 @@ QString withDefaultCandidate(const QString& sdp) {
         QStringLiteral("^a=candidate:\\S+ 1 (?:udp|UDP) (\\d+) (\\S+) (\\d+) typ "));
     QStringList lines = splitLines(sdp);
     const auto [begin, end] = audioSection(lines);
-    if (begin < 0)
-        return sdp;
+    if (begin < 0) return sdp;
     quint64 bestPriority = 0;
     QString address, port;
     for (int i = begin; i < end; ++i) {
         const auto match = candidate.match(lines[i]);
-        if (!match.hasMatch() || match.captured(2).endsWith(QLatin1String(".local")))
-            continue;
+        if (!match.hasMatch() || match.captured(2).endsWith(QLatin1String(".local"))) continue;
         const quint64 priority = match.captured(1).toULongLong();
         if (address.isEmpty() || priority > bestPriority) {
             bestPriority = priority;
@@ -232,14 +194,12 @@ QString withDefaultCandidate(const QString& sdp) {
             port = match.captured(3);
         }
     }
-    if (address.isEmpty())
-        return sdp;
+    if (address.isEmpty()) return sdp;
     const QString connection =
         QStringLiteral("c=IN %1 %2")
             .arg(address.contains(QLatin1Char(':')) ? QStringLiteral("IP6") : QStringLiteral("IP4"), address);
     QStringList mline = lines[begin].split(QLatin1Char(' '));
-    if (mline.size() > 1)
-        mline[1] = port;
+    if (mline.size() > 1) mline[1] = port;
     lines[begin] = mline.join(QLatin1Char(' '));
     bool replaced = false;
     for (int i = begin + 1; i < end; ++i)
@@ -247,12 +207,10 @@ QString withDefaultCandidate(const QString& sdp) {
             lines[i] = connection;
             replaced = true;
         }
-    if (!replaced)
-        lines.insert(begin + 1, connection);
+    if (!replaced) lines.insert(begin + 1, connection);
     // A session-level 0.0.0.0 would say the same to such peers.
     for (int i = 0; i < begin; ++i)
-        if (lines[i].startsWith(QLatin1String("c=")))
-            lines[i] = connection;
+        if (lines[i].startsWith(QLatin1String("c="))) lines[i] = connection;
     return joinLines(lines);
 }
 

@@ -42,37 +42,26 @@ using PromisePtr = std::shared_ptr<GstPromise>;
 QString stunUrl(const QList<sip::IceServer>& servers) {
     for (const auto& server : servers) {
         QString url = server.url.trimmed();
-        if (!url.startsWith(QLatin1String("stun:"), Qt::CaseInsensitive))
-            continue;
+        if (!url.startsWith(QLatin1String("stun:"), Qt::CaseInsensitive)) continue;
         url = url.mid(5);
-        if (url.startsWith(QLatin1String("//")))
-            url = url.mid(2);
+        if (url.startsWith(QLatin1String("//"))) url = url.mid(2);
         url = url.section(QLatin1Char('?'), 0, 0);
-        if (url.isEmpty())
-            continue;
+        if (url.isEmpty()) continue;
         return QStringLiteral("stun://") + url;
     }
     return {};
 }
 
 int dtmfEventNumber(QChar c) {
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-        return c.unicode() - '0';
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) return c.unicode() - '0';
     switch (c.unicode()) {
-        case '*':
-            return 10;
-        case '#':
-            return 11;
-        case 'A':
-            return 12;
-        case 'B':
-            return 13;
-        case 'C':
-            return 14;
-        case 'D':
-            return 15;
-        default:
-            return -1;
+    case '*': return 10;
+    case '#': return 11;
+    case 'A': return 12;
+    case 'B': return 13;
+    case 'C': return 14;
+    case 'D': return 15;
+    default: return -1;
     }
 }
 
@@ -82,8 +71,7 @@ QChar dtmfTone(int event) {
 }
 
 QString encodingOf(GstCaps* caps) {
-    if (!caps || gst_caps_get_size(caps) == 0)
-        return {};
+    if (!caps || gst_caps_get_size(caps) == 0) return {};
     const char* name = gst_structure_get_string(gst_caps_get_structure(caps, 0), "encoding-name");
     return name ? QString::fromUtf8(name).toUpper() : QString();
 }
@@ -109,9 +97,7 @@ WebRtcSession::WebRtcSession(sip::MediaSessionConfig config, WebRtcSessionOption
     connect(&_toneTimer, &QTimer::timeout, this, &WebRtcSession::playNextTone);
 }
 
-WebRtcSession::~WebRtcSession() {
-    close();
-}
+WebRtcSession::~WebRtcSession() { close(); }
 
 bool WebRtcSession::isSending() const {
     return !_muted && sdp::sends(_localDirection) && sdp::receives(_remoteDirection);
@@ -134,8 +120,7 @@ void WebRtcSession::build() {
         g_object_set(_webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency",
                      guint(_options.jitterBufferMs), nullptr);
         const QString stun = stunUrl(_config.iceServers);
-        if (!stun.isEmpty())
-            g_object_set(_webrtc, "stun-server", stun.toUtf8().constData(), nullptr);
+        if (!stun.isEmpty()) g_object_set(_webrtc, "stun-server", stun.toUtf8().constData(), nullptr);
 
         // webrtcbin owns the agent: take a reference for the settings and give
         // it back (ref_sink would steal webrtcbin's).
@@ -204,8 +189,7 @@ void WebRtcSession::build() {
         linked = linked && gst_element_link_pads(_gate, "src", mux, "sink_%u") &&
                  gst_element_link_pads(_dtmfSource, "src", mux, "priority_sink_%u") &&
                  gst_element_link_pads(mux, "src", _webrtc, "sink_%u");
-        if (!linked)
-            throw MediaError("cannot link the capture path");
+        if (!linked) throw MediaError("cannot link the capture path");
 
         // webrtcbin writes its SDP from the last caps on its sink pad and the
         // mux forwards those of whichever input pushed last: keep Opus there.
@@ -214,8 +198,7 @@ void WebRtcSession::build() {
             muxSrc.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
             [](GstPad*, GstPadProbeInfo* info, gpointer) -> GstPadProbeReturn {
                 GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-                if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
-                    return GST_PAD_PROBE_OK;
+                if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
                 GstCaps* c = nullptr;
                 gst_event_parse_caps(event, &c);
                 return encodingOf(c) == QLatin1String("TELEPHONE-EVENT") ? GST_PAD_PROBE_DROP
@@ -229,12 +212,10 @@ void WebRtcSession::build() {
             peer.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
             [](GstPad*, GstPadProbeInfo* info, gpointer data) -> GstPadProbeReturn {
                 GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-                if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
-                    return GST_PAD_PROBE_OK;
+                if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
                 GstCaps* c = nullptr;
                 gst_event_parse_caps(event, &c);
-                if (encodingOf(c) != QLatin1String("OPUS"))
-                    return GST_PAD_PROBE_OK;
+                if (encodingOf(c) != QLatin1String("OPUS")) return GST_PAD_PROBE_OK;
                 int pt = -1;
                 gst_structure_get_int(gst_caps_get_structure(c, 0), "payload", &pt);
                 auto* self = static_cast<WebRtcSession*>(data);
@@ -258,8 +239,7 @@ void WebRtcSession::build() {
         _playback = add(makeElement("capsfilter", QStringLiteral("playback")));
         g_object_set(_playback, "caps", caps.get(), nullptr);
         GstElement* probe = nullptr;
-        if (_options.audioProcessing)
-            probe = add(makeElement("webrtcechoprobe", probeName));
+        if (_options.audioProcessing) probe = add(makeElement("webrtcechoprobe", probeName));
         GstElement* outConvert = add(makeElement("audioconvert"));
         GstElement* outResample = add(makeElement("audioresample"));
         _output = add(_options.makeOutput ? _options.makeOutput()
@@ -272,8 +252,7 @@ void WebRtcSession::build() {
         g_object_set(_output, "async", FALSE, nullptr);
         linked = probe ? gst_element_link_many(_playback, probe, outConvert, outResample, _output, nullptr)
                        : gst_element_link_many(_playback, outConvert, outResample, _output, nullptr);
-        if (!linked)
-            throw MediaError("cannot link the playback path");
+        if (!linked) throw MediaError("cannot link the playback path");
     } catch (const std::exception& e) {
         gst_object_unref(_pipeline);
         _pipeline = nullptr;
@@ -293,10 +272,8 @@ void WebRtcSession::build() {
 }
 
 void WebRtcSession::startPipeline() {
-    if (_closed)
-        throw MediaError("the media session is closed");
-    if (_started)
-        return;
+    if (_closed) throw MediaError("the media session is closed");
+    if (_started) return;
     build();
     _started = true;
     if (gst_element_set_state(_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
@@ -305,8 +282,7 @@ void WebRtcSession::startPipeline() {
 }
 
 void WebRtcSession::onPadAdded(GstElement*, GstPad* pad, gpointer data) {
-    if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
-        return;
+    if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
     static_cast<WebRtcSession*>(data)->linkIncoming(pad);
 }
 
@@ -314,8 +290,7 @@ void WebRtcSession::onPadAdded(GstElement*, GstPad* pad, gpointer data) {
 // before its first buffer.
 void WebRtcSession::linkIncoming(GstPad* pad) {
     CapsRef caps(gst_pad_get_current_caps(pad));
-    if (!caps)
-        caps.reset(gst_pad_query_caps(pad, nullptr));
+    if (!caps) caps.reset(gst_pad_query_caps(pad, nullptr));
     const QString encoding = encodingOf(caps.get());
     std::vector<GstElement*> chain;
     try {
@@ -362,8 +337,7 @@ void WebRtcSession::linkIncoming(GstPad* pad) {
                 QMetaObject::invokeMethod(
                     self,
                     [self] {
-                        if (self->_firstAudio || self->_closed)
-                            return;
+                        if (self->_firstAudio || self->_closed) return;
                         self->_firstAudio = true;
                         emit self->firstAudioDecoded();
                     },
@@ -383,8 +357,7 @@ void WebRtcSession::linkIncoming(GstPad* pad) {
 void WebRtcSession::onGatheringState(GstElement* webrtc, void*, gpointer data) {
     GstWebRTCICEGatheringState state = GST_WEBRTC_ICE_GATHERING_STATE_NEW;
     g_object_get(webrtc, "ice-gathering-state", &state, nullptr);
-    if (state != GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE)
-        return;
+    if (state != GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE) return;
     auto* self = static_cast<WebRtcSession*>(data);
     QMetaObject::invokeMethod(
         self,
@@ -406,8 +379,7 @@ void WebRtcSession::onConnectionState(GstElement* webrtc, void*, gpointer data) 
         QMetaObject::invokeMethod(
             self,
             [self] {
-                if (self->_connected || self->_closed)
-                    return;
+                if (self->_connected || self->_closed) return;
                 self->_connected = true;
                 qCDebug(lcSession) << "WebRtcSession:connected" << self->_name;
                 emit self->connected();
@@ -422,15 +394,12 @@ void WebRtcSession::onConnectionState(GstElement* webrtc, void*, gpointer data) 
 void WebRtcSession::onIceCandidate(GstElement*, unsigned, char* candidate, gpointer data) {
     auto* self = static_cast<WebRtcSession*>(data);
     QString text = QString::fromUtf8(candidate);
-    if (text.startsWith(QLatin1String("a=")))
-        text = text.mid(2);
-    if (text.isEmpty())
-        return;
+    if (text.startsWith(QLatin1String("a="))) text = text.mid(2);
+    if (text.isEmpty()) return;
     QMetaObject::invokeMethod(
         self,
         [self, text] {
-            if (!self->_candidates.contains(text))
-                self->_candidates << text;
+            if (!self->_candidates.contains(text)) self->_candidates << text;
         },
         Qt::QueuedConnection);
 }
@@ -438,50 +407,46 @@ void WebRtcSession::onIceCandidate(GstElement*, unsigned, char* candidate, gpoin
 int WebRtcSession::onBusSync(GstBus*, GstMessage* message, gpointer data) {
     auto* self = static_cast<WebRtcSession*>(data);
     switch (GST_MESSAGE_TYPE(message)) {
-        case GST_MESSAGE_ERROR: {
-            GError* error = nullptr;
-            gchar* debug = nullptr;
-            gst_message_parse_error(message, &error, &debug);
-            const QString text = QString::fromUtf8(error ? error->message : "pipeline error");
-            qCWarning(lcSession) << "WebRtcSession:error" << GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) << text
-                                 << (debug ? debug : "");
-            g_clear_error(&error);
-            g_free(debug);
-            QMetaObject::invokeMethod(
-                self, [self, text] { self->fail(text); }, Qt::QueuedConnection);
-            break;
+    case GST_MESSAGE_ERROR: {
+        GError* error = nullptr;
+        gchar* debug = nullptr;
+        gst_message_parse_error(message, &error, &debug);
+        const QString text = QString::fromUtf8(error ? error->message : "pipeline error");
+        qCWarning(lcSession) << "WebRtcSession:error" << GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) << text
+                             << (debug ? debug : "");
+        g_clear_error(&error);
+        g_free(debug);
+        QMetaObject::invokeMethod(
+            self, [self, text] { self->fail(text); }, Qt::QueuedConnection);
+        break;
+    }
+    case GST_MESSAGE_ELEMENT: {
+        const GstStructure* s = gst_message_get_structure(message);
+        if (s && gst_structure_has_name(s, "dtmf-event") &&
+            QByteArray(GST_OBJECT_NAME(GST_MESSAGE_SRC(message))).startsWith("rtpdtmfdepay")) {
+            int number = -1;
+            gst_structure_get_int(s, "number", &number);
+            const QChar tone = dtmfTone(number);
+            if (!tone.isNull())
+                QMetaObject::invokeMethod(
+                    self,
+                    [self, tone] {
+                        if (!self->_closed) emit self->dtmfReceived(tone);
+                    },
+                    Qt::QueuedConnection);
         }
-        case GST_MESSAGE_ELEMENT: {
-            const GstStructure* s = gst_message_get_structure(message);
-            if (s && gst_structure_has_name(s, "dtmf-event") &&
-                QByteArray(GST_OBJECT_NAME(GST_MESSAGE_SRC(message))).startsWith("rtpdtmfdepay")) {
-                int number = -1;
-                gst_structure_get_int(s, "number", &number);
-                const QChar tone = dtmfTone(number);
-                if (!tone.isNull())
-                    QMetaObject::invokeMethod(
-                        self,
-                        [self, tone] {
-                            if (!self->_closed)
-                                emit self->dtmfReceived(tone);
-                        },
-                        Qt::QueuedConnection);
-            }
-            break;
-        }
-        default:
-            break;
+        break;
+    }
+    default: break;
     }
     gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
 void WebRtcSession::fail(const QString& reason) {
-    if (_closed)
-        return;
+    if (_closed) return;
     rejectPending(reason);
-    if (_failedReported)
-        return;
+    if (_failedReported) return;
     _failedReported = true;
     qCWarning(lcSession) << "WebRtcSession:failed" << _name << reason;
     emit failed(reason);
@@ -499,12 +464,10 @@ QCoro::Task<> WebRtcSession::waitForOpusCaps(int payloadType) {
     QElapsedTimer clock;
     clock.start();
     while (_capsPayloadType != payloadType) {
-        if (_closed)
-            throw MediaError("the media session is closed");
+        if (_closed) throw MediaError("the media session is closed");
         const qint64 left = _options.capsTimeoutMs - clock.elapsed();
         if (left <= 0) {
-            if (_capsPayloadType >= 0)
-                co_return;  // Opus flows; the new payload type is on its way
+            if (_capsPayloadType >= 0) co_return;  // Opus flows; the new payload type is on its way
             throw MediaError("no audio from the capture device");
         }
         OneShot<bool> tick;
@@ -529,19 +492,16 @@ QCoro::Task<QString> WebRtcSession::waitForGathering() {
         connect(&timer, &QTimer::timeout, this, [shot]() mutable { shot.resolve(false); });
         timer.start(std::max(0, _config.iceGatheringTimeoutMs));
         const bool complete = co_await shot;
-        if (!complete)
-            qCWarning(lcSession) << "WebRtcSession:waitForGathering timed out" << _name;
+        if (!complete) qCWarning(lcSession) << "WebRtcSession:waitForGathering timed out" << _name;
     }
-    if (_closed)
-        throw MediaError("the media session is closed");
+    if (_closed) throw MediaError("the media session is closed");
     co_return localDescriptionText();
 }
 
 QString WebRtcSession::localDescriptionText() const {
     GstWebRTCSessionDescription* description = nullptr;
     g_object_get(_webrtc, "local-description", &description, nullptr);
-    if (!description)
-        return {};
+    if (!description) return {};
     gchar* text = gst_sdp_message_as_text(description->sdp);
     QString sdp = QString::fromUtf8(text);
     g_free(text);
@@ -559,8 +519,7 @@ struct PromiseContext {
 }  // namespace
 
 QCoro::Task<GstPromise*> WebRtcSession::runPromise(const char* signal, void* argument) {
-    if (_closed || !_webrtc)
-        throw MediaError("the media session is closed");
+    if (_closed || !_webrtc) throw MediaError("the media session is closed");
     OneShot<PromisePtr> shot;
     _failWaiters.push_back([shot](const QString& reason) mutable { shot.reject(mediaError(reason)); });
     auto* context = new PromiseContext{this, shot};
@@ -600,8 +559,7 @@ QCoro::Task<> WebRtcSession::setDescription(const char* signal, int type, const 
         error = std::current_exception();
     }
     gst_webrtc_session_description_free(description);
-    if (error)
-        std::rethrow_exception(error);
+    if (error) std::rethrow_exception(error);
     const GstStructure* s = gst_promise_get_reply(reply);
     QString failure;
     if (s && gst_structure_has_field(s, "error")) {
@@ -617,8 +575,7 @@ QCoro::Task<> WebRtcSession::setDescription(const char* signal, int type, const 
 
 QCoro::Task<QString> WebRtcSession::createOffer(MediaDirection direction) {
     qCDebug(lcSession) << "WebRtcSession:createOffer" << _name << sdp::directionText(direction);
-    if (_stage != Stage::Idle)
-        throw MediaError("a negotiation is already running");
+    if (_stage != Stage::Idle) throw MediaError("a negotiation is already running");
     _stage = Stage::Negotiating;
     auto guard = qScopeGuard([this] { _stage = Stage::Idle; });
     startPipeline();
@@ -626,11 +583,9 @@ QCoro::Task<QString> WebRtcSession::createOffer(MediaDirection direction) {
     GstPromise* reply = co_await runPromise("create-offer", nullptr);
     GstWebRTCSessionDescription* offer = nullptr;
     const GstStructure* s = gst_promise_get_reply(reply);
-    if (s)
-        gst_structure_get(s, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
+    if (s) gst_structure_get(s, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
     gst_promise_unref(reply);
-    if (!offer)
-        throw MediaError("webrtcbin made no offer");
+    if (!offer) throw MediaError("webrtcbin made no offer");
     gchar* raw = gst_sdp_message_as_text(offer->sdp);
     QString text = QString::fromUtf8(raw);
     g_free(raw);
@@ -646,13 +601,10 @@ QCoro::Task<QString> WebRtcSession::createOffer(MediaDirection direction) {
 
 QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirection direction) {
     qCDebug(lcSession) << "WebRtcSession:createAnswer" << _name << sdp::directionText(direction);
-    if (_stage != Stage::Idle)
-        throw MediaError("a negotiation is already running");
-    if (!sdp::hasAudio(remoteOffer))
-        throw MediaError("the offer has no audio");
+    if (_stage != Stage::Idle) throw MediaError("a negotiation is already running");
+    if (!sdp::hasAudio(remoteOffer)) throw MediaError("the offer has no audio");
     const auto opus = sdp::payloadType(remoteOffer, QStringLiteral("opus"), 48000);
-    if (!opus)
-        throw MediaError("no common codec: the offer has no Opus");
+    if (!opus) throw MediaError("no common codec: the offer has no Opus");
     const auto dtmf = sdp::payloadType(remoteOffer, QStringLiteral("telephone-event"), 48000);
     const MediaDirection offered = sdp::direction(remoteOffer);
     _stage = Stage::Negotiating;
@@ -674,23 +626,18 @@ QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirec
     GstPromise* reply = co_await runPromise("create-answer", nullptr);
     GstWebRTCSessionDescription* answer = nullptr;
     const GstStructure* s = gst_promise_get_reply(reply);
-    if (s)
-        gst_structure_get(s, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
+    if (s) gst_structure_get(s, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
     gst_promise_unref(reply);
-    if (!answer)
-        throw MediaError("webrtcbin made no answer");
+    if (!answer) throw MediaError("webrtcbin made no answer");
     gchar* raw = gst_sdp_message_as_text(answer->sdp);
     QString text = QString::fromUtf8(raw);
     g_free(raw);
     gst_webrtc_session_description_free(answer);
-    if (!sdp::payloadType(text, QStringLiteral("opus"), 48000))
-        throw MediaError("no common codec");
+    if (!sdp::payloadType(text, QStringLiteral("opus"), 48000)) throw MediaError("no common codec");
     // webrtcbin answers with the first codec only: give telephone-event back.
-    if (dtmf)
-        text = sdp::withTelephoneEvent(text, *dtmf);
+    if (dtmf) text = sdp::withTelephoneEvent(text, *dtmf);
     // webrtcbin always answers active; later answers keep the first role.
-    if (_negotiatedOnce && !_dtlsRole.isEmpty())
-        text = sdp::withSetupRole(text, _dtlsRole);
+    if (_negotiatedOnce && !_dtlsRole.isEmpty()) text = sdp::withSetupRole(text, _dtlsRole);
     co_await setDescription("set-local-description", GST_WEBRTC_SDP_TYPE_ANSWER, text);
     QString local = co_await waitForGathering();
     const MediaDirection answered = sdp::answerDirection(offered, direction);
@@ -707,12 +654,9 @@ QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirec
 
 QCoro::Task<> WebRtcSession::setRemoteAnswer(QString remoteAnswer) {
     qCDebug(lcSession) << "WebRtcSession:setRemoteAnswer" << _name;
-    if (!_offerPending)
-        throw MediaError("no offer is waiting for an answer");
-    if (_stage != Stage::Idle)
-        throw MediaError("a negotiation is already running");
-    if (!sdp::hasAudio(remoteAnswer))
-        throw MediaError("the answer has no audio");
+    if (!_offerPending) throw MediaError("no offer is waiting for an answer");
+    if (_stage != Stage::Idle) throw MediaError("a negotiation is already running");
+    if (!sdp::hasAudio(remoteAnswer)) throw MediaError("the answer has no audio");
     if (!sdp::payloadType(remoteAnswer, QStringLiteral("opus"), 48000))
         throw MediaError("no common codec: the answer has no Opus");
     _stage = Stage::Negotiating;
@@ -733,8 +677,7 @@ QCoro::Task<> WebRtcSession::setRemoteAnswer(QString remoteAnswer) {
 }
 
 void WebRtcSession::applyGate() {
-    if (_gate)
-        g_object_set(_gate, "drop", isSending() ? FALSE : TRUE, nullptr);
+    if (_gate) g_object_set(_gate, "drop", isSending() ? FALSE : TRUE, nullptr);
 }
 
 void WebRtcSession::setMuted(bool muted) {
@@ -745,24 +688,20 @@ void WebRtcSession::setMuted(bool muted) {
 
 bool WebRtcSession::sendDtmf(QString tones, int durationMs, int interToneGapMs) {
     qCDebug(lcSession) << "WebRtcSession:sendDtmf" << _name << tones.size();
-    if (_closed || !_connected || _dtmfPayloadType < 0 || tones.isEmpty())
-        return false;
+    if (_closed || !_connected || _dtmfPayloadType < 0 || tones.isEmpty()) return false;
     tones = tones.toUpper();
     for (QChar c : tones)
-        if (c != QLatin1Char(',') && dtmfEventNumber(c) < 0)
-            return false;
+        if (c != QLatin1Char(',') && dtmfEventNumber(c) < 0) return false;
     // The limits of a WebRTC DTMF sender.
     _toneDurationMs = std::clamp(durationMs, 40, 6000);
     _toneGapMs = std::max(interToneGapMs, 30);
     _pendingTones += tones;
-    if (!_toneOn && !_toneTimer.isActive())
-        playNextTone();
+    if (!_toneOn && !_toneTimer.isActive()) playNextTone();
     return true;
 }
 
 void WebRtcSession::playNextTone() {
-    if (_closed || !_dtmfSource)
-        return;
+    if (_closed || !_dtmfSource) return;
     GstRef<GstPad> pad(gst_element_get_static_pad(_dtmfSource, "src"));
     if (_toneOn) {
         _toneOn = false;
@@ -772,8 +711,7 @@ void WebRtcSession::playNextTone() {
         _toneTimer.start(_toneGapMs);
         return;
     }
-    if (_pendingTones.isEmpty())
-        return;
+    if (_pendingTones.isEmpty()) return;
     const QChar tone = _pendingTones.front();
     _pendingTones.remove(0, 1);
     if (tone == QLatin1Char(',')) {
@@ -797,8 +735,7 @@ void WebRtcSession::playNextTone() {
 void WebRtcSession::setInputDevice(QString deviceId) {
     qCDebug(lcSession) << "WebRtcSession:setInputDevice" << _name << deviceId;
     _config.inputDeviceId = deviceId;
-    if (!_input || _options.makeInput)
-        return;
+    if (!_input || _options.makeInput) return;
     // A running stream moves; an empty id means the default of now.
     const QString target = pulse::sourceFor(deviceId);
     if (target.isEmpty())
@@ -810,8 +747,7 @@ void WebRtcSession::setInputDevice(QString deviceId) {
 void WebRtcSession::setOutputDevice(QString deviceId) {
     qCDebug(lcSession) << "WebRtcSession:setOutputDevice" << _name << deviceId;
     _config.outputDeviceId = deviceId;
-    if (!_output || _options.makeOutput)
-        return;
+    if (!_output || _options.makeOutput) return;
     const QString target = pulse::sinkFor(deviceId);
     if (target.isEmpty())
         qCWarning(lcSession) << "WebRtcSession:setOutputDevice no default output";
@@ -820,8 +756,7 @@ void WebRtcSession::setOutputDevice(QString deviceId) {
 }
 
 void WebRtcSession::close() {
-    if (_closed)
-        return;
+    if (_closed) return;
     _closed = true;
     qCDebug(lcSession) << "WebRtcSession:close" << _name;
     _toneTimer.stop();

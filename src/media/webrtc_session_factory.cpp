@@ -16,8 +16,7 @@ WebRtcSessionFactory::WebRtcSessionFactory(WebRtcSessionOptions options) : _opti
 }
 
 WebRtcSessionFactory::~WebRtcSessionFactory() {
-    if (_warmUp.joinable())
-        _warmUp.join();
+    if (_warmUp.joinable()) _warmUp.join();
 }
 
 void WebRtcSessionFactory::warmUp() {
@@ -25,18 +24,15 @@ void WebRtcSessionFactory::warmUp() {
     std::call_once(once, [] {
         ensureGstInitialized();
         // The DTLS decoder makes the process-wide certificate when created.
-        if (GstElement* dtls = gst_element_factory_make("dtlssrtpdec", nullptr))
-            gst_object_unref(dtls);
+        if (GstElement* dtls = gst_element_factory_make("dtlssrtpdec", nullptr)) gst_object_unref(dtls);
     });
 }
 
 std::unique_ptr<sip::MediaSession> WebRtcSessionFactory::createSession(
     const sip::MediaSessionConfig& config) {
     sip::MediaSessionConfig effective = config;
-    if (effective.inputDeviceId.isEmpty())
-        effective.inputDeviceId = _inputDeviceId;
-    if (effective.outputDeviceId.isEmpty())
-        effective.outputDeviceId = _outputDeviceId;
+    if (effective.inputDeviceId.isEmpty()) effective.inputDeviceId = _inputDeviceId;
+    if (effective.outputDeviceId.isEmpty()) effective.outputDeviceId = _outputDeviceId;
     auto session = std::make_unique<WebRtcSession>(effective, _options);
     liveSessions();
     _sessions << QPointer<WebRtcSession>(session.get());

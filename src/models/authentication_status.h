@@ -4,7 +4,14 @@
 
 namespace softdesk {
 
-enum class AuthenticationStatus { unknown, progress, authenticated, unauthenticated, conflictUnauthenticated, projectNoActive };
+enum class AuthenticationStatus {
+    unknown,
+    progress,
+    authenticated,
+    unauthenticated,
+    conflictUnauthenticated,
+    projectNoActive
+};
 
 inline QString toString(AuthenticationStatus s) {
     switch (s) {

@@ -9,8 +9,8 @@ QString prettyDuration(qint64 seconds) {
     const QString minutes = QString::number(seconds / 60).rightJustified(2, QLatin1Char('0'));
     const QString secs = QString::number(seconds % 60).rightJustified(2, QLatin1Char('0'));
     return minutes + QLatin1Char(' ') + QCoreApplication::translate("TransformerHelper", "min") +
-           QStringLiteral("  ") + secs + QLatin1Char(' ') + QCoreApplication::translate("TransformerHelper", "sec") +
-           QLatin1Char(' ');
+           QStringLiteral("  ") + secs + QLatin1Char(' ') +
+           QCoreApplication::translate("TransformerHelper", "sec") + QLatin1Char(' ');
 }
 
 QString prettyDirection(const QString& text) { return text; }

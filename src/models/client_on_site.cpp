@@ -20,7 +20,8 @@ ClientOnSite ClientOnSite::fromJson(const Json& j) {
     json::requireString(j, r, "pages");
     bool ok = false;
     const long long calldate = json::requireString(j, r, "calldate").toLongLong(&ok);
-    if (!ok || !QDateTime::fromSecsSinceEpoch(calldate).isValid()) json::fail(r, "calldate", "is not whole Unix seconds");
+    if (!ok || !QDateTime::fromSecsSinceEpoch(calldate).isValid())
+        json::fail(r, "calldate", "is not whole Unix seconds");
     return c;
 }
 

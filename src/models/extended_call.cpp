@@ -68,9 +68,11 @@ QString getExtendedStatusText(const ExtendedCall* call) {
 
 QString getDurationText(const ExtendedCall* call, qint64 nowMs) {
     if (!call) return {};
-    if (call->extendedStatus == ExtendedCallStatuses::progress || call->extendedStatus == ExtendedCallStatuses::ended)
+    if (call->extendedStatus == ExtendedCallStatuses::progress ||
+        call->extendedStatus == ExtendedCallStatuses::ended)
         return call->duration(nowMs);
-    return QCoreApplication::translate("StrHelper", "Waiting") + QStringLiteral(" ... : ") + call->duration(nowMs);
+    return QCoreApplication::translate("StrHelper", "Waiting") + QStringLiteral(" ... : ") +
+           call->duration(nowMs);
 }
 
 }  // namespace softdesk

@@ -41,7 +41,8 @@ public:
     bool isNotSpyType() const { return extendedType != ExtendedCallTypes::deepLinkSpy; }
     bool isHold() const { return callState == CallSessionStates::hold; }
     bool isDialingStatus() const {
-        return extendedStatus == ExtendedCallStatuses::connecting || extendedStatus == ExtendedCallStatuses::init;
+        return extendedStatus == ExtendedCallStatuses::connecting ||
+               extendedStatus == ExtendedCallStatuses::init;
     }
 
     static QString newUuid();

@@ -33,8 +33,12 @@ QByteArray formEncode(const QString& value) {
 
 QUrl GoogleSignInArgs::urlToGoogleSingIn(const QString& authUrl) const {
     const QList<QPair<const char*, const QString*>> params{
-        {"scope", &scope},         {"response_type", &responseType}, {"redirect_uri", &redirectUri},
-        {"client_id", &clientId},  {"state", &state},                {"nonce", &nonce},
+        {"scope", &scope},
+        {"response_type", &responseType},
+        {"redirect_uri", &redirectUri},
+        {"client_id", &clientId},
+        {"state", &state},
+        {"nonce", &nonce},
         {"prompt", &prompt},
     };
     QByteArray query;

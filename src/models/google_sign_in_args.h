@@ -22,7 +22,8 @@ struct GoogleSignInArgs {
     // From the stage's credentials map ("clientId", "redirectUri", "scope",
     // "responseType", "prompt"); throws std::runtime_error naming a missing
     // or empty one.
-    static GoogleSignInArgs fromCredentials(const QMap<QString, QString>& credentials, QString nonce, QString state);
+    static GoogleSignInArgs fromCredentials(const QMap<QString, QString>& credentials, QString nonce,
+                                            QString state);
 
     // The authorization page `authUrl` with the query "scope", "response_type",
     // "redirect_uri", "client_id", "state", "nonce", "prompt", in this order,

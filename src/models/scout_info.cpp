@@ -115,7 +115,8 @@ ScoutInfo ScoutInfo::fromJson(const Json& j, const QString& projectId, const QSt
     s.forPeriodCalls = integer(j, r, "forPeriodCalls", 0);
     s.daysFromLastSession = integer(j, r, "daysFromLastSession", 0);
     s.daysFromFirstSession = integer(j, r, "daysFromFirstSession", 0);
-    for (const Json& item : list(j, r, "topPageviews")) s.topPageviews.push_back(PageView::fromJson(item));
+    for (const Json& item : list(j, r, "topPageviews"))
+        s.topPageviews.push_back(PageView::fromJson(item));
     for (const Json& item : list(j, r, "allSessions")) {
         s.allSessions.push_back(Session::fromJson(item, projectId, clientId, reportsBase));
     }
@@ -123,13 +124,13 @@ ScoutInfo ScoutInfo::fromJson(const Json& j, const QString& projectId, const QSt
 }
 
 bool ScoutInfo::isEmptyData() const {
-    const QString* texts[] = {&device, &browser, &city,  &countryIso,      &source,   &medium,
+    const QString* texts[] = {&device,   &browser, &city, &countryIso,      &source,   &medium,
                               &campaign, &content, &term, &operatingSystem, &referral, &geostation};
     for (const QString* t : texts) {
         if (!t->isEmpty()) return false;
     }
-    const long long numbers[] = {countOfPagesViews, totalCalls, sessionsForPeriod, forPeriodCalls,
-                                 daysFromLastSession, daysFromFirstSession};
+    const long long numbers[] = {countOfPagesViews, totalCalls,          sessionsForPeriod,
+                                 forPeriodCalls,    daysFromLastSession, daysFromFirstSession};
     for (long long n : numbers) {
         if (n != 0) return false;
     }

@@ -15,8 +15,10 @@ const QRegularExpression& addressPattern() {
 
 QString stunServerValidationErrorText(STUNServerValidationError error) {
     switch (error) {
-    case STUNServerValidationError::min: return QCoreApplication::translate("STUNServer", "STUN server is too short");
-    case STUNServerValidationError::max: return QCoreApplication::translate("STUNServer", "STUN server is too long");
+    case STUNServerValidationError::min:
+        return QCoreApplication::translate("STUNServer", "STUN server is too short");
+    case STUNServerValidationError::max:
+        return QCoreApplication::translate("STUNServer", "STUN server is too long");
     case STUNServerValidationError::invalid:
         return QCoreApplication::translate("STUNServer", "STUN server is wrong format");
     }

@@ -15,7 +15,8 @@ QString stunServerValidationErrorText(STUNServerValidationError error);
 
 class STUNServer {
 public:
-    explicit STUNServer(QString value = {}, bool pristine = true) : _value(std::move(value)), _pristine(pristine) {}
+    explicit STUNServer(QString value = {}, bool pristine = true)
+        : _value(std::move(value)), _pristine(pristine) {}
 
     const QString& value() const { return _value; }
     bool isPristine() const { return _pristine; }

@@ -21,8 +21,10 @@ QString Username::errorText() const {
 
 std::optional<UsernameValidationError> Username::validator(const QString& value) {
     // A SIP account name or an e-mail address, blanks allowed around it.
-    static const QRegularExpression pattern(QStringLiteral(
-        "(^[ ]*?[a-zA-Z0-9][a-zA-Z0-9_,-.]*(\\@[a-zA-Z0-9][a-zA-Z0-9-]{1,61}[a-zA-Z0-9]\\.[a-zA-Z]{2,}(\\.[a-zA-Z]{2,})?)?[ ]*?$)"));
+    static const QRegularExpression pattern(
+        QStringLiteral("(^[ "
+                       "]*?[a-zA-Z0-9][a-zA-Z0-9_,-.]*(\\@[a-zA-Z0-9][a-zA-Z0-9-]{1,61}[a-zA-Z0-9]\\.[a-zA-Z]"
+                       "{2,}(\\.[a-zA-Z]{2,})?)?[ ]*?$)"));
     if (value.isEmpty()) return UsernameValidationError::empty;
     if (value.size() < 6) return UsernameValidationError::min;
     if (value.size() > 120) return UsernameValidationError::max;

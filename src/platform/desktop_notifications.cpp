@@ -2,17 +2,21 @@
 
 #include "base/app_logs.h"
 
+#include <QCoroDBusPendingCall>
 #include <QDBusInterface>
 #include <QDBusPendingReply>
-#include <QCoroDBusPendingCall>
 
 namespace softdesk {
 
 DesktopNotifications::DesktopNotifications(QDBusConnection bus, QString appName, QString desktopEntry,
                                            QObject* parent)
-    : QObject(parent), _bus(std::move(bus)), _appName(std::move(appName)), _desktopEntry(std::move(desktopEntry)) {
+    : QObject(parent),
+      _bus(std::move(bus)),
+      _appName(std::move(appName)),
+      _desktopEntry(std::move(desktopEntry)) {
     _bus.connect(kService, kPath, kInterface, "ActionInvoked", this, SLOT(onActionInvoked(uint, QString)));
-    _bus.connect(kService, kPath, kInterface, "NotificationClosed", this, SLOT(onNotificationClosed(uint, uint)));
+    _bus.connect(kService, kPath, kInterface, "NotificationClosed", this,
+                 SLOT(onNotificationClosed(uint, uint)));
 }
 
 QCoro::Task<bool> DesktopNotifications::connectToServer() {
@@ -58,8 +62,8 @@ QCoro::Task<std::optional<uint>> DesktopNotifications::notify(QString summary, Q
     // The summary is plain text by the protocol; only the body can carry markup.
     const QString shownBody = serverRendersMarkup() ? escapeMarkup(body) : body;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Notify");
-    call << _appName << uint(0) << _desktopEntry << summary << shownBody
-         << QStringList{"default", _appName} << hints << int(-1);
+    call << _appName << uint(0) << _desktopEntry << summary << shownBody << QStringList{"default", _appName}
+         << hints << int(-1);
     QPointer<DesktopNotifications> self(this);
     QDBusPendingReply<uint> reply = co_await _bus.asyncCall(call);
     if (!self) co_return std::nullopt;

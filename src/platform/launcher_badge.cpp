@@ -6,7 +6,8 @@
 
 namespace softdesk {
 
-LauncherBadge::LauncherBadge(QDBusConnection bus, QString appUri) : _bus(std::move(bus)), _appUri(std::move(appUri)) {}
+LauncherBadge::LauncherBadge(QDBusConnection bus, QString appUri)
+    : _bus(std::move(bus)), _appUri(std::move(appUri)) {}
 
 bool LauncherBadge::setCount(qint64 count) {
     return send({{"count", count}, {"count-visible", true}, {"urgent", false}});

@@ -75,8 +75,10 @@ void SingleInstance::onNewConnection() {
             while ((end = buffer->indexOf(kSeparator)) >= 0) {
                 const QByteArray line = buffer->left(end);
                 buffer->remove(0, end + 1);
-                if (line.size() <= kMaxMessage) emit messageReceived(QString::fromUtf8(line));
-                else log.w("SingleInstance: message too long, dropped");
+                if (line.size() <= kMaxMessage)
+                    emit messageReceived(QString::fromUtf8(line));
+                else
+                    log.w("SingleInstance: message too long, dropped");
             }
             if (buffer->size() > kMaxMessage) {
                 log.w("SingleInstance: message too long, connection dropped");

@@ -6,15 +6,18 @@
 
 namespace softdesk {
 
-SleepMonitor::SleepMonitor(QDBusConnection systemBus, QObject* parent) : QObject(parent), _bus(std::move(systemBus)) {
+SleepMonitor::SleepMonitor(QDBusConnection systemBus, QObject* parent)
+    : QObject(parent), _bus(std::move(systemBus)) {
     // logind may start later than us, so no service name is required here.
-    _listening = _bus.isConnected() &&
-                 _bus.connect(QString(), kPath, kInterface, "PrepareForSleep", this, SLOT(onPrepareForSleep(bool))) &&
-                 _bus.connect(QString(), kPath, kInterface, "PrepareForShutdown", this,
-                              SLOT(onPrepareForShutdown(bool)));
+    _listening =
+        _bus.isConnected() &&
+        _bus.connect(QString(), kPath, kInterface, "PrepareForSleep", this, SLOT(onPrepareForSleep(bool))) &&
+        _bus.connect(QString(), kPath, kInterface, "PrepareForShutdown", this,
+                     SLOT(onPrepareForShutdown(bool)));
     if (!_listening) log.w("SleepMonitor: no system bus, sleep notices are off");
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(app, &QGuiApplication::commitDataRequest, this, [this] { emit notification("terminate_app"); });
+        connect(app, &QGuiApplication::commitDataRequest, this,
+                [this] { emit notification("terminate_app"); });
     }
 }
 

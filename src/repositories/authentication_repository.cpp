@@ -1,9 +1,9 @@
 #include "repositories/authentication_repository.h"
 
+#include "api/api_response.h"
 #include "base/app_logs.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
-#include "api/api_response.h"
 
 #include <QMetaObject>
 
@@ -22,11 +22,11 @@ QCoro::Task<> detached(QCoro::Task<> task, QString tag) {
 }
 }  // namespace
 
-AuthenticationRepository::AuthenticationRepository(std::unique_ptr<AuthenticationAPIDataProvider> dataProvider,
-                                                   SettingsDataProvider* settingsDataProvider,
-                                                   UserDataProvider* userDataProvider,
-                                                   std::unique_ptr<GoogleSignInDataProvider> googleSignInDataProvider)
-    : _dataProvider(dataProvider ? std::move(dataProvider) : std::make_unique<AuthenticationAPIDataProvider>()),
+AuthenticationRepository::AuthenticationRepository(
+    std::unique_ptr<AuthenticationAPIDataProvider> dataProvider, SettingsDataProvider* settingsDataProvider,
+    UserDataProvider* userDataProvider, std::unique_ptr<GoogleSignInDataProvider> googleSignInDataProvider)
+    : _dataProvider(dataProvider ? std::move(dataProvider)
+                                 : std::make_unique<AuthenticationAPIDataProvider>()),
       _settingsDataProvider(settingsDataProvider),
       _userDataProvider(userDataProvider),
       _googleSignInDataProvider(googleSignInDataProvider ? std::move(googleSignInDataProvider)
@@ -34,7 +34,8 @@ AuthenticationRepository::AuthenticationRepository(std::unique_ptr<Authenticatio
 
 AuthenticationRepository::~AuthenticationRepository() = default;
 
-QCoro::Task<QList<Account>> AuthenticationRepository::login(QString login, QString password, LoginType loginType) {
+QCoro::Task<QList<Account>> AuthenticationRepository::login(QString login, QString password,
+                                                            LoginType loginType) {
     log.d("AuthenticationRepository:login");
     std::exception_ptr failure;
     try {
@@ -116,7 +117,8 @@ QCoro::Task<> AuthenticationRepository::refreshUser() {
         } else {
             login = QString::number(stored->userId);
         }
-        const QList<Account> accounts = co_await _dataProvider->login(login, stored->password, stored->loginType);
+        const QList<Account> accounts =
+            co_await _dataProvider->login(login, stored->password, stored->loginType);
         const Account* account = nullptr;
         for (const Account& a : accounts) {
             if (a.id == stored->id) {
@@ -128,9 +130,9 @@ QCoro::Task<> AuthenticationRepository::refreshUser() {
         _settingsDataProvider->setSettings(account->cloudSettings());
         _setAccountsInSettings(accounts);
         _userDataProvider->setUser(User::fromAccount(
-            *account, stored->appStatus, stored->username, stored->password, stored->qvdPassword, stored->qvdSip,
-            stored->dndUntil, stored->projectStatusTime, account->apiToken, account->crmIntegrationExists,
-            account->crmIntegrationEnabled, std::nullopt, stored->loginType));
+            *account, stored->appStatus, stored->username, stored->password, stored->qvdPassword,
+            stored->qvdSip, stored->dndUntil, stored->projectStatusTime, account->apiToken,
+            account->crmIntegrationExists, account->crmIntegrationEnabled, std::nullopt, stored->loginType));
         co_return;
     } catch (const ErrorResponse&) {
         failure = std::current_exception();

@@ -14,7 +14,8 @@ CallStatisticRepository::CallStatisticRepository(std::unique_ptr<CallStatisticDa
 QCoro::Task<bool> CallStatisticRepository::setQVDCallStatisticRedis() {
     log.d("CallStatisticRepository:setQVDCallStatisticRedis");
     const std::optional<User> user = _userDataProvider->getUser();
-    if (!user) throw std::runtime_error("CallStatisticRepository:setQVDCallStatisticRedis: no user is stored");
+    if (!user)
+        throw std::runtime_error("CallStatisticRepository:setQVDCallStatisticRedis: no user is stored");
     const QString sip = user->qvdSip;
     const QString projectId = QString::number(user->id);
     const bool answer = co_await _dataProvider->setQVDCallStatisticRedis(sip, projectId);

@@ -13,7 +13,8 @@ class UserDataProvider;
 // The call-statistics report of the signed-in SIP login.
 class CallStatisticRepository {
 public:
-    CallStatisticRepository(std::unique_ptr<CallStatisticDataProvider> dataProvider, UserDataProvider* userDataProvider);
+    CallStatisticRepository(std::unique_ptr<CallStatisticDataProvider> dataProvider,
+                            UserDataProvider* userDataProvider);
 
     // Throws when no user is stored (before any request) and on a failed call.
     QCoro::Task<bool> setQVDCallStatisticRedis();

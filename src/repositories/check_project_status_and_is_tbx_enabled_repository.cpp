@@ -9,7 +9,8 @@ namespace softdesk {
 
 CheckProjectStatusAndIsTbxEnabledRepository::CheckProjectStatusAndIsTbxEnabledRepository(
     std::unique_ptr<CheckProjectStatusAndIsTbxEnabledProvider> provider, UserDataProvider* userDataProvider)
-    : _provider(provider ? std::move(provider) : std::make_unique<CheckProjectStatusAndIsTbxEnabledProvider>()),
+    : _provider(provider ? std::move(provider)
+                         : std::make_unique<CheckProjectStatusAndIsTbxEnabledProvider>()),
       _userDataProvider(userDataProvider) {}
 
 QCoro::Task<bool> CheckProjectStatusAndIsTbxEnabledRepository::getProjectStatusAndIsTbxEnabled() {

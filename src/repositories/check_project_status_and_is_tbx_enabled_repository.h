@@ -11,8 +11,9 @@ class UserDataProvider;
 // The shell's project-status check for the signed-in user.
 class CheckProjectStatusAndIsTbxEnabledRepository {
 public:
-    CheckProjectStatusAndIsTbxEnabledRepository(std::unique_ptr<CheckProjectStatusAndIsTbxEnabledProvider> provider,
-                                                UserDataProvider* userDataProvider);
+    CheckProjectStatusAndIsTbxEnabledRepository(
+        std::unique_ptr<CheckProjectStatusAndIsTbxEnabledProvider> provider,
+        UserDataProvider* userDataProvider);
 
     // True while the project may use the softphone. Throws when no user is
     // stored, and the provider's ApiException.

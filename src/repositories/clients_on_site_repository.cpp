@@ -21,14 +21,16 @@ QCoro::Task<std::vector<ClientOnSite>> ClientsOnSiteRepository::getClientsOnSite
     co_return clients;
 }
 
-QCoro::Task<std::vector<ClientOnSite>> ClientsOnSiteRepository::getCachedClientsOnSite(OnDeferredDone onDeferredDone) {
+QCoro::Task<std::vector<ClientOnSite>> ClientsOnSiteRepository::getCachedClientsOnSite(
+    OnDeferredDone onDeferredDone) {
     log.d("ClientsOnSiteRepository:getCachedClientsOnSite");
     QCoro::Task<> owned = keepCacheFor(_cache, _cacheOwner, cacheOwnerOf(_userDataProvider->getUser()));
     co_await std::move(owned);
     QCoro::Task<std::vector<ClientOnSite>> task =
-        _cache.get([this] { return getClientsOnSiteList(); }, [onDeferredDone](const std::vector<ClientOnSite>& clients) {
-            if (onDeferredDone) onDeferredDone(clients);
-        });
+        _cache.get([this] { return getClientsOnSiteList(); },
+                   [onDeferredDone](const std::vector<ClientOnSite>& clients) {
+                       if (onDeferredDone) onDeferredDone(clients);
+                   });
     std::vector<ClientOnSite> clients = co_await std::move(task);
     co_return clients;
 }

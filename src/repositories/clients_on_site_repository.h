@@ -19,8 +19,8 @@ class ClientsOnSiteRepository {
 public:
     using OnDeferredDone = std::function<void(const std::vector<ClientOnSite>&)>;
 
-    ClientsOnSiteRepository(UserDataProvider* userDataProvider, std::unique_ptr<ClientsOnSiteDataProvider> provider,
-                            CacheClock cacheClock = {});
+    ClientsOnSiteRepository(UserDataProvider* userDataProvider,
+                            std::unique_ptr<ClientsOnSiteDataProvider> provider, CacheClock cacheClock = {});
 
     QCoro::Task<std::vector<ClientOnSite>> getClientsOnSiteList();
     // The cached list at once; older than 5 s, a background refresh whose

@@ -28,8 +28,8 @@ QCoro::Task<std::optional<T>> settle(QCoro::Task<T> task, std::exception_ptr& fa
 ContactBookRepository::ContactBookRepository(UserDataProvider* userDataProvider,
                                              std::unique_ptr<EmployeesAPIDataProvider> employees,
                                              std::unique_ptr<DepartmentsDataProvider> departments,
-                                             std::shared_ptr<MiniCrmAPIDataProvider> miniCrm, CacheClock cacheClock,
-                                             Clock clock)
+                                             std::shared_ptr<MiniCrmAPIDataProvider> miniCrm,
+                                             CacheClock cacheClock, Clock clock)
     : MiniCrmRepository(userDataProvider, std::move(miniCrm), std::move(clock)),
       _employees(std::move(employees)),
       _departments(std::move(departments)),
@@ -41,7 +41,8 @@ QCoro::Task<ContactBookPtr> ContactBookRepository::getContactBookData(
     std::optional<std::vector<Employee>> employeesFromStore) {
     log.d("ContactBookRepository:getContactBookData");
     // The three requests run together (tasks start at once).
-    auto departmentsTask = departmentsFromStore ? ready(std::move(*departmentsFromStore)) : _getDepartmentsList();
+    auto departmentsTask =
+        departmentsFromStore ? ready(std::move(*departmentsFromStore)) : _getDepartmentsList();
     auto employeesTask = employeesFromStore ? ready(std::move(*employeesFromStore)) : _getEmployeesList();
     auto clientsTask = _getClientsList(page, search);
     std::exception_ptr failure;
@@ -102,9 +103,8 @@ QCoro::Task<> ContactBookRepository::dispose() {
 
 QCoro::Task<ClientsData> ContactBookRepository::_getClientsList(int page, QString search) {
     log.d("ContactBookRepository:_getClientsList");
-    QCoro::Task<ClientsData> task = withAccess<ClientsData>([this, page, search](User user) {
-        return _miniCrm->getClientsList(page, search, std::move(user));
-    });
+    QCoro::Task<ClientsData> task = withAccess<ClientsData>(
+        [this, page, search](User user) { return _miniCrm->getClientsList(page, search, std::move(user)); });
     ClientsData data = co_await std::move(task);
     co_return data;
 }
@@ -121,7 +121,8 @@ QCoro::Task<std::vector<Employee>> ContactBookRepository::_getEmployeesList() {
 QCoro::Task<std::vector<Department>> ContactBookRepository::_getDepartmentsList() {
     log.d("ContactBookRepository:_getDepartmentsList");
     const User user = storedUser("ContactBookRepository:_getDepartmentsList");
-    QCoro::Task<std::vector<Department>> task = _departments->getDepartmentsList(user.id, user.qvdSip, user.kongAuthKey);
+    QCoro::Task<std::vector<Department>> task =
+        _departments->getDepartmentsList(user.id, user.qvdSip, user.kongAuthKey);
     std::vector<Department> departments = co_await std::move(task);
     co_return departments;
 }

@@ -3,8 +3,8 @@
 #include "data_providers/api_data_providers/departments_data_provider.h"
 #include "data_providers/api_data_providers/employees_data_provider.h"
 #include "models/contact_book/contact_book.h"
-#include "repositories/mini_crm_repository.h"
 #include "repositories/cache_owner.h"
+#include "repositories/mini_crm_repository.h"
 #include "services/cache/callback_cache.h"
 
 #include <functional>
@@ -21,25 +21,26 @@ class ContactBookRepository : public MiniCrmRepository {
 public:
     using OnDeferredDone = std::function<void(const ContactBookPtr&)>;
 
-    ContactBookRepository(UserDataProvider* userDataProvider, std::unique_ptr<EmployeesAPIDataProvider> employees,
+    ContactBookRepository(UserDataProvider* userDataProvider,
+                          std::unique_ptr<EmployeesAPIDataProvider> employees,
                           std::unique_ptr<DepartmentsDataProvider> departments,
                           std::shared_ptr<MiniCrmAPIDataProvider> miniCrm, CacheClock cacheClock = {},
                           Clock clock = {});
 
     // Always asks the server. Given lists are used instead of fetching them;
     // with `currentClientsData` the fetched page is appended to its clients.
-    QCoro::Task<ContactBookPtr> getContactBookData(QString search = {}, int page = 1,
-                                                   std::optional<ClientsData> currentClientsData = std::nullopt,
-                                                   std::optional<std::vector<Department>> departmentsFromStore = std::nullopt,
-                                                   std::optional<std::vector<Employee>> employeesFromStore = std::nullopt);
+    QCoro::Task<ContactBookPtr> getContactBookData(
+        QString search = {}, int page = 1, std::optional<ClientsData> currentClientsData = std::nullopt,
+        std::optional<std::vector<Department>> departmentsFromStore = std::nullopt,
+        std::optional<std::vector<Employee>> employeesFromStore = std::nullopt);
     // The cached unsearched first page at once, refreshed in the background
     // when older than 5 s (its result goes to `onDeferredDone`). A search, a
     // later page or an appended page is fetched directly and never cached,
     // so a background refresh can only ever carry the unsearched first page.
     // A book cached for another user (or project) is dropped first.
-    QCoro::Task<ContactBookPtr> getCachedContactBookData(QString search = {}, int page = 1,
-                                                         std::optional<ClientsData> currentClientsData = std::nullopt,
-                                                         OnDeferredDone onDeferredDone = {});
+    QCoro::Task<ContactBookPtr> getCachedContactBookData(
+        QString search = {}, int page = 1, std::optional<ClientsData> currentClientsData = std::nullopt,
+        OnDeferredDone onDeferredDone = {});
     // Deletes the mini-CRM client; true when done.
     QCoro::Task<bool> removeClientContact(long long id);
     QCoro::Task<> dispose();

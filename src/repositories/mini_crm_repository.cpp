@@ -35,7 +35,8 @@ QCoro::Task<User> MiniCrmRepository::refreshUser() {
         log.d("MiniCrmRepository:refreshUser request a new token");
         co_return co_await refreshAccess();
     }
-    const QDateTime expired = QDateTime::fromString(user.miniCrmAccess->expired, MiniCrmAPIDataProvider::kExpiredFormat);
+    const QDateTime expired =
+        QDateTime::fromString(user.miniCrmAccess->expired, MiniCrmAPIDataProvider::kExpiredFormat);
     // An expiry that cannot be read is treated as past: a new token costs one login.
     if (expired.isValid() && now.secsTo(expired) / 60 >= 1) co_return user;
     log.d("MiniCrmRepository:refreshUser refresh old token");
@@ -70,9 +71,8 @@ QCoro::Task<MiniCrmAccess> MiniCrmRepository::getAccess() {
 
 QCoro::Task<ClientsData> MiniCrmRepository::getClientsList(QString search) {
     log.d("MiniCrmRepository: getClientsList");
-    QCoro::Task<ClientsData> task = withAccess<ClientsData>([this, search](User user) {
-        return _miniCrm->getClientsList(1, search, std::move(user));
-    });
+    QCoro::Task<ClientsData> task = withAccess<ClientsData>(
+        [this, search](User user) { return _miniCrm->getClientsList(1, search, std::move(user)); });
     ClientsData data = co_await std::move(task);
     co_return data;
 }
@@ -85,8 +85,9 @@ QCoro::Task<Client> MiniCrmRepository::getClientById(QString id) {
     co_return client;
 }
 
-QCoro::Task<Client> MiniCrmRepository::saveClient(std::vector<TextFieldData> directions, std::optional<long long> id,
-                                                  QString fullName, std::vector<KeptClientContact> kept) {
+QCoro::Task<Client> MiniCrmRepository::saveClient(std::vector<TextFieldData> directions,
+                                                  std::optional<long long> id, QString fullName,
+                                                  std::vector<KeptClientContact> kept) {
     log.d("MiniCrmRepository: saveClient");
     QCoro::Task<Client> task = withAccess<Client>([this, directions, id, fullName, kept](User user) {
         return _miniCrm->saveClient(std::move(user), directions, id, fullName, kept);

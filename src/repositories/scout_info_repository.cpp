@@ -21,9 +21,9 @@ QCoro::Task<ScoutInfo> ScoutInfoRepository::getQVDScoutInfo(QString clientId) {
     const std::optional<Settings> settings = _settingsDataProvider->getSettings();
     if (!settings) throw std::runtime_error("ScoutInfoRepository:getQVDScoutInfo: no settings are stored");
     // Named tasks: g++ 12 mishandles temporaries that live across a co_await.
-    QCoro::Task<ScoutInfo> task =
-        _scoutInfo->getQVDScoutInfoData(QString::number(user.id), clientId, settings->scoutSettings.periodInDays,
-                                        settings->scoutSettings.sessionsLimit, user.kongAuthKey);
+    QCoro::Task<ScoutInfo> task = _scoutInfo->getQVDScoutInfoData(
+        QString::number(user.id), clientId, settings->scoutSettings.periodInDays,
+        settings->scoutSettings.sessionsLimit, user.kongAuthKey);
     ScoutInfo info = co_await std::move(task);
     co_return info;
 }

@@ -8,7 +8,8 @@
 
 namespace softdesk {
 
-SettingsRepository::SettingsRepository(SettingsDataProvider* settingsDataProvider, UserDataProvider* userDataProvider,
+SettingsRepository::SettingsRepository(SettingsDataProvider* settingsDataProvider,
+                                       UserDataProvider* userDataProvider,
                                        std::unique_ptr<CloudSettingsDataProvider> cloudDataProvider)
     : _settingsDataProvider(settingsDataProvider),
       _userDataProvider(userDataProvider),

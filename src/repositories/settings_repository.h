@@ -18,7 +18,8 @@ class SettingsRepository {
 public:
     // The user store and the cloud provider may be absent (the start-up's
     // private read); then saveSettingsToCloud() gives absent.
-    explicit SettingsRepository(SettingsDataProvider* settingsDataProvider, UserDataProvider* userDataProvider = nullptr,
+    explicit SettingsRepository(SettingsDataProvider* settingsDataProvider,
+                                UserDataProvider* userDataProvider = nullptr,
                                 std::unique_ptr<CloudSettingsDataProvider> cloudDataProvider = nullptr);
 
     // The stored record, or the defaults (not written back).

@@ -30,9 +30,9 @@ struct SIPUACallReport {
     // The first value of "X-Uniqueid" in the call's initial INVITE.
     QString uniqueId;
     CallSessionStates state = CallSessionStates::none;
-    std::optional<int> causeCode;  // SIP status behind an end, when there is one
-    QString cause;                 // "Bye", "Canceled", "Rejected", "Busy", ...
-    QString originator;            // "local", "remote" or "system"
+    std::optional<int> causeCode;        // SIP status behind an end, when there is one
+    QString cause;                       // "Bye", "Canceled", "Rejected", "Busy", ...
+    QString originator;                  // "local", "remote" or "system"
     std::optional<int> provisionalCode;  // for progress: the 1xx received or sent
     bool operator==(const SIPUACallReport&) const = default;
 };

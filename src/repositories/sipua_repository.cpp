@@ -80,7 +80,8 @@ SIPUACallDirections directionOf(const sip::Call* call) {
 }  // namespace
 
 QString sipuaDirectionText(SIPUACallDirections direction) {
-    return direction == SIPUACallDirections::incoming ? QStringLiteral("INCOMING") : QStringLiteral("OUTGOING");
+    return direction == SIPUACallDirections::incoming ? QStringLiteral("INCOMING")
+                                                      : QStringLiteral("OUTGOING");
 }
 
 QString sipuaStateName(SIPUARegistrationStates state) {
@@ -103,8 +104,10 @@ QString sipuaStateName(SIPUATransportStates state) {
     return {};
 }
 
-SIPUARepository::SIPUARepository(SettingsDataProvider* settingsDataProvider, UserDataProvider* userDataProvider,
-                                 std::unique_ptr<sip::MediaSessionFactory> mediaFactory, SettingsTuning tuning)
+SIPUARepository::SIPUARepository(SettingsDataProvider* settingsDataProvider,
+                                 UserDataProvider* userDataProvider,
+                                 std::unique_ptr<sip::MediaSessionFactory> mediaFactory,
+                                 SettingsTuning tuning)
     : _settingsDataProvider(settingsDataProvider),
       _userDataProvider(userDataProvider),
       _mediaFactory(std::move(mediaFactory)),
@@ -142,13 +145,16 @@ QList<sip::IceServer> SIPUARepository::buildIceServers(const std::optional<Setti
     return out;
 }
 
-sip::UaSettings SIPUARepository::buildSetting(const User& user, const std::optional<Settings>& settings) const {
+sip::UaSettings SIPUARepository::buildSetting(const User& user,
+                                              const std::optional<Settings>& settings) const {
     sip::UaSettings s;
     const QString port = QString::number(kSipPort);
     s.webSocketUrl = QStringLiteral("wss://") + user.registrationServer + QLatin1Char(':') + port;
-    s.sipUri = QStringLiteral("sip:") + user.qvdSip + QLatin1Char('@') + user.registrationServer + QLatin1Char(':') + port;
+    s.sipUri = QStringLiteral("sip:") + user.qvdSip + QLatin1Char('@') + user.registrationServer +
+               QLatin1Char(':') + port;
     s.contactUri = s.sipUri + QStringLiteral(";transport=ws");
-    s.registerContactParams = {{QStringLiteral("transport"), QStringLiteral("ws")}, {QStringLiteral("port"), port}};
+    s.registerContactParams = {{QStringLiteral("transport"), QStringLiteral("ws")},
+                               {QStringLiteral("port"), port}};
     s.authorizationUser = user.qvdSip;
     s.displayName = user.qvdSip;
     s.password = user.qvdPassword;
@@ -160,7 +166,8 @@ sip::UaSettings SIPUARepository::buildSetting(const User& user, const std::optio
     s.trustedCaFile = Env::sipTrustedCaFile();
     s.sipDomain = Env::sipDomain();
     QStringList urls;
-    for (const auto& ice : s.iceServers) urls << QStringLiteral("{url: ") + ice.url + QLatin1Char('}');
+    for (const auto& ice : s.iceServers)
+        urls << QStringLiteral("{url: ") + ice.url + QLatin1Char('}');
     log.d("SIPUARepository:_buildSetting: STUN-Servers: [" + urls.join(", ") + "]");
     if (_tuning) _tuning(s);
     return s;
@@ -201,7 +208,8 @@ bool SIPUARepository::isRegistered() const {
 
 bool SIPUARepository::callTo(const QString& number) {
     log.d("SIPUARepository:callTo: number:" + number);
-    if (!_agent) throw std::runtime_error("SIPUARepository:callTo: SIPUA must be initialized and connected first");
+    if (!_agent)
+        throw std::runtime_error("SIPUARepository:callTo: SIPUA must be initialized and connected first");
     QString error;
     sip::Call* call = _agent->call(number, _agent->callOptions(), &error);
     if (!call) log.w("SIPUARepository:callTo", error);
@@ -210,7 +218,8 @@ bool SIPUARepository::callTo(const QString& number) {
 
 bool SIPUARepository::callToSpy(const QString& spyId) {
     log.d("SIPUARepository:callToSpy");
-    if (!_agent) throw std::runtime_error("SIPUARepository:callToSpy: SIPUA must be initialized and connected first");
+    if (!_agent)
+        throw std::runtime_error("SIPUARepository:callToSpy: SIPUA must be initialized and connected first");
     sip::CallOptions options = _agent->callOptions();
     options.extraHeaders = {{QStringLiteral("X-spy-unique"), spyId}};
     QString error;
@@ -221,7 +230,9 @@ bool SIPUARepository::callToSpy(const QString& spyId) {
 
 sip::CallOptions SIPUARepository::getCallOptions() const {
     log.d("SIPUARepository:getCallOptions");
-    if (!_agent) throw std::runtime_error("SIPUARepository:getCallOptions: SIPUA must be initialized and connected first");
+    if (!_agent)
+        throw std::runtime_error(
+            "SIPUARepository:getCallOptions: SIPUA must be initialized and connected first");
     return _agent->callOptions();
 }
 
@@ -255,7 +266,8 @@ void SIPUARepository::waitForStopped(int timeoutMs) {
     auto pending = [this] {
         return std::any_of(_retiring.begin(), _retiring.end(), [](const auto& a) { return a->isStarted(); });
     };
-    while (pending() && timer.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (pending() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     _retiring.clear();
 }
 
@@ -268,7 +280,8 @@ void SIPUARepository::registrationStateChanged(const sip::RegistrationState& sta
 
 void SIPUARepository::transportStateChanged(const sip::TransportState& state) {
     if (!_listener) return;
-    _listener->transportStateChanged({transportState(state.state), state.reason, state.reason == sip::kCloseByLocal});
+    _listener->transportStateChanged(
+        {transportState(state.state), state.reason, state.reason == sip::kCloseByLocal});
 }
 
 void SIPUARepository::onNewMessage(const sip::SipMessage& request) {
@@ -311,7 +324,8 @@ void SIPUARepository::callStateChanged(sip::Call* call, const sip::CallState& st
         erase_if(_calls, [](const auto& entry) { return entry.value().isNull(); });
         _calls.insert(report.id, call);
     }
-    if (state.state == sip::CallStateKind::Ended || state.state == sip::CallStateKind::Failed) _callIds.remove(call);
+    if (state.state == sip::CallStateKind::Ended || state.state == sip::CallStateKind::Failed)
+        _callIds.remove(call);
     _listener->callStateChanged(report);
 }
 
@@ -354,8 +368,8 @@ bool SIPUARepository::answer(const QString& id) {
 }
 
 bool SIPUARepository::terminate(const QString& id, std::optional<int> statusCode) {
-    log.d("SIPUARepository:terminate: id:" + id + " status:" +
-          (statusCode ? QString::number(*statusCode) : QStringLiteral("none")));
+    log.d("SIPUARepository:terminate: id:" + id +
+          " status:" + (statusCode ? QString::number(*statusCode) : QStringLiteral("none")));
     sip::Call* call = _find(id);
     if (!call) return noCall("terminate", id);
     return call->terminate(statusCode);
@@ -433,9 +447,9 @@ std::optional<bool> SIPUARepository::attendedTransfer(const QString& heldId, con
     }
     sip::ReferOptions options;
     options.replaces = sip::CallTagReplaces{tags.call_id, tags.from_tag, tags.to_tag};
-    options.extraHeaders = {{QStringLiteral("Referred-By"),
-                             QStringLiteral("<sip:") + referOn->remoteIdentity() + QLatin1Char('@') + Env::sipDomain() +
-                                 QLatin1Char('>')}};
+    options.extraHeaders = {{QStringLiteral("Referred-By"), QStringLiteral("<sip:") +
+                                                                referOn->remoteIdentity() + QLatin1Char('@') +
+                                                                Env::sipDomain() + QLatin1Char('>')}};
     return referOn->refer(replaced->remoteIdentity(), options);
 }
 

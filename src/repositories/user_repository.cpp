@@ -7,7 +7,8 @@
 
 namespace softdesk {
 
-UserRepository::UserRepository(UserDataProvider* userDataProvider, std::unique_ptr<TBXAPIDataProvider> tbxDataProvider)
+UserRepository::UserRepository(UserDataProvider* userDataProvider,
+                               std::unique_ptr<TBXAPIDataProvider> tbxDataProvider)
     : _userDataProvider(userDataProvider),
       _tbx(tbxDataProvider ? std::move(tbxDataProvider) : std::make_unique<TBXAPIDataProvider>()) {}
 

@@ -10,7 +10,8 @@ namespace softdesk {
 VersionRepository::VersionRepository(std::unique_ptr<AppInfoDataProvider> appInfoDataProvider,
                                      std::unique_ptr<QVDVersionAPIDataProvider> versionDataProvider)
     : _appInfo(std::move(appInfoDataProvider)),
-      _version(versionDataProvider ? std::move(versionDataProvider) : std::make_unique<QVDVersionAPIDataProvider>()) {}
+      _version(versionDataProvider ? std::move(versionDataProvider)
+                                   : std::make_unique<QVDVersionAPIDataProvider>()) {}
 
 VersionRepository::~VersionRepository() = default;
 
@@ -18,7 +19,8 @@ QCoro::Task<QString> VersionRepository::checkVersion() {
     log.d("VersionRepository:checkVersion");
     const std::optional<AppInfo> info = _appInfo ? _appInfo->getAppInfo() : std::nullopt;
     if (!info) throw std::runtime_error("VersionRepository:checkVersion: no app-info record is stored");
-    co_return co_await _version->checkQVDVersion(info->name, info->branch, info->version, info->commit, info->platform);
+    co_return co_await _version->checkQVDVersion(info->name, info->branch, info->version, info->commit,
+                                                 info->platform);
 }
 
 }  // namespace softdesk

@@ -1,22 +1,22 @@
 #include "root/bootstrap.h"
 
+#include "app/deep_linking/app_deep_linking.h"
+#include "app/internet/app_internet_connection_checker.h"
+#include "app/push_managers/push_manager.h"
+#include "app/translations/app_translations.h"
+#include "app/window/app_window_manager.h"
 #include "base/app_debug.h"
 #include "base/app_lifecycle.h"
 #include "base/app_logs.h"
 #include "base/app_version.h"
 #include "base/error_reports.h"
-#include "app/deep_linking/app_deep_linking.h"
-#include "app/internet/app_internet_connection_checker.h"
 #include "data_providers/api_data_providers/client_ip_data_provider.h"
-#include "app/push_managers/push_manager.h"
-#include "app/translations/app_translations.h"
-#include "app/window/app_window_manager.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "env/env.h"
 #include "models/model_log.h"
 #include "models/settings/settings.h"
-#include "root/qvd_app.h"
 #include "repositories/app_info_repository.h"
+#include "root/qvd_app.h"
 #include "root/repository_providers.h"
 #include "root/widget_app_window.h"
 #include "services/storage/encrypted_local_storage.h"
@@ -60,15 +60,15 @@ QCoro::Task<std::shared_ptr<Application>> bootstrap() {
     setModelLogHook([](const QString& tag, const QString& error) { log.e(tag, error); });
     // The toolkit's platform binding is the QApplication made by main.
     co_await appLifecycle().ensureInitialized();
-    if (!co_await StorageChecker::ensureInitialized()) log.w("bootstrap: the application-support folder is unknown");
+    if (!co_await StorageChecker::ensureInitialized())
+        log.w("bootstrap: the application-support folder is unknown");
     std::unique_ptr<LocalStorage> localStorage = makeLocalStorage();
     co_await localStorage->init();
     co_await appTranslations().ensureInitialized();
     co_await appVersion().ensureInitialized();
     // The checker asks the service for the public address over its own client.
-    appInternetChecker().setClientIpLookup([provider = std::make_shared<ClientIpDataProvider>()] {
-        return provider->getClientIp();
-    });
+    appInternetChecker().setClientIpLookup(
+        [provider = std::make_shared<ClientIpDataProvider>()] { return provider->getClientIp(); });
     co_await appInternetChecker().ensureInitialized();
     co_await appDeepLinking().ensureInitialized();
     if (appDeepLinking().handedOver()) {

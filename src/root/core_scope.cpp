@@ -1,7 +1,7 @@
 #include "root/core_scope.h"
 
-#include "base/app_logs.h"
 #include "app/deep_linking/app_deep_linking.h"
+#include "base/app_logs.h"
 #include "base/task_helper.h"
 #include "bloc/voip/voip_bloc.h"
 #include "repositories/authentication_repository.h"
@@ -31,7 +31,8 @@ CoreScope::CoreScope(RepositoryProviders* repositories, QObject* parent) : QObje
         c.player = _player.get();
         c.desktop = _desktop.get();
         if (repositories->has<AuthenticationRepository>()) {
-            _signOut = std::make_unique<AuthenticationSignOut>(&repositories->get<AuthenticationRepository>());
+            _signOut =
+                std::make_unique<AuthenticationSignOut>(&repositories->get<AuthenticationRepository>());
             c.signOut = _signOut.get();
         }
         c.initialNumber = [] { return appDeepLinking().getInitialNumber(); };

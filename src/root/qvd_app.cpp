@@ -3,10 +3,10 @@
 #include "app/window/app_window_manager.h"
 #include "base/app_logs.h"
 #include "bloc/authentication/authentication_bloc.h"
+#include "env/env.h"
 #include "repositories/authentication_repository.h"
 #include "root/core_scope.h"
 #include "root/repository_providers.h"
-#include "env/env.h"
 #include "root/routes.h"
 
 #include <QVBoxLayout>
@@ -30,7 +30,8 @@ QvdApp::QvdApp(RepositoryProviders* repositories, QWidget* parent)
             [this] { _navigator->pushNamedAndRemoveAll("/login", QVariant::fromValue(_pendingLogin)); });
 
     if (_repositories && _repositories->has<AuthenticationRepository>()) {
-        _authenticationBloc = std::make_unique<AuthenticationBloc>(&_repositories->get<AuthenticationRepository>());
+        _authenticationBloc =
+            std::make_unique<AuthenticationBloc>(&_repositories->get<AuthenticationRepository>());
         connect(_authenticationBloc.get(), &BlocBase::stateChanged, this,
                 [this] { onAuthenticationStatus(_authenticationBloc->state().status); });
     }
@@ -41,12 +42,13 @@ QvdApp::~QvdApp() = default;  // the call engine closes first
 LoginRoutesArguments QvdApp::loginArgumentsFor(AuthenticationStatus status) {
     switch (status) {
     case AuthenticationStatus::conflictUnauthenticated:
-        return {tr("Your SIP account is logged in from another device. If it wasn’t you, contact "), Env::support(),
-                tr("support.")};
-    case AuthenticationStatus::projectNoActive:
-        return {tr("You cannot make or receive calls. The project is inactive. To activate, contact the project "
-                   "administrator or "),
+        return {tr("Your SIP account is logged in from another device. If it wasn’t you, contact "),
                 Env::support(), tr("support.")};
+    case AuthenticationStatus::projectNoActive:
+        return {
+            tr("You cannot make or receive calls. The project is inactive. To activate, contact the project "
+               "administrator or "),
+            Env::support(), tr("support.")};
     default: return {"", "", ""};
     }
 }

@@ -12,10 +12,10 @@
 #include "repositories/mini_crm_repository.h"
 #include "repositories/scout_info_repository.h"
 #include "repositories/settings_repository.h"
-#include "repositories/user_repository.h"
-#include "repositories/version_repository.h"
 #include "repositories/sipua_repository.h"
 #include "repositories/telephony_data_store_repository.h"
+#include "repositories/user_repository.h"
+#include "repositories/version_repository.h"
 
 #include <stdexcept>
 
@@ -23,7 +23,8 @@ namespace softdesk {
 
 QStringList RepositoryProviders::names() const {
     QStringList out;
-    for (const Entry& e : _entries) out << e.name;
+    for (const Entry& e : _entries)
+        out << e.name;
     return out;
 }
 
@@ -41,11 +42,12 @@ std::unique_ptr<RepositoryProviders> getRepositoryProviders(LocalStorage* localS
 
     auto providers = std::make_unique<RepositoryProviders>();
     providers->add<UserRepository>("UserRepository", [userDataProvider] {
-        return std::make_unique<UserRepository>(userDataProvider.get(),
-                                                std::make_unique<TBXAPIDataProvider>(std::make_unique<ApiClient>()));
+        return std::make_unique<UserRepository>(
+            userDataProvider.get(), std::make_unique<TBXAPIDataProvider>(std::make_unique<ApiClient>()));
     });
-    providers->add<EventsRepository>("EventsRepository",
-                                     [userDataProvider] { return std::make_unique<EventsRepository>(userDataProvider.get()); });
+    providers->add<EventsRepository>("EventsRepository", [userDataProvider] {
+        return std::make_unique<EventsRepository>(userDataProvider.get());
+    });
     providers->add<SettingsRepository>("SettingsRepository", [userDataProvider, settingsDataProvider] {
         return std::make_unique<SettingsRepository>(
             settingsDataProvider.get(), userDataProvider.get(),
@@ -59,12 +61,12 @@ std::unique_ptr<RepositoryProviders> getRepositoryProviders(LocalStorage* localS
     providers->add<AppInfoRepository>("AppInfoRepository", [localStorage] {
         return std::make_unique<AppInfoRepository>(std::make_unique<AppInfoDataProvider>(localStorage));
     });
-    providers->add<AuthenticationRepository>(
-        "AuthenticationRepository", [userDataProvider, settingsDataProvider] {
-            return std::make_unique<AuthenticationRepository>(
-                std::make_unique<AuthenticationAPIDataProvider>(std::make_unique<ApiClient>()),
-                settingsDataProvider.get(), userDataProvider.get(), std::make_unique<GoogleSignInDataProvider>());
-        });
+    providers->add<AuthenticationRepository>("AuthenticationRepository", [userDataProvider,
+                                                                          settingsDataProvider] {
+        return std::make_unique<AuthenticationRepository>(
+            std::make_unique<AuthenticationAPIDataProvider>(std::make_unique<ApiClient>()),
+            settingsDataProvider.get(), userDataProvider.get(), std::make_unique<GoogleSignInDataProvider>());
+    });
     providers->add<CheckProjectStatusAndIsTbxEnabledRepository>(
         "CheckProjectStatusAndIsTbxEnabledRepository", [userDataProvider] {
             return std::make_unique<CheckProjectStatusAndIsTbxEnabledRepository>(
@@ -79,14 +81,17 @@ std::unique_ptr<RepositoryProviders> getRepositoryProviders(LocalStorage* localS
         "TelephonyDataStoreRepository", [] { return std::make_unique<TelephonyDataStoreRepository>(); });
     providers->add<CallStatisticRepository>("CallStatisticRepository", [userDataProvider] {
         return std::make_unique<CallStatisticRepository>(
-            std::make_unique<CallStatisticDataProvider>(std::make_unique<ApiClient>()), userDataProvider.get());
+            std::make_unique<CallStatisticDataProvider>(std::make_unique<ApiClient>()),
+            userDataProvider.get());
     });
     // The visitors' provider is made once, with the list.
     auto clientsOnSiteDataProvider = std::make_shared<std::unique_ptr<ClientsOnSiteDataProvider>>(
         std::make_unique<ClientsOnSiteDataProvider>(std::make_unique<ApiClient>()));
-    providers->add<ClientsOnSiteRepository>("ClientsOnSiteRepository", [userDataProvider, clientsOnSiteDataProvider] {
-        return std::make_unique<ClientsOnSiteRepository>(userDataProvider.get(), std::move(*clientsOnSiteDataProvider));
-    });
+    providers->add<ClientsOnSiteRepository>(
+        "ClientsOnSiteRepository", [userDataProvider, clientsOnSiteDataProvider] {
+            return std::make_unique<ClientsOnSiteRepository>(userDataProvider.get(),
+                                                             std::move(*clientsOnSiteDataProvider));
+        });
     // Each mini-CRM user has its own provider and ApiClient.
     providers->add<ContactBookRepository>("ContactBookRepository", [userDataProvider] {
         return std::make_unique<ContactBookRepository>(
@@ -101,8 +106,8 @@ std::unique_ptr<RepositoryProviders> getRepositoryProviders(LocalStorage* localS
             std::make_shared<MiniCrmAPIDataProvider>(std::make_unique<ApiClient>()));
     });
     providers->add<MiniCrmRepository>("MiniCrmRepository", [userDataProvider] {
-        return std::make_unique<MiniCrmRepository>(userDataProvider.get(),
-                                                   std::make_shared<MiniCrmAPIDataProvider>(std::make_unique<ApiClient>()));
+        return std::make_unique<MiniCrmRepository>(
+            userDataProvider.get(), std::make_shared<MiniCrmAPIDataProvider>(std::make_unique<ApiClient>()));
     });
     return providers;
 }

@@ -20,7 +20,9 @@ public:
     void add(QString name, std::function<std::unique_ptr<R>()> factory) {
         Entry entry;
         entry.name = std::move(name);
-        entry.factory = [f = std::move(factory)]() -> std::shared_ptr<void> { return std::shared_ptr<R>(f()); };
+        entry.factory = [f = std::move(factory)]() -> std::shared_ptr<void> {
+            return std::shared_ptr<R>(f());
+        };
         _index[std::type_index(typeid(R))] = _entries.size();
         _entries.push_back(std::move(entry));
     }

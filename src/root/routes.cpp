@@ -34,7 +34,8 @@ QWidget* loginPage(QvdApp* app, const QVariant& arguments) {
         log.w("routes:/login no AuthenticationRepository; a placeholder stands in");
         return placeholderPage("LoginView", QObject::tr("Log in"));
     }
-    return new LoginView(&repositories->get<AuthenticationRepository>(), args.message, args.link, args.linkText);
+    return new LoginView(&repositories->get<AuthenticationRepository>(), args.message, args.link,
+                         args.linkText);
 }
 }  // namespace
 

@@ -1,8 +1,8 @@
 #include "root/voip_platform_adapters.h"
 
-#include "base/app_logs.h"
 #include "app/notifications/windows_notifications_manager.h"
 #include "app/window/app_window_manager.h"
+#include "base/app_logs.h"
 #include "base/task_helper.h"
 #include "media/audio_player.h"
 #include "repositories/authentication_repository.h"
@@ -20,8 +20,9 @@ namespace softdesk {
 
 GeneralPlayer::GeneralPlayer(std::unique_ptr<media::AudioPlayer> player, QString documentsDir)
     : _player(player ? std::move(player) : std::make_unique<media::AudioPlayer>()),
-      _documentsDir(documentsDir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                                           : std::move(documentsDir)) {}
+      _documentsDir(documentsDir.isEmpty()
+                        ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                        : std::move(documentsDir)) {}
 
 GeneralPlayer::~GeneralPlayer() = default;
 
@@ -42,8 +43,9 @@ QString GeneralPlayer::ringtonePath(const QString& fileName) const {
 void GeneralPlayer::play(const QString& fileName, bool loop) {
     try {
         const QString path = ringtonePath(fileName);
-        const bool ok = path.isEmpty() ? _player->playAsset(QStringLiteral("ringtone.mp3"), loop, _volume / 100)
-                                       : _player->play(path, loop, _volume / 100);
+        const bool ok = path.isEmpty()
+                            ? _player->playAsset(QStringLiteral("ringtone.mp3"), loop, _volume / 100)
+                            : _player->play(path, loop, _volume / 100);
         if (!ok) log.e("GeneralPlayer:play", "the player did not start");
     } catch (...) {
         log.e("GeneralPlayer:play", ErrorInfo::fromCurrentException());
@@ -52,7 +54,8 @@ void GeneralPlayer::play(const QString& fileName, bool loop) {
 
 QCoro::Task<> GeneralPlayer::playAsset(const QString& asset, bool loop) {
     try {
-        if (!_player->playAsset(asset, loop, _volume / 100)) log.e("GeneralPlayer:playAsset", "the player did not start");
+        if (!_player->playAsset(asset, loop, _volume / 100))
+            log.e("GeneralPlayer:playAsset", "the player did not start");
     } catch (...) {
         log.e("GeneralPlayer:playAsset", ErrorInfo::fromCurrentException());
     }

@@ -6,7 +6,7 @@ namespace softdesk {
 
 namespace {
 const QStringList& secretNames() {
-    static const QStringList names = {"password", "qvdpassword", "apitoken", "kongauthkey", "token",
+    static const QStringList names = {"password", "qvdpassword", "apitoken",      "kongauthkey", "token",
                                       "auth-key", "apikey",      "authorization", "x-auth-key"};
     return names;
 }
@@ -28,7 +28,8 @@ Json maskSecrets(const Json& value) {
     }
     if (value.is_array()) {
         Json out = Json::array();
-        for (const Json& item : value) out.push_back(maskSecrets(item));
+        for (const Json& item : value)
+            out.push_back(maskSecrets(item));
         return out;
     }
     return value;
@@ -56,7 +57,8 @@ QString maskUrl(const QUrl& url) {
     const auto items = query.queryItems(QUrl::FullyEncoded);
     QList<QPair<QString, QString>> masked;
     for (const auto& [name, value] : items) {
-        masked.append({name, isSecretName(QUrl::fromPercentEncoding(name.toUtf8())) ? QString(kMaskedValue) : value});
+        masked.append(
+            {name, isSecretName(QUrl::fromPercentEncoding(name.toUtf8())) ? QString(kMaskedValue) : value});
     }
     QUrlQuery out;
     out.setQueryItems(masked);

@@ -21,16 +21,14 @@ std::optional<QList<Param>> parseAuthParams(const QByteArray& text) {
     while (i < n) {
         while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == ','))
             ++i;
-        if (i >= n)
-            break;
+        if (i >= n) break;
         const int nameStart = i;
         while (i < n && text[i] != '=' && text[i] != ',' && text[i] != ' ')
             ++i;
         const QByteArray name = text.mid(nameStart, i - nameStart).toLower();
         while (i < n && text[i] == ' ')
             ++i;
-        if (i >= n || text[i] != '=')
-            return std::nullopt;
+        if (i >= n || text[i] != '=') return std::nullopt;
         ++i;
         while (i < n && text[i] == ' ')
             ++i;
@@ -51,16 +49,14 @@ std::optional<QList<Param>> parseAuthParams(const QByteArray& text) {
                 }
                 value += text[i++];
             }
-            if (!closed)
-                return std::nullopt;
+            if (!closed) return std::nullopt;
         } else {
             const int start = i;
             while (i < n && text[i] != ',')
                 ++i;
             value = text.mid(start, i - start).trimmed();
         }
-        if (name.isEmpty())
-            return std::nullopt;
+        if (name.isEmpty()) return std::nullopt;
         out.append({name, value});
     }
     return out;
@@ -71,14 +67,12 @@ std::optional<QList<Param>> parseAuthParams(const QByteArray& text) {
 std::optional<DigestChallenge> DigestChallenge::parse(const QByteArray& headerValue, QString* error) {
     const QByteArray text = headerValue.trimmed();
     if (!text.left(7).toLower().startsWith("digest ")) {
-        if (error)
-            *error = QStringLiteral("not a digest challenge");
+        if (error) *error = QStringLiteral("not a digest challenge");
         return std::nullopt;
     }
     auto params = parseAuthParams(text.mid(7));
     if (!params) {
-        if (error)
-            *error = QStringLiteral("malformed challenge");
+        if (error) *error = QStringLiteral("malformed challenge");
         return std::nullopt;
     }
     DigestChallenge c;
@@ -97,19 +91,16 @@ std::optional<DigestChallenge> DigestChallenge::parse(const QByteArray& headerVa
             c.stale = p.second.toLower() == "true";
         } else if (p.first == "qop") {
             for (const QByteArray& q : p.second.split(','))
-                if (!q.trimmed().isEmpty())
-                    c.qop.append(q.trimmed().toLower());
+                if (!q.trimmed().isEmpty()) c.qop.append(q.trimmed().toLower());
         }
     }
     const QByteArray algorithm = c.algorithm.toUpper();
     if (!haveRealm || c.nonce.isEmpty() || (algorithm != "MD5" && algorithm != "MD5-SESS")) {
-        if (error)
-            *error = QStringLiteral("unsupported challenge");
+        if (error) *error = QStringLiteral("unsupported challenge");
         return std::nullopt;
     }
     if (!c.qop.isEmpty() && !c.qop.contains("auth")) {
-        if (error)
-            *error = QStringLiteral("unsupported qop");
+        if (error) *error = QStringLiteral("unsupported qop");
         return std::nullopt;
     }
     return c;
@@ -119,8 +110,7 @@ QByteArray digestResponse(const DigestChallenge& challenge, const QByteArray& us
                           const QString& password, const QByteArray& method, const QByteArray& uri,
                           const QByteArray& cnonce, quint32 nonceCount) {
     QByteArray ha1 = md5Hex(username + ':' + challenge.realm + ':' + password.toUtf8());
-    if (challenge.algorithm.toUpper() == "MD5-SESS")
-        ha1 = md5Hex(ha1 + ':' + challenge.nonce + ':' + cnonce);
+    if (challenge.algorithm.toUpper() == "MD5-SESS") ha1 = md5Hex(ha1 + ':' + challenge.nonce + ':' + cnonce);
     const QByteArray ha2 = md5Hex(method + ':' + uri);
     if (challenge.qop.contains("auth")) {
         const QByteArray nc = QByteArray::number(nonceCount, 16).rightJustified(8, '0');
@@ -146,8 +136,7 @@ std::optional<QByteArray> digestAuthorization(const DigestChallenge& challenge, 
                      "\", algorithm=" + challenge.algorithm;
     if (!challenge.opaque.isEmpty()) {
         const auto opaque = quoteString(QString::fromUtf8(challenge.opaque));
-        if (!opaque)
-            return std::nullopt;
+        if (!opaque) return std::nullopt;
         out += ", opaque=" + *opaque;
     }
     if (challenge.qop.contains("auth")) {

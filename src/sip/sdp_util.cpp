@@ -13,14 +13,12 @@ MediaDirection sdpDirection(const QByteArray& sdp) {
     for (QByteArray line : sdp.split('\n')) {
         line = line.trimmed();
         if (line.startsWith("m=")) {
-            if (inAudio)
-                break;  // only the first audio stream matters
+            if (inAudio) break;  // only the first audio stream matters
             inMedia = true;
             inAudio = line.startsWith("m=audio");
             continue;
         }
-        if (inMedia && !inAudio)
-            continue;
+        if (inMedia && !inAudio) continue;
         std::optional<MediaDirection> d;
         if (line == "a=sendrecv")
             d = MediaDirection::SendRecv;
@@ -32,24 +30,18 @@ MediaDirection sdpDirection(const QByteArray& sdp) {
             d = MediaDirection::Inactive;
         else if (line.startsWith("c=IN IP4 0.0.0.0"))
             nullAddress = true;
-        if (d)
-            (inAudio ? audio : session) = d;
+        if (d) (inAudio ? audio : session) = d;
     }
-    if (nullAddress)
-        return MediaDirection::Inactive;
+    if (nullAddress) return MediaDirection::Inactive;
     return audio.value_or(session.value_or(MediaDirection::SendRecv));
 }
 
 QByteArray directionAttribute(MediaDirection direction) {
     switch (direction) {
-        case MediaDirection::SendRecv:
-            return "a=sendrecv";
-        case MediaDirection::SendOnly:
-            return "a=sendonly";
-        case MediaDirection::RecvOnly:
-            return "a=recvonly";
-        case MediaDirection::Inactive:
-            return "a=inactive";
+    case MediaDirection::SendRecv: return "a=sendrecv";
+    case MediaDirection::SendOnly: return "a=sendonly";
+    case MediaDirection::RecvOnly: return "a=recvonly";
+    case MediaDirection::Inactive: return "a=inactive";
     }
     return "a=sendrecv";
 }
@@ -65,12 +57,9 @@ bool receives(MediaDirection direction) {
 MediaDirection answerDirection(MediaDirection offered, MediaDirection wanted) {
     const bool send = sends(wanted) && receives(offered);
     const bool receive = receives(wanted) && sends(offered);
-    if (send && receive)
-        return MediaDirection::SendRecv;
-    if (send)
-        return MediaDirection::SendOnly;
-    if (receive)
-        return MediaDirection::RecvOnly;
+    if (send && receive) return MediaDirection::SendRecv;
+    if (send) return MediaDirection::SendOnly;
+    if (receive) return MediaDirection::RecvOnly;
     return MediaDirection::Inactive;
 }
 

@@ -9,35 +9,24 @@ namespace {
 
 QString failureCause(int code) {
     switch (code) {
-        case 486:
-        case 600:
-            return QStringLiteral("Busy");
-        case 404:
-        case 604:
-            return QStringLiteral("Not Found");
-        case 408:
-            return QStringLiteral("Request Timeout");
-        case 480:
-        case 410:
-            return QStringLiteral("Unavailable");
-        case 484:
-            return QStringLiteral("Address Incomplete");
-        case 487:
-            return QStringLiteral("Canceled");
-        case 488:
-        case 606:
-            return QStringLiteral("Incompatible SDP");
-        case 401:
-        case 407:
-            return QStringLiteral("Authentication Error");
-        case 403:
-        case 603:
-            return QStringLiteral("Rejected");
-        default:
-            break;
+    case 486:
+    case 600: return QStringLiteral("Busy");
+    case 404:
+    case 604: return QStringLiteral("Not Found");
+    case 408: return QStringLiteral("Request Timeout");
+    case 480:
+    case 410: return QStringLiteral("Unavailable");
+    case 484: return QStringLiteral("Address Incomplete");
+    case 487: return QStringLiteral("Canceled");
+    case 488:
+    case 606: return QStringLiteral("Incompatible SDP");
+    case 401:
+    case 407: return QStringLiteral("Authentication Error");
+    case 403:
+    case 603: return QStringLiteral("Rejected");
+    default: break;
     }
-    if (code >= 300 && code < 400)
-        return QStringLiteral("Redirected");
+    if (code >= 300 && code < 400) return QStringLiteral("Redirected");
     return QStringLiteral("SIP Failure Code");
 }
 
@@ -68,8 +57,7 @@ Call::Call(UserAgent* ua, Direction direction) : QObject(ua), _ua(ua), _directio
 }
 
 Call::~Call() {
-    if (_media)
-        _media->close();
+    if (_media) _media->close();
 }
 
 QString Call::directionText() const {
@@ -77,28 +65,23 @@ QString Call::directionText() const {
 }
 
 void Call::log(LogLevel level, const QString& text) const {
-    if (_ua)
-        _ua->log(level, QStringLiteral("[%1] ").arg(_id) + text);
+    if (_ua) _ua->log(level, QStringLiteral("[%1] ").arg(_id) + text);
 }
 
 void Call::report(CallState state) {
     _lastState = state.state;
-    if (_ua)
-        _ua->reportCall(this, state);
+    if (_ua) _ua->reportCall(this, state);
 }
 
 void Call::finish(CallStateKind kind, const QString& originator, const QString& cause,
                   std::optional<int> code) {
-    if (_phase == Phase::Terminated)
-        return;
+    if (_phase == Phase::Terminated) return;
     _phase = Phase::Terminated;
     _retransmitTimer.stop();
     _ackTimer.stop();
     _glareTimer.stop();
-    if (_media)
-        _media->close();
-    if (_ua)
-        _ua->callEnded(this);
+    if (_media) _media->close();
+    if (_ua) _ua->callEnded(this);
     CallState state;
     state.state = kind;
     state.originator = originator;
@@ -108,31 +91,25 @@ void Call::finish(CallStateKind kind, const QString& originator, const QString& 
 }
 
 bool Call::createMedia(const QList<IceServer>& iceServers) {
-    if (_media)
-        return true;
-    if (!_ua)
-        return false;
+    if (_media) return true;
+    if (!_ua) return false;
     MediaSessionConfig config;
     config.iceServers = iceServers.isEmpty() ? _ua->settings().iceServers : iceServers;
     _media = _ua->_mediaFactory.createSession(config);
-    if (!_media)
-        return false;
+    if (!_media) return false;
     connect(_media.get(), &MediaSession::failed, this, &Call::onMediaFailed);
     return true;
 }
 
 MediaDirection Call::localDirection() const {
-    if (_localHold)
-        return _remoteHold ? MediaDirection::Inactive : MediaDirection::SendOnly;
+    if (_localHold) return _remoteHold ? MediaDirection::Inactive : MediaDirection::SendOnly;
     return _remoteHold ? MediaDirection::RecvOnly : MediaDirection::SendRecv;
 }
 
 void Call::setRemoteTarget(const SipMessage& message) {
     const QList<QByteArray> contacts = message.headerValues("Contact");
-    if (contacts.isEmpty())
-        return;
-    if (auto na = NameAddr::parse(contacts.first()))
-        _remoteTarget = na->uri;
+    if (contacts.isEmpty()) return;
+    if (auto na = NameAddr::parse(contacts.first())) _remoteTarget = na->uri;
 }
 
 // ---- outgoing ----
@@ -149,8 +126,7 @@ QCoro::Task<> Call::startOutgoing(SipUri target, CallOptions options) {
     _remote.uri = target;
     _remoteTarget = target;
     report({CallStateKind::CallInitiation, std::nullopt, {}, QStringLiteral("local"), std::nullopt});
-    if (!self || _phase == Phase::Terminated)
-        co_return;
+    if (!self || _phase == Phase::Terminated) co_return;
     if (!createMedia(options.iceServers)) {
         finish(CallStateKind::Failed, QStringLiteral("local"), QStringLiteral("WebRTC Error"));
         co_return;
@@ -159,14 +135,12 @@ QCoro::Task<> Call::startOutgoing(SipUri target, CallOptions options) {
     try {
         sdp = co_await _media->createOffer(MediaDirection::SendRecv);
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
+        if (!self) co_return;
         log(LogLevel::Error, QStringLiteral("Call: offer failed: ") + QString::fromUtf8(e.what()));
         finish(CallStateKind::Failed, QStringLiteral("local"), QStringLiteral("WebRTC Error"));
         co_return;
     }
-    if (!self || _phase == Phase::Terminated)
-        co_return;
+    if (!self || _phase == Phase::Terminated) co_return;
     sendInvite(sdp.toUtf8());
 }
 
@@ -183,14 +157,12 @@ void Call::sendInvite(const QByteArray& sdp) {
         invite.addHeader(h.first.toUtf8(), h.second.toUtf8());
     invite.setBody(sdp, "application/sdp");
     _lastInvite = invite;
-    if (_initialRequest.method().isEmpty())
-        _initialRequest = invite;
+    if (_initialRequest.method().isEmpty()) _initialRequest = invite;
     QPointer<Call> self(this);
     const bool sent = _ua->sendRequest(
         invite,
         [self](const SipMessage* response, const QString& error) {
-            if (self)
-                self->onInviteResponse(response, error);
+            if (self) self->onInviteResponse(response, error);
         },
         &_inviteBranch);
     if (!sent) {
@@ -204,8 +176,7 @@ void Call::sendInvite(const QByteArray& sdp) {
 }
 
 void Call::sendCancel() {
-    if (!_ua)
-        return;
+    if (!_ua) return;
     _cancelPending = false;
     SipMessage cancel = SipMessage::request("CANCEL", _lastInvite.requestUri());
     for (const QByteArray& route : _lastInvite.headerValues("Route"))
@@ -218,8 +189,7 @@ void Call::sendCancel() {
 }
 
 void Call::sendAck(const SipMessage& response, const QByteArray& body) {
-    if (!_ua)
-        return;
+    if (!_ua) return;
     SipMessage ack = SipMessage::request("ACK", _remoteTarget.toBytes());
     for (const QByteArray& route : _routeSet)
         ack.addHeader("Route", route);
@@ -227,8 +197,7 @@ void Call::sendAck(const SipMessage& response, const QByteArray& body) {
     ack.addHeader("To", _remote.toBytes());
     ack.addHeader("Call-ID", _callId);
     ack.addHeader("CSeq", QByteArray::number(response.cseq()) + " ACK");
-    if (!body.isEmpty())
-        ack.setBody(body, "application/sdp");
+    if (!body.isEmpty()) ack.setBody(body, "application/sdp");
     _ua->sendRequest(ack, {});
 }
 
@@ -265,14 +234,12 @@ void Call::onInviteResponse(const SipMessage* response, const QString& error) {
         QPointer<Call> self(this);
         report({CallStateKind::Accepted, code, QString::fromUtf8(response->reasonPhrase()),
                 QStringLiteral("remote"), std::nullopt});
-        if (!self || _phase == Phase::Terminated)
-            return;
+        if (!self || _phase == Phase::Terminated) return;
         sendAck(*response);
         if (!_remoteAnswerApplied && isSdp(*response) && _media) {
             _remoteAnswerApplied = true;
             applyRemoteAnswer(response->body(), LogLevel::Error, QStringLiteral("Call: bad answer: "), true);
-            if (!self || _phase == Phase::Terminated)
-                return;
+            if (!self || _phase == Phase::Terminated) return;
         }
         report({CallStateKind::Confirmed, std::nullopt, {}, QStringLiteral("local"), std::nullopt});
         return;
@@ -284,10 +251,8 @@ void Call::onInviteResponse(const SipMessage* response, const QString& error) {
             sendCancel();
             return;
         }
-        if (_phase == Phase::Terminated)
-            return;
-        if (code == 100)
-            return;
+        if (_phase == Phase::Terminated) return;
+        if (code == 100) return;
         if (!toTag.isEmpty() && _remoteTag.isEmpty()) {
             _remoteTag = toTag;
             _remote.setParam("tag", toTag);
@@ -304,8 +269,7 @@ void Call::onInviteResponse(const SipMessage* response, const QString& error) {
         report(state);
         return;
     }
-    if (_phase == Phase::Terminated)
-        return;
+    if (_phase == Phase::Terminated) return;
     if ((code == 401 || code == 407) && _ua) {
         SipMessage retry = _lastInvite;
         if (_ua->authorize(retry, *response, _authAttempts)) {
@@ -316,8 +280,7 @@ void Call::onInviteResponse(const SipMessage* response, const QString& error) {
             const bool sent = _ua->sendRequest(
                 retry,
                 [self](const SipMessage* r, const QString& e) {
-                    if (self)
-                        self->onInviteResponse(r, e);
+                    if (self) self->onInviteResponse(r, e);
                 },
                 &_inviteBranch);
             if (!sent)
@@ -361,15 +324,13 @@ void Call::startIncoming(const SipMessage& invite) {
     sendInviteResponse(100);
     QPointer<Call> self(this);
     report({CallStateKind::CallInitiation, std::nullopt, {}, QStringLiteral("remote"), std::nullopt});
-    if (!self || _phase != Phase::Early || _answering)
-        return;
+    if (!self || _phase != Phase::Early || _answering) return;
     sendInviteResponse(180);
     report({CallStateKind::Progress, 180, QStringLiteral("Ringing"), QStringLiteral("local"), 180});
 }
 
 void Call::sendInviteResponse(int code, const QByteArray& reason, const QByteArray& sdp) {
-    if (!_ua)
-        return;
+    if (!_ua) return;
     SipMessage response =
         _ua->makeResponse(_initialRequest, code, reason, code > 100 ? _localTag : QByteArray());
     if (code > 100 && code < 300) {
@@ -421,8 +382,7 @@ QCoro::Task<> Call::doAnswer(CallOptions options) {
             _offerIn2xx = true;
         }
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
+        if (!self) co_return;
         log(LogLevel::Error, QStringLiteral("Call:answer: media failed: ") + QString::fromUtf8(e.what()));
         if (_phase == Phase::Early) {
             sendInviteResponse(488);
@@ -430,23 +390,20 @@ QCoro::Task<> Call::doAnswer(CallOptions options) {
         }
         co_return;
     }
-    if (!self || _phase != Phase::Early)
-        co_return;
+    if (!self || _phase != Phase::Early) co_return;
     sendInviteResponse(200, {}, sdp.toUtf8());
     report({CallStateKind::Accepted, 200, QStringLiteral("OK"), QStringLiteral("local"), std::nullopt});
 }
 
 void Call::retransmit2xx() {
-    if (_final2xx.isEmpty() || !_ua)
-        return;
+    if (_final2xx.isEmpty() || !_ua) return;
     _ua->_transport.send(_final2xx);
     _retransmitIntervalMs = std::min(_retransmitIntervalMs * 2, _ua->settings().timers.t2Ms);
     _retransmitTimer.start(_retransmitIntervalMs);
 }
 
 void Call::onAck(const SipMessage& ack) {
-    if (_final2xx.isEmpty())
-        return;
+    if (_final2xx.isEmpty()) return;
     _final2xx.clear();
     _retransmitTimer.stop();
     _ackTimer.stop();
@@ -471,8 +428,7 @@ void Call::onAck(const SipMessage& ack) {
 
 void Call::onCancel(const SipMessage& cancel) {
     Q_UNUSED(cancel)
-    if (_phase != Phase::Early)
-        return;
+    if (_phase != Phase::Early) return;
     sendInviteResponse(487);
     finish(CallStateKind::Failed, QStringLiteral("remote"), QStringLiteral("Canceled"));
 }
@@ -481,40 +437,38 @@ void Call::onCancel(const SipMessage& cancel) {
 
 bool Call::terminate(std::optional<int> statusCode, QString reasonPhrase) {
     switch (_phase) {
-        case Phase::Terminated:
-            return false;
-        case Phase::Initial:
+    case Phase::Terminated: return false;
+    case Phase::Initial:
+        finish(CallStateKind::Failed, QStringLiteral("local"), QStringLiteral("Canceled"));
+        return true;
+    case Phase::Calling:
+    case Phase::Early:
+        if (_direction == Direction::Outgoing) {
+            // CANCEL only after a provisional response (RFC 3261 9.1).
+            if (_provisionalSeen)
+                sendCancel();
+            else
+                _cancelPending = true;
             finish(CallStateKind::Failed, QStringLiteral("local"), QStringLiteral("Canceled"));
             return true;
-        case Phase::Calling:
-        case Phase::Early:
-            if (_direction == Direction::Outgoing) {
-                // CANCEL only after a provisional response (RFC 3261 9.1).
-                if (_provisionalSeen)
-                    sendCancel();
-                else
-                    _cancelPending = true;
-                finish(CallStateKind::Failed, QStringLiteral("local"), QStringLiteral("Canceled"));
-                return true;
-            } else {
-                const int code = statusCode.value_or(480);
-                if (code < 300 || code > 699) {
-                    log(LogLevel::Error, QStringLiteral("Call:terminate: invalid status code %1").arg(code));
-                    return false;
-                }
-                QByteArray reason = reasonPhrase.toUtf8();
-                if (!SipMessage::isSafeHeaderValue(reason))
-                    reason.clear();
-                sendInviteResponse(code, reason);
-                finish(CallStateKind::Failed, QStringLiteral("local"),
-                       code == 486 ? QStringLiteral("Busy") : QStringLiteral("Rejected"), code);
-                return true;
+        } else {
+            const int code = statusCode.value_or(480);
+            if (code < 300 || code > 699) {
+                log(LogLevel::Error, QStringLiteral("Call:terminate: invalid status code %1").arg(code));
+                return false;
             }
-        case Phase::WaitingAck:
-        case Phase::Confirmed:
-            sendBye();
-            finish(CallStateKind::Ended, QStringLiteral("local"), QStringLiteral("Terminated"));
+            QByteArray reason = reasonPhrase.toUtf8();
+            if (!SipMessage::isSafeHeaderValue(reason)) reason.clear();
+            sendInviteResponse(code, reason);
+            finish(CallStateKind::Failed, QStringLiteral("local"),
+                   code == 486 ? QStringLiteral("Busy") : QStringLiteral("Rejected"), code);
             return true;
+        }
+    case Phase::WaitingAck:
+    case Phase::Confirmed:
+        sendBye();
+        finish(CallStateKind::Ended, QStringLiteral("local"), QStringLiteral("Terminated"));
+        return true;
     }
     return false;
 }
@@ -531,8 +485,7 @@ SipMessage Call::makeInDialogRequest(const QByteArray& method) {
 }
 
 void Call::sendBye() {
-    if (!_ua)
-        return;
+    if (!_ua) return;
     SipMessage bye = makeInDialogRequest("BYE");
     _ua->sendRequest(bye, {});
 }
@@ -556,15 +509,13 @@ void Call::onInDialogRequest(const SipMessage& request) {
                     const MediaDirection remote = sdpDirection(req.body());
                     const QString sdp = co_await call->_media->createAnswer(
                         QString::fromUtf8(req.body()), answerDirection(remote, call->_localHold));
-                    if (!call || !call->_ua)
-                        co_return;
+                    if (!call || !call->_ua) co_return;
                     SipMessage response = call->_ua->makeResponse(req, 200);
                     response.addHeader("Contact", call->_ua->contactHeader());
                     response.setBody(sdp.toUtf8(), "application/sdp");
                     call->_ua->sendResponse(req, response);
                 } catch (const std::exception&) {
-                    if (call && call->_ua)
-                        call->_ua->reply(req, 488);
+                    if (call && call->_ua) call->_ua->reply(req, 488);
                 }
             };
             auto task = answerUpdate(QPointer<Call>(this), request);
@@ -578,8 +529,7 @@ void Call::onInDialogRequest(const SipMessage& request) {
         onNotify(request);
     } else if (method == "MESSAGE") {
         _ua->reply(request, 200);
-        if (_ua->_listener)
-            _ua->_listener->onNewMessage(request);
+        if (_ua->_listener) _ua->_listener->onNewMessage(request);
     } else if (method == "OPTIONS" || method == "INFO") {
         _ua->reply(request, 200);
     } else if (method == "REFER") {
@@ -592,8 +542,7 @@ void Call::onInDialogRequest(const SipMessage& request) {
 
 void Call::onBye(const SipMessage& request) {
     _ua->reply(request, 200);
-    if (_phase == Phase::Early && _direction == Direction::Incoming)
-        sendInviteResponse(487);
+    if (_phase == Phase::Early && _direction == Direction::Incoming) sendInviteResponse(487);
     finish(CallStateKind::Ended, QStringLiteral("remote"), QStringLiteral("Bye"));
 }
 
@@ -622,19 +571,15 @@ QCoro::Task<> Call::onReinvite(SipMessage request) {
             sdp = co_await _media->createOffer(localDirection());
         }
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
+        if (!self) co_return;
         _reinviteInProgress = false;
         log(LogLevel::Warning, QStringLiteral("Call: re-INVITE refused: ") + QString::fromUtf8(e.what()));
-        if (_ua)
-            _ua->reply(request, 488);
+        if (_ua) _ua->reply(request, 488);
         co_return;
     }
-    if (!self || !_ua)
-        co_return;
+    if (!self || !_ua) co_return;
     _reinviteInProgress = false;
-    if (_phase != Phase::Confirmed)
-        co_return;
+    if (_phase != Phase::Confirmed) co_return;
     setRemoteTarget(request);
     SipMessage response = _ua->makeResponse(request, 200, {}, _localTag);
     response.addHeader("Contact", _ua->contactHeader());
@@ -657,8 +602,7 @@ QCoro::Task<> Call::onReinvite(SipMessage request) {
 }
 
 bool Call::hold() {
-    if (_phase != Phase::Confirmed || _localHold)
-        return false;
+    if (_phase != Phase::Confirmed || _localHold) return false;
     _localHold = true;
     auto task = sendReinvite(true);
     Q_UNUSED(task)
@@ -666,8 +610,7 @@ bool Call::hold() {
 }
 
 bool Call::unhold() {
-    if (_phase != Phase::Confirmed || !_localHold)
-        return false;
+    if (_phase != Phase::Confirmed || !_localHold) return false;
     _localHold = false;
     auto task = sendReinvite(true);
     Q_UNUSED(task)
@@ -681,24 +624,21 @@ QCoro::Task<> Call::sendReinvite(bool holdChange) {
         _pendingHoldChange = true;  // sent once the current exchange settles
         co_return;
     }
-    if (!_media || _phase != Phase::Confirmed)
-        co_return;
+    if (!_media || _phase != Phase::Confirmed) co_return;
     _reinviteInProgress = true;
     const bool wantHold = _localHold;
     QString sdp;
     try {
         sdp = co_await _media->createOffer(localDirection());
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
+        if (!self) co_return;
         _reinviteInProgress = false;
         _localHold = !wantHold;
         log(LogLevel::Error, QStringLiteral("Call: re-offer failed: ") + QString::fromUtf8(e.what()));
         co_return;
     }
     if (!self || !_ua || _phase != Phase::Confirmed) {
-        if (self)
-            _reinviteInProgress = false;
+        if (self) _reinviteInProgress = false;
         co_return;
     }
     SipMessage invite = makeInDialogRequest("INVITE");
@@ -707,8 +647,7 @@ QCoro::Task<> Call::sendReinvite(bool holdChange) {
     invite.setBody(sdp.toUtf8(), "application/sdp");
     const bool sent =
         _ua->sendRequest(invite, [self, wantHold](const SipMessage* response, const QString& error) {
-            if (self)
-                self->onReinviteResponse(response, error, wantHold ? "hold" : "unhold");
+            if (self) self->onReinviteResponse(response, error, wantHold ? "hold" : "unhold");
         });
     if (!sent) {
         _reinviteInProgress = false;
@@ -718,16 +657,14 @@ QCoro::Task<> Call::sendReinvite(bool holdChange) {
 
 void Call::onReinviteResponse(const SipMessage* response, const QString& error, QByteArray purpose) {
     const bool wantHold = purpose == "hold";
-    if (response && response->statusCode() < 200)
-        return;
+    if (response && response->statusCode() < 200) return;
     if (response && response->statusCode() < 300 && !_reinviteInProgress) {
         sendAck(*response);  // retransmitted 2xx
         return;
     }
     _reinviteInProgress = false;
     if (_phase == Phase::Terminated) {
-        if (response && response->statusCode() < 300)
-            sendAck(*response);
+        if (response && response->statusCode() < 300) sendAck(*response);
         return;
     }
     if (!response) {
@@ -777,26 +714,21 @@ void Call::onReinviteResponse(const SipMessage* response, const QString& error, 
 }
 
 void Call::mute() {
-    if (_phase == Phase::Terminated || _muted)
-        return;
+    if (_phase == Phase::Terminated || _muted) return;
     _muted = true;
-    if (_media)
-        _media->setMuted(true);
+    if (_media) _media->setMuted(true);
     report({CallStateKind::Muted, std::nullopt, {}, QStringLiteral("local"), std::nullopt});
 }
 
 void Call::unmute() {
-    if (_phase == Phase::Terminated || !_muted)
-        return;
+    if (_phase == Phase::Terminated || !_muted) return;
     _muted = false;
-    if (_media)
-        _media->setMuted(false);
+    if (_media) _media->setMuted(false);
     report({CallStateKind::Unmuted, std::nullopt, {}, QStringLiteral("local"), std::nullopt});
 }
 
 bool Call::sendDtmf(const QString& tones, int durationMs, int interToneGapMs) {
-    if (_phase != Phase::Confirmed || !_media)
-        return false;
+    if (_phase != Phase::Confirmed || !_media) return false;
     return _media->sendDtmf(tones, durationMs, interToneGapMs);
 }
 
@@ -846,21 +778,18 @@ bool Call::refer(const QString& target, const ReferOptions& options) {
     _referConcluded = false;
     QPointer<Call> self(this);
     return _ua->sendRequest(request, [self](const SipMessage* response, const QString&) {
-        if (!self || !self->_ua)
-            return;
+        if (!self || !self->_ua) return;
         ReferState state;
         if (response && response->statusCode() < 300) {
             // The NOTIFY may overtake the 202 (RFC 3515 2.4.4): once it told
             // the outcome, the 202 adds nothing.
-            if (self->_referConcluded)
-                return;
+            if (self->_referConcluded) return;
             state.state = ReferStateKind::Requested;
             state.statusCode = response->statusCode();
         } else {
             self->_referPending = false;
             state.state = ReferStateKind::RequestFailed;
-            if (response)
-                state.statusCode = response->statusCode();
+            if (response) state.statusCode = response->statusCode();
         }
         self->_ua->reportRefer(self, state);
     });
@@ -882,8 +811,7 @@ void Call::onNotify(const SipMessage& request) {
         return;
     }
     _ua->reply(request, 200);
-    if (!_referPending)
-        return;
+    if (!_referPending) return;
     ReferState state;
     state.statusCode = code;
     if (code < 200) {
@@ -905,8 +833,7 @@ void Call::onNotify(const SipMessage& request) {
 }
 
 void Call::onTransportLost() {
-    if (_phase == Phase::Confirmed || _phase == Phase::Terminated)
-        return;
+    if (_phase == Phase::Confirmed || _phase == Phase::Terminated) return;
     finish(CallStateKind::Failed, QStringLiteral("system"), QStringLiteral("Connection Error"));
 }
 
@@ -916,10 +843,8 @@ void Call::applyRemoteAnswer(const QByteArray& sdp, LogLevel level, const QStrin
         try {
             co_await call->_media->setRemoteAnswer(answer);
         } catch (const std::exception& e) {
-            if (!call)
-                co_return;
-            if (!failure.isEmpty())
-                call->log(level, failure + QString::fromUtf8(e.what()));
+            if (!call) co_return;
+            if (!failure.isEmpty()) call->log(level, failure + QString::fromUtf8(e.what()));
             if (hangUp) {
                 call->sendBye();
                 call->finish(CallStateKind::Ended, QStringLiteral("local"),
@@ -933,8 +858,7 @@ void Call::applyRemoteAnswer(const QByteArray& sdp, LogLevel level, const QStrin
 
 void Call::onMediaFailed(const QString& reason) {
     log(LogLevel::Error, QStringLiteral("Call: media failed: ") + reason);
-    if (_phase == Phase::Terminated)
-        return;
+    if (_phase == Phase::Terminated) return;
     if (_phase == Phase::Early && _direction == Direction::Incoming) {
         sendInviteResponse(500);
         finish(CallStateKind::Failed, QStringLiteral("system"), QStringLiteral("WebRTC Error"), 500);

@@ -44,32 +44,26 @@ const QHash<QByteArray, QByteArray>& specialNames() {
 }
 
 bool isTokenChar(char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
     switch (c) {
-        case '-':
-        case '.':
-        case '!':
-        case '%':
-        case '*':
-        case '_':
-        case '+':
-        case '`':
-        case '\'':
-        case '~':
-            return true;
-        default:
-            return false;
+    case '-':
+    case '.':
+    case '!':
+    case '%':
+    case '*':
+    case '_':
+    case '+':
+    case '`':
+    case '\'':
+    case '~': return true;
+    default: return false;
     }
 }
 
-bool isWs(char c) {
-    return c == ' ' || c == '\t';
-}
+bool isWs(char c) { return c == ' ' || c == '\t'; }
 
 void setError(QString* error, const QString& text) {
-    if (error)
-        *error = text;
+    if (error) *error = text;
 }
 
 }  // namespace
@@ -94,35 +88,29 @@ QByteArray SipMessage::canonicalName(const QByteArray& name) {
     const QByteArray lower = name.trimmed().toLower();
     if (lower.size() == 1) {
         auto it = compactForms().find(lower);
-        if (it != compactForms().end())
-            return it.value();
+        if (it != compactForms().end()) return it.value();
     }
     auto special = specialNames().find(lower);
-    if (special != specialNames().end())
-        return special.value();
+    if (special != specialNames().end()) return special.value();
     QByteArray out = lower;
     bool upper = true;
     for (char& c : out) {
-        if (upper && c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
+        if (upper && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
         upper = (c == '-');
     }
     return out;
 }
 
 bool SipMessage::isToken(const QByteArray& text) {
-    if (text.isEmpty())
-        return false;
+    if (text.isEmpty()) return false;
     for (char c : text)
-        if (!isTokenChar(c))
-            return false;
+        if (!isTokenChar(c)) return false;
     return true;
 }
 
 bool SipMessage::isSafeHeaderValue(const QByteArray& value) {
     for (char c : value)
-        if (c == '\r' || c == '\n' || c == '\0')
-            return false;
+        if (c == '\r' || c == '\n' || c == '\0') return false;
     return true;
 }
 
@@ -143,18 +131,15 @@ QList<QByteArray> SipMessage::splitValues(const QByteArray& value) {
         } else if (c == '<') {
             ++angle;
         } else if (c == '>') {
-            if (angle > 0)
-                --angle;
+            if (angle > 0) --angle;
         } else if (c == ',' && angle == 0) {
             const QByteArray part = value.mid(start, i - start).trimmed();
-            if (!part.isEmpty())
-                out.append(part);
+            if (!part.isEmpty()) out.append(part);
             start = i + 1;
         }
     }
     const QByteArray last = value.mid(start).trimmed();
-    if (!last.isEmpty())
-        out.append(last);
+    if (!last.isEmpty()) out.append(last);
     return out;
 }
 
@@ -179,8 +164,7 @@ std::optional<SipMessage> SipMessage::parse(const QByteArray& data, QString* err
             setError(error, QStringLiteral("bare LF in headers"));
             return std::nullopt;
         }
-        if (line.endsWith('\r'))
-            line.chop(1);
+        if (line.endsWith('\r')) line.chop(1);
         if (line.contains('\r')) {
             setError(error, QStringLiteral("bare CR in headers"));
             return std::nullopt;
@@ -214,8 +198,7 @@ std::optional<SipMessage> SipMessage::parse(const QByteArray& data, QString* err
     }
 
     for (const QByteArray& line : lines) {
-        if (line.isEmpty())
-            continue;
+        if (line.isEmpty()) continue;
         if (isWs(line[0])) {
             // Folded continuation of the previous header (RFC 3261 7.3.1).
             if (m._headers.isEmpty()) {
@@ -242,8 +225,7 @@ std::optional<SipMessage> SipMessage::parse(const QByteArray& data, QString* err
     m._body = data.mid(headerEnd + 4);
     int lengths = 0;
     for (const SipHeader& h : m._headers) {
-        if (h.name != "Content-Length")
-            continue;
+        if (h.name != "Content-Length") continue;
         if (++lengths > 1) {
             setError(error, QStringLiteral("several Content-Length headers"));
             return std::nullopt;
@@ -297,16 +279,14 @@ std::optional<SipMessage> SipMessage::parse(const QByteArray& data, QString* err
 bool SipMessage::hasHeader(const QByteArray& name) const {
     const QByteArray canonical = canonicalName(name);
     for (const SipHeader& h : _headers)
-        if (h.name == canonical)
-            return true;
+        if (h.name == canonical) return true;
     return false;
 }
 
 QByteArray SipMessage::header(const QByteArray& name) const {
     const QByteArray canonical = canonicalName(name);
     for (const SipHeader& h : _headers)
-        if (h.name == canonical)
-            return h.value;
+        if (h.name == canonical) return h.value;
     return {};
 }
 
@@ -314,8 +294,7 @@ QList<QByteArray> SipMessage::headerValues(const QByteArray& name) const {
     const QByteArray canonical = canonicalName(name);
     QList<QByteArray> out;
     for (const SipHeader& h : _headers)
-        if (h.name == canonical)
-            out.append(splitValues(h.value));
+        if (h.name == canonical) out.append(splitValues(h.value));
     return out;
 }
 
@@ -333,8 +312,7 @@ void SipMessage::setHeader(const QByteArray& name, const QByteArray& value) {
         if (_headers[i].name == canonical) {
             _headers[i].value = value;
             for (int j = _headers.size() - 1; j > i; --j)
-                if (_headers[j].name == canonical)
-                    _headers.removeAt(j);
+                if (_headers[j].name == canonical) _headers.removeAt(j);
             return;
         }
     }
@@ -354,18 +332,13 @@ void SipMessage::setBody(QByteArray body, const QByteArray& contentType) {
         removeHeader("Content-Type");
 }
 
-quint32 SipMessage::cseq() const {
-    return header("CSeq").simplified().split(' ').value(0).toUInt();
-}
+quint32 SipMessage::cseq() const { return header("CSeq").simplified().split(' ').value(0).toUInt(); }
 
-QByteArray SipMessage::cseqMethod() const {
-    return header("CSeq").simplified().split(' ').value(1);
-}
+QByteArray SipMessage::cseqMethod() const { return header("CSeq").simplified().split(' ').value(1); }
 
 QByteArray SipMessage::topViaBranch() const {
     const QList<QByteArray> vias = headerValues("Via");
-    if (vias.isEmpty())
-        return {};
+    if (vias.isEmpty()) return {};
     return headerParam(vias.first(), "branch");
 }
 
@@ -395,8 +368,7 @@ bool SipMessage::isWritable(QString* error) const {
 }
 
 QByteArray SipMessage::toBytes() const {
-    if (!isWritable())
-        return {};
+    if (!isWritable()) return {};
     QByteArray out;
     out.reserve(512 + _body.size());
     if (_isRequest)
@@ -404,8 +376,7 @@ QByteArray SipMessage::toBytes() const {
     else
         out += "SIP/2.0 " + QByteArray::number(_statusCode) + ' ' + _reasonPhrase + "\r\n";
     for (const SipHeader& h : _headers) {
-        if (h.name == "Content-Length")
-            continue;
+        if (h.name == "Content-Length") continue;
         out += h.name;
         out += ": ";
         out += h.value;
@@ -418,75 +389,41 @@ QByteArray SipMessage::toBytes() const {
 
 QByteArray defaultReasonPhrase(int statusCode) {
     switch (statusCode) {
-        case 100:
-            return "Trying";
-        case 180:
-            return "Ringing";
-        case 181:
-            return "Call Is Being Forwarded";
-        case 182:
-            return "Queued";
-        case 183:
-            return "Session Progress";
-        case 200:
-            return "OK";
-        case 202:
-            return "Accepted";
-        case 400:
-            return "Bad Request";
-        case 401:
-            return "Unauthorized";
-        case 403:
-            return "Forbidden";
-        case 404:
-            return "Not Found";
-        case 405:
-            return "Method Not Allowed";
-        case 407:
-            return "Proxy Authentication Required";
-        case 408:
-            return "Request Timeout";
-        case 415:
-            return "Unsupported Media Type";
-        case 420:
-            return "Bad Extension";
-        case 423:
-            return "Interval Too Brief";
-        case 480:
-            return "Temporarily Unavailable";
-        case 481:
-            return "Call/Transaction Does Not Exist";
-        case 482:
-            return "Loop Detected";
-        case 486:
-            return "Busy Here";
-        case 487:
-            return "Request Terminated";
-        case 488:
-            return "Not Acceptable Here";
-        case 491:
-            return "Request Pending";
-        case 500:
-            return "Server Internal Error";
-        case 501:
-            return "Not Implemented";
-        case 503:
-            return "Service Unavailable";
-        case 603:
-            return "Decline";
-        default:
-            break;
+    case 100: return "Trying";
+    case 180: return "Ringing";
+    case 181: return "Call Is Being Forwarded";
+    case 182: return "Queued";
+    case 183: return "Session Progress";
+    case 200: return "OK";
+    case 202: return "Accepted";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 407: return "Proxy Authentication Required";
+    case 408: return "Request Timeout";
+    case 415: return "Unsupported Media Type";
+    case 420: return "Bad Extension";
+    case 423: return "Interval Too Brief";
+    case 480: return "Temporarily Unavailable";
+    case 481: return "Call/Transaction Does Not Exist";
+    case 482: return "Loop Detected";
+    case 486: return "Busy Here";
+    case 487: return "Request Terminated";
+    case 488: return "Not Acceptable Here";
+    case 491: return "Request Pending";
+    case 500: return "Server Internal Error";
+    case 501: return "Not Implemented";
+    case 503: return "Service Unavailable";
+    case 603: return "Decline";
+    default: break;
     }
-    if (statusCode < 200)
-        return "Session Progress";
-    if (statusCode < 300)
-        return "OK";
-    if (statusCode < 400)
-        return "Redirect";
-    if (statusCode < 500)
-        return "Request Failure";
-    if (statusCode < 600)
-        return "Server Failure";
+    if (statusCode < 200) return "Session Progress";
+    if (statusCode < 300) return "OK";
+    if (statusCode < 400) return "Redirect";
+    if (statusCode < 500) return "Request Failure";
+    if (statusCode < 600) return "Server Failure";
     return "Global Failure";
 }
 

@@ -9,37 +9,32 @@ namespace softdesk::sip {
 namespace {
 
 bool isUnreserved(char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
     switch (c) {
-        case '-':
-        case '_':
-        case '.':
-        case '!':
-        case '~':
-        case '*':
-        case '\'':
-        case '(':
-        case ')':
-            return true;
-        default:
-            return false;
+    case '-':
+    case '_':
+    case '.':
+    case '!':
+    case '~':
+    case '*':
+    case '\'':
+    case '(':
+    case ')': return true;
+    default: return false;
     }
 }
 
 bool isUserUnreserved(char c) {
     switch (c) {
-        case '&':
-        case '=':
-        case '+':
-        case '$':
-        case ',':
-        case ';':
-        case '?':
-        case '/':
-            return true;
-        default:
-            return false;
+    case '&':
+    case '=':
+    case '+':
+    case '$':
+    case ',':
+    case ';':
+    case '?':
+    case '/': return true;
+    default: return false;
     }
 }
 
@@ -65,12 +60,10 @@ bool isParamChar(char c) {
 QList<Param> parseParams(const QByteArray& text, bool* ok) {
     QList<Param> params;
     *ok = true;
-    if (text.isEmpty())
-        return params;
+    if (text.isEmpty()) return params;
     for (const QByteArray& part : text.split(';')) {
         const QByteArray p = part.trimmed();
-        if (p.isEmpty())
-            continue;
+        if (p.isEmpty()) continue;
         const int eq = p.indexOf('=');
         const QByteArray name = (eq < 0 ? p : p.left(eq)).trimmed().toLower();
         const QByteArray value = eq < 0 ? QByteArray() : p.mid(eq + 1).trimmed();
@@ -102,17 +95,13 @@ std::optional<SipUri> SipUri::parse(const QByteArray& input) {
     const QByteArray text = input.trimmed();
     SipUri uri;
     const int colon = text.indexOf(':');
-    if (colon <= 0)
-        return std::nullopt;
+    if (colon <= 0) return std::nullopt;
     uri.scheme = text.left(colon).toLower();
-    if (uri.scheme != "sip" && uri.scheme != "sips")
-        return std::nullopt;
+    if (uri.scheme != "sip" && uri.scheme != "sips") return std::nullopt;
     QByteArray rest = text.mid(colon + 1);
-    if (rest.isEmpty())
-        return std::nullopt;
+    if (rest.isEmpty()) return std::nullopt;
     for (char c : rest)
-        if (c <= ' ' || c == '<' || c == '>' || c == '"' || c == 127)
-            return std::nullopt;
+        if (c <= ' ' || c == '<' || c == '>' || c == '"' || c == 127) return std::nullopt;
 
     const int question = rest.indexOf('?');
     if (question >= 0) {
@@ -123,13 +112,10 @@ std::optional<SipUri> SipUri::parse(const QByteArray& input) {
     if (at >= 0) {
         QByteArray userInfo = rest.left(at);
         const int pw = userInfo.indexOf(':');
-        if (pw >= 0)
-            userInfo = userInfo.left(pw);  // passwords in URIs are never used
-        if (userInfo.isEmpty())
-            return std::nullopt;
+        if (pw >= 0) userInfo = userInfo.left(pw);  // passwords in URIs are never used
+        if (userInfo.isEmpty()) return std::nullopt;
         for (char c : userInfo)
-            if (!isUnreserved(c) && !isUserUnreserved(c) && c != '%')
-                return std::nullopt;
+            if (!isUnreserved(c) && !isUserUnreserved(c) && c != '%') return std::nullopt;
         uri.user = userInfo;
         rest = rest.mid(at + 1);
     }
@@ -137,35 +123,28 @@ std::optional<SipUri> SipUri::parse(const QByteArray& input) {
     QByteArray hostPort = semi < 0 ? rest : rest.left(semi);
     bool ok = true;
     uri.params = parseParams(semi < 0 ? QByteArray() : rest.mid(semi + 1), &ok);
-    if (!ok)
-        return std::nullopt;
+    if (!ok) return std::nullopt;
     for (const Param& p : uri.params) {
         for (char c : p.first + p.second)
-            if (!isParamChar(c))
-                return std::nullopt;
+            if (!isParamChar(c)) return std::nullopt;
     }
     if (hostPort.startsWith('[')) {
         const int close = hostPort.indexOf(']');
-        if (close < 0)
-            return std::nullopt;
+        if (close < 0) return std::nullopt;
         uri.host = hostPort.left(close + 1);
         hostPort = hostPort.mid(close + 1);
-        if (!hostPort.isEmpty() && !hostPort.startsWith(':'))
-            return std::nullopt;
+        if (!hostPort.isEmpty() && !hostPort.startsWith(':')) return std::nullopt;
     } else {
         const int portColon = hostPort.indexOf(':');
         uri.host = portColon < 0 ? hostPort : hostPort.left(portColon);
         hostPort = portColon < 0 ? QByteArray() : hostPort.mid(portColon);
         for (char c : uri.host)
-            if (!isHostChar(c))
-                return std::nullopt;
+            if (!isHostChar(c)) return std::nullopt;
     }
-    if (uri.host.isEmpty())
-        return std::nullopt;
+    if (uri.host.isEmpty()) return std::nullopt;
     if (hostPort.startsWith(':')) {
         const int port = hostPort.mid(1).toInt(&ok);
-        if (!ok || port <= 0 || port > 65535)
-            return std::nullopt;
+        if (!ok || port <= 0 || port > 65535) return std::nullopt;
         uri.port = port;
     }
     return uri;
@@ -173,30 +152,24 @@ std::optional<SipUri> SipUri::parse(const QByteArray& input) {
 
 QByteArray SipUri::toBytes() const {
     QByteArray out = scheme + ':';
-    if (!user.isEmpty())
-        out += user + '@';
+    if (!user.isEmpty()) out += user + '@';
     out += hostPort();
     out += writeParams(params);
-    if (!headers.isEmpty())
-        out += '?' + headers;
+    if (!headers.isEmpty()) out += '?' + headers;
     return out;
 }
 
-QByteArray SipUri::hostPort() const {
-    return port > 0 ? host + ':' + QByteArray::number(port) : host;
-}
+QByteArray SipUri::hostPort() const { return port > 0 ? host + ':' + QByteArray::number(port) : host; }
 
 QByteArray SipUri::param(const QByteArray& name) const {
     for (const Param& p : params)
-        if (p.first == name)
-            return p.second;
+        if (p.first == name) return p.second;
     return {};
 }
 
 bool SipUri::hasParam(const QByteArray& name) const {
     for (const Param& p : params)
-        if (p.first == name)
-            return true;
+        if (p.first == name) return true;
     return false;
 }
 
@@ -210,9 +183,7 @@ void SipUri::setParam(const QByteArray& name, const QByteArray& value) {
     params.append({name, value});
 }
 
-QString SipUri::userText() const {
-    return QString::fromUtf8(unescape(user));
-}
+QString SipUri::userText() const { return QString::fromUtf8(unescape(user)); }
 
 std::optional<NameAddr> NameAddr::parse(const QByteArray& input) {
     const QByteArray text = input.trimmed();
@@ -236,40 +207,33 @@ std::optional<NameAddr> NameAddr::parse(const QByteArray& input) {
         }
         return quoted ? -2 : -1;
     }();
-    if (open == -2)
-        return std::nullopt;
+    if (open == -2) return std::nullopt;
     if (open >= 0) {
         const int close = text.indexOf('>', open);
-        if (close < 0)
-            return std::nullopt;
+        if (close < 0) return std::nullopt;
         const QByteArray display = text.left(open).trimmed();
         if (display.startsWith('"')) {
-            if (display.size() < 2 || !display.endsWith('"'))
-                return std::nullopt;
+            if (display.size() < 2 || !display.endsWith('"')) return std::nullopt;
             na.displayName = unquoteString(display);
         } else {
             na.displayName = QString::fromUtf8(display);
         }
         uriText = text.mid(open + 1, close - open - 1);
         paramText = text.mid(close + 1).trimmed();
-        if (!paramText.isEmpty() && !paramText.startsWith(';'))
-            return std::nullopt;
+        if (!paramText.isEmpty() && !paramText.startsWith(';')) return std::nullopt;
     } else {
         // addr-spec form: parameters after ';' belong to the header
         const int semi = text.indexOf(';');
         uriText = semi < 0 ? text : text.left(semi);
         paramText = semi < 0 ? QByteArray() : text.mid(semi);
-        if (uriText.contains('?'))
-            return std::nullopt;
+        if (uriText.contains('?')) return std::nullopt;
     }
     auto uri = SipUri::parse(uriText);
-    if (!uri)
-        return std::nullopt;
+    if (!uri) return std::nullopt;
     na.uri = *uri;
     bool ok = true;
     na.params = parseParams(paramText.mid(paramText.startsWith(';') ? 1 : 0), &ok);
-    if (!ok)
-        return std::nullopt;
+    if (!ok) return std::nullopt;
     return na;
 }
 
@@ -277,8 +241,7 @@ QByteArray NameAddr::toBytes() const {
     QByteArray out;
     if (!displayName.isEmpty()) {
         auto quoted = quoteString(displayName);
-        if (quoted)
-            out += *quoted + ' ';
+        if (quoted) out += *quoted + ' ';
     }
     out += '<' + uri.toBytes() + '>';
     out += writeParams(params);
@@ -287,8 +250,7 @@ QByteArray NameAddr::toBytes() const {
 
 QByteArray NameAddr::param(const QByteArray& name) const {
     for (const Param& p : params)
-        if (p.first == name)
-            return p.second;
+        if (p.first == name) return p.second;
     return {};
 }
 
@@ -306,13 +268,11 @@ QByteArray headerParam(const QByteArray& headerValue, const QByteArray& name) {
     // Skip an angle-bracketed URI so its own parameters are not taken.
     QByteArray text = headerValue;
     const int close = text.lastIndexOf('>');
-    if (close >= 0)
-        text = text.mid(close + 1);
+    if (close >= 0) text = text.mid(close + 1);
     for (const QByteArray& part : text.split(';')) {
         const int eq = part.indexOf('=');
         const QByteArray key = (eq < 0 ? part : part.left(eq)).trimmed().toLower();
-        if (key == name)
-            return eq < 0 ? QByteArray() : part.mid(eq + 1).trimmed();
+        if (key == name) return eq < 0 ? QByteArray() : part.mid(eq + 1).trimmed();
     }
     return {};
 }
@@ -340,18 +300,14 @@ QByteArray escapeUriHeaderValue(const QByteArray& value) {
     return out;
 }
 
-QByteArray unescape(const QByteArray& text) {
-    return QByteArray::fromPercentEncoding(text);
-}
+QByteArray unescape(const QByteArray& text) { return QByteArray::fromPercentEncoding(text); }
 
 std::optional<QByteArray> quoteString(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
-    if (!SipMessage::isSafeHeaderValue(utf8))
-        return std::nullopt;
+    if (!SipMessage::isSafeHeaderValue(utf8)) return std::nullopt;
     QByteArray out("\"");
     for (char c : utf8) {
-        if (c == '"' || c == '\\')
-            out += '\\';
+        if (c == '"' || c == '\\') out += '\\';
         out += c;
     }
     out += '"';
@@ -360,12 +316,10 @@ std::optional<QByteArray> quoteString(const QString& text) {
 
 QString unquoteString(const QByteArray& text) {
     QByteArray t = text.trimmed();
-    if (t.size() >= 2 && t.startsWith('"') && t.endsWith('"'))
-        t = t.mid(1, t.size() - 2);
+    if (t.size() >= 2 && t.startsWith('"') && t.endsWith('"')) t = t.mid(1, t.size() - 2);
     QByteArray out;
     for (int i = 0; i < t.size(); ++i) {
-        if (t[i] == '\\' && i + 1 < t.size())
-            ++i;
+        if (t[i] == '\\' && i + 1 < t.size()) ++i;
         out += t[i];
     }
     return QString::fromUtf8(out);
@@ -379,8 +333,6 @@ QByteArray randomToken(int length) {
     return out;
 }
 
-QByteArray newBranch() {
-    return "z9hG4bK" + randomToken(16);
-}
+QByteArray newBranch() { return "z9hG4bK" + randomToken(16); }
 
 }  // namespace softdesk::sip

@@ -31,74 +31,49 @@ bool validExtraHeader(const QPair<QString, QString>& header) {
 
 QString stateName(RegistrationStateKind state) {
     switch (state) {
-        case RegistrationStateKind::None:
-            return QStringLiteral("none");
-        case RegistrationStateKind::Registered:
-            return QStringLiteral("registered");
-        case RegistrationStateKind::Unregistered:
-            return QStringLiteral("unregistered");
-        case RegistrationStateKind::RegistrationFailed:
-            return QStringLiteral("registrationFailed");
+    case RegistrationStateKind::None: return QStringLiteral("none");
+    case RegistrationStateKind::Registered: return QStringLiteral("registered");
+    case RegistrationStateKind::Unregistered: return QStringLiteral("unregistered");
+    case RegistrationStateKind::RegistrationFailed: return QStringLiteral("registrationFailed");
     }
     return {};
 }
 
 QString stateName(TransportStateKind state) {
     switch (state) {
-        case TransportStateKind::None:
-            return QStringLiteral("none");
-        case TransportStateKind::Connecting:
-            return QStringLiteral("connecting");
-        case TransportStateKind::Connected:
-            return QStringLiteral("connected");
-        case TransportStateKind::Disconnected:
-            return QStringLiteral("disconnected");
+    case TransportStateKind::None: return QStringLiteral("none");
+    case TransportStateKind::Connecting: return QStringLiteral("connecting");
+    case TransportStateKind::Connected: return QStringLiteral("connected");
+    case TransportStateKind::Disconnected: return QStringLiteral("disconnected");
     }
     return {};
 }
 
 QString stateName(CallStateKind state) {
     switch (state) {
-        case CallStateKind::None:
-            return QStringLiteral("none");
-        case CallStateKind::CallInitiation:
-            return QStringLiteral("callInitiation");
-        case CallStateKind::Connecting:
-            return QStringLiteral("connecting");
-        case CallStateKind::Progress:
-            return QStringLiteral("progress");
-        case CallStateKind::Accepted:
-            return QStringLiteral("accepted");
-        case CallStateKind::Confirmed:
-            return QStringLiteral("confirmed");
-        case CallStateKind::Ended:
-            return QStringLiteral("ended");
-        case CallStateKind::Failed:
-            return QStringLiteral("failed");
-        case CallStateKind::Muted:
-            return QStringLiteral("muted");
-        case CallStateKind::Unmuted:
-            return QStringLiteral("unmuted");
-        case CallStateKind::Hold:
-            return QStringLiteral("hold");
-        case CallStateKind::Unhold:
-            return QStringLiteral("unhold");
+    case CallStateKind::None: return QStringLiteral("none");
+    case CallStateKind::CallInitiation: return QStringLiteral("callInitiation");
+    case CallStateKind::Connecting: return QStringLiteral("connecting");
+    case CallStateKind::Progress: return QStringLiteral("progress");
+    case CallStateKind::Accepted: return QStringLiteral("accepted");
+    case CallStateKind::Confirmed: return QStringLiteral("confirmed");
+    case CallStateKind::Ended: return QStringLiteral("ended");
+    case CallStateKind::Failed: return QStringLiteral("failed");
+    case CallStateKind::Muted: return QStringLiteral("muted");
+    case CallStateKind::Unmuted: return QStringLiteral("unmuted");
+    case CallStateKind::Hold: return QStringLiteral("hold");
+    case CallStateKind::Unhold: return QStringLiteral("unhold");
     }
     return {};
 }
 
 QString stateName(ReferStateKind state) {
     switch (state) {
-        case ReferStateKind::Requested:
-            return QStringLiteral("referRequested");
-        case ReferStateKind::RequestFailed:
-            return QStringLiteral("referRequestFailed");
-        case ReferStateKind::Progress:
-            return QStringLiteral("referProgress");
-        case ReferStateKind::Accepted:
-            return QStringLiteral("referAccepted");
-        case ReferStateKind::Failed:
-            return QStringLiteral("referFailed");
+    case ReferStateKind::Requested: return QStringLiteral("referRequested");
+    case ReferStateKind::RequestFailed: return QStringLiteral("referRequestFailed");
+    case ReferStateKind::Progress: return QStringLiteral("referProgress");
+    case ReferStateKind::Accepted: return QStringLiteral("referAccepted");
+    case ReferStateKind::Failed: return QStringLiteral("referFailed");
     }
     return {};
 }
@@ -110,8 +85,7 @@ UserAgent::UserAgent(MediaSessionFactory& mediaFactory, Logger logger, QObject* 
     _stopTimer.setSingleShot(true);
     _stopTimer.setTimerType(Qt::PreciseTimer);
     connect(&_refreshTimer, &QTimer::timeout, this, [this] {
-        if (_wantRegistered && _transport.isConnected())
-            sendRegister(_settings.registerExpires);
+        if (_wantRegistered && _transport.isConnected()) sendRegister(_settings.registerExpires);
     });
     connect(&_stopTimer, &QTimer::timeout, this, &UserAgent::finishStop);
     connect(&_transport, &WebSocketTransport::connecting, this,
@@ -131,43 +105,35 @@ UserAgent::~UserAgent() {
 }
 
 void UserAgent::log(LogLevel level, const QString& text) const {
-    if (_logger)
-        _logger(level, text);
+    if (_logger) _logger(level, text);
 }
 
 int UserAgent::randomBetween(int minMs, int maxMs) const {
-    if (_settings.timers.random)
-        return _settings.timers.random(minMs, maxMs);
+    if (_settings.timers.random) return _settings.timers.random(minMs, maxMs);
     return int(QRandomGenerator::system()->bounded(qint64(minMs), qint64(maxMs) + 1));
 }
 
 void UserAgent::removeListener(UaListener* listener) {
-    if (_listener == listener)
-        _listener = nullptr;
+    if (_listener == listener) _listener = nullptr;
 }
 
 bool UserAgent::start(const UaSettings& settings, QString* error) {
     auto fail = [&](const QString& reason) {
         log(LogLevel::Error, QStringLiteral("UserAgent:start: ") + reason);
-        if (error)
-            *error = reason;
+        if (error) *error = reason;
         return false;
     };
-    if (_started && !_stopping)
-        return fail(QStringLiteral("already started"));
-    if (_stopping)
-        finishStop();
+    if (_started && !_stopping) return fail(QStringLiteral("already started"));
+    if (_stopping) finishStop();
     const QUrl url(settings.webSocketUrl, QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != QLatin1String("ws") && url.scheme() != QLatin1String("wss")) ||
         url.host().isEmpty())
         return fail(QStringLiteral("bad WebSocket URL"));
     auto aor = SipUri::parse(settings.sipUri.toUtf8());
-    if (!aor || aor->user.isEmpty())
-        return fail(QStringLiteral("bad SIP URI"));
+    if (!aor || aor->user.isEmpty()) return fail(QStringLiteral("bad SIP URI"));
     auto contact =
         SipUri::parse((settings.contactUri.isEmpty() ? settings.sipUri : settings.contactUri).toUtf8());
-    if (!contact)
-        return fail(QStringLiteral("bad contact URI"));
+    if (!contact) return fail(QStringLiteral("bad contact URI"));
     for (const auto& p : settings.registerContactParams) {
         if (!SipMessage::isToken(p.first.toUtf8()) || !SipMessage::isSafeHeaderValue(p.second) ||
             p.second.contains(QLatin1Char(';')) || p.second.contains(QLatin1Char(',')))
@@ -178,8 +144,7 @@ bool UserAgent::start(const UaSettings& settings, QString* error) {
         !SipMessage::isSafeHeaderValue(settings.authorizationUser) ||
         !SipMessage::isSafeHeaderValue(settings.sipDomain))
         return fail(QStringLiteral("bad text in the account settings"));
-    if (settings.registerExpires <= 0)
-        return fail(QStringLiteral("bad registration expiry"));
+    if (settings.registerExpires <= 0) return fail(QStringLiteral("bad registration expiry"));
 
     _settings = settings;
     _aor = *aor;
@@ -199,15 +164,13 @@ bool UserAgent::start(const UaSettings& settings, QString* error) {
 }
 
 void UserAgent::stop() {
-    if (!_started || _stopping)
-        return;
+    if (!_started || _stopping) return;
     log(LogLevel::Info, QStringLiteral("UserAgent:stop"));
     _stopping = true;
     _wantRegistered = false;
     _refreshTimer.stop();
     for (const QPointer<Call>& c : QList<QPointer<Call>>(_calls))
-        if (c)
-            c->terminate();
+        if (c) c->terminate();
     if (_registered && _transport.isConnected()) {
         sendRegister(0);
         _stopTimer.start(_settings.timers.stopGraceMs);
@@ -228,27 +191,23 @@ void UserAgent::finishStop() {
     _serverTx.clear();
     if (_registered)
         setRegistration(RegistrationStateKind::Unregistered, std::nullopt, QStringLiteral("Terminated"));
-    if (wasStarted)
-        _transport.close();
+    if (wasStarted) _transport.close();
 }
 
 void UserAgent::reportTransport(TransportStateKind state, const QString& reason) {
     log(LogLevel::Debug, QStringLiteral("UserAgent: transport ") + stateName(state) +
                              (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
-    if (_listener)
-        _listener->transportStateChanged({state, reason});
+    if (_listener) _listener->transportStateChanged({state, reason});
 }
 
 void UserAgent::reportCall(Call* call, const CallState& state) {
     log(LogLevel::Debug, QStringLiteral("UserAgent: call %1 %2").arg(call->id(), stateName(state.state)));
-    if (_listener)
-        _listener->callStateChanged(call, state);
+    if (_listener) _listener->callStateChanged(call, state);
 }
 
 void UserAgent::reportRefer(Call* call, const ReferState& state) {
     log(LogLevel::Debug, QStringLiteral("UserAgent: call %1 %2").arg(call->id(), stateName(state.state)));
-    if (_listener)
-        _listener->referStateChanged(call, state);
+    if (_listener) _listener->referStateChanged(call, state);
 }
 
 void UserAgent::setRegistration(RegistrationStateKind state, std::optional<int> code, const QString& reason) {
@@ -256,20 +215,17 @@ void UserAgent::setRegistration(RegistrationStateKind state, std::optional<int> 
     log(LogLevel::Info, QStringLiteral("UserAgent: registration ") + stateName(state) +
                             (code ? QStringLiteral(" %1").arg(*code) : QString()) + QLatin1Char(' ') +
                             reason);
-    if (_listener)
-        _listener->registrationStateChanged({state, code, reason});
+    if (_listener) _listener->registrationStateChanged({state, code, reason});
 }
 
 void UserAgent::onTransportConnected() {
     reportTransport(TransportStateKind::Connected, {});
-    if (_wantRegistered && !_stopping)
-        sendRegister(_settings.registerExpires);
+    if (_wantRegistered && !_stopping) sendRegister(_settings.registerExpires);
 }
 
 void UserAgent::onTransportDisconnected(const QString& reason) {
     reportTransport(TransportStateKind::Disconnected, reason);
-    if (reason == kCloseByLocal)
-        return;
+    if (reason == kCloseByLocal) return;
     _refreshTimer.stop();
     _registering = false;
     // Pending requests cannot be answered on a new connection.
@@ -277,14 +233,12 @@ void UserAgent::onTransportDisconnected(const QString& reason) {
     pending.swap(_clientTx);
     for (auto& [key, tx] : pending) {
         tx->timer->stop();
-        if (!tx->finalReceived && tx->handler)
-            tx->handler(nullptr, QStringLiteral("Connection Error"));
+        if (!tx->finalReceived && tx->handler) tx->handler(nullptr, QStringLiteral("Connection Error"));
     }
     pending.clear();
     _serverTx.clear();
     for (const QPointer<Call>& c : QList<QPointer<Call>>(_calls))
-        if (c)
-            c->onTransportLost();
+        if (c) c->onTransportLost();
     if (_registered)
         setRegistration(RegistrationStateKind::Unregistered, std::nullopt,
                         QStringLiteral("Connection Error"));
@@ -308,9 +262,7 @@ QByteArray UserAgent::viaHeader(const QByteArray& branch) const {
     return QByteArray("SIP/2.0/") + (_transport.isSecure() ? "WSS " : "WS ") + _viaHost + ";branch=" + branch;
 }
 
-QByteArray UserAgent::contactHeader() const {
-    return '<' + _contact.toBytes() + '>';
-}
+QByteArray UserAgent::contactHeader() const { return '<' + _contact.toBytes() + '>'; }
 
 QByteArray UserAgent::allowHeader() const {
     return "INVITE, ACK, CANCEL, BYE, OPTIONS, MESSAGE, NOTIFY, REFER, UPDATE";
@@ -336,16 +288,12 @@ bool UserAgent::sendRequest(SipMessage request, ResponseHandler handler, QByteAr
     const QByteArray branch = forcedBranch.isEmpty() ? newBranch() : forcedBranch;
     request.removeHeader("Via");
     request.prependHeader("Via", viaHeader(branch));
-    if (!request.hasHeader("Max-Forwards"))
-        request.addHeader("Max-Forwards", "70");
+    if (!request.hasHeader("Max-Forwards")) request.addHeader("Max-Forwards", "70");
     if (!_settings.userAgent.isEmpty() && !request.hasHeader("User-Agent"))
         request.addHeader("User-Agent", _settings.userAgent.toUtf8());
-    if (!sendRaw(request))
-        return false;
-    if (branchOut)
-        *branchOut = branch;
-    if (request.method() == "ACK")
-        return true;
+    if (!sendRaw(request)) return false;
+    if (branchOut) *branchOut = branch;
+    if (request.method() == "ACK") return true;
     const QByteArray key = branch + request.method();
     auto tx = std::make_unique<ClientTransaction>();
     tx->branch = branch;
@@ -362,8 +310,7 @@ bool UserAgent::sendRequest(SipMessage request, ResponseHandler handler, QByteAr
     tx->timer->setTimerType(Qt::PreciseTimer);
     connect(tx->timer.get(), &QTimer::timeout, this, [this, key] {
         auto it = _clientTx.find(key);
-        if (it == _clientTx.end())
-            return;
+        if (it == _clientTx.end()) return;
         if (it->second->finalReceived) {
             _clientTx.erase(it);
             return;
@@ -371,17 +318,14 @@ bool UserAgent::sendRequest(SipMessage request, ResponseHandler handler, QByteAr
         ResponseHandler h = std::move(it->second->handler);
         _clientTx.erase(it);
         log(LogLevel::Warning, QStringLiteral("UserAgent: request timeout"));
-        if (h)
-            h(nullptr, QStringLiteral("Request Timeout"));
+        if (h) h(nullptr, QStringLiteral("Request Timeout"));
     });
     tx->timer->start(_settings.timers.transactionTimeoutMs);
     _clientTx[key] = std::move(tx);
     return true;
 }
 
-void UserAgent::finishClientTransaction(const QByteArray& key) {
-    _clientTx.erase(key);
-}
+void UserAgent::finishClientTransaction(const QByteArray& key) { _clientTx.erase(key); }
 
 void UserAgent::onResponse(const SipMessage& response) {
     const QByteArray key = response.topViaBranch() + response.cseqMethod();
@@ -389,8 +333,7 @@ void UserAgent::onResponse(const SipMessage& response) {
     if (it == _clientTx.end()) {
         // A 2xx retransmitted after its transaction is gone still needs an ACK.
         if (response.cseqMethod() == "INVITE" && response.statusCode() / 100 == 2)
-            if (Call* call = findDialog(response))
-                call->sendAck(response);
+            if (Call* call = findDialog(response)) call->sendAck(response);
         return;
     }
     ClientTransaction& tx = *it->second;
@@ -398,8 +341,7 @@ void UserAgent::onResponse(const SipMessage& response) {
     if (tx.method == "INVITE") {
         if (code < 200) {
             tx.timer->stop();
-            if (!tx.finalReceived && tx.handler)
-                tx.handler(&response, {});
+            if (!tx.finalReceived && tx.handler) tx.handler(&response, {});
             return;
         }
         if (tx.finalReceived) {
@@ -428,39 +370,32 @@ void UserAgent::onResponse(const SipMessage& response) {
         // Keep it a while to absorb retransmissions of the final response.
         tx.timer->start(_settings.timers.transactionTimeoutMs);
         ResponseHandler handler = code >= 300 ? std::move(tx.handler) : tx.handler;
-        if (handler)
-            handler(&response, {});
+        if (handler) handler(&response, {});
         return;
     }
-    if (code < 200)
-        return;
+    if (code < 200) return;
     ResponseHandler handler = std::move(tx.handler);
     _clientTx.erase(it);
-    if (handler)
-        handler(&response, {});
+    if (handler) handler(&response, {});
 }
 
 SipMessage UserAgent::makeResponse(const SipMessage& request, int code, const QByteArray& reason,
                                    const QByteArray& toTag) const {
     SipMessage response = SipMessage::response(code, reason);
     for (const SipHeader& h : request.headers())
-        if (h.name == "Via")
-            response.addHeader("Via", h.value);
+        if (h.name == "Via") response.addHeader("Via", h.value);
     response.addHeader("From", request.header("From"));
     QByteArray to = request.header("To");
-    if (!toTag.isEmpty() && headerParam(to, "tag").isEmpty() && code > 100)
-        to += ";tag=" + toTag;
+    if (!toTag.isEmpty() && headerParam(to, "tag").isEmpty() && code > 100) to += ";tag=" + toTag;
     response.addHeader("To", to);
     response.addHeader("Call-ID", request.callId());
     response.addHeader("CSeq", request.header("CSeq"));
-    if (!_settings.userAgent.isEmpty())
-        response.addHeader("Server", _settings.userAgent.toUtf8());
+    if (!_settings.userAgent.isEmpty()) response.addHeader("Server", _settings.userAgent.toUtf8());
     return response;
 }
 
 void UserAgent::sendResponse(const SipMessage& request, const SipMessage& response) {
-    if (!sendRaw(response))
-        return;
+    if (!sendRaw(response)) return;
     ServerTransaction& st = _serverTx[request.topViaBranch() + request.method()];
     st.lastResponse = response.toBytes();
     st.lastStatus = response.statusCode();
@@ -469,8 +404,7 @@ void UserAgent::sendResponse(const SipMessage& request, const SipMessage& respon
 
 void UserAgent::reply(const SipMessage& request, int code, const QByteArray& reason) {
     SipMessage response = makeResponse(request, code, reason, randomToken(10));
-    if (code == 405)
-        response.addHeader("Allow", allowHeader());
+    if (code == 405) response.addHeader("Allow", allowHeader());
     sendResponse(request, response);
 }
 
@@ -479,11 +413,9 @@ Call* UserAgent::findDialog(const SipMessage& message) const {
     const QByteArray fromTag = headerParam(message.header("From"), "tag");
     const QByteArray toTag = headerParam(message.header("To"), "tag");
     for (const QPointer<Call>& c : _calls) {
-        if (!c || c->_callId != callId)
-            continue;
+        if (!c || c->_callId != callId) continue;
         if (message.isRequest()) {
-            if (c->_localTag == toTag && (c->_remoteTag.isEmpty() || c->_remoteTag == fromTag))
-                return c;
+            if (c->_localTag == toTag && (c->_remoteTag.isEmpty() || c->_remoteTag == fromTag)) return c;
         } else if (c->_localTag == fromTag) {
             return c;
         }
@@ -493,8 +425,7 @@ Call* UserAgent::findDialog(const SipMessage& message) const {
 
 void UserAgent::onRequest(const SipMessage& request) {
     if (!_started || (_stopping && request.method() == "INVITE")) {
-        if (request.method() != "ACK")
-            reply(request, 503);
+        if (request.method() != "ACK") reply(request, 503);
         return;
     }
     // Drop expired server transactions, then absorb retransmissions.
@@ -503,10 +434,8 @@ void UserAgent::onRequest(const SipMessage& request) {
     const QByteArray branch = request.topViaBranch();
     if (request.method() == "ACK") {
         auto st = _serverTx.constFind(branch + "INVITE");
-        if (st != _serverTx.constEnd() && st->lastStatus >= 300)
-            return;  // ACK of our non-2xx final
-        if (Call* call = findDialog(request))
-            call->onAck(request);
+        if (st != _serverTx.constEnd() && st->lastStatus >= 300) return;  // ACK of our non-2xx final
+        if (Call* call = findDialog(request)) call->onAck(request);
         return;
     }
     auto st = _serverTx.constFind(branch + request.method());
@@ -567,8 +496,7 @@ void UserAgent::onRequest(const SipMessage& request) {
     if (request.method() == "MESSAGE") {
         reply(request, 200);
         log(LogLevel::Debug, QStringLiteral("UserAgent: incoming MESSAGE"));
-        if (_listener)
-            _listener->onNewMessage(request);
+        if (_listener) _listener->onNewMessage(request);
         return;
     }
     if (request.method() == "BYE" || request.method() == "NOTIFY" || request.method() == "UPDATE" ||
@@ -589,10 +517,8 @@ bool UserAgent::authorize(SipMessage& request, const SipMessage& challenge, int&
         return false;
     }
     // One answer per challenge; a fresh one only for a stale nonce.
-    if (attempts >= 1 && !parsed->stale)
-        return false;
-    if (attempts >= 3)
-        return false;
+    if (attempts >= 1 && !parsed->stale) return false;
+    if (attempts >= 3) return false;
     ++attempts;
     if (parsed->nonce != _lastNonce) {
         _lastNonce = parsed->nonce;
@@ -603,8 +529,7 @@ bool UserAgent::authorize(SipMessage& request, const SipMessage& challenge, int&
         _settings.authorizationUser.isEmpty() ? _aor.userText() : _settings.authorizationUser;
     auto header = digestAuthorization(*parsed, user, _settings.password, request.method(),
                                       request.requestUri(), randomToken(12), _nonceCount);
-    if (!header)
-        return false;
+    if (!header) return false;
     request.removeHeader(proxy ? "Proxy-Authorization" : "Authorization");
     request.addHeader(proxy ? "Proxy-Authorization" : "Authorization", *header);
     request.setHeader("CSeq", QByteArray::number(request.cseq() + 1) + ' ' + request.method());
@@ -612,17 +537,14 @@ bool UserAgent::authorize(SipMessage& request, const SipMessage& challenge, int&
 }
 
 void UserAgent::registerAccount() {
-    if (!_started || _stopping)
-        return;
+    if (!_started || _stopping) return;
     _wantRegistered = true;
     _currentExpires = _settings.registerExpires;
-    if (_transport.isConnected())
-        sendRegister(_currentExpires);
+    if (_transport.isConnected()) sendRegister(_currentExpires);
 }
 
 void UserAgent::unregister() {
-    if (!_started)
-        return;
+    if (!_started) return;
     _wantRegistered = false;
     _refreshTimer.stop();
     if (_transport.isConnected())
@@ -664,8 +586,7 @@ void UserAgent::sendRegister(int expires) {
         auto again = weakSend.lock();
         const bool sent = sendRequest(
             req, [this, self, again, expires, req](const SipMessage* response, const QString& error) mutable {
-                if (!self)
-                    return;
+                if (!self) return;
                 auto send = again;
                 if (response && (response->statusCode() == 401 || response->statusCode() == 407)) {
                     SipMessage retry = req;
@@ -677,8 +598,7 @@ void UserAgent::sendRegister(int expires) {
                 }
                 onRegisterResponse(response, error, expires);
             });
-        if (!sent)
-            onRegisterResponse(nullptr, QStringLiteral("Connection Error"), expires);
+        if (!sent) onRegisterResponse(nullptr, QStringLiteral("Connection Error"), expires);
     };
     (*send)(request);
 }
@@ -691,8 +611,7 @@ void UserAgent::onRegisterResponse(const SipMessage* response, const QString& er
             setRegistration(RegistrationStateKind::Unregistered,
                             response ? std::optional<int>(response->statusCode()) : std::nullopt,
                             response ? QString::fromUtf8(response->reasonPhrase()) : error);
-        if (_stopping)
-            finishStop();
+        if (_stopping) finishStop();
         return;
     }
     if (!response) {
@@ -738,8 +657,7 @@ void UserAgent::onRegisterResponse(const SipMessage* response, const QString& er
     }
     // Refresh a little before expiry: 5 s early for normal expiries, halfway for very short ones.
     const int refreshMs = granted > 10 ? (granted - 5) * 1000 : granted * 500;
-    if (_wantRegistered)
-        _refreshTimer.start(refreshMs);
+    if (_wantRegistered) _refreshTimer.start(refreshMs);
     setRegistration(RegistrationStateKind::Registered, code, QString::fromUtf8(response->reasonPhrase()));
 }
 
@@ -753,13 +671,11 @@ CallOptions UserAgent::callOptions() const {
 
 std::optional<SipUri> UserAgent::targetUri(const QString& target) const {
     const QString t = target.trimmed();
-    if (t.isEmpty() || !SipMessage::isSafeHeaderValue(t))
-        return std::nullopt;
+    if (t.isEmpty() || !SipMessage::isSafeHeaderValue(t)) return std::nullopt;
     if (t.startsWith(QLatin1String("sip:"), Qt::CaseInsensitive) ||
         t.startsWith(QLatin1String("sips:"), Qt::CaseInsensitive)) {
         auto uri = SipUri::parse(t.toUtf8());
-        if (!uri || !uri->headers.isEmpty())
-            return std::nullopt;
+        if (!uri || !uri->headers.isEmpty()) return std::nullopt;
         return uri;
     }
     // A number or user name on the account's server; "user@host" keeps its host.
@@ -768,8 +684,7 @@ std::optional<SipUri> UserAgent::targetUri(const QString& target) const {
     const int at = t.lastIndexOf(QLatin1Char('@'));
     if (at > 0) {
         auto host = SipUri::parse("sip:" + t.mid(at + 1).toUtf8());
-        if (!host || !host->user.isEmpty() || !host->params.isEmpty())
-            return std::nullopt;
+        if (!host || !host->user.isEmpty() || !host->params.isEmpty()) return std::nullopt;
         uri.user = escapeUser(t.left(at));
         uri.host = host->host;
         uri.port = host->port;
@@ -784,18 +699,14 @@ std::optional<SipUri> UserAgent::targetUri(const QString& target) const {
 Call* UserAgent::call(const QString& target, const CallOptions& options, QString* error) {
     auto fail = [&](const QString& reason) -> Call* {
         log(LogLevel::Error, QStringLiteral("UserAgent:call: ") + reason);
-        if (error)
-            *error = reason;
+        if (error) *error = reason;
         return nullptr;
     };
-    if (!_started || _stopping)
-        return fail(QStringLiteral("agent not started"));
+    if (!_started || _stopping) return fail(QStringLiteral("agent not started"));
     auto uri = targetUri(target);
-    if (!uri)
-        return fail(QStringLiteral("bad call target"));
+    if (!uri) return fail(QStringLiteral("bad call target"));
     for (const auto& h : options.extraHeaders)
-        if (!validExtraHeader(h))
-            return fail(QStringLiteral("bad extra header"));
+        if (!validExtraHeader(h)) return fail(QStringLiteral("bad extra header"));
     auto* call = new Call(this, Call::Direction::Outgoing);
     _calls.append(call);
     auto task = call->startOutgoing(*uri, options);
@@ -806,8 +717,7 @@ Call* UserAgent::call(const QString& target, const CallOptions& options, QString
 QList<Call*> UserAgent::calls() const {
     QList<Call*> out;
     for (const QPointer<Call>& c : _calls)
-        if (c)
-            out.append(c.data());
+        if (c) out.append(c.data());
     return out;
 }
 
@@ -817,8 +727,7 @@ void UserAgent::callEnded(Call* call) {
     _endedCalls.append(call);
     while (_endedCalls.size() > kMaxEndedCalls) {
         QPointer<Call> old = _endedCalls.takeFirst();
-        if (old)
-            old->deleteLater();
+        if (old) old->deleteLater();
     }
 }
 

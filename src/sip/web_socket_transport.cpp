@@ -19,8 +19,7 @@ WebSocketTransport::WebSocketTransport(QObject* parent) : QObject(parent) {
     connect(&_pongTimer, &QTimer::timeout, this, [this] {
         log(LogLevel::Warning, QStringLiteral("WebSocketTransport: keep-alive timeout"));
         _lastError = QStringLiteral("keep-alive timeout");
-        if (_socket)
-            _socket->abort();
+        if (_socket) _socket->abort();
     });
 }
 
@@ -39,8 +38,7 @@ void WebSocketTransport::configure(QUrl url, QString trustedCaFile, SipTimers ti
 }
 
 void WebSocketTransport::log(LogLevel level, const QString& text) const {
-    if (_logger)
-        _logger(level, text);
+    if (_logger) _logger(level, text);
 }
 
 void WebSocketTransport::open() {
@@ -51,8 +49,7 @@ void WebSocketTransport::open() {
 }
 
 void WebSocketTransport::startSocket() {
-    if (!_wanted)
-        return;
+    if (!_wanted) return;
     if (_socket) {
         _socket->disconnect(this);
         _socket->abort();
@@ -123,8 +120,7 @@ void WebSocketTransport::onDisconnected() {
     _pingTimer.stop();
     _pongTimer.stop();
     QString reason = _lastError;
-    if (reason.isEmpty() && _socket)
-        reason = _socket->closeReason();
+    if (reason.isEmpty() && _socket) reason = _socket->closeReason();
     if (reason.isEmpty())
         reason = wasConnected ? QStringLiteral("connection closed") : QStringLiteral("connection failed");
     log(LogLevel::Warning, QStringLiteral("WebSocketTransport: disconnected: ") + reason);
@@ -132,15 +128,13 @@ void WebSocketTransport::onDisconnected() {
         _socket->disconnect(this);
         _socket.release()->deleteLater();
     }
-    if (!_wanted)
-        return;
+    if (!_wanted) return;
     emit disconnected(reason);
     scheduleReconnect();
 }
 
 void WebSocketTransport::scheduleReconnect() {
-    if (!_wanted)
-        return;
+    if (!_wanted) return;
     // Random delay whose upper bound doubles per failed attempt, from the
     // minimum up to the maximum, so many clients do not reconnect at once.
     const int minMs = _timers.reconnectMinMs;
@@ -169,13 +163,11 @@ void WebSocketTransport::close() {
         _socket->close();
         _socket.release()->deleteLater();
     }
-    if (was)
-        emit disconnected(kCloseByLocal);
+    if (was) emit disconnected(kCloseByLocal);
 }
 
 bool WebSocketTransport::send(const QByteArray& message) {
-    if (!_connected || !_socket)
-        return false;
+    if (!_connected || !_socket) return false;
     // SIP messages go as text frames; a body that is not UTF-8 as binary.
     const QString text = QString::fromUtf8(message);
     if (text.toUtf8() == message)
@@ -187,27 +179,21 @@ bool WebSocketTransport::send(const QByteArray& message) {
 }
 
 void WebSocketTransport::sendPing() {
-    if (!_connected || !_socket)
-        return;
+    if (!_connected || !_socket) return;
     _socket->ping();
     _pongTimer.start(_timers.keepAliveTimeoutMs);
     _pingTimer.start(_timers.keepAliveIntervalMs);
 }
 
-void WebSocketTransport::onText(const QString& text) {
-    onData(text.toUtf8());
-}
+void WebSocketTransport::onText(const QString& text) { onData(text.toUtf8()); }
 
-void WebSocketTransport::onBinary(const QByteArray& data) {
-    onData(data);
-}
+void WebSocketTransport::onBinary(const QByteArray& data) { onData(data); }
 
 void WebSocketTransport::onData(const QByteArray& data) {
     _pongTimer.stop();
     if (data.trimmed().isEmpty()) {
         // RFC 5626 keep-alive: a CRLFCRLF ping is answered with one CRLF.
-        if (data == "\r\n\r\n" && _socket)
-            _socket->sendTextMessage(QStringLiteral("\r\n"));
+        if (data == "\r\n\r\n" && _socket) _socket->sendTextMessage(QStringLiteral("\r\n"));
         return;
     }
     emit messageReceived(data);

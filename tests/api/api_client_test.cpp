@@ -1,25 +1,27 @@
 #include "api/api_client.h"
 #include "api/api_data_provider.h"
-#include "support/http_fixture.h"
 #include "api/translatable_error.h"
 #include "base/app_version.h"
 #include "base/type_name.h"
 #include "support/await.h"
+#include "support/http_fixture.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QTest>
 
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace softdesk {
 
 namespace {
 
-QString typeOf(const std::shared_ptr<const ApiException>& e) { return e ? demangledTypeName(typeid(*e)) : "none"; }
+QString typeOf(const std::shared_ptr<const ApiException>& e) {
+    return e ? demangledTypeName(typeid(*e)) : "none";
+}
 
 // The back-off's waits, recorded instead of slept.
 struct BackoffProbe {
@@ -61,6 +63,7 @@ private slots:
         QTest::addColumn<QString>("method");
         QTest::addColumn<QByteArray>("params");
         QTest::addColumn<QByteArray>("expected");
+        // clang-format off
         QTest::newRow("no params") << "getClientIP" << QByteArray()
                                    << QByteArray(R"({"id":"1","jsonrpc":"2.0","method":"getClientIP","params":{}})");
         QTest::newRow("member order kept")
@@ -69,6 +72,7 @@ private slots:
         QTest::newRow("floats keep the fraction")
             << "saveSettings" << QByteArray(R"({"appWidth":400.0,"z":1,"a":2})")
             << QByteArray(R"({"id":"1","jsonrpc":"2.0","method":"saveSettings","params":{"appWidth":400.0,"z":1,"a":2}})");
+        // clang-format on
     }
     void envelopeBytes() {
         QFETCH(QString, method);
@@ -112,6 +116,7 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("message");
+        // clang-format off
         QTest::newRow("400") << 400 << "UnauthorizedRequest" << "Unauthorized request error occurred";
         QTest::newRow("401") << 401 << "UnauthorizedRequest" << "Unauthorized request error occurred";
         QTest::newRow("403") << 403 << "UnauthorizedRequest" << "Unauthorized request error occurred";
@@ -125,6 +130,7 @@ private slots:
         QTest::newRow("405") << 405 << "UnexpectedError" << "Unexpected error occurred";
         QTest::newRow("502") << 502 << "UnexpectedError" << "Unexpected error occurred";
         QTest::newRow("504") << 504 << "UnexpectedError" << "Unexpected error occurred";
+        // clang-format on
     }
     void statusToException() {
         QFETCH(int, status);
@@ -150,6 +156,7 @@ private slots:
     void classification_data() {
         QTest::addColumn<int>("which");
         QTest::addColumn<QString>("type");
+        // clang-format off
         QTest::newRow("mistyped member") << 0 << "UnableToProcess";
         QTest::newRow("json type error") << 1 << "UnableToProcess";
         QTest::newRow("socket failure") << 2 << "NoInternetConnection";
@@ -164,6 +171,7 @@ private slots:
         QTest::newRow("bad response without status") << 11 << "UnexpectedError";
         QTest::newRow("program error") << 12 << "UnexpectedError";
         QTest::newRow("not JSON") << 13 << "UnexpectedError";
+        // clang-format on
     }
     void classification() {
         QFETCH(int, which);
@@ -196,7 +204,8 @@ private slots:
         QVERIFY(error);
         QCOMPARE(typeOf(ApiException::handleException(error)), type);
         // ApiResponse.error keeps an ApiException as it is.
-        QCOMPARE(typeOf(ApiResponse::error(std::make_exception_ptr(Conflict())).exception), QString("Conflict"));
+        QCOMPARE(typeOf(ApiResponse::error(std::make_exception_ptr(Conflict())).exception),
+                 QString("Conflict"));
     }
 
     void transportFailures() {
@@ -258,7 +267,8 @@ private slots:
         ApiClient client;
         BackoffProbe backoff;
         backoff.install(client);
-        for (int i = 0; i < 5; ++i) server.pushJson("{}", 500);
+        for (int i = 0; i < 5; ++i)
+            server.pushJson("{}", 500);
         test::await(client.get(server.url("/x")));
         QCOMPARE(client.errorCounter(), 1);
         QVERIFY(backoff.ranges.isEmpty());
@@ -296,9 +306,11 @@ private slots:
         QVERIFY(test::await(client.get(server.url("/x"))).data == Json("plain words"));
         // post/put want an object.
         server.pushJson("[1,2]");
-        QCOMPARE(typeOf(test::await(client.post(server.url(), Json::object())).exception), QString("UnexpectedError"));
+        QCOMPARE(typeOf(test::await(client.post(server.url(), Json::object())).exception),
+                 QString("UnexpectedError"));
         server.pushJson(R"({"error":"text"})");
-        QCOMPARE(typeOf(test::await(client.put(server.url(), Json::object())).exception), QString("UnexpectedError"));
+        QCOMPARE(typeOf(test::await(client.put(server.url(), Json::object())).exception),
+                 QString("UnexpectedError"));
         // A JSON-RPC success with "error": null.
         server.pushJson(R"({"id":"1","jsonrpc":"2.0","result":"1.2.3.4","error":null})");
         QVERIFY(test::await(client.rpc("getClientIP", server.url())).result() == Json("1.2.3.4"));
@@ -312,6 +324,7 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("thrown");
         QTest::addColumn<QString>("logLine");
+        // clang-format off
         QTest::newRow("ignored code 32404") << QByteArray(R"({"error":{"code":32404,"message":"No sips"}})")
                                             << "ErrorResponse:No sips" << R"([D] ApiClient:post error ignored: {"code":32404,"message":"No sips"})";
         QTest::newRow("ignored code -32000") << QByteArray(R"({"error":{"code":-32000,"message":"Busy"}})")
@@ -322,6 +335,7 @@ private slots:
                                  << "[W] ApiClient:post error: Oops";
         QTest::newRow("message not a text") << QByteArray(R"({"error":{"code":1,"message":7}})")
                                             << "UnableToProcess:Unable to process the data" << "[W] ApiClient:post error: 7";
+        // clang-format on
     }
     void rpcErrors() {
         QFETCH(QByteArray, answer);
@@ -333,7 +347,8 @@ private slots:
         test::LogCapture logs;
         QCOMPARE(thrownType([&] { test::await(client.rpc("m", server.url())); }), thrown);
         bool found = false;
-        for (const QString& line : logs.lines()) found = found || line.startsWith(logLine);
+        for (const QString& line : logs.lines())
+            found = found || line.startsWith(logLine);
         QVERIFY2(found, qPrintable(logs.lines().join('\n')));
         QCOMPARE(client.errorCounter(), 0);
     }
@@ -365,10 +380,12 @@ private slots:
     void elapsedText_data() {
         QTest::addColumn<int>("ms");
         QTest::addColumn<QString>("text");
+        // clang-format off
         QTest::newRow("2 s 5 ms") << 2005 << "2.5";
         QTest::newRow("65 s 40 ms") << 65040 << "5.40";
         QTest::newRow("zero") << 0 << "0.0";
         QTest::newRow("999 ms") << 999 << "0.999";
+        // clang-format on
     }
     void elapsedText() {
         QFETCH(int, ms);
@@ -386,9 +403,11 @@ private slots:
     void translatableErrors() {
         QCOMPARE(TranslatableError::getErrorByException(ErrorResponse("Text too long")),
                  (TranslatableError{"Maximum SMS message length reached.", false}));
-        QCOMPARE(TranslatableError::getErrorByException(ErrorResponse("Unknown")), (TranslatableError{"Unknown", false}));
-        QCOMPARE(TranslatableError::getErrorByException(ErrorResponse("Invalid to")),
-                 (TranslatableError{"Invalid sender or recipient number. Please try again or contact ", true}));
+        QCOMPARE(TranslatableError::getErrorByException(ErrorResponse("Unknown")),
+                 (TranslatableError{"Unknown", false}));
+        QCOMPARE(
+            TranslatableError::getErrorByException(ErrorResponse("Invalid to")),
+            (TranslatableError{"Invalid sender or recipient number. Please try again or contact ", true}));
         QCOMPARE(ErrorMapper::errorMap().size(), 10);
         QCOMPARE(NoInternetConnection().toString(), QString("No internet connection"));
     }

@@ -2,20 +2,20 @@
 // hand-over of a second launch's link, the window, the sleep notices, and
 // notifications and badge counts as the desktop receives them.
 
-#include "support/await.h"
-#include "base/app_config.h"
 #include "app/deep_linking/app_deep_linking.h"
 #include "app/notifications/notification_taskbar.h"
 #include "app/notifications/windows_notifications_manager.h"
 #include "app/window/app_window_manager.h"
 #include "app/window/desktop_sleep_helper.h"
-#include "support/fake_desktop.h"
+#include "base/app_config.h"
 #include "platform/launcher_badge.h"
-#include "support/private_bus.h"
 #include "platform/single_instance.h"
 #include "platform/sleep_monitor.h"
 #include "root/widget_app_window.h"
+#include "support/await.h"
+#include "support/fake_desktop.h"
 #include "support/log_capture.h"
+#include "support/private_bus.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -73,6 +73,7 @@ void DesktopServicesTest::cleaning_data() {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("expected");  // "" for none
     QTest::addColumn<QString>("logLine");
+    // clang-format off
     QTest::newRow("tel plus number") << "tel:+38 (044) 123-45-67" << "+380441234567" << "";
     QTest::newRow("tel encoded") << "tel:%2B380%20441" << "+380441" << "";
     QTest::newRow("callto name") << "callto:john_doe42" << "john_doe42" << "";
@@ -88,6 +89,7 @@ void DesktopServicesTest::cleaning_data() {
     QTest::newRow("mail link") << "mailto:a@b.c" << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Unsupported scheme mailto";
     QTest::newRow("empty") << "" << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Empty uri";
     QTest::newRow("no scheme") << "12345" << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Empty uri";
+    // clang-format on
 }
 
 void DesktopServicesTest::cleaning() {
@@ -98,13 +100,15 @@ void DesktopServicesTest::cleaning() {
     const auto value = AppDeepLinking::tryGetDeepLinkParamFromUri(link);
     QCOMPARE(value.value_or(QString()), expected);
     QCOMPARE(value.has_value(), !expected.isEmpty());
-    if (!logLine.isEmpty()) QVERIFY2(logs.messages().contains(logLine), qPrintable(logs.messages().join('\n')));
+    if (!logLine.isEmpty())
+        QVERIFY2(logs.messages().contains(logLine), qPrintable(logs.messages().join('\n')));
 }
 
 void DesktopServicesTest::linkDispatch_data() {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QStringList>("expected");  // "kind:values" of each handler call
     QTest::addColumn<bool>("clearsInitial");
+    // clang-format off
     QTest::newRow("tel dials") << "tel:+1 (234) 567" << QStringList{"voip:+1234567"} << false;
     QTest::newRow("vxmsg dials like tel") << "vxmsg:+1234567" << QStringList{"voip:+1234567"} << false;
     QTest::newRow("other scheme") << "https://example.com/+123" << QStringList{} << false;
@@ -120,6 +124,7 @@ void DesktopServicesTest::linkDispatch_data() {
     QTest::newRow("oauth code") << "vexmoor-oauth://oauth?code=4/0AbC-d_e" << QStringList{"oauth:4/0AbC-d_e"} << true;
     QTest::newRow("oauth without code") << "vexmoor-oauth://oauth?state=1" << QStringList{} << true;
     QTest::newRow("oauth code with blank") << "vexmoor-oauth://oauth?code=a%20b" << QStringList{} << true;
+    // clang-format on
 }
 
 void DesktopServicesTest::linkDispatch() {
@@ -134,12 +139,14 @@ void DesktopServicesTest::linkDispatch() {
     QCOMPARE(links.getInitialNumber().value_or(QString()), QString("+1999"));
 
     QStringList calls;
-    links.addVoIPHandler(std::make_shared<AppDeepLinking::VoIPHandler>([&](const QString& n) { calls << "voip:" + n; }));
+    links.addVoIPHandler(
+        std::make_shared<AppDeepLinking::VoIPHandler>([&](const QString& n) { calls << "voip:" + n; }));
     links.addVoIPSpyCallHandler(std::make_shared<AppDeepLinking::VoIPSpyCallHandler>(
         [&](const QString& n, const QString& s, const std::optional<QString>& c) {
             calls << "spy:" + n + "|" + s + "|" + c.value_or("-");
         }));
-    links.addOauthHandler(std::make_shared<AppDeepLinking::OauthHandler>([&](const QString& c) { calls << "oauth:" + c; }));
+    links.addOauthHandler(
+        std::make_shared<AppDeepLinking::OauthHandler>([&](const QString& c) { calls << "oauth:" + c; }));
     links.receiveLink(link);
     QCOMPARE(calls, expected);
     QCOMPARE(links.getInitialNumber().has_value(), !clearsInitial);
@@ -149,8 +156,10 @@ void DesktopServicesTest::failingHandlerDoesNotStopOthers() {
     AppDeepLinking links;
     test::LogCapture logs;
     QStringList calls;
-    links.addVoIPHandler(std::make_shared<AppDeepLinking::VoIPHandler>([](const QString&) { throw std::runtime_error("boom"); }));
-    links.addVoIPHandler(std::make_shared<AppDeepLinking::VoIPHandler>([&](const QString& n) { calls << n; }));
+    links.addVoIPHandler(std::make_shared<AppDeepLinking::VoIPHandler>(
+        [](const QString&) { throw std::runtime_error("boom"); }));
+    links.addVoIPHandler(
+        std::make_shared<AppDeepLinking::VoIPHandler>([&](const QString& n) { calls << n; }));
     links.receiveLink("tel:101");
     QCOMPARE(calls, QStringList{"101"});
     QVERIFY(!logs.matching("AppDeepLinking:uriLinkStream:voipHandler").isEmpty());
@@ -172,12 +181,14 @@ void DesktopServicesTest::oauthHandlerRemoval() {
 
 void DesktopServicesTest::startLinkIsKeptNotDialled() {
     int dialled = 0;
-    appDeepLinking().addVoIPHandler(std::make_shared<AppDeepLinking::VoIPHandler>([&](const QString&) { ++dialled; }));
+    appDeepLinking().addVoIPHandler(
+        std::make_shared<AppDeepLinking::VoIPHandler>([&](const QString&) { ++dialled; }));
     softdesk::test::await(appDeepLinking().ensureInitialized());
     QVERIFY(appDeepLinking().initialized());
     QVERIFY(!appDeepLinking().handedOver());
     QCOMPARE(appDeepLinking().getInitialNumber().value_or(QString()), QString("+123456789"));
-    QCOMPARE(appDeepLinking().getInitialNumber().value_or(QString()), QString("+123456789"));  // reading keeps it
+    QCOMPARE(appDeepLinking().getInitialNumber().value_or(QString()),
+             QString("+123456789"));  // reading keeps it
     QCOMPARE(dialled, 0);
 }
 
@@ -190,7 +201,8 @@ void DesktopServicesTest::secondLaunchHandsOverItsLink() {
     QCOMPARE(int(st.st_mode & 077), 0);
 
     QStringList dialled;
-    appDeepLinking().addVoIPHandler(std::make_shared<AppDeepLinking::VoIPHandler>([&](const QString& n) { dialled << n; }));
+    appDeepLinking().addVoIPHandler(
+        std::make_shared<AppDeepLinking::VoIPHandler>([&](const QString& n) { dialled << n; }));
     QProcess second;
     second.setProgram(QCoreApplication::applicationFilePath());
     second.setArguments({"--second-launch", socket, "callto:+44 (20) 7946-0018"});
@@ -219,11 +231,13 @@ void DesktopServicesTest::windowSizeAndLimits_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<QSize>("expected");
+    // clang-format off
     QTest::newRow("defaults") << 400 << 710 << QSize(400, 710);
     QTest::newRow("smallest") << 320 << 568 << QSize(320, 568);
     QTest::newRow("largest") << 600 << 800 << QSize(600, 800);
     QTest::newRow("too big is bounded") << 1920 << 1080 << QSize(600, 800);
     QTest::newRow("too small is bounded") << 100 << 100 << QSize(320, 568);
+    // clang-format on
 }
 
 void DesktopServicesTest::windowSizeAndLimits() {
@@ -285,9 +299,19 @@ void DesktopServicesTest::sleepHelper() {
         QVERIFY(login.isCurrent());
     }
     int shellWoke = 0, shellTerminate = 0;
-    DesktopSleepHelper older([&]() -> QCoro::Task<> { ++loginWoke; co_return; });
-    DesktopSleepHelper shell([&]() -> QCoro::Task<> { ++shellWoke; co_return; },
-                             [&]() -> QCoro::Task<> { ++shellTerminate; co_return; });
+    DesktopSleepHelper older([&]() -> QCoro::Task<> {
+        ++loginWoke;
+        co_return;
+    });
+    DesktopSleepHelper shell(
+        [&]() -> QCoro::Task<> {
+            ++shellWoke;
+            co_return;
+        },
+        [&]() -> QCoro::Task<> {
+            ++shellTerminate;
+            co_return;
+        });
     QVERIFY(!older.isCurrent());
     emit monitor.notification("woke_up");
     emit monitor.notification("terminate_app");
@@ -335,11 +359,13 @@ void DesktopServicesTest::badgeCounts_data() {
     QTest::addColumn<bool>("countVisible");
     QTest::addColumn<qint64>("shown");
     QTest::addColumn<bool>("urgent");
+    // clang-format off
     QTest::newRow("9") << 9 << true << qint64(9) << false;
     QTest::newRow("10") << 10 << true << qint64(10) << false;
     QTest::newRow("57") << 57 << true << qint64(57) << false;
     QTest::newRow("0 shows the dot") << 0 << false << qint64(0) << true;
     QTest::newRow("-1 shows the dot") << -1 << false << qint64(0) << true;
+    // clang-format on
 }
 
 void DesktopServicesTest::badgeCounts() {

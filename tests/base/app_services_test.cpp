@@ -1,8 +1,8 @@
-#include "base/app_lifecycle.h"
 #include "app/mobile_call_screen/mobile_call_screen.h"
 #include "app/push_managers/push_manager.h"
-#include "support/log_capture.h"
+#include "base/app_lifecycle.h"
 #include "support/await.h"
+#include "support/log_capture.h"
 #include "support/test_main.h"
 
 #include <QCoroTimer>
@@ -90,7 +90,9 @@ private slots:
         test::await(s.ensureInitialized());
         test::await(s.ensureInitialized());
         QCOMPARE(s.runs, 0);
-        QCOMPARE(logs.matching("ScriptedService:ensureInitialized is not current platform (linux) compliant").size(), 2);
+        QCOMPARE(logs.matching("ScriptedService:ensureInitialized is not current platform (linux) compliant")
+                     .size(),
+                 2);
     }
 
     void desktopFamiliesAreNotCompliant() {

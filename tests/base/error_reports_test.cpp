@@ -37,7 +37,8 @@ public:
                 const int end = request.indexOf("\r\n\r\n");
                 if (end < 0) return;
                 const int lenAt = request.toLower().indexOf("content-length:");
-                const int len = request.mid(lenAt + 15, request.indexOf("\r\n", lenAt) - lenAt - 15).trimmed().toInt();
+                const int len =
+                    request.mid(lenAt + 15, request.indexOf("\r\n", lenAt) - lenAt - 15).trimmed().toInt();
                 if (request.size() < end + 4 + len) return;
                 s->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
                 s->disconnectFromHost();
@@ -54,6 +55,7 @@ private slots:
     void filter_data() {
         QTest::addColumn<QByteArray>("event");
         QTest::addColumn<bool>("sent");
+        // clang-format off
         QTest::newRow("plain error") << QByteArray(eventWith("StateError", "bad state").dump().c_str()) << true;
         QTest::newRow("reason phrase any case")
             << QByteArray(eventWith("Error", "SIP: INVALID Reason_Phrase in reply").dump().c_str()) << false;
@@ -62,6 +64,7 @@ private slots:
         QTest::newRow("no message, listed type") << QByteArray(eventWith("ConnectTimeout", nullptr).dump().c_str())
                                                  << true;
         QTest::newRow("no exception") << QByteArray(R"({"message":"hello"})") << true;
+        // clang-format on
     }
     void filter() {
         QFETCH(QByteArray, event);
@@ -72,7 +75,8 @@ private slots:
     void dsnGivesEnvelopeEndpoint() {
         ErrorReports reports;
         QVERIFY(reports.start("https://abc123@errors.example.test/base/42"));
-        QCOMPARE(reports.envelopeUrl().toString(), QString("https://errors.example.test/base/api/42/envelope/"));
+        QCOMPARE(reports.envelopeUrl().toString(),
+                 QString("https://errors.example.test/base/api/42/envelope/"));
         QVERIFY(!reports.start("not a dsn"));
         QVERIFY(!reports.isEnabled());
         QVERIFY(reports.start(""));  // off
@@ -91,7 +95,8 @@ private slots:
         QCOMPARE(sent.first().first().toInt(), 200);
         const QByteArray req = server.request;
         QVERIFY(req.startsWith("POST /api/7/envelope/ HTTP/1.1"));
-        QVERIFY(req.contains("X-Sentry-Auth: Sentry sentry_version=7, sentry_client=softdesk/1.0, sentry_key=pubkey"));
+        QVERIFY(req.contains(
+            "X-Sentry-Auth: Sentry sentry_version=7, sentry_client=softdesk/1.0, sentry_key=pubkey"));
         QVERIFY(req.contains("application/x-sentry-envelope"));
         const QList<QByteArray> lines = req.mid(req.indexOf("\r\n\r\n") + 4).split('\n');
         QVERIFY(lines.size() >= 3);
@@ -102,7 +107,8 @@ private slots:
         QCOMPARE(item["type"].get<std::string>(), std::string("event"));
         QCOMPARE(item["length"].get<int>(), lines[2].size());
         QCOMPARE(event["exception"]["values"][0]["type"].get<std::string>(), std::string("ServerError"));
-        QCOMPARE(event["exception"]["values"][0]["value"].get<std::string>(), std::string("kept until start"));
+        QCOMPARE(event["exception"]["values"][0]["value"].get<std::string>(),
+                 std::string("kept until start"));
         QCOMPARE(event["contexts"]["version"]["name"].get<std::string>(), std::string("softdesk"));
         QCOMPARE(event["release"].get<std::string>(), std::string("rel-1"));
     }

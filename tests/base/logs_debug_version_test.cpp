@@ -34,6 +34,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("expected");
+        // clang-format off
         QTest::newRow("debug") << int(LogLevel::Debug) << 123000 << "A:b" << ""
                                << "[D] TIME: 2026-03-04T05:06:07.123 A:b";
         QTest::newRow("microseconds kept") << int(LogLevel::Info) << 123456 << "A:b" << ""
@@ -46,6 +47,7 @@ private slots:
                                << "[T] TIME: 2026-03-04T05:06:07.000001 t";
         QTest::newRow("fatal") << int(LogLevel::Fatal) << 0 << "f" << "e"
                                << "[FATAL] TIME: 2026-03-04T05:06:07.000 f  ERROR: e";
+        // clang-format on
     }
     void logLineFormat() {
         QFETCH(int, level);
@@ -54,7 +56,8 @@ private slots:
         QFETCH(QString, error);
         QFETCH(QString, expected);
         const auto t = localTime(2026, 3, 4, 5, 6, 7, micros);
-        QCOMPARE(AppLogs::formatLine(LogLevel(level), t, message, error.isEmpty() ? ErrorInfo() : ErrorInfo(error)),
+        QCOMPARE(AppLogs::formatLine(LogLevel(level), t, message,
+                                     error.isEmpty() ? ErrorInfo() : ErrorInfo(error)),
                  expected);
     }
 
@@ -90,6 +93,7 @@ private slots:
         QTest::addColumn<bool>("encryption");
         QTest::addColumn<bool>("sipLogs");
         QTest::addColumn<QString>("proxy");  // "-" for absent
+        // clang-format off
         QTest::newRow("no file keys") << QByteArray("") << false << true << false << "-";
         QTest::newRow("TRUE in capitals") << QByteArray("QVD_DEBUG=TRUE") << true << true << false << "-";
         QTest::newRow("yes is not true") << QByteArray("QVD_DEBUG=yes") << false << true << false << "-";
@@ -103,6 +107,7 @@ private slots:
         QTest::newRow("proxy ignored without debug") << QByteArray("DEBUG_PROXY=h:1") << false << true << false << "-";
         QTest::newRow("comments and quotes") << QByteArray("# flags\nexport QVD_DEBUG=\"true\"\n\nSIP_LOGS='true'")
                                              << true << true << true << "-";
+        // clang-format on
     }
     void debugFlags() {
         QFETCH(QByteArray, file);
@@ -127,8 +132,10 @@ private slots:
     void unreadableDebugFileGivesDefaults_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("content");
+        // clang-format off
         QTest::newRow("missing") << "missing.env" << QByteArray();
         QTest::newRow("malformed") << "bad.env" << QByteArray("QVD_DEBUG=true\nthis is not a pair");
+        // clang-format on
     }
     void unreadableDebugFileGivesDefaults() {
         QFETCH(QString, path);
@@ -145,16 +152,19 @@ private slots:
         QVERIFY(flags.initialized());
         QVERIFY(!flags.debugMode());
         QVERIFY(flags.localStorageEncryption());
-        QCOMPARE(QString::fromStdString(flags.toJson().dump()),
-                 R"({"QVD_DEBUG":false,"LOCAL_STORAGE_ENCRYPTION":true,"SIP_LOGS":false,"DEBUG_PROXY":null})");
+        QCOMPARE(
+            QString::fromStdString(flags.toJson().dump()),
+            R"({"QVD_DEBUG":false,"LOCAL_STORAGE_ENCRYPTION":true,"SIP_LOGS":false,"DEBUG_PROXY":null})");
     }
 
     void versionTexts_data() {
         QTest::addColumn<QString>("commit");
         QTest::addColumn<QString>("userAgent");
+        // clang-format off
         QTest::newRow("long commit") << "0123456789abcdef0123456789abcdef01234567"
                                      << "JsSIP L vexmoor-softdesk-test 1.0.0 main 0123456";
         QTest::newRow("short commit") << "abcde" << "JsSIP L vexmoor-softdesk-test 1.0.0 main abcde";
+        // clang-format on
     }
     void versionTexts() {
         QFETCH(QString, commit);

@@ -1,6 +1,6 @@
 #include "bloc/base/base_bloc.h"
-#include "support/log_capture.h"
 #include "support/await.h"
+#include "support/log_capture.h"
 #include "support/test_main.h"
 
 #include <QCoroTimer>

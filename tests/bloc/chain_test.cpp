@@ -1,6 +1,6 @@
 #include "bloc/base/abstract_events_bloc.h"
-#include "support/log_capture.h"
 #include "support/await.h"
+#include "support/log_capture.h"
 #include "support/test_main.h"
 
 namespace softdesk {
@@ -17,7 +17,8 @@ public:
 
 class ListeningBloc : public AbstractEventsBloc<Idle> {
 public:
-    explicit ListeningBloc(EventsRepository* events) : AbstractEventsBloc<Idle>(events, "ListeningBloc", Idle{}) {}
+    explicit ListeningBloc(EventsRepository* events)
+        : AbstractEventsBloc<Idle>(events, "ListeningBloc", Idle{}) {}
     void onPausedLifecycle() override {
         AbstractEventsBloc<Idle>::onPausedLifecycle();
         ++paused;
@@ -78,7 +79,7 @@ private slots:
         QuietBloc bloc(&events);
         test::await(bloc.close());
         QCOMPARE(logs.matching("QuietBloc:"), QStringList({"QuietBloc:constructor", "QuietBloc:addListeners",
-                                                          "QuietBloc:close", "QuietBloc:removeListeners"}));
+                                                           "QuietBloc:close", "QuietBloc:removeListeners"}));
     }
 
     void overridesHearTheirSignalsUntilClose() {

@@ -29,10 +29,17 @@ private slots:
         provider.addListener(first);
         provider.addListener(second);
         test::LogCapture logs;
-        provider.onData(msg(R"({"eventid":"call","text":{"clientId":"c1","caller":"380501112233","to":"101"}})"));
+        provider.onData(
+            msg(R"({"eventid":"call","text":{"clientId":"c1","caller":"380501112233","to":"101"}})"));
         QCOMPARE(calls, QStringList({"first", "second:c1,380501112233,101"}));
-        QCOMPARE(logs.linesMatching("[E] DesktopEventsDataProvider:onData:listeners data:{\"eventid\":\"call\"").size(), 1);
-        QCOMPARE(logs.linesMatching("[D] DesktopEventsDataProvider:onData event:call text:{\"clientId\":\"c1\"").size(), 1);
+        QCOMPARE(
+            logs.linesMatching("[E] DesktopEventsDataProvider:onData:listeners data:{\"eventid\":\"call\"")
+                .size(),
+            1);
+        QCOMPARE(
+            logs.linesMatching("[D] DesktopEventsDataProvider:onData event:call text:{\"clientId\":\"c1\"")
+                .size(),
+            1);
         QVERIFY(logs.linesMatching("listeners:2").size() == 1);
     }
 
@@ -42,17 +49,21 @@ private slots:
         QTest::addColumn<int>("errors");
         QTest::addColumn<int>("warnings");
         // Each listener fails on its own.
+        // clang-format off
         QTest::newRow("call without to") << msg(R"({"eventid":"call","text":{"clientId":"c","caller":"1"}})")
                                          << "[E] DesktopEventsDataProvider:onData:listeners data:" << 3 << 0;
         QTest::newRow("mistyped member") << msg(R"({"eventid":"transferCall","text":{"originClid":5,"caller":"1"}})")
                                          << "[E] DesktopEventsDataProvider:onData:listeners data:" << 3 << 0;
         QTest::newRow("unknown event") << msg(R"({"eventid":"weather","text":{}})")
                                        << "[W] DesktopEventsDataProvider:onData Unknown event:weather" << 0 << 3;
+        // clang-format on
         // The whole dispatch fails once.
+        // clang-format off
         QTest::newRow("not JSON") << msg("hello {") << "[E] DesktopEventsDataProvider:onData data:hello {" << 1 << 0;
         QTest::newRow("no eventid") << msg(R"({"text":{}})") << "[E] DesktopEventsDataProvider:onData data:" << 1 << 0;
         QTest::newRow("eventid not a text") << msg(R"({"eventid":3})") << "[E] DesktopEventsDataProvider:onData data:"
                                             << 1 << 0;
+        // clang-format on
     }
     void badMessages() {
         QFETCH(QString, message);
@@ -78,6 +89,7 @@ private slots:
     void dispatchTable_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("expected");
+        // clang-format off
         QTest::newRow("call") << msg(R"({"eventid":"call","text":{"clientId":"c","caller":"from","to":"to"}})")
                               << "onCallEvent(c,from,to)";
         QTest::newRow("outboundCall") << msg(R"({"eventid":"outboundCall","text":{"to":"555","from":"101"}})")
@@ -106,6 +118,7 @@ private slots:
                                      << "onStaffWasAddedToPowerDialer(s2)";
         QTest::newRow("staff removed") << msg(R"({"eventid":"staffWasRemovedFromPowerDialer","sipname":"s3"})")
                                        << "onStaffWasRemovedFromPowerDialer(s3)";
+        // clang-format on
     }
     void dispatchTable() {
         QFETCH(QString, message);
@@ -115,23 +128,37 @@ private slots:
         l->onNewDialogEvent = [&] { seen << "onNewDialogEvent()"; };
         l->onDialogTakenEvent = [&] { seen << "onDialogTakenEvent()"; };
         l->onDialogClosedEvent = [&] { seen << "onDialogClosedEvent()"; };
-        l->onCallEvent = [&](QString a, QString b, QString c) { seen << "onCallEvent(" + a + "," + b + "," + c + ")"; };
-        l->onOutBoundCallEvent = [&](QString a, QString b) { seen << "onOutBoundCallEvent(" + a + "," + b + ")"; };
+        l->onCallEvent = [&](QString a, QString b, QString c) {
+            seen << "onCallEvent(" + a + "," + b + "," + c + ")";
+        };
+        l->onOutBoundCallEvent = [&](QString a, QString b) {
+            seen << "onOutBoundCallEvent(" + a + "," + b + ")";
+        };
         l->onLiveEvent = [&](QString a) { seen << "onLiveEvent(" + a + ")"; };
-        l->onCrmData = [&](QString a, Json t) { seen << "onCrmData(" + a + "," + QString::fromStdString(t.dump()) + ")"; };
+        l->onCrmData = [&](QString a, Json t) {
+            seen << "onCrmData(" + a + "," + QString::fromStdString(t.dump()) + ")";
+        };
         l->onTransferCall = [&](QString a, QString b) { seen << "onTransferCall(" + a + "," + b + ")"; };
         l->onContactsSyncedMiniCrm = [&] { seen << "onContactsSyncedMiniCrm()"; };
         l->onChatMessage = [&](MessengerWSSDialogChat c) {
             Json messages = Json::array();
-            for (const Json& m : c.messages) messages.push_back(m);
-            seen << "onChatMessage(" + c.dialogId + "," + c.client + "," + QString::fromStdString(messages.dump()) + ")";
+            for (const Json& m : c.messages)
+                messages.push_back(m);
+            seen << "onChatMessage(" + c.dialogId + "," + c.client + "," +
+                        QString::fromStdString(messages.dump()) + ")";
         };
-        l->onReceivedPhoneNumber = [&](QString a, QString b) { seen << "onReceivedPhoneNumber(" + a + "," + b + ")"; };
+        l->onReceivedPhoneNumber = [&](QString a, QString b) {
+            seen << "onReceivedPhoneNumber(" + a + "," + b + ")";
+        };
         l->onReceivedClientData = [&](QString a, std::optional<QString> b) {
             seen << "onReceivedClientData(" + a + "," + b.value_or("none") + ")";
         };
-        l->onStaffWasRemovedFromPowerDialer = [&](QString a) { seen << "onStaffWasRemovedFromPowerDialer(" + a + ")"; };
-        l->onStaffWasAddedToPowerDialer = [&](QString a) { seen << "onStaffWasAddedToPowerDialer(" + a + ")"; };
+        l->onStaffWasRemovedFromPowerDialer = [&](QString a) {
+            seen << "onStaffWasRemovedFromPowerDialer(" + a + ")";
+        };
+        l->onStaffWasAddedToPowerDialer = [&](QString a) {
+            seen << "onStaffWasAddedToPowerDialer(" + a + ")";
+        };
         l->onPowerDialerHasNewNumbers = [&](QString a) { seen << "onPowerDialerHasNewNumbers(" + a + ")"; };
         DesktopEventsDataProvider provider;
         provider.addListener(l);
@@ -151,7 +178,8 @@ private slots:
         QCOMPARE(logs.linesMatching("[E] ").size(), 0);
         // ...except the two events every listener must handle.
         provider.onData(msg(R"({"eventid":"new_dialog_tarn"})"));
-        provider.onData(msg(R"({"eventid":"message_from_tarn","text":{"dialog_id":"d","client":"c","messages":[]}})"));
+        provider.onData(
+            msg(R"({"eventid":"message_from_tarn","text":{"dialog_id":"d","client":"c","messages":[]}})"));
         QCOMPARE(logs.linesMatching("[E] DesktopEventsDataProvider:onData:listeners data:").size(), 2);
     }
 

@@ -12,8 +12,6 @@
 #include "bloc/voip/voip_bloc.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
-#include "support/local_service_process.h"
-#include "support/audio_probe.h"
 #include "media/gst_support.h"
 #include "media/webrtc_session.h"
 #include "media/webrtc_session_factory.h"
@@ -23,13 +21,15 @@
 #include "repositories/telephony_data_store_repository.h"
 #include "repositories/user_repository.h"
 #include "services/storage/preferences_local_storage.h"
-#include "support/kamailio_rig.h"
 #include "sip/sip_call.h"
 #include "sip/sip_uri.h"
+#include "support/audio_probe.h"
 #include "support/await.h"
+#include "support/e2e_softphone.h"
+#include "support/kamailio_rig.h"
+#include "support/local_service_process.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
-#include "support/e2e_softphone.h"
 #include "support/voip_engine_fixture.h"
 
 #include <QTemporaryDir>
@@ -67,7 +67,9 @@ private:
         o.makeInput = [tone] { return media::test::makeTone(tone); };
         // Sessions build their speakers when they start, in the order they
         // were made here.
-        o.makeOutput = [probes, built = std::make_shared<size_t>(0)] { return probes->at((*built)++)->makeSink(); };
+        o.makeOutput = [probes, built = std::make_shared<size_t>(0)] {
+            return probes->at((*built)++)->makeSink();
+        };
         o.localAddresses = {QStringLiteral("127.0.0.1")};
         return o;
     }
@@ -127,7 +129,8 @@ private slots:
     void init() { _logs = std::make_unique<test::LogCapture>(); }
     void cleanup() {
         if (QTest::currentTestFailed()) {
-            for (const QString& line : _logs->messages().mid(std::max<qsizetype>(0, _logs->messages().size() - 80)))
+            for (const QString& line :
+                 _logs->messages().mid(std::max<qsizetype>(0, _logs->messages().size() - 80)))
                 qInfo("%s", qPrintable(line.left(600)));
         }
         _logs.reset();
@@ -201,14 +204,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(received(*_logs, "REFER ").size(), 2, 8000);
         const QStringList refers = received(*_logs, "REFER ");
         const QString replaces = "Refer-To: <sip:103@127.0.0.1:5071?Replaces=" +
-                                 QString::fromLatin1(sip::escapeUriHeaderValue(callId.toUtf8())) + "%3Bto-tag%3D" +
-                                 remoteTag + "%3Bfrom-tag%3D" + localTag + ">";
+                                 QString::fromLatin1(sip::escapeUriHeaderValue(callId.toUtf8())) +
+                                 "%3Bto-tag%3D" + remoteTag + "%3Bfrom-tag%3D" + localTag + ">";
         QVERIFY2(refers[1].contains("REFER sip:104@"), qPrintable(refers[1]));  // on the held leg, to B
         QVERIFY2(refers[1].contains(replaces), qPrintable(replaces + "\n" + refers[1]));
         QVERIFY2(refers[1].contains("Referred-By: <sip:104@127.0.0.1>"), qPrintable(refers[1]));
         QCOMPARE(ab->extendedStatus, ExtendedCallStatuses::ended);
         QCOMPARE(ac->extendedStatus, ExtendedCallStatuses::ended);
-        QVERIFY(a.s().callingCalls->isEmpty() && b.s().callingCalls->isEmpty() && c.s().callingCalls->isEmpty());
+        QVERIFY(a.s().callingCalls->isEmpty() && b.s().callingCalls->isEmpty() &&
+                c.s().callingCalls->isEmpty());
         QTRY_VERIFY(a.s().isCloseCallView && b.s().isCloseCallView && c.s().isCloseCallView);
     }
 };

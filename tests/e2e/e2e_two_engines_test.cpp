@@ -7,8 +7,6 @@
 #include "bloc/voip/voip_bloc.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
-#include "support/local_service_process.h"
-#include "support/audio_probe.h"
 #include "media/gst_support.h"
 #include "media/webrtc_session.h"
 #include "media/webrtc_session_factory.h"
@@ -21,11 +19,13 @@
 #include "root/qvd_app.h"
 #include "root/repository_providers.h"
 #include "services/storage/preferences_local_storage.h"
-#include "support/kamailio_rig.h"
 #include "sip/sip_call.h"
+#include "support/audio_probe.h"
 #include "support/await.h"
-#include "support/test_main.h"
 #include "support/e2e_softphone.h"
+#include "support/kamailio_rig.h"
+#include "support/local_service_process.h"
+#include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
 
 #include <QSignalSpy>
@@ -119,7 +119,8 @@ private slots:
         QCOMPARE(in->number, QString("101"));
         QTRY_COMPARE_WITH_TIMEOUT(in->extendedStatus, ExtendedCallStatuses::connecting, 8000);
         QVERIFY(b.player.playing);
-        QTRY_COMPARE(b.desktop.notifications.value(0), QString("Dear Manager: You have an incoming call from 101"));
+        QTRY_COMPARE(b.desktop.notifications.value(0),
+                     QString("Dear Manager: You have an incoming call from 101"));
         QTRY_VERIFY_WITH_TIMEOUT(a.player.played.contains("ringing.mp3 loop"), 8000);  // ring-back on 180
 
         // Answer: audio both ways.
@@ -187,11 +188,11 @@ private slots:
         QVERIFY(chosen);
         const QString sipPassword =
             test::await(auth.authSips("demouser", "Softdesk-demo-1", {"102"}, LoginType::credentials));
-        auth.authorization(User::fromAccount(*chosen, AppStatus::online, "demouser", "Softdesk-demo-1", sipPassword,
-                                             "102", std::nullopt, std::nullopt, chosen->apiToken,
-                                             chosen->crmIntegrationExists, chosen->crmIntegrationEnabled,
-                                             std::nullopt, LoginType::credentials),
-                           accounts);
+        auth.authorization(
+            User::fromAccount(*chosen, AppStatus::online, "demouser", "Softdesk-demo-1", sipPassword, "102",
+                              std::nullopt, std::nullopt, chosen->apiToken, chosen->crmIntegrationExists,
+                              chosen->crmIntegrationEnabled, std::nullopt, LoginType::credentials),
+            accounts);
         QTRY_VERIFY_WITH_TIMEOUT(app.coreScope() && app.coreScope()->voipBloc(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(app.coreScope()->voipBloc()->state().kamailioRegistrationStatus,
                                   KamailioRegistrationStatus::registered, 10000);

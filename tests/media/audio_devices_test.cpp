@@ -4,13 +4,13 @@
 // the server's own view of the streams.
 
 #include "media/audio_devices.h"
-#include "support/audio_probe.h"
 #include "media/gst_support.h"
 #include "media/pulse_control.h"
-#include "support/pulse_fixture.h"
 #include "media/webrtc_session.h"
 #include "media/webrtc_session_factory.h"
+#include "support/audio_probe.h"
 #include "support/await.h"
+#include "support/pulse_fixture.h"
 
 #include <QEventLoop>
 #include <QSignalSpy>
@@ -44,8 +44,7 @@ class AudioDevicesTest : public QObject {
         for (const QString& line :
              _pulse.pactl({QStringLiteral("list"), QStringLiteral("short"), what}).split('\n')) {
             const QStringList f = line.split('\t');
-            if (f.size() > 1 && f[1] == name)
-                return f[0];
+            if (f.size() > 1 && f[1] == name) return f[0];
         }
         return {};
     }
@@ -56,8 +55,7 @@ class AudioDevicesTest : public QObject {
         for (const QString& line :
              _pulse.pactl({QStringLiteral("list"), QStringLiteral("short"), what}).split('\n')) {
             const QStringList f = line.split('\t');
-            if (f.size() > 1)
-                result << f[1];
+            if (f.size() > 1) result << f[1];
         }
         return result;
     }
@@ -117,9 +115,11 @@ private slots:
     void checksTheMicrophone_data() {
         QTest::addColumn<QString>("device");
         QTest::addColumn<bool>("works");
+        // clang-format off
         QTest::newRow("default") << QString() << true;
         QTest::newRow("by id") << QStringLiteral("softdesk_mic") << true;
         QTest::newRow("unknown") << QStringLiteral("no_such_source") << false;
+        // clang-format on
     }
 
     void checksTheMicrophone() {

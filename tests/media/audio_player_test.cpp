@@ -2,8 +2,8 @@
 // input, and playback on the chosen device of a private PulseAudio daemon.
 
 #include "media/audio_player.h"
-#include "support/audio_probe.h"
 #include "media/gst_support.h"
+#include "support/audio_probe.h"
 #include "support/pulse_fixture.h"
 
 #include <QFile>
@@ -44,8 +44,7 @@ class AudioPlayerTest : public QObject {
         for (const QString& line :
              _pulse.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")})
                  .split('\n'))
-            if (const QStringList f = line.split('\t'); f.size() > 1)
-                result << f[1];
+            if (const QStringList f = line.split('\t'); f.size() > 1) result << f[1];
         return result;
     }
 
@@ -60,9 +59,11 @@ private slots:
     void builtInSoundsPlayOnce_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<double>("seconds");
+        // clang-format off
         QTest::newRow("ring-tone") << QStringLiteral("ringtone.mp3") << 3.0;
         QTest::newRow("ring-back") << QStringLiteral("ringing.mp3") << 5.0;
         QTest::newRow("busy") << QStringLiteral("busy.wav") << 3.0;
+        // clang-format on
     }
 
     void builtInSoundsPlayOnce() {
@@ -140,8 +141,7 @@ private slots:
         for (const QString& line :
              _pulse.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")})
                  .split('\n'))
-            if (line.contains(QLatin1String("softdesk_headset")))
-                headset = line.section('\t', 0, 0);
+            if (line.contains(QLatin1String("softdesk_headset"))) headset = line.section('\t', 0, 0);
         QVERIFY(!headset.isEmpty());
 
         AudioPlayer player;

@@ -4,11 +4,11 @@
 // right frequency, DTMF from the browser, and hold from either side.
 // Skipped when chromium or the driver's node modules are missing.
 
-#include "support/audio_probe.h"
 #include "media/gst_support.h"
 #include "media/sdp_text.h"
 #include "media/webrtc_session.h"
 #include "media/webrtc_session_factory.h"
+#include "support/audio_probe.h"
 #include "support/await.h"
 
 #include <QEventLoop>
@@ -46,11 +46,9 @@ public:
     }
 
     ~Browser() {
-        if (_process.state() == QProcess::NotRunning)
-            return;
+        if (_process.state() == QProcess::NotRunning) return;
         request({{QStringLiteral("cmd"), QStringLiteral("quit")}}, 5000);
-        if (!_process.waitForFinished(10000))
-            _process.kill();
+        if (!_process.waitForFinished(10000)) _process.kill();
         _process.waitForFinished(2000);
     }
 
@@ -61,10 +59,8 @@ public:
 
     QString sdp(const QString& cmd, const QString& sdp = {}, const QString& direction = {}) {
         QJsonObject m{{QStringLiteral("cmd"), cmd}};
-        if (!sdp.isEmpty())
-            m[QStringLiteral("sdp")] = sdp;
-        if (!direction.isEmpty())
-            m[QStringLiteral("direction")] = direction;
+        if (!sdp.isEmpty()) m[QStringLiteral("sdp")] = sdp;
+        if (!direction.isEmpty()) m[QStringLiteral("direction")] = direction;
         const QJsonObject r = request(m);
         if (!r.value(QStringLiteral("ok")).toBool())
             qWarning("browser %s: %s", qPrintable(cmd),
@@ -142,8 +138,7 @@ class BrowserPeerTest : public QObject {
 
 private slots:
     void initTestCase() {
-        if (!QFile::exists(QStringLiteral("/usr/bin/chromium")))
-            QSKIP("chromium is not installed");
+        if (!QFile::exists(QStringLiteral("/usr/bin/chromium"))) QSKIP("chromium is not installed");
         if (!QFile::exists(browserDir() + QStringLiteral("/node_modules/playwright-core")))
             QSKIP("run npm ci in testing/browser first");
         ensureGstInitialized();
@@ -158,8 +153,7 @@ private slots:
     }
 
     void init() {
-        if (_browser)
-            _browser->request({{QStringLiteral("cmd"), QStringLiteral("reset")}});
+        if (_browser) _browser->request({{QStringLiteral("cmd"), QStringLiteral("reset")}});
     }
 
     void cleanupTestCase() { _browser.reset(); }
@@ -176,8 +170,7 @@ private slots:
         QCOMPARE(sdp::payloadType(answer, QStringLiteral("telephone-event"), 48000), dtmf);
         browser.sdp(QStringLiteral("accept"), answer);
         waitConnected(ours, browser);
-        if (QTest::currentTestFailed())
-            return;
+        if (QTest::currentTestFailed()) return;
 
         QVERIFY2(ours.hears(kBrowserTone), qPrintable(QString::number(ours.heard.dominant().first)));
         QVERIFY2(browser.hears(kOurTone), qPrintable(QString::number(browser.hearsFrequency())));
@@ -215,8 +208,7 @@ private slots:
         QVERIFY2(!answer.isEmpty(), qPrintable(offer));
         await(ours.session->setRemoteAnswer(answer));
         waitConnected(ours, browser);
-        if (QTest::currentTestFailed())
-            return;
+        if (QTest::currentTestFailed()) return;
         QVERIFY(ours.session->isDtmfNegotiated());
         QVERIFY(ours.hears(kBrowserTone));
         QVERIFY(browser.hears(kOurTone));

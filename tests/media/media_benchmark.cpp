@@ -5,10 +5,10 @@
 //
 //   media_benchmark [calls=5] [seconds=5]
 
-#include "support/audio_probe.h"
 #include "media/gst_support.h"
 #include "media/webrtc_session.h"
 #include "media/webrtc_session_factory.h"
+#include "support/audio_probe.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,8 +42,7 @@ T await(QCoro::Task<T>&& task) {
         loop.quit();
     };
     auto running = run(std::move(task));
-    if (!done)
-        loop.exec();
+    if (!done) loop.exec();
     return std::move(*result);
 }
 
@@ -110,18 +109,15 @@ struct Ear {
         g_signal_connect(sink, "handoff",
                          G_CALLBACK(+[](GstElement*, GstBuffer* buffer, GstPad*, gpointer data) {
                              auto* ear = static_cast<Ear*>(data);
-                             if (!ear->armed || ear->loudAt)
-                                 return;
+                             if (!ear->armed || ear->loudAt) return;
                              GstMapInfo map;
-                             if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
-                                 return;
+                             if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return;
                              const auto* s = reinterpret_cast<const int16_t*>(map.data);
                              int peak = 0;
                              for (size_t i = 0; i < map.size / 2; ++i)
                                  peak = std::max(peak, std::abs(int(s[i])));
                              gst_buffer_unmap(buffer, &map);
-                             if (peak > 3000)
-                                 ear->loudAt = Clock::now().time_since_epoch().count();
+                             if (peak > 3000) ear->loudAt = Clock::now().time_since_epoch().count();
                          }),
                          this);
         return sink;

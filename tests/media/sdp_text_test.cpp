@@ -37,21 +37,31 @@ private slots:
     void readsDirection_data() {
         QTest::addColumn<QString>("sdp");
         QTest::addColumn<MediaDirection>("expected");
+        // clang-format off
         QTest::newRow("media level") << kAnswer << MediaDirection::SendRecv;
+        // clang-format on
         QString sessionLevel = kAnswer;
         sessionLevel.replace(QLatin1String("a=sendrecv\r\n"), QString());
         sessionLevel.replace(QLatin1String("t=0 0\r\n"), QLatin1String("t=0 0\r\na=sendonly\r\n"));
+        // clang-format off
         QTest::newRow("session level") << sessionLevel << MediaDirection::SendOnly;
+        // clang-format on
         QString both = sessionLevel;
         both.replace(QLatin1String("a=rtcp-mux"), QLatin1String("a=inactive\r\na=rtcp-mux"));
+        // clang-format off
         QTest::newRow("media wins") << both << MediaDirection::Inactive;
+        // clang-format on
         QString none = kAnswer;
         none.replace(QLatin1String("a=sendrecv\r\n"), QString());
+        // clang-format off
         QTest::newRow("none is sendrecv") << none << MediaDirection::SendRecv;
+        // clang-format on
         QString lf = kAnswer;
         lf.replace(QLatin1String("\r\n"), QLatin1String("\n"))
             .replace(QLatin1String("a=sendrecv"), QLatin1String("a=recvonly"));
+        // clang-format off
         QTest::newRow("bare newlines") << lf << MediaDirection::RecvOnly;
+        // clang-format on
     }
 
     void readsDirection() {
@@ -79,6 +89,7 @@ private slots:
         QTest::addColumn<MediaDirection>("wanted");
         QTest::addColumn<MediaDirection>("answered");
         using D = MediaDirection;
+        // clang-format off
         QTest::newRow("both sendrecv") << D::SendRecv << D::SendRecv << D::SendRecv;
         QTest::newRow("held by the far side") << D::SendOnly << D::SendRecv << D::RecvOnly;
         QTest::newRow("far side inactive") << D::Inactive << D::SendRecv << D::Inactive;
@@ -86,6 +97,7 @@ private slots:
         QTest::newRow("we hold") << D::SendRecv << D::SendOnly << D::SendOnly;
         QTest::newRow("both hold") << D::SendOnly << D::SendOnly << D::Inactive;
         QTest::newRow("we are inactive") << D::SendRecv << D::Inactive << D::Inactive;
+        // clang-format on
     }
 
     void answerDirection() {
@@ -99,12 +111,14 @@ private slots:
         QTest::addColumn<QString>("encoding");
         QTest::addColumn<int>("clock");
         QTest::addColumn<int>("expected");
+        // clang-format off
         QTest::newRow("upper-case codec") << QStringLiteral("opus") << 48000 << 111;
         QTest::newRow("any clock") << QStringLiteral("OPUS") << 0 << 111;
         QTest::newRow("wrong clock") << QStringLiteral("opus") << 8000 << -1;
         QTest::newRow("te 48k") << QStringLiteral("telephone-event") << 48000 << 110;
         QTest::newRow("te 8k") << QStringLiteral("telephone-event") << 8000 << 126;
         QTest::newRow("rtpmap not in the m-line") << QStringLiteral("PCMU") << 0 << -1;
+        // clang-format on
     }
 
     void payloadTypes() {
@@ -159,6 +173,7 @@ private slots:
         QTest::addColumn<QStringList>("candidates");
         QTest::addColumn<QString>("connection");
         QTest::addColumn<QString>("port");
+        // clang-format off
         QTest::newRow("highest priority wins")
             << QStringList{QStringLiteral("candidate:1 1 UDP 100 127.0.0.2 4000 typ host"),
                            QStringLiteral("candidate:2 1 UDP 2015363327 127.0.0.1 40000 typ host"),
@@ -169,6 +184,7 @@ private slots:
                               << QStringLiteral("c=IN IP6 ::1") << QStringLiteral("5000");
         QTest::newRow("no candidate")
             << QStringList{} << QStringLiteral("c=IN IP4 0.0.0.0") << QStringLiteral("9");
+        // clang-format on
     }
 
     void putsTheDefaultCandidateInTheConnectionLine() {

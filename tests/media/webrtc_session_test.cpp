@@ -3,10 +3,10 @@
 // text, mute without signalling, errors and teardown.
 
 #include "media/webrtc_session.h"
-#include "support/audio_probe.h"
 #include "media/gst_support.h"
 #include "media/sdp_text.h"
 #include "media/webrtc_session_factory.h"
+#include "support/audio_probe.h"
 #include "support/await.h"
 
 #include <QCoroTask>
@@ -56,8 +56,7 @@ bool hears(const media::test::AudioProbe& probe, int frequency, int timeoutMs = 
 // Falls silent (what was on the way drains: the loopback path is slower
 // under a loaded machine) and stays silent for the whole span.
 bool staysSilent(const media::test::AudioProbe& probe, int spanMs) {
-    if (!QTest::qWaitFor([&] { return probe.dominant().first == 0; }, 3000))
-        return false;
+    if (!QTest::qWaitFor([&] { return probe.dominant().first == 0; }, 3000)) return false;
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < spanMs) {
@@ -89,10 +88,8 @@ private:
         await(a.session->setRemoteAnswer(answer));
         QVERIFY(aConnected.wait(5000) || aConnected.count() == 1);
         QVERIFY(bConnected.count() == 1 || bConnected.wait(5000));
-        if (offerOut)
-            *offerOut = offer;
-        if (answerOut)
-            *answerOut = answer;
+        if (offerOut) *offerOut = offer;
+        if (answerOut) *answerOut = answer;
     }
 
     void reNegotiate(Peer& offerer, MediaDirection offered, Peer& answerer, MediaDirection wanted,
@@ -102,8 +99,7 @@ private:
         QVERIFY2(sdp::candidateCount(offer) > 0, qPrintable(offer));
         const QString answer = await(answerer.session->createAnswer(offer, wanted));
         await(offerer.session->setRemoteAnswer(answer));
-        if (answerOut)
-            *answerOut = answer;
+        if (answerOut) *answerOut = answer;
     }
 
 private slots:
@@ -116,8 +112,7 @@ private slots:
         Peer a(kToneA), b(kToneB);
         QString offer, answer;
         connectPeers(a, b, &offer, &answer);
-        if (QTest::currentTestFailed())
-            return;
+        if (QTest::currentTestFailed()) return;
         // Negotiation as a SIP peer needs it: Opus, DTMF in both, complete
         // candidates, bundle.
         for (const QString& sdpText : {offer, answer}) {
@@ -139,8 +134,7 @@ private slots:
     void dtmfBothWays() {
         Peer a(kToneA), b(kToneB);
         connectPeers(a, b);
-        if (QTest::currentTestFailed())
-            return;
+        if (QTest::currentTestFailed()) return;
         QSignalSpy atB(b.session.get(), &WebRtcSession::dtmfReceived);
         QSignalSpy atA(a.session.get(), &WebRtcSession::dtmfReceived);
         QVERIFY(a.session->sendDtmf(QStringLiteral("159#*d")));
@@ -159,9 +153,11 @@ private slots:
 
     void dtmfRefused_data() {
         QTest::addColumn<QString>("tones");
+        // clang-format off
         QTest::newRow("empty") << QString();
         QTest::newRow("letter") << QStringLiteral("12E");
         QTest::newRow("space") << QStringLiteral("1 2");
+        // clang-format on
     }
 
     void dtmfRefused() {
@@ -171,16 +167,14 @@ private slots:
         QVERIFY(!a.session->sendDtmf(QStringLiteral("1")));
         Peer b(kToneB);
         connectPeers(a, b);
-        if (QTest::currentTestFailed())
-            return;
+        if (QTest::currentTestFailed()) return;
         QVERIFY(!a.session->sendDtmf(tones));
     }
 
     void holdAndResume() {
         Peer a(kToneA), b(kToneB);
         connectPeers(a, b);
-        if (QTest::currentTestFailed())
-            return;
+        if (QTest::currentTestFailed()) return;
         QVERIFY(hears(a.heard, kToneB));
 
         // A holds: its offer says sendonly, B answers recvonly and stops.
@@ -217,8 +211,7 @@ private slots:
     void muteSendsNothingWithoutSignalling() {
         Peer a(kToneA), b(kToneB);
         connectPeers(a, b);
-        if (QTest::currentTestFailed())
-            return;
+        if (QTest::currentTestFailed()) return;
         QVERIFY(hears(b.heard, kToneA));
         a.session->setMuted(true);
         QVERIFY(a.session->isMuted());
@@ -231,12 +224,14 @@ private slots:
     void badRemoteDescriptions_data() {
         QTest::addColumn<QString>("offer");
         QTest::addColumn<QString>("error");
+        // clang-format off
         QTest::newRow("garbage") << QStringLiteral("hello") << QStringLiteral("no audio");
         QTest::newRow("no opus")
             << QStringLiteral(
                    "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\nm=audio 9 UDP/TLS/RTP/SAVPF 0\r\n"
                    "c=IN IP4 127.0.0.1\r\na=rtpmap:0 PCMU/8000\r\n")
             << QStringLiteral("no common codec");
+        // clang-format on
     }
 
     void badRemoteDescriptions() {

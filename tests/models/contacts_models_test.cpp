@@ -149,6 +149,7 @@ private slots:
     void clientRefusesMistypedMembers_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");  // JSON text; empty: the member is removed
+        // clang-format off
         QTest::newRow("no @id") << "@id" << "";
         QTest::newRow("no projectId") << "projectId" << "";
         QTest::newRow("text projectId") << "projectId" << R"("1001")";
@@ -162,6 +163,7 @@ private slots:
         QTest::newRow("direction without type") << "contactDirections"
                                                 << R"([{"@id":"/d/1","id":1,"name":"w","value":"1"}])";
         QTest::newRow("phone without value") << "contactDirections" << R"([{"id":1,"type":"phone","name":"w"}])";
+        // clang-format on
     }
     void clientRefusesMistypedMembers() {
         QFETCH(QString, key);
@@ -194,12 +196,16 @@ private slots:
 
     void addNewContactStopsAtFive() {
         Client c = Client::fromJson(clientJson());
-        for (int i = 0; i < 3; ++i) c = Client::addNewContact(c, direction(100 + i, ClientContactType::phone, "1"), ClientContactType::phone);
+        for (int i = 0; i < 3; ++i)
+            c = Client::addNewContact(c, direction(100 + i, ClientContactType::phone, "1"),
+                                      ClientContactType::phone);
         QCOMPARE(c.contactDirections.phones.size(), std::size_t(5));
-        const Client full = Client::addNewContact(c, direction(200, ClientContactType::phone, "2"), ClientContactType::phone);
+        const Client full =
+            Client::addNewContact(c, direction(200, ClientContactType::phone, "2"), ClientContactType::phone);
         QVERIFY(full == c);
         // An unknown type goes to the messengers.
-        const Client m = Client::addNewContact(c, direction(201, ClientContactType::unknown, "x"), ClientContactType::unknown);
+        const Client m = Client::addNewContact(c, direction(201, ClientContactType::unknown, "x"),
+                                               ClientContactType::unknown);
         QCOMPARE(m.contactDirections.messengers.size(), std::size_t(2));
     }
 
@@ -208,10 +214,12 @@ private slots:
         QTest::addColumn<int>("phones");
         QTest::addColumn<int>("emails");
         QTest::addColumn<int>("messengers");
+        // clang-format off
         QTest::newRow("phone") << int(ClientContactType::phone) << 1 << 0 << 0;
         QTest::newRow("email") << int(ClientContactType::email) << 0 << 1 << 0;
         QTest::newRow("messenger") << int(ClientContactType::messenger) << 0 << 0 << 1;
         QTest::newRow("unknown") << int(ClientContactType::unknown) << 0 << 0 << 1;
+        // clang-format on
     }
     void newClientFromTemplate() {
         QFETCH(int, type);
@@ -246,10 +254,12 @@ private slots:
     void organizationNames_data() {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("joined");
+        // clang-format off
         QTest::newRow("none") << QStringList{} << "";
         QTest::newRow("empty between") << QStringList{"A", "", "C"} << "A, , C";
         QTest::newRow("empty first") << QStringList{"", "B"} << "B";
         QTest::newRow("empty last") << QStringList{"A", ""} << "A, ";
+        // clang-format on
     }
     void organizationNames() {
         QFETCH(QStringList, names);
@@ -271,6 +281,7 @@ private slots:
         QTest::addColumn<QString>("iri");      // "-" for none
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
+        // clang-format off
         QTest::newRow("unchanged") << false << "380441234567" << "/contact_directions/1" << "380441234567"
                                    << R"({"@id":"/contact_directions/1"})";
         QTest::newRow("changed") << false << "380441234567" << "/contact_directions/1" << "380441234500"
@@ -279,6 +290,7 @@ private slots:
                                            << R"({"value":"olena@example.com","name":"work","@type":"ContactDirections","type":"email"})";
         QTest::newRow("new with a number") << true << "380441234567" << "-" << "380441234567"
                                            << R"({"value":"380441234567","name":"work","@type":"ContactDirections","type":"email"})";
+        // clang-format on
     }
     void textFieldDataToJson() {
         QFETCH(bool, isNew);
@@ -299,8 +311,10 @@ private slots:
 
     void keptDirectionsSaveAsTheirIds() {
         const ClientContacts contacts = Client::fromJson(clientJson()).contactDirections;
-        QCOMPARE(QString::fromStdString(contacts.others[0].toSaveJson().dump()), QString(R"({"@id":"/contact_directions/5"})"));
-        QCOMPARE(QString::fromStdString(contacts.others[1].toSaveJson().dump()), QString(R"({"@id":"/contact_directions/6"})"));
+        QCOMPARE(QString::fromStdString(contacts.others[0].toSaveJson().dump()),
+                 QString(R"({"@id":"/contact_directions/5"})"));
+        QCOMPARE(QString::fromStdString(contacts.others[1].toSaveJson().dump()),
+                 QString(R"({"@id":"/contact_directions/6"})"));
     }
 
     void employeeFromWire() {
@@ -324,6 +338,7 @@ private slots:
     void employeeRefusesBadEntries_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
+        // clang-format off
         QTest::newRow("status missing") << "status" << "";
         QTest::newRow("status as text") << "status" << R"("true")";
         QTest::newRow("numeric staffId") << "staffId" << "3101";
@@ -332,6 +347,7 @@ private slots:
                                                        << R"({"main":[{"direction":"1","type":"fax"}],"additional":[]})";
         QTest::newRow("no additional") << "directions" << R"({"main":[]})";
         QTest::newRow("numeric department") << "departments" << "[11]";
+        // clang-format on
     }
     void employeeRefusesBadEntries() {
         QFETCH(QString, key);
@@ -354,7 +370,8 @@ private slots:
     }
 
     void department() {
-        const Json j = Json::parse(R"({"id":"11","name":"Sales","project_id":"1001","extension_number":"500"})");
+        const Json j =
+            Json::parse(R"({"id":"11","name":"Sales","project_id":"1001","extension_number":"500"})");
         const Department d = Department::fromJson(j);
         QCOMPARE(d.projectId, QString("1001"));
         QCOMPARE(d.extensionNumber, QString("500"));
@@ -369,6 +386,7 @@ private slots:
         QTest::addColumn<bool>("onlyOnline");
         QTest::addColumn<QStringList>("departments");
         QTest::addColumn<QStringList>("expected");  // staff ids
+        // clang-format off
         QTest::newRow("no filter") << "" << false << QStringList{} << QStringList{"1", "2", "3", "4"};
         QTest::newRow("digits: extension or e-mail") << "20" << false << QStringList{} << QStringList{"1", "3"};
         QTest::newRow("capitals find a mixed-case name") << "PETRE" << false << QStringList{} << QStringList{"2"};
@@ -379,6 +397,7 @@ private slots:
         QTest::newRow("without department") << "" << false << QStringList{"none"} << QStringList{"3", "4"};
         QTest::newRow("both") << "" << false << QStringList{"none", "12"} << QStringList{"2", "3", "4"};
         QTest::newRow("all together") << "a" << true << QStringList{"none"} << QStringList{"3"};
+        // clang-format on
     }
     void employeeFilters() {
         QFETCH(QString, search);
@@ -400,15 +419,15 @@ private slots:
                                {}, {});
         QSet<QString> set(departments.begin(), departments.end());
         QStringList got;
-        for (const Employee& e : book.getEmployees(search, onlyOnline, set)) got << e.staffId;
+        for (const Employee& e : book.getEmployees(search, onlyOnline, set))
+            got << e.staffId;
         QCOMPARE(got, expected);
         QCOMPARE(book.employees.size(), std::size_t(4));
     }
 
     void departmentFilter() {
-        const ContactBook book({},
-                               {Department{"11", "Sales", "1", "500"}, Department{"12", "Support", "1", "600"}},
-                               {});
+        const ContactBook book(
+            {}, {Department{"11", "Sales", "1", "500"}, Department{"12", "Support", "1", "600"}}, {});
         QCOMPARE(book.getDepartment().size(), std::size_t(2));
         QCOMPARE(book.getDepartment("SUP").at(0).id, QString("12"));
         QCOMPARE(book.getDepartment("50").at(0).id, QString("11"));
@@ -434,6 +453,7 @@ private slots:
         QTest::addColumn<QString>("firstName");
         QTest::addColumn<QString>("contact");
         QTest::addColumn<QString>("name");  // "-" for none
+        // clang-format off
         QTest::newRow("empty") << "{}" << "" << "" << "-";
         QTest::newRow("empty firstName wins over fullName") << R"({"firstName":"","fullName":"Olena K"})" << "" << "" << "-";
         QTest::newRow("fullName alone") << R"({"fullName":"Olena Kovalenko","contactLink":"l"})" << "Olena Kovalenko"
@@ -444,6 +464,7 @@ private slots:
                                       << "  Ivan " << "" << "Ivan Petrenko";
         QTest::newRow("last name alone") << R"({"lastName":"Petrenko"})" << "" << "" << "Petrenko";
         QTest::newRow("blank names") << R"({"firstName":" ","patronymic":" ","lastName":" "})" << " " << "" << "";
+        // clang-format on
     }
     void crmCallDataReading() {
         QFETCH(QString, wire);
@@ -478,11 +499,13 @@ private slots:
 
     void crmCallDataRefusesWrongTypes_data() {
         QTest::addColumn<QString>("wire");
+        // clang-format off
         QTest::newRow("text id") << R"({"id":"5"})";
         QTest::newRow("numeric name") << R"({"firstName":5})";
         QTest::newRow("organizations object") << R"({"organizations":{}})";
         QTest::newRow("organization not an object") << R"({"organizations":[1]})";
         QTest::newRow("flag as text") << R"({"crmDataIsPresent":"true"})";
+        // clang-format on
     }
     void crmCallDataRefusesWrongTypes() {
         QFETCH(QString, wire);
@@ -497,8 +520,8 @@ private slots:
         const CRMCallData linked = card.copyWith("c2", "", "");
         QCOMPARE(linked.contact, QString("c2"));
         QCOMPARE(linked.deal, QString("d1"));
-        const CRMCallData named = card.copyWith("", "", "", {.firstName = QString(""), .lastName = QString("Z"),
-                                                              .crmDataIsPresent = false});
+        const CRMCallData named = card.copyWith(
+            "", "", "", {.firstName = QString(""), .lastName = QString("Z"), .crmDataIsPresent = false});
         QCOMPARE(named.firstName, QString("A"));
         QCOMPARE(named.lastName, QString("Z"));
         QVERIFY(!named.crmDataIsPresent);
@@ -513,6 +536,7 @@ private slots:
         QTest::addColumn<QString>("change");  // members set on a valid record; "-" removes one
         QTest::addColumn<bool>("readable");
         QTest::addColumn<QString>("name");
+        // clang-format off
         QTest::newRow("fio") << "{}" << true << "Sofia Bondar";
         QTest::newRow("null fio, fullName") << R"({"fio":null,"fullName":"S. Bondar"})" << true << "S. Bondar";
         QTest::newRow("no names") << R"({"fio":null})" << true << "";
@@ -521,12 +545,14 @@ private slots:
         QTest::newRow("numeric calldate") << R"({"calldate":1765800000})" << false << "";
         QTest::newRow("no pages") << R"({"pages":"-"})" << false << "";
         QTest::newRow("duration as text") << R"({"session_duration":"30"})" << false << "";
+        // clang-format on
     }
     void clientOnSite() {
         QFETCH(QString, change);
         QFETCH(bool, readable);
         QFETCH(QString, name);
-        Json j = Json::parse(R"({"fio":"Sofia Bondar","userfield":"+380 67 123 12 31","current_page":"shop.example/cart",
+        Json j = Json::parse(
+            R"({"fio":"Sofia Bondar","userfield":"+380 67 123 12 31","current_page":"shop.example/cart",
             "client_id":"GA1.2.111.222","session_duration":95,"vxmrContactId":303,"pages":"3",
             "calldate":"1765800000"})");
         const Json changes = Json::parse(change.toStdString());
@@ -551,9 +577,11 @@ private slots:
     void scoutInfoEmpty() {
         const ScoutInfo empty = ScoutInfo::fromJson(Json::object(), "1001", "GA1", "http://r/");
         QVERIFY(empty.isEmptyData());
-        for (const char* member : {R"({"daysFromFirstSession":1})", R"({"content":"x"})", R"({"geostation":"Kyiv"})",
-                                   R"({"topPageviews":[{"count":1,"lastIner":2,"path":"p","time":3,"title":"t"}]})"}) {
-            QVERIFY2(!ScoutInfo::fromJson(Json::parse(member), "1001", "GA1", "http://r/").isEmptyData(), member);
+        for (const char* member :
+             {R"({"daysFromFirstSession":1})", R"({"content":"x"})", R"({"geostation":"Kyiv"})",
+              R"({"topPageviews":[{"count":1,"lastIner":2,"path":"p","time":3,"title":"t"}]})"}) {
+            QVERIFY2(!ScoutInfo::fromJson(Json::parse(member), "1001", "GA1", "http://r/").isEmptyData(),
+                     member);
         }
     }
 
@@ -583,10 +611,11 @@ private slots:
     }
 
     void scoutInfoEvents_data() {
-        QTest::addColumn<QString>("path");   // where the change goes: "event", "summary" or "utm"
+        QTest::addColumn<QString>("path");  // where the change goes: "event", "summary" or "utm"
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");  // JSON; empty: removed
         QTest::addColumn<bool>("readable");
+        // clang-format off
         QTest::newRow("null callId") << "event" << "callId" << "null" << true;
         QTest::newRow("numeric callId") << "event" << "callId" << "17" << false;
         QTest::newRow("no date") << "event" << "date" << "" << false;
@@ -595,6 +624,7 @@ private slots:
         QTest::newRow("utm without content") << "utm" << "content" << "" << false;
         QTest::newRow("summary without browser") << "summary" << "browser" << "" << true;
         QTest::newRow("summary without geostation") << "summary" << "geostation" << "" << false;
+        // clang-format on
     }
     void scoutInfoEvents() {
         QFETCH(QString, path);

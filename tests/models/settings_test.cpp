@@ -1,5 +1,5 @@
-#include "models/model_log.h"
 #include "models/settings/settings.h"
+#include "models/model_log.h"
 #include "support/test_main.h"
 
 #include <QTest>
@@ -50,6 +50,7 @@ private slots:
         QTest::addColumn<QString>("value");  // JSON text; empty = member removed
         QTest::addColumn<bool>("readable");
 
+        // clang-format off
         QTest::newRow("no powerDialerSettings") << "" << "powerDialerSettings" << "" << true;
         QTest::newRow("null powerDialerSettings") << "" << "powerDialerSettings" << "null" << true;
         QTest::newRow("no voIPSettings") << "" << "voIPSettings" << "" << false;
@@ -69,6 +70,7 @@ private slots:
         QTest::newRow("isPriority text") << "powerDialerSettings" << "isPriority" << "\"yes\"" << false;
         QTest::newRow("account broken") << "accountsSettings" << "accounts" << R"([{"id":1}])" << false;
         QTest::newRow("accounts not list") << "accountsSettings" << "accounts" << "{}" << false;
+        // clang-format on
     }
     void readRules() {
         QFETCH(QString, section);
@@ -77,8 +79,10 @@ private slots:
         QFETCH(bool, readable);
         Json j = defaults();
         Json& target = section.isEmpty() ? j : j[section.toStdString()];
-        if (value.isEmpty()) target.erase(member.toStdString());
-        else target[member.toStdString()] = Json::parse(value.toStdString());
+        if (value.isEmpty())
+            target.erase(member.toStdString());
+        else
+            target[member.toStdString()] = Json::parse(value.toStdString());
         QCOMPARE(::readable(j), readable);
     }
 
@@ -99,19 +103,22 @@ private slots:
 
     void audioDevices() {
         Settings s;
-        s.notificationsAndSoundsSettings.audioInput = AudioDevice{"mic-1", "Microphone", AudioDeviceType::input};
+        s.notificationsAndSoundsSettings.audioInput =
+            AudioDevice{"mic-1", "Microphone", AudioDeviceType::input};
         s.notificationsAndSoundsSettings.audioOutput = AudioDevice{"spk", "Speaker", AudioDeviceType::output};
         const Json j = s.toJson();
         QCOMPARE(QByteArray::fromStdString(j["notificationsAndSoundsSettings"]["audioInput"].dump()),
                  QByteArray(R"({"id":"mic-1","label":"Microphone","type":0})"));
         QCOMPARE(Settings::fromJson(j), s);
         QVERIFY(!(Settings::fromJson(j) == Settings::defaultState()));
-        QCOMPARE(s.notificationsAndSoundsSettings.audioOutput->toString(), QString("id: spk, label: Speaker, type: output"));
+        QCOMPARE(s.notificationsAndSoundsSettings.audioOutput->toString(),
+                 QString("id: spk, label: Speaker, type: output"));
 
         QCOMPARE(AudioDevice::fromMediaDeviceInfo("1", "L", "audioinput").type, AudioDeviceType::input);
         QCOMPARE(AudioDevice::fromMediaDeviceInfo("1", "L", "audiooutput").type, AudioDeviceType::output);
         QCOMPARE(AudioDevice::fromMediaDeviceInfo("1", "L", "videoinput").type, AudioDeviceType::unknown);
-        QCOMPARE(AudioDevice::fromJson(Json::parse(R"({"id":"a","label":"b"})")).type, AudioDeviceType::unknown);
+        QCOMPARE(AudioDevice::fromJson(Json::parse(R"({"id":"a","label":"b"})")).type,
+                 AudioDeviceType::unknown);
     }
 
     void base64() {
@@ -126,7 +133,8 @@ private slots:
         QStringList logged;
         softdesk::setModelLogHook([&](const QString& tag, const QString&) { logged << tag; });
         QCOMPARE(Settings::fromBase64(QString("not base64 !!")), Settings::defaultState());
-        QCOMPARE(Settings::fromBase64(QString::fromLatin1(QByteArray("{\"a\":1}").toBase64())), Settings::defaultState());
+        QCOMPARE(Settings::fromBase64(QString::fromLatin1(QByteArray("{\"a\":1}").toBase64())),
+                 Settings::defaultState());
         softdesk::setModelLogHook({});
         QCOMPARE(logged, QStringList({"Settings:fromBase64", "Settings:fromBase64"}));
     }

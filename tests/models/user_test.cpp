@@ -1,5 +1,5 @@
-#include "models/settings/settings.h"
 #include "models/user/user.h"
+#include "models/settings/settings.h"
 #include "support/test_main.h"
 
 #include <QTest>
@@ -81,19 +81,37 @@ private slots:
         const Json out = Account::fromJson(j).toJson();
         QVERIFY(!out.contains("settings"));
         QStringList keys;
-        for (auto it = out.begin(); it != out.end(); ++it) keys << QString::fromStdString(it.key());
-        QCOMPARE(keys, QStringList({"id", "kongAuthKey", "qvdProductEnabled", "employeeFio", "tarnId",
-                                    "extensionNumber", "staffId", "userId", "server", "registrationServer", "host",
-                                    "departments", "sipForQvd", "apiToken", "userSocialNetworkId",
-                                    "crmIntegrationExists", "crmIntegrationEnabled", "hasAccessToPowerDialer",
-                                    "campaignsHasNumbersForPowerDialer", "pushTokens"}));
-        QCOMPARE(QByteArray::fromStdString(out["departments"].dump()), QByteArray(R"([{"id":3,"name":"Sales"}])"));
+        for (auto it = out.begin(); it != out.end(); ++it)
+            keys << QString::fromStdString(it.key());
+        QCOMPARE(keys, QStringList({"id",
+                                    "kongAuthKey",
+                                    "qvdProductEnabled",
+                                    "employeeFio",
+                                    "tarnId",
+                                    "extensionNumber",
+                                    "staffId",
+                                    "userId",
+                                    "server",
+                                    "registrationServer",
+                                    "host",
+                                    "departments",
+                                    "sipForQvd",
+                                    "apiToken",
+                                    "userSocialNetworkId",
+                                    "crmIntegrationExists",
+                                    "crmIntegrationEnabled",
+                                    "hasAccessToPowerDialer",
+                                    "campaignsHasNumbersForPowerDialer",
+                                    "pushTokens"}));
+        QCOMPARE(QByteArray::fromStdString(out["departments"].dump()),
+                 QByteArray(R"([{"id":3,"name":"Sales"}])"));
     }
 
     void userReadRules_data() {
         QTest::addColumn<QString>("member");
         QTest::addColumn<QString>("value");  // empty: removed
         QTest::addColumn<bool>("readable");
+        // clang-format off
         QTest::newRow("no appStatus") << "appStatus" << "" << true;
         QTest::newRow("appStatus 3") << "appStatus" << "3" << true;
         QTest::newRow("appStatus 4") << "appStatus" << "4" << false;
@@ -107,14 +125,17 @@ private slots:
         QTest::newRow("miniCrmAccess") << "miniCrmAccess" << R"({"token":"t","expired":"e"})" << true;
         QTest::newRow("miniCrmAccess broken") << "miniCrmAccess" << R"({"token":"t"})" << false;
         QTest::newRow("staffId text") << "staffId" << "\"7\"" << false;
+        // clang-format on
     }
     void userReadRules() {
         QFETCH(QString, member);
         QFETCH(QString, value);
         QFETCH(bool, readable);
         Json j = userJson();
-        if (value.isEmpty()) j.erase(member.toStdString());
-        else j[member.toStdString()] = Json::parse(value.toStdString());
+        if (value.isEmpty())
+            j.erase(member.toStdString());
+        else
+            j[member.toStdString()] = Json::parse(value.toStdString());
         QCOMPARE(userReadable(j), readable);
     }
 
@@ -123,9 +144,9 @@ private slots:
         j["settings"] = Settings().toBase64().toStdString();
         j["pushTokens"] = Json::parse(R"({"fcm":"abc"})");
         const Account account = Account::fromJson(j);
-        const User u = User::fromAccount(account, AppStatus::online, "ann", "hash", "sip-pw", "sip100", std::nullopt,
-                                         std::nullopt, QString("api-2"), true, false, std::nullopt,
-                                         LoginType::googleOauth);
+        const User u = User::fromAccount(account, AppStatus::online, "ann", "hash", "sip-pw", "sip100",
+                                         std::nullopt, std::nullopt, QString("api-2"), true, false,
+                                         std::nullopt, LoginType::googleOauth);
         QVERIFY(!u.settings);
         QVERIFY(!u.pushTokens);
         QCOMPARE(u.apiToken, std::optional<QString>("api-2"));
@@ -133,11 +154,12 @@ private slots:
         QVERIFY(!out.contains("settings"));
         QVERIFY(out["pushTokens"].is_null());
         QStringList first;
-        for (auto it = out.begin(); it != out.end() && first.size() < 14; ++it) first << QString::fromStdString(it.key());
+        for (auto it = out.begin(); it != out.end() && first.size() < 14; ++it)
+            first << QString::fromStdString(it.key());
         QCOMPARE(first, QStringList({"appStatus", "username", "password", "qvdPassword", "qvdSip", "apiToken",
                                      "crmIntegrationExists", "loginType", "dndUntil", "projectStatusTime",
-                                     "miniCrmAccess", "hasAccessToPowerDialer", "campaignsHasNumbersForPowerDialer",
-                                     "id"}));
+                                     "miniCrmAccess", "hasAccessToPowerDialer",
+                                     "campaignsHasNumbersForPowerDialer", "id"}));
         QVERIFY(out["loginType"] == "googleOauth");
         QCOMPARE(User::fromJson(out), u);
 

@@ -1,12 +1,12 @@
 // The desktop's D-Bus services on a private session bus: what the
 // notification server and the launcher see, and the sleep notices.
 
-#include "support/await.h"
 #include "platform/desktop_notifications.h"
-#include "support/fake_desktop.h"
 #include "platform/launcher_badge.h"
-#include "support/private_bus.h"
 #include "platform/sleep_monitor.h"
+#include "support/await.h"
+#include "support/fake_desktop.h"
+#include "support/private_bus.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
@@ -47,12 +47,14 @@ void PlatformDBusTest::notificationArguments_data() {
     QTest::addColumn<QString>("body");
     QTest::addColumn<bool>("playSound");
     QTest::addColumn<QString>("sentBody");
+    // clang-format off
     QTest::newRow("markup server escapes caller text")
         << QStringList{"body", "body-markup", "actions"} << "<b>Bob</b> & \"Co\" <img src=x>" << true
         << "&lt;b&gt;Bob&lt;/b&gt; &amp; &quot;Co&quot; &lt;img src=x&gt;";
     QTest::newRow("plain server gets text as is") << QStringList{"body", "actions"} << "<b>Bob</b> & Co" << true
                                                   << "<b>Bob</b> & Co";
     QTest::newRow("silent") << QStringList{"body"} << "+380 44 123 4567" << false << "+380 44 123 4567";
+    // clang-format on
 }
 
 void PlatformDBusTest::notificationArguments() {
@@ -112,10 +114,12 @@ void PlatformDBusTest::badgeSignals_data() {
     QTest::addColumn<qint64>("count");
     QTest::addColumn<bool>("countVisible");
     QTest::addColumn<bool>("urgent");
+    // clang-format off
     QTest::newRow("count 1") << "count:1" << qint64(1) << true << false;
     QTest::newRow("count 57") << "count:57" << qint64(57) << true << false;
     QTest::newRow("dot") << "dot" << qint64(0) << false << true;
     QTest::newRow("clear") << "clear" << qint64(0) << false << false;
+    // clang-format on
 }
 
 void PlatformDBusTest::badgeSignals() {
@@ -126,9 +130,12 @@ void PlatformDBusTest::badgeSignals() {
 
     test::LauncherEntryListener dock(_bus->connect(name("dock")));
     LauncherBadge badge(_bus->connect(name("app")), "application://vexmoor-softdesk.desktop");
-    if (operation.startsWith("count:")) QVERIFY(badge.setCount(operation.mid(6).toLongLong()));
-    else if (operation == "dot") QVERIFY(badge.setDot());
-    else QVERIFY(badge.clear());
+    if (operation.startsWith("count:"))
+        QVERIFY(badge.setCount(operation.mid(6).toLongLong()));
+    else if (operation == "dot")
+        QVERIFY(badge.setDot());
+    else
+        QVERIFY(badge.clear());
 
     QTRY_COMPARE_WITH_TIMEOUT(dock.updates.size(), 1, 3000);
     const test::BadgeUpdate& u = dock.updates.front();

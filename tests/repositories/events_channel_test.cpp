@@ -1,11 +1,11 @@
 // The server-event channels over a WebSocket server of the test.
-#include "support/memory_storage.h"
 #include "data_providers/events_data_providers/desktop_events_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
-#include "repositories/ws_fixture.h"
 #include "repositories/events_repository.h"
+#include "repositories/ws_fixture.h"
 #include "support/await.h"
 #include "support/log_capture.h"
+#include "support/memory_storage.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>
@@ -22,8 +22,7 @@ struct Channel {
     QStringList received;
     NotificationsEventsWebSocketChannel channel;
     QList<long long> delays;
-    explicit Channel(const QString& base)
-        : channel(base, [this](const QString& m) { received << m; }) {
+    explicit Channel(const QString& base) : channel(base, [this](const QString& m) { received << m; }) {
         QObject::connect(&channel, &EventsWebSocketChannel::retryScheduled, &channel,
                          [this](milliseconds d) { delays << d.count(); });
         channel.setRandom([] { return 1.0; });
@@ -65,7 +64,10 @@ private slots:
             test::await(c.channel.connect());
             QFAIL("no failure");
         } catch (const std::exception& e) {
-            QCOMPARE(QString(e.what()), QString("NotificationsEventsWebSocketChannel:connect Setup must be call first to provide id"));
+            QCOMPARE(
+                QString(e.what()),
+                QString(
+                    "NotificationsEventsWebSocketChannel:connect Setup must be call first to provide id"));
         }
         QVERIFY(!c.channel.isActive());
     }
@@ -85,7 +87,8 @@ private slots:
         const QList<QByteArray> lines = request.split('\n');
         auto count = [&](const QByteArray& header) {
             int n = 0;
-            for (const QByteArray& l : lines) n += l.trimmed().toLower() == header.toLower();
+            for (const QByteArray& l : lines)
+                n += l.trimmed().toLower() == header.toLower();
             return n;
         };
         QCOMPARE(lines.value(0).trimmed(), QByteArray("GET /ws/notify77 HTTP/1.1"));
@@ -99,6 +102,7 @@ private slots:
         QTest::addColumn<int>("refused");
         QTest::addColumn<double>("random");
         QTest::addColumn<int>("delay");
+        // clang-format off
         QTest::newRow("first, least") << 1 << 0.0 << 500;
         QTest::newRow("first, most") << 1 << 1.0 << 1000;
         QTest::newRow("second") << 2 << 1.0 << 2000;
@@ -106,6 +110,7 @@ private slots:
         QTest::newRow("fifth") << 5 << 1.0 << 16000;
         QTest::newRow("capped") << 6 << 1.0 << 30000;
         QTest::newRow("capped, least") << 40 << 0.0 << 15000;
+        // clang-format on
     }
     void retryDelays() {
         QFETCH(int, refused);
@@ -232,7 +237,8 @@ private slots:
         test::WsFixture server;
         test::MemoryStorage storage;
         UserDataProvider users(&storage);
-        auto provider = std::make_unique<DesktopEventsDataProvider>(server.base("/ws/notify"), server.base("/ws/chat"));
+        auto provider =
+            std::make_unique<DesktopEventsDataProvider>(server.base("/ws/notify"), server.base("/ws/chat"));
         DesktopEventsDataProvider* events = provider.get();
         EventsRepository repository(&users, std::move(provider));
         // No stored user: connect fails.

@@ -28,12 +28,15 @@ public:
     bool listen() { return _server.listen(QHostAddress::LocalHost, _port) && (_port = _server.serverPort()); }
     void refuse() { _server.close(); }
     quint16 port() const { return _port; }
-    QString base(const QString& path = "/ws/notify") const { return QString("ws://127.0.0.1:%1%2").arg(_port).arg(path); }
+    QString base(const QString& path = "/ws/notify") const {
+        return QString("ws://127.0.0.1:%1%2").arg(_port).arg(path);
+    }
     const QStringList& paths() const { return _paths; }
     int accepted() const { return _paths.size(); }
     int open() const {
         int n = 0;
-        for (const auto& s : _sockets) n += s && s->state() == QAbstractSocket::ConnectedState;
+        for (const auto& s : _sockets)
+            n += s && s->state() == QAbstractSocket::ConnectedState;
         return n;
     }
     void send(const QString& text) {

@@ -13,12 +13,14 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("route");
         QTest::addColumn<bool>("delayed");
+        // clang-format off
         QTest::newRow("unknown") << int(AuthenticationStatus::unknown) << "/" << false;
         QTest::newRow("progress") << int(AuthenticationStatus::progress) << "/" << false;
         QTest::newRow("authenticated") << int(AuthenticationStatus::authenticated) << "/core" << false;
         QTest::newRow("unauthenticated") << int(AuthenticationStatus::unauthenticated) << "/login" << true;
         QTest::newRow("conflict") << int(AuthenticationStatus::conflictUnauthenticated) << "/login" << true;
         QTest::newRow("inactive") << int(AuthenticationStatus::projectNoActive) << "/login" << true;
+        // clang-format on
     }
     void statusMovesTheRoute() {
         QFETCH(int, status);
@@ -41,12 +43,14 @@ private slots:
     void signOutReleasesTheClose_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("released");
+        // clang-format off
         QTest::newRow("unknown") << int(AuthenticationStatus::unknown) << false;
         QTest::newRow("progress") << int(AuthenticationStatus::progress) << false;
         QTest::newRow("authenticated") << int(AuthenticationStatus::authenticated) << false;
         QTest::newRow("unauthenticated") << int(AuthenticationStatus::unauthenticated) << true;
         QTest::newRow("conflict") << int(AuthenticationStatus::conflictUnauthenticated) << true;
         QTest::newRow("inactive") << int(AuthenticationStatus::projectNoActive) << true;
+        // clang-format on
     }
     void signOutReleasesTheClose() {
         QFETCH(int, status);
@@ -69,7 +73,8 @@ private slots:
                  QString("Your SIP account is logged in from another device. If it wasn’t you, contact "));
         QCOMPARE(args.link, Env::support());
         QCOMPARE(args.linkText, QString("support."));
-        QCOMPARE(QvdApp::loginArgumentsFor(AuthenticationStatus::unauthenticated), (LoginRoutesArguments{"", "", ""}));
+        QCOMPARE(QvdApp::loginArgumentsFor(AuthenticationStatus::unauthenticated),
+                 (LoginRoutesArguments{"", "", ""}));
         QVERIFY(QvdApp::loginArgumentsFor(AuthenticationStatus::projectNoActive)
                     .message.startsWith("You cannot make or receive calls. The project is inactive."));
     }

@@ -93,8 +93,8 @@ private slots:
         users.setUser(user);
         settings.setSettings(Settings{});
         AuthenticationRepository repository(
-            std::make_unique<AuthenticationAPIDataProvider>(nullptr,
-                                                            QString("http://127.0.0.1:%1/api/softdesk").arg(port)),
+            std::make_unique<AuthenticationAPIDataProvider>(
+                nullptr, QString("http://127.0.0.1:%1/api/softdesk").arg(port)),
             &settings, &users, std::make_unique<GoogleSignInDataProvider>());
         QSignalSpy statuses(&repository, &AuthenticationRepository::statusChanged);
         QVERIFY(repository.checkUser());
@@ -111,7 +111,8 @@ private slots:
         QVERIFY(!users.getUser());
         QVERIFY(!settings.getSettings());
         QTRY_COMPARE(statuses.count(), 2);
-        QVERIFY(statuses.at(1).at(0).value<AuthenticationStatus>() == AuthenticationStatus::conflictUnauthenticated);
+        QVERIFY(statuses.at(1).at(0).value<AuthenticationStatus>() ==
+                AuthenticationStatus::conflictUnauthenticated);
     }
 };
 

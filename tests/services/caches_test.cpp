@@ -43,7 +43,8 @@ public:
     }
     // Lets the resumed coroutines run to their ends.
     static void settle() {
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
     }
 
 signals:
@@ -115,10 +116,12 @@ private slots:
         clock.advance(2000);
         List heardByStarter;
         List heardByOther;
-        QCOMPARE(test::await(cache.get(server.fetch(), [&](const List& l) { heardByStarter = l; })), List{"v1"});
+        QCOMPARE(test::await(cache.get(server.fetch(), [&](const List& l) { heardByStarter = l; })),
+                 List{"v1"});
         QCOMPARE(server.fetches, 2);
         // A refresh is running: stale value, nothing new started.
-        QCOMPARE(test::await(cache.get(server.fetch(), [&](const List& l) { heardByOther = l; })), List{"v1"});
+        QCOMPARE(test::await(cache.get(server.fetch(), [&](const List& l) { heardByOther = l; })),
+                 List{"v1"});
         QCOMPARE(server.fetches, 2);
         server.answer({"v2"});
         QCOMPARE(heardByStarter, List{"v2"});
@@ -152,11 +155,13 @@ private slots:
         Clock clock;
         FakeServer server;
         MultiCallbackCache<List> cache(clock.fn());
-        auto a = startGet(cache, server.fetch(), MultiCallbackCache<List>::Update{}, static_cast<const void*>(nullptr));
+        auto a = startGet(cache, server.fetch(), MultiCallbackCache<List>::Update{},
+                          static_cast<const void*>(nullptr));
         server.fail();
         QVERIFY(a->done && a->error);
         QVERIFY(!cache.hasValue());
-        auto b = startGet(cache, server.fetch(), MultiCallbackCache<List>::Update{}, static_cast<const void*>(nullptr));
+        auto b = startGet(cache, server.fetch(), MultiCallbackCache<List>::Update{},
+                          static_cast<const void*>(nullptr));
         QCOMPARE(server.fetches, 2);
         server.answer({"ok"});
         QCOMPARE(*b->value, List{"ok"});
@@ -179,14 +184,16 @@ private slots:
         Clock clock;
         FakeServer server;
         MultiCallbackCache<List> cache(clock.fn());
-        startGet(cache, server.fetch(), MultiCallbackCache<List>::Update{}, static_cast<const void*>(nullptr));
+        startGet(cache, server.fetch(), MultiCallbackCache<List>::Update{},
+                 static_cast<const void*>(nullptr));
         server.answer({"v1"});
 
         QStringList order;
         auto callback = [&order](QString name) {
             return [&order, name](const List& l) { order << name + "=" + l.join(','); };
         };
-        for (const char* name : {"a", "b", "c"}) test::await(cache.get(server.fetch(), callback(name)));
+        for (const char* name : {"a", "b", "c"})
+            test::await(cache.get(server.fetch(), callback(name)));
         QCOMPARE(server.fetches, 1);
         QVERIFY(order.isEmpty());
         clock.advance(5001);
@@ -203,8 +210,10 @@ private slots:
         // The same callback identity is kept once.
         int key = 0;
         int calls = 0;
-        test::await(cache.get(server.fetch(), [&](const List&) { ++calls; }, &key));
-        test::await(cache.get(server.fetch(), [&](const List&) { ++calls; }, &key));
+        test::await(cache.get(
+            server.fetch(), [&](const List&) { ++calls; }, &key));
+        test::await(cache.get(
+            server.fetch(), [&](const List&) { ++calls; }, &key));
         QCOMPARE(cache.pendingCallbacks(), std::size_t(1));
     }
 

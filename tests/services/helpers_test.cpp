@@ -23,12 +23,14 @@ private slots:
         QTest::addColumn<QString>("pretty");
         QTest::addColumn<QString>("clock");
         QTest::addColumn<QString>("approximately");
+        // clang-format off
         QTest::newRow("3725") << 3725LL << "62 min  05 sec " << "02:05" << "Less than day ago";
         QTest::newRow("negative") << -5LL << "00 min  00 sec " << "00:00" << "Less than minute ago";
         QTest::newRow("59") << 59LL << "00 min  59 sec " << "00:59" << "Less than minute ago";
         QTest::newRow("60") << 60LL << "01 min  00 sec " << "01:00" << "Less than hour ago";
         QTest::newRow("3599") << 3599LL << "59 min  59 sec " << "59:59" << "Less than hour ago";
         QTest::newRow("day") << 86400LL << "1440 min  00 sec " << "00:00" << "Less than week ago";
+        // clang-format on
     }
     void durations() {
         QFETCH(qlonglong, seconds);
@@ -43,11 +45,13 @@ private slots:
     void clearedPhoneNumber_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("cleared");
+        // clang-format off
         QTest::newRow("formatted") << "+38 (067) 123-45-67" << "380671234567";
         QTest::newRow("between stars") << "*55*0671234567" << "55";
         QTest::newRow("one star") << "12*34 5" << "345";
         QTest::newRow("letters") << "sip:100@host" << "100";
         QTest::newRow("empty") << "" << "";
+        // clang-format on
     }
     void clearedPhoneNumber() {
         QFETCH(QString, text);
@@ -59,6 +63,7 @@ private slots:
     void prettyDirection_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
+        // clang-format off
         QTest::newRow("extension") << "101" << "101";
         QTest::newRow("name") << "John" << "John";
         QTest::newRow("sip address") << "sip@host" << "sip@host";
@@ -70,6 +75,7 @@ private slots:
         QTest::newRow("ukraine with plus") << "+380671234567" << "+380 67 123 4567";
         QTest::newRow("usa") << "16502530000" << "+1 650-253-0000";
         QTest::newRow("no country") << "999123456789" << "999 123 4567 89";
+        // clang-format on
     }
     void prettyDirection() {
         QFETCH(QString, text);
@@ -94,7 +100,8 @@ private slots:
         QCOMPARE(TransformerHelper::getQueryParameterFromUri("http://127.0.0.1/clients?page=3&x=1"),
                  std::optional<QString>("3"));
         QCOMPARE(TransformerHelper::getQueryParameterFromUri("http://127.0.0.1/clients"), std::nullopt);
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, TransformerHelper::getQueryParameterFromUri("http://[::1"));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 TransformerHelper::getQueryParameterFromUri("http://[::1"));
     }
 
     void dates() {
@@ -107,12 +114,14 @@ private slots:
 
         const long long t = QDateTime(QDate(2026, 12, 15), QTime(9, 5)).toSecsSinceEpoch();
         QCOMPARE(TransformerHelper::prettyDateTransformer(t), QString("15 Dec 2026"));
-        QCOMPARE(TransformerHelper::prettyDateTransformer(t, "dd.MM.yyyy HH:mm"), QString("15.12.2026 09:05"));
+        QCOMPARE(TransformerHelper::prettyDateTransformer(t, "dd.MM.yyyy HH:mm"),
+                 QString("15.12.2026 09:05"));
     }
 
     void strHelper_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("initials");
+        // clang-format off
         QTest::newRow("two words") << "  ann   lee  " << "AL";
         QTest::newRow("three words") << "ann lee kim" << "AL";
         QTest::newRow("one word") << "anna" << "AN";
@@ -120,6 +129,7 @@ private slots:
         QTest::newRow("empty") << "" << "";
         QTest::newRow("short after trim") << " a" << "A";
         QTest::newRow("cyrillic") << "олег петров" << "ОП";
+        // clang-format on
     }
     void strHelper() {
         QFETCH(QString, text);
@@ -133,6 +143,7 @@ private slots:
         QTest::addColumn<QString>("check");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("result");
+        // clang-format off
         QTest::newRow("name latin") << "name" << "123a" << true;
         QTest::newRow("name cyrillic") << "name" << "я" << true;
         QTest::newRow("name yo only") << "name" << "ё" << false;
@@ -161,15 +172,19 @@ private slots:
         QTest::newRow("full zero first") << "full" << "+0380671234" << false;
         QTest::newRow("full sixteen digits") << "full" << "+1234567890123456" << false;
         QTest::newRow("full two digits") << "full" << "+12" << true;
+        // clang-format on
     }
     void checks() {
         QFETCH(QString, check);
         QFETCH(QString, text);
         QFETCH(bool, result);
         const QMap<QString, std::function<bool(const QString&)>> checks{
-            {"name", softdesk::checkIsName},           {"email", softdesk::checkIsEmail},
-            {"contact", softdesk::checkContactNameIsValid}, {"string", softdesk::checkStringIsValid},
-            {"number", softdesk::checkNumberIsValid},  {"sip", softdesk::checkNumberIsSip},
+            {"name", softdesk::checkIsName},
+            {"email", softdesk::checkIsEmail},
+            {"contact", softdesk::checkContactNameIsValid},
+            {"string", softdesk::checkStringIsValid},
+            {"number", softdesk::checkNumberIsValid},
+            {"sip", softdesk::checkNumberIsSip},
             {"full", softdesk::checkNumberIsFull}};
         QCOMPARE(checks.value(check)(text), result);
     }
@@ -179,8 +194,10 @@ private slots:
                  QString("c858248a406198533a94c933063b06486da21a6c56eea817de56a850d34c295e"));
         QCOMPARE(softdesk::getPAEncodedPassword(QString::fromUtf8("pässword"), "1700000000"),
                  QString("e93189392dd2deceb75f1d857a020ea58bb9f9b75d2a6a93aedbb9c1f044ad7c"));
-        QCOMPARE(softdesk::getTimestamp(QDateTime::fromMSecsSinceEpoch(1700000000500)), QString("1700000001"));
-        QCOMPARE(softdesk::getTimestamp(QDateTime::fromMSecsSinceEpoch(1700000000499)), QString("1700000000"));
+        QCOMPARE(softdesk::getTimestamp(QDateTime::fromMSecsSinceEpoch(1700000000500)),
+                 QString("1700000001"));
+        QCOMPARE(softdesk::getTimestamp(QDateTime::fromMSecsSinceEpoch(1700000000499)),
+                 QString("1700000000"));
 
         const QString allowed = "0123456789ABCDEFGHIJKLMNOPQRSTUVXYZabcdefghijklmnopqrstuvwxyz-._";
         QCOMPARE(allowed.size(), 64);

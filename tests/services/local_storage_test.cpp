@@ -83,7 +83,8 @@ private slots:
             storage.remove("_user");
             QVERIFY(!storage.get("_user"));
         }
-        QCOMPARE(fileJson(path)["settings"].get<std::string>(), std::string(R"({"appWidth":400.0,"lang":"en"})"));
+        QCOMPARE(fileJson(path)["settings"].get<std::string>(),
+                 std::string(R"({"appWidth":400.0,"lang":"en"})"));
         QCOMPARE(mode(path), 0600u);
         PreferencesLocalStorage again(path);
         test::await(again.init());
@@ -124,7 +125,8 @@ private slots:
         }
         const Json j = Json::parse(raw.toStdString());
         QCOMPARE(j.size(), std::size_t(5));
-        for (const char* entry : {"ts", "st", "tt"}) QVERIFY(j.contains(entry));
+        for (const char* entry : {"ts", "st", "tt"})
+            QVERIFY(j.contains(entry));
         QCOMPARE(mode(f.prefs()), 0600u);
         QCOMPARE(mode(f.keyFile()), 0600u);
 
@@ -149,6 +151,7 @@ private slots:
     void repairRules_data() {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<bool>("wiped");
+        // clang-format off
         QTest::newRow("same device") << "none" << false;
         QTest::newRow("other device") << "device" << true;
         QTest::newRow("empty tt") << "emptyCheck" << true;
@@ -157,6 +160,7 @@ private slots:
         QTest::newRow("no ts") << "noKey" << true;
         QTest::newRow("st not decodable") << "badSalt" << true;
         QTest::newRow("plain ts and st") << "plainForms" << false;
+        // clang-format on
     }
     void repairRules() {
         QFETCH(QString, damage);
@@ -270,11 +274,13 @@ private slots:
     void storageChecker_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("kept");
+        // clang-format off
         QTest::newRow("valid") << QByteArray(R"({"a":"b"})") << true;
         QTest::newRow("broken json") << QByteArray("{\"a\":") << false;
         QTest::newRow("not a map") << QByteArray("[1]") << false;
         QTest::newRow("value not text") << QByteArray(R"({"a":1})") << false;
         QTest::newRow("empty file") << QByteArray() << true;
+        // clang-format on
     }
     void storageChecker() {
         QFETCH(QByteArray, content);

@@ -17,7 +17,8 @@ private slots:
                        "Password": "upper"}
         })");
         const std::string out = softdesk::maskSecrets(in).dump();
-        for (const char* secret : {"pw1", "pw2", "t1", "t2", "\"k\"", "t3", "\"a\"", "\"b\"", "deep", "upper"}) {
+        for (const char* secret :
+             {"pw1", "pw2", "t1", "t2", "\"k\"", "t3", "\"a\"", "\"b\"", "deep", "upper"}) {
             QVERIFY2(out.find(secret) == std::string::npos, secret);
         }
         const Json masked = softdesk::maskSecrets(in);
@@ -30,8 +31,11 @@ private slots:
     }
 
     void headers() {
-        const QMap<QString, QString> h{{"auth-key", "secret"}, {"apikey", "secret"}, {"Authorization", "Bearer x"},
-                                       {"x-project-id", "42"}, {"Content-Type", "application/json"}};
+        const QMap<QString, QString> h{{"auth-key", "secret"},
+                                       {"apikey", "secret"},
+                                       {"Authorization", "Bearer x"},
+                                       {"x-project-id", "42"},
+                                       {"Content-Type", "application/json"}};
         const auto m = softdesk::maskHeaders(h);
         QCOMPARE(m.value("auth-key"), QString("***"));
         QCOMPARE(m.value("apikey"), QString("***"));
@@ -46,11 +50,13 @@ private slots:
     void urls_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("masked");
+        // clang-format off
         QTest::newRow("auth-key") << "http://127.0.0.1:8080/rows?auth-key=s3cr3t&page=2"
                                   << "http://127.0.0.1:8080/rows?auth-key=***&page=2";
         QTest::newRow("no query") << "http://127.0.0.1/api" << "http://127.0.0.1/api";
         QTest::newRow("nothing secret") << "http://127.0.0.1/a?page=1" << "http://127.0.0.1/a?page=1";
         QTest::newRow("encoded name") << "http://127.0.0.1/a?auth%2Dkey=s3cr3t" << "http://127.0.0.1/a?auth-key=***";
+        // clang-format on
     }
     void urls() {
         QFETCH(QString, url);

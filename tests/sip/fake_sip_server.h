@@ -27,8 +27,7 @@ public:
                 subprotocol = s->subprotocol();
                 connect(s, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
                     raw.append(text.toUtf8());
-                    if (auto m = SipMessage::parse(text.toUtf8()))
-                        received.append(*m);
+                    if (auto m = SipMessage::parse(text.toUtf8())) received.append(*m);
                 });
                 connect(s, &QWebSocket::disconnected, s, &QObject::deleteLater);
             }
@@ -50,25 +49,21 @@ public:
     QString url() const { return QStringLiteral("ws://127.0.0.1:%1").arg(port()); }
     bool connected() const { return _client && _client->state() == QAbstractSocket::ConnectedState; }
     void dropClient() {
-        if (_client)
-            _client->abort();
+        if (_client) _client->abort();
     }
 
     void send(const QByteArray& data) {
-        if (_client)
-            _client->sendTextMessage(QString::fromUtf8(data));
+        if (_client) _client->sendTextMessage(QString::fromUtf8(data));
     }
     void send(const SipMessage& m) { send(m.toBytes()); }
 
     SipMessage response(const SipMessage& request, int code, const QByteArray& toTag = "srv1") const {
         SipMessage r = SipMessage::response(code, {});
         for (const SipHeader& h : request.headers())
-            if (h.name == "Via")
-                r.addHeader("Via", h.value);
+            if (h.name == "Via") r.addHeader("Via", h.value);
         r.addHeader("From", request.header("From"));
         QByteArray to = request.header("To");
-        if (headerParam(to, "tag").isEmpty() && code > 100 && !toTag.isEmpty())
-            to += ";tag=" + toTag;
+        if (headerParam(to, "tag").isEmpty() && code > 100 && !toTag.isEmpty()) to += ";tag=" + toTag;
         r.addHeader("To", to);
         r.addHeader("Call-ID", request.callId());
         r.addHeader("CSeq", request.header("CSeq"));
@@ -79,8 +74,7 @@ public:
         SipMessage r = response(request, code);
         for (const SipHeader& h : extra)
             r.addHeader(h.name, h.value);
-        if (!body.isEmpty())
-            r.setBody(body, "application/sdp");
+        if (!body.isEmpty()) r.setBody(body, "application/sdp");
         send(r);
     }
 

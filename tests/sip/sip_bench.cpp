@@ -2,8 +2,8 @@
 // per call setup (INVITE to confirmed and BYE, through an in-process
 // loopback WebSocket peer). Run: sip_bench [--benchmark_filter=...]
 
-#include "support/fake_media.h"
 #include "fake_sip_server.h"
+#include "support/fake_media.h"
 #include "support/recording_listener.h"
 
 #include "sip/sip_message.h"
@@ -19,9 +19,7 @@ using namespace softdesk::sip::test;
 
 namespace {
 
-QByteArray crlf(QByteArray text) {
-    return text.replace("\n", "\r\n");
-}
+QByteArray crlf(QByteArray text) { return text.replace("\n", "\r\n"); }
 
 const QByteArray kSdp = staticSdp(MediaDirection::SendRecv).toUtf8();
 
@@ -85,8 +83,7 @@ bool spin(F done, int timeoutMs = 5000) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
+        if (t.elapsed() > timeoutMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
@@ -127,8 +124,7 @@ void BM_IncomingCallSetup(benchmark::State& state) {
         Call* call = rig.listener.lastCall();
         call->answer(rig.ua.callOptions());
         spin([&] { return rig.server.countResponses(200) >= 1; });
-        if (qEnvironmentVariableIsSet("SIP_BENCH_STEPS"))
-            qDebug() << "200" << step.nsecsElapsed() / 1000;
+        if (qEnvironmentVariableIsSet("SIP_BENCH_STEPS")) qDebug() << "200" << step.nsecsElapsed() / 1000;
         const QByteArray tag = call->localTag().toUtf8();
         rig.server.send(
             crlf("ACK sip:101@127.0.0.1:5071;transport=ws SIP/2.0\n"

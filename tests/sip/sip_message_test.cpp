@@ -12,9 +12,7 @@ using namespace softdesk::sip;
 
 namespace {
 
-QByteArray crlf(QByteArray text) {
-    return text.replace("\n", "\r\n");
-}
+QByteArray crlf(QByteArray text) { return text.replace("\n", "\r\n"); }
 
 const QByteArray kInvite = crlf(
     "INVITE sip:bob@biloxi.com SIP/2.0\n"
@@ -92,6 +90,7 @@ private slots:
         const QByteArray head =
             "Via: SIP/2.0/WS x.invalid;branch=z9hG4bK1\nFrom: <sip:a@b>;tag=1\n"
             "To: <sip:c@d>\nCall-ID: x\n";
+        // clang-format off
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("no header end") << crlf("OPTIONS sip:a@b SIP/2.0\n" + head + "CSeq: 1 OPTIONS\n");
         QTest::newRow("bad version") << crlf("OPTIONS sip:a@b SIP/3.0\n" + head + "CSeq: 1 OPTIONS\n\n");
@@ -126,6 +125,7 @@ private slots:
         QTest::newRow("NUL in header") << crlf("OPTIONS sip:a@b SIP/2.0\n" + head + "X: a" +
                                                QByteArray(1, '\0') + "b\nCSeq: 1 OPTIONS\n\n");
         QTest::newRow("too large") << QByteArray(SipMessage::kMaxMessageSize + 1, 'a');
+        // clang-format on
     }
     void rejectsMalformed() {
         QFETCH(QByteArray, data);
@@ -137,12 +137,14 @@ private slots:
     void writerRefusesInjection_data() {
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QByteArray>("value");
+        // clang-format off
         QTest::newRow("CRLF in value") << QByteArray("X-spy-unique") << QByteArray("1\r\nBYE sip:x SIP/2.0");
         QTest::newRow("LF in value") << QByteArray("Subject") << QByteArray("a\nb");
         QTest::newRow("CR in value") << QByteArray("Subject") << QByteArray("a\rb");
         QTest::newRow("NUL in value") << QByteArray("Subject") << QByteArray("a\0b", 3);
         QTest::newRow("colon in name") << QByteArray("X:Y") << QByteArray("1");
         QTest::newRow("space in name") << QByteArray("X Y") << QByteArray("1");
+        // clang-format on
     }
     void writerRefusesInjection() {
         QFETCH(QByteArray, name);
@@ -159,6 +161,7 @@ private slots:
         QTest::addColumn<QByteArray>("user");
         QTest::addColumn<QByteArray>("host");
         QTest::addColumn<int>("port");
+        // clang-format off
         QTest::newRow("plain") << QByteArray("sip:101@127.0.0.1:5071;transport=ws") << true
                                << QByteArray("101") << QByteArray("127.0.0.1") << 5071;
         QTest::newRow("no user") << QByteArray("sip:127.0.0.1") << true << QByteArray()
@@ -173,14 +176,14 @@ private slots:
         QTest::newRow("space") << QByteArray("sip:a b@h") << false << QByteArray() << QByteArray() << 0;
         QTest::newRow("angle") << QByteArray("sip:a@h>") << false << QByteArray() << QByteArray() << 0;
         QTest::newRow("empty host") << QByteArray("sip:a@") << false << QByteArray() << QByteArray() << 0;
+        // clang-format on
     }
     void uris() {
         QFETCH(QByteArray, text);
         QFETCH(bool, valid);
         auto uri = SipUri::parse(text);
         QCOMPARE(bool(uri), valid);
-        if (!uri)
-            return;
+        if (!uri) return;
         QFETCH(QByteArray, user);
         QFETCH(QByteArray, host);
         QFETCH(int, port);
@@ -193,10 +196,12 @@ private slots:
     void escapingKeepsStructure_data() {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QByteArray>("escaped");
+        // clang-format off
         QTest::newRow("digits") << QStringLiteral("+380441234567") << QByteArray("+380441234567");
         QTest::newRow("at and angle") << QStringLiteral("a@b>c") << QByteArray("a%40b%3Ec");
         QTest::newRow("semicolon") << QStringLiteral("1;lr") << QByteArray("1%3Blr");
         QTest::newRow("crlf") << QStringLiteral("1\r\nX: y") << QByteArray("1%0D%0AX%3A%20y");
+        // clang-format on
     }
     void escapingKeepsStructure() {
         QFETCH(QString, user);
@@ -237,6 +242,7 @@ private slots:
         QTest::addColumn<QByteArray>("cnonce");
         QTest::addColumn<QByteArray>("response");
         // RFC 2617 section 3.5
+        // clang-format off
         QTest::newRow("rfc2617 qop=auth")
             << QByteArray(
                    "Digest realm=\"testrealm@host.com\", qop=\"auth,auth-int\", "
@@ -245,13 +251,16 @@ private slots:
             << QByteArray("Mufasa") << QStringLiteral("Circle Of Life") << QByteArray("GET")
             << QByteArray("/dir/index.html") << QByteArray("0a4f113b")
             << QByteArray("6629fae49393a05397450978507c4ef1");
+        // clang-format on
         // Same inputs without qop (RFC 2069 compatibility form)
+        // clang-format off
         QTest::newRow("no qop") << QByteArray(
                                        "Digest realm=\"testrealm@host.com\", "
                                        "nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\"")
                                 << QByteArray("Mufasa") << QStringLiteral("CircleOfLife") << QByteArray("GET")
                                 << QByteArray("/dir/index.html") << QByteArray()
                                 << QByteArray("1949323746fe6a43ef61f9606e7febea");
+        // clang-format on
     }
     void digestVectors() {
         QFETCH(QByteArray, challenge);
@@ -276,6 +285,7 @@ private slots:
     void digestChallenges_data() {
         QTest::addColumn<QByteArray>("challenge");
         QTest::addColumn<bool>("usable");
+        // clang-format off
         QTest::newRow("kamailio") << QByteArray("Digest realm=\"127.0.0.1\", nonce=\"X1yZ\", qop=\"auth\"")
                                   << true;
         QTest::newRow("stale") << QByteArray("Digest realm=\"r\", nonce=\"n\", stale=TRUE") << true;
@@ -285,6 +295,7 @@ private slots:
             << QByteArray("Digest realm=\"r\", nonce=\"n\", qop=\"auth-int\"") << false;
         QTest::newRow("no nonce") << QByteArray("Digest realm=\"r\"") << false;
         QTest::newRow("unclosed quote") << QByteArray("Digest realm=\"r, nonce=\"n") << false;
+        // clang-format on
     }
     void digestChallenges() {
         QFETCH(QByteArray, challenge);
@@ -305,6 +316,7 @@ private slots:
     void sdpDirections_data() {
         QTest::addColumn<QByteArray>("sdp");
         QTest::addColumn<int>("direction");
+        // clang-format off
         QTest::newRow("default") << QByteArray("v=0\r\nm=audio 9 RTP/AVP 0\r\n")
                                  << int(MediaDirection::SendRecv);
         QTest::newRow("media sendonly")
@@ -317,6 +329,7 @@ private slots:
             << int(MediaDirection::SendRecv);
         QTest::newRow("null address") << QByteArray("v=0\r\nc=IN IP4 0.0.0.0\r\nm=audio 9 RTP/AVP 0\r\n")
                                       << int(MediaDirection::Inactive);
+        // clang-format on
     }
     void sdpDirections() {
         QFETCH(QByteArray, sdp);

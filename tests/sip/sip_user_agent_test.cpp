@@ -2,8 +2,8 @@
 // back-off and keep-alive, refused input, and the dialog rules (hold by
 // re-INVITE, 2xx retransmission, glare, CANCEL timing, NOTIFY, MESSAGE).
 
-#include "support/fake_media.h"
 #include "fake_sip_server.h"
+#include "support/fake_media.h"
 #include "support/recording_listener.h"
 
 #include "sip/digest.h"
@@ -17,9 +17,7 @@ using namespace softdesk::sip::test;
 
 namespace {
 
-QByteArray crlf(QByteArray text) {
-    return text.replace("\n", "\r\n");
-}
+QByteArray crlf(QByteArray text) { return text.replace("\n", "\r\n"); }
 
 QByteArray incomingInvite(const QByteArray& callId, const QByteArray& sdp, int cseq = 1,
                           const QByteArray& toTag = {}, const QByteArray& extra = {}) {
@@ -87,23 +85,19 @@ private:
         return s;
     }
     bool startConnected(bool registerOnStart = false) {
-        if (!ua->start(settings(registerOnStart)))
-            return false;
+        if (!ua->start(settings(registerOnStart))) return false;
         return QTest::qWaitFor([&] { return server->connected() && ua->isConnected(); }, 3000);
     }
     // An answered incoming call; returns the call and our tag.
     QPointer<Call> answeredCall(const QByteArray& callId) {
         server->send(incomingInvite(callId, staticSdp(MediaDirection::SendRecv).toUtf8()));
-        if (!QTest::qWaitFor([&] { return listener->count(CallStateKind::Progress) >= 1; }, 3000))
-            return {};
+        if (!QTest::qWaitFor([&] { return listener->count(CallStateKind::Progress) >= 1; }, 3000)) return {};
         QPointer<Call> call = listener->lastCall();
         call->answer(ua->callOptions());
         auto ok = server->waitResponse(200, "INVITE");
-        if (!ok)
-            return {};
+        if (!ok) return {};
         server->send(inDialog("ACK", callId, call->localTag().toUtf8(), 1));
-        if (!QTest::qWaitFor([&] { return listener->count(CallStateKind::Confirmed) >= 1; }, 3000))
-            return {};
+        if (!QTest::qWaitFor([&] { return listener->count(CallStateKind::Confirmed) >= 1; }, 3000)) return {};
         return call;
     }
 
@@ -131,6 +125,7 @@ private slots:
     void refusesBadSettings_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
+        // clang-format off
         QTest::newRow("http url") << "url"
                                   << "http://127.0.0.1:1";
         QTest::newRow("sip uri without user") << "uri"
@@ -139,6 +134,7 @@ private slots:
                                               << "JsSIP\r\nX: 1";
         QTest::newRow("display name with LF") << "name"
                                               << "a\nb";
+        // clang-format on
     }
     void refusesBadSettings() {
         QFETCH(QString, field);
@@ -161,10 +157,12 @@ private slots:
     void registrationOutcomes_data() {
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("state");
+        // clang-format off
         QTest::newRow("200") << 200 << int(RegistrationStateKind::Registered);
         QTest::newRow("409 conflict") << 409 << int(RegistrationStateKind::RegistrationFailed);
         QTest::newRow("403") << 403 << int(RegistrationStateKind::RegistrationFailed);
         QTest::newRow("503") << 503 << int(RegistrationStateKind::RegistrationFailed);
+        // clang-format on
     }
     void registrationOutcomes() {
         QFETCH(int, code);
@@ -298,6 +296,7 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("headerName");
         QTest::addColumn<QString>("headerValue");
+        // clang-format off
         QTest::newRow("CRLF in target") << "102\r\nX-Evil: 1"
                                         << ""
                                         << "";
@@ -313,6 +312,7 @@ private slots:
         QTest::newRow("sip uri with headers") << "sip:102@127.0.0.1?X-Evil=1"
                                               << ""
                                               << "";
+        // clang-format on
     }
     void refusesInjection() {
         QFETCH(QString, target);
@@ -320,8 +320,7 @@ private slots:
         QFETCH(QString, headerValue);
         QVERIFY(startConnected());
         CallOptions options = ua->callOptions();
-        if (!headerName.isEmpty())
-            options.extraHeaders = {{headerName, headerValue}};
+        if (!headerName.isEmpty()) options.extraHeaders = {{headerName, headerValue}};
         QString error;
         QVERIFY(!ua->call(target, options, &error));
         QVERIFY(!error.isEmpty());

@@ -27,8 +27,7 @@ public:
         GstAppSinkCallbacks callbacks{};
         callbacks.new_sample = [](GstAppSink* appsink, gpointer data) -> GstFlowReturn {
             GstSample* sample = gst_app_sink_pull_sample(appsink);
-            if (!sample)
-                return GST_FLOW_OK;
+            if (!sample) return GST_FLOW_OK;
             GstMapInfo map;
             GstBuffer* buffer = gst_sample_get_buffer(sample);
             if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
@@ -67,19 +66,16 @@ public:
         std::vector<double> window;
         {
             std::lock_guard lock(_mutex);
-            if (std::chrono::steady_clock::now() - _lastSample > maxAge)
-                return {0, 0.0};
+            if (std::chrono::steady_clock::now() - _lastSample > maxAge) return {0, 0.0};
             const size_t n = std::min<size_t>(_samples.size(), 4800);
             window.assign(_samples.end() - long(n), _samples.end());
         }
-        if (window.size() < 4800)
-            return {0, 0.0};
+        if (window.size() < 4800) return {0, 0.0};
         double energy = 0;
         for (double s : window)
             energy += s * s;
         const double rms = std::sqrt(energy / double(window.size()));
-        if (rms < 100)
-            return {0, rms};
+        if (rms < 100) return {0, rms};
         int best = 0;
         double bestPower = 0;
         for (int f = 100; f <= 4000; f += 10) {

@@ -4,10 +4,10 @@
 // namespace), a fresh store per test, and the session repository over them.
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
-#include "support/local_service_process.h"
 #include "repositories/authentication_repository.h"
 #include "services/storage/preferences_local_storage.h"
 #include "support/await.h"
+#include "support/local_service_process.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -54,8 +54,8 @@ struct AuthFixture {
 // The login page's password sign-in: the projects of the login, the SIP
 // password of the chosen SIP login (empty: the project's first), then the
 // stored user.
-inline void signInWithPassword(AuthenticationRepository& repository, const QString& login, const QString& password,
-                               long long projectId, QString sip = {}) {
+inline void signInWithPassword(AuthenticationRepository& repository, const QString& login,
+                               const QString& password, long long projectId, QString sip = {}) {
     const QList<Account> accounts = await(repository.login(login, password, LoginType::credentials));
     const Account* chosen = nullptr;
     for (const Account& a : accounts) {
@@ -64,14 +64,15 @@ inline void signInWithPassword(AuthenticationRepository& repository, const QStri
     if (!chosen) throw std::runtime_error("project not offered");
     if (sip.isEmpty()) sip = chosen->sipForQvd.value(0);
     const QString sipPassword = await(repository.authSips(login, password, {sip}, LoginType::credentials));
-    repository.authorization(User::fromAccount(*chosen, AppStatus::online, login, password, sipPassword, sip,
-                                               std::nullopt, std::nullopt, chosen->apiToken,
-                                               chosen->crmIntegrationExists, chosen->crmIntegrationEnabled,
-                                               std::nullopt, LoginType::credentials),
-                             accounts);
+    repository.authorization(
+        User::fromAccount(*chosen, AppStatus::online, login, password, sipPassword, sip, std::nullopt,
+                          std::nullopt, chosen->apiToken, chosen->crmIntegrationExists,
+                          chosen->crmIntegrationEnabled, std::nullopt, LoginType::credentials),
+        accounts);
 }
 
-inline void AuthFixture::signIn(AuthenticationRepository& repository, const QString& login, const QString& password) {
+inline void AuthFixture::signIn(AuthenticationRepository& repository, const QString& login,
+                                const QString& password) {
     signInWithPassword(repository, login, password, 1001);
 }
 

@@ -37,7 +37,8 @@ inline void spin(const bool& done, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
     while (!done) {
-        if (timer.elapsed() > timeoutMs) throw std::runtime_error("test::await: the task did not finish in time");
+        if (timer.elapsed() > timeoutMs)
+            throw std::runtime_error("test::await: the task did not finish in time");
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 }

@@ -3,8 +3,8 @@
 // The demo SIP accounts of the test Kamailio (testing/kamailio): agent
 // settings for one login over wss on 127.0.0.1:5071, trusting the test CA.
 
-#include "support/kamailio_rig.h"
 #include "sip/sip_types.h"
+#include "support/kamailio_rig.h"
 
 namespace softdesk::test {
 

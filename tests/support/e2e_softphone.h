@@ -5,7 +5,6 @@
 // real SIP agent and the real media engine (the factory given).
 
 #include "base/app_version.h"
-#include "support/auth_fixture.h"
 #include "bloc/voip/voip_bloc.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
@@ -16,6 +15,7 @@
 #include "repositories/telephony_data_store_repository.h"
 #include "repositories/user_repository.h"
 #include "services/storage/preferences_local_storage.h"
+#include "support/auth_fixture.h"
 #include "support/await.h"
 #include "support/voip_engine_fixture.h"
 
@@ -38,10 +38,11 @@ struct Softphone {
         await(storage.init());
         made = factory.get();
         // Only loopback in the test's namespace: no STUN servers to ask.
-        sipua = std::make_unique<SIPUARepository>(&settings, &users, std::move(factory), [](sip::UaSettings& s) {
-            s.iceServers = {};
-            s.timers.stopGraceMs = 500;
-        });
+        sipua =
+            std::make_unique<SIPUARepository>(&settings, &users, std::move(factory), [](sip::UaSettings& s) {
+                s.iceServers = {};
+                s.timers.stopGraceMs = 500;
+            });
     }
     ~Softphone() {
         if (bloc && !bloc->isClosed()) bloc->shutdown(2000);
@@ -70,7 +71,9 @@ struct Softphone {
     }
     CallPtr call(int i) const { return s().calls->entries().at(i).second; }
     // The agent's call behind a record (none once the agent let it go).
-    sip::Call* agentCall(const CallPtr& record) const { return record ? sipua->agentCall(record->id) : nullptr; }
+    sip::Call* agentCall(const CallPtr& record) const {
+        return record ? sipua->agentCall(record->id) : nullptr;
+    }
 
     VersionReady version;
     QTemporaryDir dir;

@@ -39,8 +39,8 @@ public:
     QList<NotifyCall> calls;
 
     void invokeAction(uint id, const QString& key) {
-        QDBusMessage signal =
-            QDBusMessage::createSignal("/org/freedesktop/Notifications", "org.freedesktop.Notifications", "ActionInvoked");
+        QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/Notifications",
+                                                         "org.freedesktop.Notifications", "ActionInvoked");
         signal << id << key;
         _bus.send(signal);
     }
@@ -48,7 +48,8 @@ public:
 public slots:
     QStringList GetCapabilities() { return _capabilities; }
     uint Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary,
-                const QString& body, const QStringList& actions, const QVariantMap& hints, int expireTimeout) {
+                const QString& body, const QStringList& actions, const QVariantMap& hints,
+                int expireTimeout) {
         calls.append({appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout});
         return uint(calls.size());
     }

@@ -32,7 +32,8 @@ struct HttpRequest {
     }
     int headerCount(const QByteArray& name) const {
         int count = 0;
-        for (const auto& h : headers) count += h.first.compare(name, Qt::CaseInsensitive) == 0;
+        for (const auto& h : headers)
+            count += h.first.compare(name, Qt::CaseInsensitive) == 0;
         return count;
     }
 };
@@ -53,7 +54,9 @@ public:
         return QString("http://127.0.0.1:%1%2").arg(_server.serverPort()).arg(path);
     }
     void push(HttpReply reply) { _replies.append(std::move(reply)); }
-    void pushJson(const QByteArray& body, int status = 200) { push({status, "application/json", body, false}); }
+    void pushJson(const QByteArray& body, int status = 200) {
+        push({status, "application/json", body, false});
+    }
     const QList<HttpRequest>& requests() const { return _requests; }
 
 private:

@@ -14,9 +14,7 @@
 
 namespace softdesk::sip::test {
 
-inline QString sourceDir() {
-    return qEnvironmentVariable("SOFTDESK_SOURCE_DIR");
-}
+inline QString sourceDir() { return qEnvironmentVariable("SOFTDESK_SOURCE_DIR"); }
 
 inline QString certDir() {
     return qEnvironmentVariable("SOFTDESK_BINARY_DIR") + QStringLiteral("/testing/certs");
@@ -35,15 +33,13 @@ public:
     ~KamailioRig() { stop(); }
 
     bool start() {
-        if (!_dir.isValid())
-            return false;
+        if (!_dir.isValid()) return false;
         _process = std::make_unique<QProcess>();
         _process->setProcessChannelMode(QProcess::MergedChannels);
         _process->setStandardOutputFile(_dir.path() + QStringLiteral("/kamailio.log"), QIODevice::Append);
         _process->start(sourceDir() + QStringLiteral("/testing/kamailio/run-kamailio.sh"),
                         {_dir.path() + QStringLiteral("/work"), certDir()});
-        if (!_process->waitForStarted(5000))
-            return false;
+        if (!_process->waitForStarted(5000)) return false;
         // Ready when both WebSocket listeners accept connections.
         return QTest::qWaitFor([] { return portAnswers(5070) && portAnswers(5071); }, 10000);
     }
@@ -58,8 +54,7 @@ public:
     }
 
     void stop() {
-        if (!_process)
-            return;
+        if (!_process) return;
         if (_process->state() != QProcess::NotRunning) {
             _process->terminate();
             if (!_process->waitForFinished(5000)) {
@@ -114,8 +109,7 @@ public:
         QString all;
         for (const QString& name : QDir(_dir.path()).entryList({QStringLiteral("*errors.log")})) {
             QFile f(_dir.path() + QLatin1Char('/') + name);
-            if (f.open(QIODevice::ReadOnly))
-                all += QString::fromUtf8(f.readAll().right(4000));
+            if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll().right(4000));
         }
         return all;
     }
@@ -125,15 +119,15 @@ public:
         QString all;
         for (const QString& name : QDir(_dir.path()).entryList({QStringLiteral("*messages.log")})) {
             QFile f(_dir.path() + QLatin1Char('/') + name);
-            if (f.open(QIODevice::ReadOnly))
-                all += QString::fromUtf8(f.readAll());
+            if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll());
         }
         return all;
     }
 
 private:
     void start(QStringList args, const QString& scenario, int localPort) {
-        args << QStringLiteral("-sf") << sourceDir() + QStringLiteral("/tests/integration/sip/sipp/") + scenario
+        args << QStringLiteral("-sf")
+             << sourceDir() + QStringLiteral("/tests/integration/sip/sipp/") + scenario
              << QStringLiteral("-i") << QStringLiteral("127.0.0.1") << QStringLiteral("-p")
              << QString::number(localPort) << QStringLiteral("-m") << QStringLiteral("1")
              << QStringLiteral("-nostdin") << QStringLiteral("-timeout") << QStringLiteral("25s")

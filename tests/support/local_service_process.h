@@ -59,8 +59,7 @@ public:
         Json json() const { return Json::parse(body.begin(), body.end(), nullptr, false); }
         QByteArray header(const QByteArray& name) const {
             for (const auto& [key, value] : headers) {
-                if (key.compare(name, Qt::CaseInsensitive) == 0)
-                    return value;
+                if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
             }
             return {};
         }
@@ -73,8 +72,7 @@ public:
 
     static QString executable() {
         const QString given = qEnvironmentVariable("SOFTDESK_LOCAL_SERVICE");
-        if (!given.isEmpty())
-            return given;
+        if (!given.isEmpty()) return given;
         return qEnvironmentVariable("SOFTDESK_BINARY_DIR") +
                QStringLiteral("/tools/local_service/softdesk_local_service");
     }
@@ -109,8 +107,7 @@ public:
             while (_process->canReadLine()) {
                 const QString line = QString::fromUtf8(_process->readLine());
                 const auto match = ready.match(line);
-                if (!match.hasMatch())
-                    continue;
+                if (!match.hasMatch()) continue;
                 _ports = {quint16(match.captured(1).toUInt()), quint16(match.captured(2).toUInt()),
                           quint16(match.captured(3).toUInt())};
                 return true;
@@ -128,8 +125,7 @@ public:
 
     // SIGTERM, then waits; true when it ended by itself with exit code 0.
     bool stop(int timeoutMs = 5000) {
-        if (!_process)
-            return false;
+        if (!_process) return false;
         bool clean = false;
         if (_process->state() != QProcess::NotRunning) {
             _process->terminate();
@@ -165,8 +161,7 @@ public:
     // Blocking HTTP call in a local event loop.
     Reply send(const QByteArray& verb, const QUrl& url, const QByteArray& body = {},
                const Headers& headers = {}, int timeoutMs = 10000) const {
-        if (!_network)
-            _network = std::make_unique<QNetworkAccessManager>();
+        if (!_network) _network = std::make_unique<QNetworkAccessManager>();
         QNetworkRequest request(url);
         for (const auto& [name, value] : headers)
             request.setRawHeader(name, value);
@@ -254,8 +249,7 @@ public:
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < timeoutMs) {
-            if (sockets().size() == count)
-                return true;
+            if (sockets().size() == count) return true;
             QEventLoop loop;
             QTimer::singleShot(20, &loop, &QEventLoop::quit);
             loop.exec();
@@ -266,10 +260,8 @@ public:
     // one JSON-RPC method or one path. "bodyBase64" holds the exact bytes.
     Json requests(const QString& rpcMethod = {}, const QString& path = {}) const {
         QUrlQuery query;
-        if (!rpcMethod.isEmpty())
-            query.addQueryItem(QStringLiteral("rpcMethod"), rpcMethod);
-        if (!path.isEmpty())
-            query.addQueryItem(QStringLiteral("path"), path);
+        if (!rpcMethod.isEmpty()) query.addQueryItem(QStringLiteral("rpcMethod"), rpcMethod);
+        if (!path.isEmpty()) query.addQueryItem(QStringLiteral("path"), path);
         QUrl target = controlUrl(QStringLiteral("/control/requests"));
         target.setQuery(query);
         const Reply reply = send("GET", target);

@@ -23,13 +23,15 @@ public:
     // The message part of each line (after the time stamp).
     QStringList messages() const {
         QStringList out;
-        for (const Entry& entry : _entries) out << entry.message;
+        for (const Entry& entry : _entries)
+            out << entry.message;
         return out;
     }
     // Each line as "[D] message": the level label, the message and any error text.
     QStringList lines() const {
         QStringList out;
-        for (const Entry& entry : _entries) out << AppLogs::levelLabel(entry.level) + " " + entry.message;
+        for (const Entry& entry : _entries)
+            out << AppLogs::levelLabel(entry.level) + " " + entry.message;
         return out;
     }
     // Messages that contain `needle`, in order.

@@ -23,7 +23,8 @@ public:
         }
     }
     ~PrivateBus() {
-        for (const QString& name : _names) QDBusConnection::disconnectFromBus(name);
+        for (const QString& name : _names)
+            QDBusConnection::disconnectFromBus(name);
         _daemon.terminate();
         if (!_daemon.waitForFinished(3000)) _daemon.kill();
     }

@@ -14,8 +14,7 @@ namespace softdesk::media::test {
 class PulseFixture {
 public:
     bool start() {
-        if (!_dir.isValid())
-            return false;
+        if (!_dir.isValid()) return false;
         QProcess p;
         p.start(script(), {QStringLiteral("start"), _dir.path()});
         if (!p.waitForFinished(10000) || p.exitCode() != 0) {
@@ -29,8 +28,7 @@ public:
     }
 
     void stop() {
-        if (!_running)
-            return;
+        if (!_running) return;
         QProcess::execute(script(), {QStringLiteral("stop"), _dir.path()});
         _running = false;
     }

@@ -25,8 +25,7 @@ public:
     void transportStateChanged(const TransportState& state) override { transports.append(state); }
     void callStateChanged(Call* call, const CallState& state) override {
         calls.append({call, call->id(), state});
-        if (onCall)
-            onCall(call, state);
+        if (onCall) onCall(call, state);
     }
     void onNewMessage(const SipMessage& request) override { messages.append(request); }
     void referStateChanged(Call* call, const ReferState& state) override {
@@ -37,8 +36,7 @@ public:
     int count(RegistrationStateKind kind, std::optional<int> code = std::nullopt) const {
         int n = 0;
         for (const auto& r : registrations)
-            if (r.state == kind && (!code || r.statusCode == code))
-                ++n;
+            if (r.state == kind && (!code || r.statusCode == code)) ++n;
         return n;
     }
     int count(TransportStateKind kind) const {
@@ -55,8 +53,7 @@ public:
     }
     std::optional<CallState> last(CallStateKind kind) const {
         for (auto it = calls.rbegin(); it != calls.rend(); ++it)
-            if (it->state.state == kind)
-                return it->state;
+            if (it->state.state == kind) return it->state;
         return std::nullopt;
     }
     QList<CallStateKind> callStates() const {

@@ -22,13 +22,13 @@
 
 #include <memory>
 
-#define SOFTDESK_TEST_MAIN(TestObject)                                                      \
-    int main(int argc, char** argv) {                                                       \
+#define SOFTDESK_TEST_MAIN(TestObject)                                                               \
+    int main(int argc, char** argv) {                                                                \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen"); \
-        SOFTDESK_TEST_APPLICATION app(argc, argv);                                          \
-        QCoreApplication::setApplicationName("vexmoor-softdesk-test");                      \
-        QCoreApplication::setApplicationVersion("1.0.0");                                   \
-        softdesk::appConfig().ensureInitialized(std::make_unique<softdesk::ProdStage>());    \
-        TestObject test;                                                                    \
-        return QTest::qExec(&test, argc, argv);                                             \
+        SOFTDESK_TEST_APPLICATION app(argc, argv);                                                   \
+        QCoreApplication::setApplicationName("vexmoor-softdesk-test");                               \
+        QCoreApplication::setApplicationVersion("1.0.0");                                            \
+        softdesk::appConfig().ensureInitialized(std::make_unique<softdesk::ProdStage>());            \
+        TestObject test;                                                                             \
+        return QTest::qExec(&test, argc, argv);                                                      \
     }

@@ -13,13 +13,13 @@
 #include "repositories/telephony_data_store_repository.h"
 #include "repositories/user_repository.h"
 #include "services/storage/preferences_local_storage.h"
-#include "support/fake_media.h"
-#include "support/kamailio_rig.h"
-#include "support/recording_listener.h"
 #include "sip/user_agent.h"
 #include "support/await.h"
 #include "support/demo_accounts.h"
+#include "support/fake_media.h"
+#include "support/kamailio_rig.h"
 #include "support/log_capture.h"
+#include "support/recording_listener.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,16 +102,18 @@ public:
         settingsStore.setSettings(settings);
         auto factory = std::make_unique<sip::test::FakeMediaFactory>();
         media = factory.get();
-        sipua = std::make_unique<SIPUARepository>(&settingsStore, &users, std::move(factory), [](sip::UaSettings& s) {
-            s.timers.reconnectMinMs = 100;
-            s.timers.reconnectMaxMs = 300;
-            s.timers.stopGraceMs = 500;
-        });
+        sipua = std::make_unique<SIPUARepository>(&settingsStore, &users, std::move(factory),
+                                                  [](sip::UaSettings& s) {
+                                                      s.timers.reconnectMinMs = 100;
+                                                      s.timers.reconnectMaxMs = 300;
+                                                      s.timers.stopGraceMs = 500;
+                                                  });
         VoIPCollaborators c;
         c.player = &player;
         c.desktop = &desktop;
         c.signOut = &signOut;
-        bloc = std::make_unique<VoIPBloc>(sipua.get(), &userRepository, &settingsRepository, &telephony, c, timings);
+        bloc = std::make_unique<VoIPBloc>(sipua.get(), &userRepository, &settingsRepository, &telephony, c,
+                                          timings);
     }
     ~EngineFixture() {
         if (bloc && !bloc->isClosed()) bloc->shutdown(2000);
@@ -129,15 +131,17 @@ public:
 
     const VoIPState& s() const { return bloc->state(); }
     bool waitRegistered(int ms = 8000) {
-        return QTest::qWaitFor([&] { return s().kamailioRegistrationStatus == KamailioRegistrationStatus::registered; },
-                               ms);
+        return QTest::qWaitFor(
+            [&] { return s().kamailioRegistrationStatus == KamailioRegistrationStatus::registered; }, ms);
     }
     bool waitCalls(int n, int ms = 8000) {
         return QTest::qWaitFor([&] { return s().calls->size() == n; }, ms);
     }
     CallPtr call(int i) const { return s().calls->entries().at(i).second; }
     // The agent's call behind a record (none once the agent let it go).
-    sip::Call* agentCall(const CallPtr& record) const { return record ? sipua->agentCall(record->id) : nullptr; }
+    sip::Call* agentCall(const CallPtr& record) const {
+        return record ? sipua->agentCall(record->id) : nullptr;
+    }
 
     VersionReady version;
     QTemporaryDir dir;

@@ -2,9 +2,9 @@
 // buttons, fields, snack bars, link opening, and the standard pages laid out
 // at the smallest and largest window.
 
-#include "support/await.h"
 #include "app/translations/app_translations.h"
 #include "env/env.h"
+#include "support/await.h"
 #include "support/test_main.h"
 #include "ui/buttons/custom_button.h"
 #include "ui/buttons/hyperlink_button.h"
@@ -215,6 +215,7 @@ void UiKitTest::iconMaps_data() {
     QTest::addColumn<QString>("map");
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("asset");
+    // clang-format off
     QTest::newRow("firefox shows chrome") << "browser" << "Firefox 120" << "assets/images/chrome.svg";
     QTest::newRow("internet explorer") << "browser" << "Internet Explorer" << "assets/images/na.svg";
     QTest::newRow("ie") << "browser" << "IE 11" << "assets/images/ie.svg";
@@ -233,6 +234,7 @@ void UiKitTest::iconMaps_data() {
     QTest::newRow("messenger other") << "messenger" << "whatsapp" << "assets/images/chat.svg";
     QTest::newRow("device") << "device" << "Tablet" << "assets/images/tablet.svg";
     QTest::newRow("device other") << "device" << "tv" << "assets/images/na.svg";
+    // clang-format on
 }
 
 void UiKitTest::iconMaps() {
@@ -254,23 +256,45 @@ void UiKitTest::iconMaps() {
 }
 
 void UiKitTest::everyMappedPictureExists() {
-    const QStringList statuses{"answered", "busy", "calling", "client_no_answer", "failed",
-                               "failed_forbidden_destination", "in_progress", "incoming", "internal", "no_answer",
-                               "no_extension", "no_forward", "outgoing", "proper", "repeated", "voicemail", "x"};
+    const QStringList statuses{"answered",
+                               "busy",
+                               "calling",
+                               "client_no_answer",
+                               "failed",
+                               "failed_forbidden_destination",
+                               "in_progress",
+                               "incoming",
+                               "internal",
+                               "no_answer",
+                               "no_extension",
+                               "no_forward",
+                               "outgoing",
+                               "proper",
+                               "repeated",
+                               "voicemail",
+                               "x"};
     QStringList assets;
-    for (const QString& s : statuses) assets << AppIcons::callStatusAsset(s);
-    for (const char* s : {"facebookmessenger", "viber", "telegram", "sms", "other"}) assets << AppIcons::messengerAsset(s);
-    for (const char* s : {"desktop", "mobile", "tablet", "other"}) assets << AppIcons::deviceAsset(s);
-    for (const char* s : {"windows", "mac", "android", "ios", "linux", "x"}) assets << AppIcons::osAsset(s);
-    for (const char* s : {"chrome", "opera", "safari", "edge", "ie", "x"}) assets << AppIcons::browserAsset(s);
+    for (const QString& s : statuses)
+        assets << AppIcons::callStatusAsset(s);
+    for (const char* s : {"facebookmessenger", "viber", "telegram", "sms", "other"})
+        assets << AppIcons::messengerAsset(s);
+    for (const char* s : {"desktop", "mobile", "tablet", "other"})
+        assets << AppIcons::deviceAsset(s);
+    for (const char* s : {"windows", "mac", "android", "ios", "linux", "x"})
+        assets << AppIcons::osAsset(s);
+    for (const char* s : {"chrome", "opera", "safari", "edge", "ie", "x"})
+        assets << AppIcons::browserAsset(s);
     for (const char* s : {"contact_information", "edit", "send_message", "scout_info", "copy", "add_contact",
-                             "add_to_contact", "delete", "call", "transfer_call", "transfer_dialog", "exit_core",
-                             "about_us_core", "support_core", "settings_core"})
+                          "add_to_contact", "delete", "call", "transfer_call", "transfer_dialog", "exit_core",
+                          "about_us_core", "support_core", "settings_core"})
         assets << "assets/images/popup_menu_icons/" + QString(s) + ".svg";
-    for (int i = 0; i <= 9; ++i) assets << QString("assets/images/user/user_%1.svg").arg(i);
-    assets << "assets/images/icons_settings/settings.svg" << "assets/images/logo/logo_big.svg"
+    for (int i = 0; i <= 9; ++i)
+        assets << QString("assets/images/user/user_%1.svg").arg(i);
+    assets << "assets/images/icons_settings/settings.svg"
+           << "assets/images/logo/logo_big.svg"
            << "assets/images/google.svg" << kEmptyIllustration << kErrorIllustration << kNoDataIllustration;
-    for (const QString& a : assets) QVERIFY2(QFile::exists(assetResource(a)), qPrintable(a));
+    for (const QString& a : assets)
+        QVERIFY2(QFile::exists(assetResource(a)), qPrintable(a));
 }
 
 void UiKitTest::tintedPicture() {
@@ -296,6 +320,7 @@ void UiKitTest::tintedPicture() {
 void UiKitTest::flagByPhone_data() {
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("asset");
+    // clang-format off
     QTest::newRow("Ukraine") << "+380 67 123 4567" << "assets/images/flags/ua.svg";
     QTest::newRow("digits only") << "380671234567" << "assets/images/flags/ua.svg";
     QTest::newRow("United States") << "+1 650 253 0000" << "assets/images/flags/us.svg";
@@ -303,8 +328,11 @@ void UiKitTest::flagByPhone_data() {
     QTest::newRow("no country") << "999123" << "assets/images/na.svg";
     QTest::newRow("empty") << "" << "assets/images/na.svg";
     QTest::newRow("a SIP name") << "demouser" << "assets/images/na.svg";
+    // clang-format on
     // A country we have no flag for: the neutral picture, not a missing one.
+    // clang-format off
     QTest::newRow("Brazil, not drawn") << "+55 11 91234 5678" << "assets/images/na.svg";
+    // clang-format on
 }
 
 void UiKitTest::flagByPhone() {
@@ -327,8 +355,9 @@ void UiKitTest::flagByPhone() {
 
 void UiKitTest::delayButtonLocks() {
     int presses = 0;
-    DelayButton button("Take a dialog", Qt::white, styles::kGreen, styles::kGrey, [&] { ++presses; }, 160, 48, true,
-                       14, 400, 200);
+    DelayButton button(
+        "Take a dialog", Qt::white, styles::kGreen, styles::kGrey, [&] { ++presses; }, 160, 48, true, 14, 400,
+        200);
     const QString look = button.styleSheet();
     button.click();
     QTest::qWait(60);
@@ -346,10 +375,12 @@ void UiKitTest::delayButtonLocks() {
 
 void UiKitTest::disabledButtonsIgnorePresses() {
     int presses = 0;
-    DelayButton delay("x", Qt::white, styles::kGreen, styles::kGrey, [&] { ++presses; }, 160, 48, false, 14, 400, 700);
+    DelayButton delay(
+        "x", Qt::white, styles::kGreen, styles::kGrey, [&] { ++presses; }, 160, 48, false, 14, 400, 700);
     QTest::mouseClick(&delay, Qt::LeftButton);
     delay.click();
-    CancelButtonWithoutBg text("Cancel", [&] { ++presses; }, false);
+    CancelButtonWithoutBg text(
+        "Cancel", [&] { ++presses; }, false);
     text.click();
     QTest::mouseClick(&text, Qt::LeftButton);
     QCOMPARE(presses, 0);
@@ -364,9 +395,11 @@ void UiKitTest::disabledButtonsIgnorePresses() {
 void UiKitTest::buttonPresets_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<uint>("background");
+    // clang-format off
     QTest::newRow("primary") << "primary" << 0xFF4BAE50u;
     QTest::newRow("warning") << "warning" << 0xFFF2994Au;
     QTest::newRow("cancel") << "cancel" << 0xFF979797u;
+    // clang-format on
 }
 
 void UiKitTest::buttonPresets() {
@@ -433,8 +466,9 @@ void UiKitTest::fieldLimits() {
 void UiKitTest::loginFields() {
     QStringList changes;
     QStringList submits;
-    LoginField login("SIP account name / Email", "Username", 120, {}, [&](const QString& t) { changes << t; },
-                     [&](const QString& t) { submits << t; });
+    LoginField login(
+        "SIP account name / Email", "Username", 120, {}, [&](const QString& t) { changes << t; },
+        [&](const QString& t) { submits << t; });
     login.resize(300, login.height());
     login.show();
     QCOMPARE(login.height(), 80);  // the box, the error line included
@@ -502,7 +536,8 @@ void UiKitTest::snackBars() {
     QVERIFY(!shownAlert || !shownAlert->isVisible());  // replaced at once
     QCOMPARE(SnackBarHost::of(page)->current(), info);
 
-    SnackBar* linked = SnackBarAlert::show(page, "Contact ", std::nullopt, "https://support.example/", "support.");
+    SnackBar* linked =
+        SnackBarAlert::show(page, "Contact ", std::nullopt, "https://support.example/", "support.");
     QCOMPARE(linked->shownText(), QString("Contact support."));
     auto* text = linked->findChild<QLabel*>("SnackBarText");
     QVERIFY(text->text().contains("text-decoration:underline"));
@@ -514,8 +549,8 @@ void UiKitTest::snackBars() {
     QCOMPARE(unlinked->findChild<QLabel*>("SnackBarText")->textFormat(), Qt::PlainText);
 
     int disabled = 0;
-    SnackBar* dnd = SnackBarAlert::show(page, "Do not disturb is on", SnackBarAction{"Disable", [&] { ++disabled; }},
-                                        {}, {}, true);
+    SnackBar* dnd = SnackBarAlert::show(page, "Do not disturb is on",
+                                        SnackBarAction{"Disable", [&] { ++disabled; }}, {}, {}, true);
     QVERIFY(dnd->findChild<QWidget*>("SnackBarClose"));
     dnd->findChild<QPushButton*>("SnackBarAction")->click();
     QCOMPARE(disabled, 1);
@@ -532,7 +567,8 @@ void UiKitTest::snackBarDurations() {
     QTRY_VERIFY_WITH_TIMEOUT(!alert, 3000);
     QPointer<SnackBar> info = SnackBarInfo::show(_window.get(), "Copied");
     QTRY_VERIFY_WITH_TIMEOUT(!info, 3000);
-    QPointer<SnackBar> stays = SnackBarAlert::show(_window.get(), "Signed out", std::nullopt, {}, {}, false, true);
+    QPointer<SnackBar> stays =
+        SnackBarAlert::show(_window.get(), "Signed out", std::nullopt, {}, {}, false, true);
     QTest::qWait(200);
     QVERIFY(stays && stays->isVisible());
     SnackBarHost::of(_window.get())->hideCurrent();
@@ -542,6 +578,7 @@ void UiKitTest::snackBarDurations() {
 void UiKitTest::uriHelper_data() {
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("opens");
+    // clang-format off
     QTest::newRow("https") << "https://example.com/privacy" << true;
     QTest::newRow("http") << "http://127.0.0.1:18080/pages/support" << true;
     QTest::newRow("mailto") << "mailto:privacy@vexmoor.com" << true;
@@ -550,6 +587,7 @@ void UiKitTest::uriHelper_data() {
     QTest::newRow("tel") << "tel:+123456" << false;
     QTest::newRow("custom handler") << "vxspy://spy?number=1&spyId=2" << false;
     QTest::newRow("http without host") << "http:foo" << false;
+    // clang-format on
 }
 
 void UiKitTest::uriHelper() {
@@ -574,8 +612,10 @@ void UiKitTest::standardPagesLayout_data() {
     QTest::addColumn<QSize>("window");
     QTest::addColumn<double>("medium");
     QTest::addColumn<double>("small");
+    // clang-format off
     QTest::newRow("320x568") << QSize(320, 568) << 12.0 << 9.6;
     QTest::newRow("600x800") << QSize(600, 800) << 14.0 << 12.0;
+    // clang-format on
 }
 
 void UiKitTest::standardPagesLayout() {
@@ -583,11 +623,16 @@ void UiKitTest::standardPagesLayout() {
     QFETCH(double, medium);
     QFETCH(double, small);
     resizeWindow(window.width(), window.height());
-    const QString errorKey = "An error occurred while retrieving data. Please reload your data using the button below.";
+    const QString errorKey =
+        "An error occurred while retrieving data. Please reload your data using the button below.";
     int reloads = 0;
-    QList<QWidget*> pages{new ErrorPage(errorKey, [&] { ++reloads; }), new EmptyPage("No clients"),
-                          new NoDataView("No data"), new LoadingView(), new ComingSoon(),
-                          new SimplePage(new QLabel("About"), "About"), new PrivacyPolicy(),
+    QList<QWidget*> pages{new ErrorPage(errorKey, [&] { ++reloads; }),
+                          new EmptyPage("No clients"),
+                          new NoDataView("No data"),
+                          new LoadingView(),
+                          new ComingSoon(),
+                          new SimplePage(new QLabel("About"), "About"),
+                          new PrivacyPolicy(),
                           new TopNotification("Unable to establish connection with PBX servers", "signal_off",
                                               QColor::fromRgba(0xFFCC561E))};
     for (QWidget* page : pages) {
@@ -603,8 +648,9 @@ void UiKitTest::standardPagesLayout() {
         for (QWidget* child : page->findChildren<QWidget*>()) {
             if (!child->isVisibleTo(page) || child->objectName() == "qt_scrollarea_viewport") continue;
             const QRect r(child->mapTo(host, QPoint(0, 0)), child->size());
-            QVERIFY2(host->rect().contains(r), qPrintable(page->objectName() + "/" + child->metaObject()->className() +
-                                                          " " + child->objectName()));
+            QVERIFY2(host->rect().contains(r),
+                     qPrintable(page->objectName() + "/" + child->metaObject()->className() + " " +
+                                child->objectName()));
         }
         delete host;
     }
@@ -632,7 +678,8 @@ void UiKitTest::standardPagesLayout() {
 void UiKitTest::twoColumnsColours() {
     TwoColumns columns({{"Visits", "3"}, {"Unknown", "x"}}, {{"Source", "google"}});
     QStringList sheets;
-    for (QWidget* card : columns.findChildren<QWidget*>("TwoColumnsCard")) sheets << card->styleSheet();
+    for (QWidget* card : columns.findChildren<QWidget*>("TwoColumnsCard"))
+        sheets << card->styleSheet();
     QCOMPARE(sheets.size(), 3);
     QVERIFY(sheets[0].contains(styles::css(QColor::fromRgba(0xFFCBEFFF))));
     QVERIFY(sheets[1].contains(styles::css(QColor::fromRgba(0xFFBCED95))));
@@ -640,11 +687,13 @@ void UiKitTest::twoColumnsColours() {
 }
 
 void UiKitTest::translationsFollowLanguage() {
-    ErrorPage error("An error occurred while retrieving data. Please reload your data using the button below.", {});
+    ErrorPage error(
+        "An error occurred while retrieving data. Please reload your data using the button below.", {});
     Search search({});
     TrLabel soon("coming_soon");
     QCOMPARE(soon.text(), QString("Coming soon"));
-    for (const QString& lang : AppTranslations::supportedLanguages()) QVERIFY(appTranslations().setLanguage(lang));
+    for (const QString& lang : AppTranslations::supportedLanguages())
+        QVERIFY(appTranslations().setLanguage(lang));
     QVERIFY(appTranslations().setLanguage("ru"));
     QCoreApplication::processEvents();
     QCOMPARE(error.reloadButton()->text(), QString("Обновить"));

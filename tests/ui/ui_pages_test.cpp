@@ -3,9 +3,9 @@
 // window. With SOFTDESK_SCREENSHOTS_DIR set it also writes each page at both
 // sizes as PNG files (scripts/screenshots.sh).
 
-#include "support/await.h"
 #include "app/translations/app_translations.h"
 #include "bloc/splash/splash_page.h"
+#include "support/await.h"
 #include "support/test_main.h"
 #include "ui/buttons/custom_button.h"
 #include "ui/elements/tr_label.h"
@@ -31,9 +31,15 @@ namespace softdesk {
 namespace {
 struct Recorder : NavigatorObserver {
     QStringList events;
-    void didPush(const Route& r, const Route* p) override { events << "push " + r.name + " over " + (p ? p->name : "-"); }
-    void didPop(const Route& r, const Route* p) override { events << "pop " + r.name + " to " + (p ? p->name : "-"); }
-    void didRemove(const Route& r, const Route* p) override { events << "remove " + r.name + " under " + (p ? p->name : "-"); }
+    void didPush(const Route& r, const Route* p) override {
+        events << "push " + r.name + " over " + (p ? p->name : "-");
+    }
+    void didPop(const Route& r, const Route* p) override {
+        events << "pop " + r.name + " to " + (p ? p->name : "-");
+    }
+    void didRemove(const Route& r, const Route* p) override {
+        events << "remove " + r.name + " under " + (p ? p->name : "-");
+    }
 };
 
 QWidget* labelPage(const QString& name) {
@@ -75,8 +81,10 @@ void UiPagesTest::initTestCase() { softdesk::test::await(appTranslations().ensur
 
 void UiPagesTest::splashPage_data() {
     QTest::addColumn<QSize>("size");
+    // clang-format off
     QTest::newRow("320x568") << QSize(320, 568);
     QTest::newRow("600x800") << QSize(600, 800);
+    // clang-format on
 }
 
 void UiPagesTest::splashPage() {
@@ -193,7 +201,8 @@ void UiPagesTest::screenshots() {
     const QString dir = qEnvironmentVariable("SOFTDESK_SCREENSHOTS_DIR");
     if (dir.isEmpty()) QSKIP("SOFTDESK_SCREENSHOTS_DIR not set");
     QVERIFY(QDir().mkpath(dir));
-    const QString errorKey = "An error occurred while retrieving data. Please reload your data using the button below.";
+    const QString errorKey =
+        "An error occurred while retrieving data. Please reload your data using the button below.";
     const QList<QPair<QString, std::function<QWidget*()>>> pages{
         {"splash", [] { return new SplashPage(); }},
         {"error_page", [errorKey] { return new SimplePage(new ErrorPage(errorKey, {}), "Call history"); }},
@@ -201,11 +210,12 @@ void UiPagesTest::screenshots() {
         {"no_data_view", [] { return new NoDataView("No data"); }},
         {"loading_view", [] { return new LoadingView(); }},
         {"coming_soon", [] { return new ComingSoon(); }},
-        {"kit", [] {
+        {"kit",
+         [] {
              auto* body = new QWidget();
              auto* col = new QVBoxLayout(body);
-             col->addWidget(new TopNotification("Unable to establish connection with PBX servers", "signal_off",
-                                                QColor::fromRgba(0xFFCC561E)));
+             col->addWidget(new TopNotification("Unable to establish connection with PBX servers",
+                                                "signal_off", QColor::fromRgba(0xFFCC561E)));
              col->addWidget(new Search({}));
              auto* row = new QHBoxLayout();
              row->addWidget(new PrimaryButton("Yes", {}));
@@ -216,7 +226,8 @@ void UiPagesTest::screenshots() {
              row2->addWidget(new PrimaryButtonWithoutBg("Send", {}));
              row2->addWidget(new CancelButtonWithoutBg("Cancel", {}));
              col->addLayout(row2);
-             col->addWidget(new TwoColumns({{"Visits", "12"}, {"Source", "google"}}, {{"Campaign", "spring"}, {"Term", "softphone"}}));
+             col->addWidget(new TwoColumns({{"Visits", "12"}, {"Source", "google"}},
+                                           {{"Campaign", "spring"}, {"Term", "softphone"}}));
              col->addStretch(1);
              col->addWidget(new PrivacyPolicy());
              return new SimplePage(body, "Settings");
@@ -227,16 +238,19 @@ void UiPagesTest::screenshots() {
             Window w(size);
             w.navigator->push(name, make());
             QTest::qWait(30);
-            const QString file = QString("%1/%2_%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height());
+            const QString file =
+                QString("%1/%2_%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height());
             QVERIFY(w.widget->grab().save(file));
         }
         // The feedback over a page.
         Window w(size);
         w.navigator->push("page", new SimplePage(new EmptyPage("No clients"), "Contacts"));
-        SnackBarAlert::show(w.widget.get(), "Your SIP account is logged in from another device. If it wasn’t you, contact ",
+        SnackBarAlert::show(w.widget.get(),
+                            "Your SIP account is logged in from another device. If it wasn’t you, contact ",
                             std::nullopt, "https://example.com/support", "support.", true, true);
         QTest::qWait(30);
-        QVERIFY(w.widget->grab().save(QString("%1/snack_bar_alert_%2x%3.png").arg(dir).arg(size.width()).arg(size.height())));
+        QVERIFY(w.widget->grab().save(
+            QString("%1/snack_bar_alert_%2x%3.png").arg(dir).arg(size.width()).arg(size.height())));
         SnackBarInfo::show(w.widget.get(), "Authentication in progress");
         auto* dialog = new QWidget();
         auto* col = new QVBoxLayout(dialog);
@@ -249,12 +263,14 @@ void UiPagesTest::screenshots() {
         col->addLayout(row);
         w.navigator->showDialog(dialog);
         QTest::qWait(30);
-        QVERIFY(w.widget->grab().save(QString("%1/dialog_%2x%3.png").arg(dir).arg(size.width()).arg(size.height())));
+        QVERIFY(w.widget->grab().save(
+            QString("%1/dialog_%2x%3.png").arg(dir).arg(size.width()).arg(size.height())));
         w.navigator->closeOverlays();
         auto* sheet = new QLabel("  New call");
         w.navigator->showBottomSheet(sheet);
         QTest::qWait(30);
-        QVERIFY(w.widget->grab().save(QString("%1/bottom_sheet_%2x%3.png").arg(dir).arg(size.width()).arg(size.height())));
+        QVERIFY(w.widget->grab().save(
+            QString("%1/bottom_sheet_%2x%3.png").arg(dir).arg(size.width()).arg(size.height())));
     }
 }
 

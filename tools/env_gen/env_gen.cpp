@@ -12,13 +12,38 @@
 
 namespace {
 
-const std::vector<std::string> kRequiredKeys = {
-    "qvdBackendApi", "api", "reportsApi", "apiV3", "platformIntegration", "analyticsApi", "miniCRM",
-    "powerDialer", "tarn", "wss", "wssMessageNotify", "wssMessageChat", "sipRealm", "appVexmoor",
-    "sentryWindows", "support", "forgotPassword", "privacyPolicy", "termsOfUse", "downloadNewVersionUrl",
-    "reports", "telegramIntegration", "viberIntegration", "messengerIntegration", "googleClientId",
-    "googleAuthUrl", "googleScopeEmail", "googleScopeProfile", "internetProbeTargets", "stunServers",
-    "sipDomain", "sipTrustedCaFile"};
+const std::vector<std::string> kRequiredKeys = {"qvdBackendApi",
+                                                "api",
+                                                "reportsApi",
+                                                "apiV3",
+                                                "platformIntegration",
+                                                "analyticsApi",
+                                                "miniCRM",
+                                                "powerDialer",
+                                                "tarn",
+                                                "wss",
+                                                "wssMessageNotify",
+                                                "wssMessageChat",
+                                                "sipRealm",
+                                                "appVexmoor",
+                                                "sentryWindows",
+                                                "support",
+                                                "forgotPassword",
+                                                "privacyPolicy",
+                                                "termsOfUse",
+                                                "downloadNewVersionUrl",
+                                                "reports",
+                                                "telegramIntegration",
+                                                "viberIntegration",
+                                                "messengerIntegration",
+                                                "googleClientId",
+                                                "googleAuthUrl",
+                                                "googleScopeEmail",
+                                                "googleScopeProfile",
+                                                "internetProbeTargets",
+                                                "stunServers",
+                                                "sipDomain",
+                                                "sipTrustedCaFile"};
 
 std::string trim(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r");

@@ -14,9 +14,7 @@ namespace {
 HttpError unauthorized() {
     return HttpError{HttpAnswer::restError(401, "Invalid authentication credentials")};
 }
-HttpError badRequest(const std::string& text) {
-    return HttpError{HttpAnswer::restError(400, text)};
-}
+HttpError badRequest(const std::string& text) { return HttpError{HttpAnswer::restError(400, text)}; }
 
 const QStringList callColumns = {QStringLiteral("client_id"),       QStringLiteral("calldate"),
                                  QStringLiteral("caller"),          QStringLiteral("dst"),
@@ -32,34 +30,28 @@ HttpAnswer callsList(LocalService& service, const HttpRequest& request) {
         return query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded);
     };
     const DemoProject* project = service.data().projectByKey(value("auth-key").toStdString());
-    if (!project)
-        throw unauthorized();
+    if (!project) throw unauthorized();
 
     const QDate from = QDate::fromString(value("from"), QStringLiteral("yyyy-MM-dd"));
-    if (!from.isValid())
-        throw badRequest("\"from\" must be a date YYYY-MM-DD");
+    if (!from.isValid()) throw badRequest("\"from\" must be a date YYYY-MM-DD");
     const qint64 fromTime = from.startOfDay().toSecsSinceEpoch();
 
     QString employee;
     const QString filters = value("filters");
     if (!filters.isEmpty()) {
-        if (!filters.startsWith(QLatin1String("employee_number=")))
-            throw badRequest("unknown filter");
+        if (!filters.startsWith(QLatin1String("employee_number="))) throw badRequest("unknown filter");
         employee = filters.mid(int(qstrlen("employee_number=")));
     }
 
     QStringList fields = value("fields").split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (fields.isEmpty())
-        fields = callColumns.mid(0, 9);
+    if (fields.isEmpty()) fields = callColumns.mid(0, 9);
     for (const QString& field : fields) {
-        if (!callColumns.contains(field))
-            throw badRequest("unknown field " + field.toStdString());
+        if (!callColumns.contains(field)) throw badRequest("unknown field " + field.toStdString());
     }
 
     bool limitOk = false;
     const int limit = value("limit").toInt(&limitOk);
-    if (!limitOk || limit < 0)
-        throw badRequest("\"limit\" must be a whole number");
+    if (!limitOk || limit < 0) throw badRequest("\"limit\" must be a whole number");
 
     const QString order = value("order").isEmpty() ? QStringLiteral("calldate desc") : value("order");
     if (order != QLatin1String("calldate desc") && order != QLatin1String("calldate asc")) {
@@ -68,8 +60,7 @@ HttpAnswer callsList(LocalService& service, const HttpRequest& request) {
 
     std::vector<const DemoCall*> rows;
     for (const DemoCall& call : project->calls) {
-        if (call.unixTime < fromTime)
-            continue;
+        if (call.unixTime < fromTime) continue;
         if (!employee.isEmpty() && call.row.value("employee_number", std::string()) != employee.toStdString())
             continue;
         rows.push_back(&call);
@@ -78,8 +69,7 @@ HttpAnswer callsList(LocalService& service, const HttpRequest& request) {
     std::stable_sort(rows.begin(), rows.end(), [descending](const DemoCall* a, const DemoCall* b) {
         return descending ? a->unixTime > b->unixTime : a->unixTime < b->unixTime;
     });
-    if (rows.size() > std::size_t(limit))
-        rows.resize(limit);
+    if (rows.size() > std::size_t(limit)) rows.resize(limit);
 
     Json list = Json::array();
     for (const DemoCall* call : rows) {
@@ -96,11 +86,9 @@ HttpAnswer callsList(LocalService& service, const HttpRequest& request) {
 // JSON-RPC "getDataForMissedCallsForQVD" with the header "apikey".
 Json missedCalls(LocalService& service, const RpcCall& call) {
     const DemoProject* project = service.data().projectByKey(call.http.header("apikey").toStdString());
-    if (!project)
-        throw unauthorized();
+    if (!project) throw unauthorized();
     const Params params(call.params);
-    if (params.integer("projectId") != project->id)
-        throw unauthorized();
+    if (params.integer("projectId") != project->id) throw unauthorized();
     const qint64 userId = params.integer("userId");
 
     const Json& date = params.array("date");
@@ -111,8 +99,7 @@ Json missedCalls(LocalService& service, const RpcCall& call) {
     const qint64 to = date[1].get<qint64>();
 
     const Params orderBy(params.object("orderBy"));
-    if (orderBy.text("column") != "calldate")
-        Params::fail("\"orderBy\".\"column\" must be calldate");
+    if (orderBy.text("column") != "calldate") Params::fail("\"orderBy\".\"column\" must be calldate");
     const QString direction = QString::fromStdString(orderBy.text("direction")).toUpper();
     if (direction != QLatin1String("ASC") && direction != QLatin1String("DESC")) {
         Params::fail("\"orderBy\".\"direction\" must be ASC or DESC");
@@ -128,10 +115,8 @@ Json missedCalls(LocalService& service, const RpcCall& call) {
 
     std::vector<const DemoCall*> rows;
     for (const DemoCall& missed : project->missedCalls) {
-        if (missed.unixTime < from || missed.unixTime > to)
-            continue;
-        if (missed.row.value("userId", userId) != userId)
-            continue;
+        if (missed.unixTime < from || missed.unixTime > to) continue;
+        if (missed.row.value("userId", userId) != userId) continue;
         rows.push_back(&missed);
     }
     const bool descending = direction == QLatin1String("DESC");
@@ -154,21 +139,17 @@ HttpAnswer campaignRow(LocalService& service, const HttpRequest& request, const 
     const DemoProject* project = service.data().projectByKey(request.header("auth-key").toStdString());
     bool ok = false;
     const qint64 projectId = QString::fromLatin1(request.header("x-project-id")).toLongLong(&ok);
-    if (!project || !ok || projectId != project->id)
-        throw unauthorized();
+    if (!project || !ok || projectId != project->id) throw unauthorized();
     const qint64 staffId = staffText.toLongLong(&ok);
-    if (!ok)
-        return HttpAnswer::restError(404, "Staff not found");
+    if (!ok) return HttpAnswer::restError(404, "Staff not found");
 
     const DemoAccount* account = nullptr;
     for (const auto& user : service.data().users) {
         for (const auto& candidate : user.accounts) {
-            if (candidate.projectId == project->id && candidate.staffId == staffId)
-                account = &candidate;
+            if (candidate.projectId == project->id && candidate.staffId == staffId) account = &candidate;
         }
     }
-    if (!account)
-        return HttpAnswer::restError(404, "Staff not found");
+    if (!account) return HttpAnswer::restError(404, "Staff not found");
     if (!account->hasAccessToPowerDialer)
         return HttpAnswer::restError(403, "The staff is not in the power dialer");
 

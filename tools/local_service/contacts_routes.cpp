@@ -20,8 +20,7 @@ constexpr int kNotFoundCode = 32404;  // the analytics' "no data" code (positive
 const Json& contactsData() {
     static const Json data = [] {
         QFile file(QStringLiteral(":/local_service/contacts.json"));
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("contacts.json is missing");
+        if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("contacts.json is missing");
         const QByteArray text = file.readAll();
         return Json::parse(text.begin(), text.end());
     }();
@@ -36,8 +35,7 @@ const Json* projectData(qint64 projectId) {
 
 const Json& member(const Json* project, const char* key) {
     static const Json none;
-    if (!project || !project->contains(key))
-        return none;
+    if (!project || !project->contains(key)) return none;
     return project->at(key);
 }
 
@@ -70,8 +68,7 @@ Json withRecentDates(Json value, qint64 now) {
 const DemoProject& projectByHeader(LocalService& service, const HttpRequest& http, const char* header,
                                    qint64 projectId) {
     const DemoProject* project = service.data().projectByKey(http.header(header).toStdString());
-    if (!project || project->id != projectId)
-        throw unauthorized();
+    if (!project || project->id != projectId) throw unauthorized();
     return *project;
 }
 
@@ -83,7 +80,8 @@ const DemoProject& staffCaller(LocalService& service, const RpcCall& call) {
     const DemoProject& project = projectByHeader(service, call.http, "auth-key", projectId);
     const DemoUser* user = service.data().userBySip(sip);
     const DemoAccount* account = user ? user->account(projectId) : nullptr;
-    if (!account || std::find(account->sipForQvd.begin(), account->sipForQvd.end(), sip) == account->sipForQvd.end())
+    if (!account ||
+        std::find(account->sipForQvd.begin(), account->sipForQvd.end(), sip) == account->sipForQvd.end())
         throw notFound("SIP account not found");
     return project;
 }
@@ -99,7 +97,8 @@ std::string directionIri(qint64 id) {
 
 HttpAnswer ldJson(int status, const Json& body) {
     HttpAnswer answer = HttpAnswer::json(status, body);
-    answer.headers = {qMakePair(QByteArray("Content-Type"), QByteArray("application/ld+json; charset=utf-8"))};
+    answer.headers = {
+        qMakePair(QByteArray("Content-Type"), QByteArray("application/ld+json; charset=utf-8"))};
     return answer;
 }
 
@@ -146,8 +145,8 @@ Json clientJson(const Json* project, qint64 projectId, const Json& source) {
     out["id"] = id;
     out["projectId"] = projectId;
     out["fullName"] = source.at("fullName");
-    for (const char* key : {"contactLink", "leadLink", "dealLink", "responsible", "externalId", "leadId", "staffId",
-                            "googleClientId", "origin", "syncedAt"}) {
+    for (const char* key : {"contactLink", "leadLink", "dealLink", "responsible", "externalId", "leadId",
+                            "staffId", "googleClientId", "origin", "syncedAt"}) {
         out[key] = source.value(key, Json());
     }
     Json directions = Json::array();
@@ -166,11 +165,10 @@ Json clientJson(const Json* project, qint64 projectId, const Json& source) {
 Json& clientsOf(LocalService& service, qint64 projectId) {
     auto& store = service.state().miniCrmContacts;
     const auto found = store.find(projectId);
-    if (found != store.end())
-        return found->second;
+    if (found != store.end()) return found->second;
     const Json* project = projectData(projectId);
-    Json clients = member(project, "miniCrmContacts").is_array() ? member(project, "miniCrmContacts")
-                                                                  : Json::array();
+    Json clients =
+        member(project, "miniCrmContacts").is_array() ? member(project, "miniCrmContacts") : Json::array();
     const Json& generated = member(project, "generatedClients");
     if (generated.is_object()) {
         const qint64 first = generated.at("firstId").get<qint64>();
@@ -178,13 +176,17 @@ Json& clientsOf(LocalService& service, qint64 projectId) {
         const QString prefix = QString::fromStdString(generated.at("phonePrefix").get<std::string>());
         for (qint64 i = 0; i < generated.at("count").get<qint64>(); ++i) {
             const qint64 id = first + i;
-            clients.push_back(Json{{"id", id},
-                                   {"fullName", name.arg(i + 1).toStdString()},
-                                   {"directions", Json::array({Json{{"id", 100000 + id},
-                                                                    {"type", "phone"},
-                                                                    {"name", "work"},
-                                                                    {"value", QStringLiteral("%1%2").arg(prefix).arg(id, 5, 10, QLatin1Char('0')).toStdString()}}})},
-                                   {"organizations", Json::array()}});
+            clients.push_back(Json{
+                {"id", id},
+                {"fullName", name.arg(i + 1).toStdString()},
+                {"directions",
+                 Json::array({Json{
+                     {"id", 100000 + id},
+                     {"type", "phone"},
+                     {"name", "work"},
+                     {"value",
+                      QStringLiteral("%1%2").arg(prefix).arg(id, 5, 10, QLatin1Char('0')).toStdString()}}})},
+                {"organizations", Json::array()}});
         }
     }
     return store[projectId] = std::move(clients);
@@ -192,23 +194,19 @@ Json& clientsOf(LocalService& service, qint64 projectId) {
 
 qint64 nextCrmId(LocalService& service) {
     qint64& next = service.state().miniCrmNextId;
-    if (next == 0)
-        next = 500000;
+    if (next == 0) next = 500000;
     return ++next;
 }
 
 // The bearer token and the project id must belong together.
 qint64 crmProject(LocalService& service, const HttpRequest& request) {
     const QByteArray authorization = request.header("Authorization");
-    if (!authorization.startsWith("Bearer "))
-        throw crmRefusal(401, "JWT Token not found");
+    if (!authorization.startsWith("Bearer ")) throw crmRefusal(401, "JWT Token not found");
     const auto session = service.state().miniCrmTokens.find(authorization.mid(7).toStdString());
     bool ok = false;
     const qint64 projectId = QString::fromLatin1(request.header("x-project-id")).toLongLong(&ok);
-    if (session == service.state().miniCrmTokens.end())
-        throw crmRefusal(401, "Invalid JWT Token");
-    if (!ok || session->second.projectId != projectId)
-        throw crmRefusal(403, "Access denied to this project");
+    if (session == service.state().miniCrmTokens.end()) throw crmRefusal(401, "Invalid JWT Token");
+    if (!ok || session->second.projectId != projectId) throw crmRefusal(403, "Access denied to this project");
     return projectId;
 }
 
@@ -222,8 +220,8 @@ Json parsedBody(const HttpRequest& request) {
 
 HttpAnswer crmLogin(LocalService& service, const HttpRequest& request) {
     const Json body = parsedBody(request);
-    if (!body.is_object() || !body.contains("id") || !body.at("id").is_string() || !body.contains("apitoken") ||
-        !body.at("apitoken").is_string()) {
+    if (!body.is_object() || !body.contains("id") || !body.at("id").is_string() ||
+        !body.contains("apitoken") || !body.at("apitoken").is_string()) {
         throw crmRefusal(400, "Give \"id\" (text) and \"apitoken\" (text)");
     }
     bool ok = false;
@@ -244,10 +242,12 @@ HttpAnswer crmLogin(LocalService& service, const HttpRequest& request) {
 }
 
 bool matches(const Json& client, const QString& search) {
-    if (QString::fromStdString(client.at("fullName").get<std::string>()).contains(search, Qt::CaseInsensitive))
+    if (QString::fromStdString(client.at("fullName").get<std::string>())
+            .contains(search, Qt::CaseInsensitive))
         return true;
     for (const Json& direction : client.at("directions")) {
-        if (QString::fromStdString(direction.at("value").get<std::string>()).contains(search, Qt::CaseInsensitive))
+        if (QString::fromStdString(direction.at("value").get<std::string>())
+                .contains(search, Qt::CaseInsensitive))
             return true;
     }
     return false;
@@ -255,8 +255,7 @@ bool matches(const Json& client, const QString& search) {
 
 qint64 positiveNumber(const QUrlQuery& query, const char* key, qint64 fallback) {
     const QString text = query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded);
-    if (text.isEmpty())
-        return fallback;
+    if (text.isEmpty()) return fallback;
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
     if (!ok || value < 1)
@@ -274,8 +273,7 @@ HttpAnswer crmList(LocalService& service, const HttpRequest& request) {
 
     std::vector<const Json*> found;
     for (const Json& client : clientsOf(service, projectId)) {
-        if (search.isEmpty() || matches(client, search))
-            found.push_back(&client);
+        if (search.isEmpty() || matches(client, search)) found.push_back(&client);
     }
     Json members = Json::array();
     for (qint64 i = (page - 1) * perPage; i < qint64(found.size()) && i < page * perPage; ++i)
@@ -295,10 +293,8 @@ HttpAnswer crmList(LocalService& service, const HttpRequest& request) {
     view["@type"] = "hydra:PartialCollectionView";
     view["hydra:first"] = pageLink(1);
     view["hydra:last"] = pageLink(lastPage);
-    if (page > 1)
-        view["hydra:previous"] = pageLink(page - 1);
-    if (page < lastPage)
-        view["hydra:next"] = pageLink(page + 1);
+    if (page > 1) view["hydra:previous"] = pageLink(page - 1);
+    if (page < lastPage) view["hydra:next"] = pageLink(page + 1);
 
     Json answer = Json::object();
     answer["@context"] = (crmBase + QStringLiteral("/contexts/Contact")).toStdString();
@@ -313,11 +309,9 @@ HttpAnswer crmList(LocalService& service, const HttpRequest& request) {
 Json* clientById(LocalService& service, qint64 projectId, const QString& idText) {
     bool ok = false;
     const qint64 id = idText.toLongLong(&ok);
-    if (!ok)
-        return nullptr;
+    if (!ok) return nullptr;
     for (Json& client : clientsOf(service, projectId)) {
-        if (client.at("id").get<qint64>() == id)
-            return &client;
+        if (client.at("id").get<qint64>() == id) return &client;
     }
     return nullptr;
 }
@@ -325,8 +319,7 @@ Json* clientById(LocalService& service, qint64 projectId, const QString& idText)
 // One direction of a save: {"@id"} (kept, "value" may change it) or a new
 // one with "value", "name", "@type" and "type".
 Json savedDirection(LocalService& service, const Json& given, const Json* existing) {
-    if (!given.is_object())
-        throw crmRefusal(422, "contactDirections: every entry must be an object");
+    if (!given.is_object()) throw crmRefusal(422, "contactDirections: every entry must be an object");
     if (given.contains("@id")) {
         if (existing) {
             for (const Json& direction : existing->at("directions")) {
@@ -347,7 +340,10 @@ Json savedDirection(LocalService& service, const Json& given, const Json* existi
         if (!given.contains(key) || !given.at(key).is_string())
             throw crmRefusal(422, std::string("contactDirections: \"") + key + "\" must be a text");
     }
-    return Json{{"id", nextCrmId(service)}, {"type", given.at("type")}, {"name", given.at("name")}, {"value", given.at("value")}};
+    return Json{{"id", nextCrmId(service)},
+                {"type", given.at("type")},
+                {"name", given.at("name")},
+                {"value", given.at("value")}};
 }
 
 void announceSync(LocalService& service, qint64 projectId) {
@@ -377,13 +373,11 @@ HttpAnswer crmSave(LocalService& service, const HttpRequest& request, const QStr
     Json* existing = nullptr;
     if (!idText.isEmpty()) {
         existing = clientById(service, projectId, idText);
-        if (!existing)
-            throw crmRefusal(404, "Not Found");
+        if (!existing) throw crmRefusal(404, "Not Found");
     }
     Json directions = Json::array();
     for (const Json& given : body.at("contactDirections")) {
-        if (given.is_null())
-            continue;
+        if (given.is_null()) continue;
         directions.push_back(savedDirection(service, given, existing));
     }
     // A save replaces the list: directions left out are deleted.
@@ -404,19 +398,16 @@ HttpAnswer crmSave(LocalService& service, const HttpRequest& request, const QStr
 HttpAnswer crmClient(LocalService& service, const HttpRequest& request, const QString& idText) {
     const qint64 projectId = crmProject(service, request);
     const Json* client = clientById(service, projectId, idText);
-    if (!client)
-        throw crmRefusal(404, "Not Found");
+    if (!client) throw crmRefusal(404, "Not Found");
     return ldJson(200, clientJson(projectData(projectId), projectId, *client));
 }
 
 HttpAnswer crmRemove(LocalService& service, const HttpRequest& request, const QString& idText) {
     const qint64 projectId = crmProject(service, request);
     Json* client = clientById(service, projectId, idText);
-    if (!client)
-        throw crmRefusal(404, "Not Found");
+    if (!client) throw crmRefusal(404, "Not Found");
     // The service answers some refusals with 200 and a message.
-    if (client->contains("refuseRemoval"))
-        return ldJson(200, Json{{"message", client->at("refuseRemoval")}});
+    if (client->contains("refuseRemoval")) return ldJson(200, Json{{"message", client->at("refuseRemoval")}});
     Json& clients = clientsOf(service, projectId);
     const qint64 id = client->at("id").get<qint64>();
     for (auto it = clients.begin(); it != clients.end(); ++it) {
@@ -444,8 +435,7 @@ Json departments(LocalService& service, const RpcCall& call) {
 
 Json realtimeUsers(LocalService& service, const RpcCall& call) {
     const qint64 projectId = Params(call.params).integer("projectId");
-    if (!service.data().project(projectId))
-        throw notFound("Project not found");
+    if (!service.data().project(projectId)) throw notFound("Project not found");
     const Json& visitors = member(projectData(projectId), "visitors");
     if (!visitors.is_object() || visitors.empty())
         return Json::array();  // the server writes an empty map as []
@@ -488,22 +478,20 @@ Json callerData(LocalService& service, const RpcCall& call) {
     const Params params(call.params);
     const qint64 projectId = params.decimalText("projectId");
     const DemoProject* project = service.data().project(projectId);
-    if (!project)
-        throw notFound("Project not found");
-    if (!call.params.contains("callerId"))
-        Params::fail("callerId");
+    if (!project) throw notFound("Project not found");
+    if (!call.params.contains("callerId")) Params::fail("callerId");
     const Json& callerId = call.params.at("callerId");
-    if (!callerId.is_null() && !callerId.is_string())
-        Params::fail("\"callerId\" must be a text or null");
+    if (!callerId.is_null() && !callerId.is_string()) Params::fail("\"callerId\" must be a text or null");
     const std::string leadId = params.text("leadId");
     const std::string contactId = params.text("contactId");
     const Json& cards = member(projectData(projectId), "crmCards");
     for (const Json& entry : cards.is_array() ? cards : Json::array()) {
-        const bool byIds = callerId.is_null() && ((!leadId.empty() && entry.value("leadId", "") == leadId) ||
-                                                   (!contactId.empty() && entry.value("contactId", "") == contactId));
-        const bool byNumber = callerId.is_string() && entry.value("callerId", "") == callerId.get<std::string>();
-        if (byIds || byNumber)
-            return entry.at("card");
+        const bool byIds =
+            callerId.is_null() && ((!leadId.empty() && entry.value("leadId", "") == leadId) ||
+                                   (!contactId.empty() && entry.value("contactId", "") == contactId));
+        const bool byNumber =
+            callerId.is_string() && entry.value("callerId", "") == callerId.get<std::string>();
+        if (byIds || byNumber) return entry.at("card");
     }
     return Json{{"id", nullptr},
                 {"integrationIsActive", project->crmIntegrationExists},
@@ -515,39 +503,47 @@ Json callerData(LocalService& service, const RpcCall& call) {
 
 std::optional<Json> demoEvent(const std::string& name, qint64 projectId) {
     const Json& events = member(projectData(projectId), "events");
-    if (!events.is_object() || !events.contains(name))
-        return std::nullopt;
+    if (!events.is_object() || !events.contains(name)) return std::nullopt;
     return events.at(name);
 }
 
 void registerContactsRoutes(LocalService& service) {
     LocalService* s = &service;
     contactsData();  // a broken built-in file fails at start, not at the first call
-    service.rpc(endpoints::apiV3).add("getProjectStaffList", [s](const RpcCall& call) { return staffList(*s, call); });
-    service.rpc(endpoints::apiV3).add("getDepartments", [s](const RpcCall& call) { return departments(*s, call); });
+    service.rpc(endpoints::apiV3).add("getProjectStaffList", [s](const RpcCall& call) {
+        return staffList(*s, call);
+    });
+    service.rpc(endpoints::apiV3).add("getDepartments", [s](const RpcCall& call) {
+        return departments(*s, call);
+    });
     service.rpc(endpoints::platform).add("getRealtimeUsers", [s](const RpcCall& call) {
         return realtimeUsers(*s, call);
     });
     service.rpc(endpoints::platform).add("getCallerDataFromCRM", [s](const RpcCall& call) {
         return callerData(*s, call);
     });
-    service.rpc(endpoints::analytics).add("getQvdScoutData", [s](const RpcCall& call) { return scoutData(*s, call); });
+    service.rpc(endpoints::analytics).add("getQvdScoutData", [s](const RpcCall& call) {
+        return scoutData(*s, call);
+    });
 
     service.addRoute("POST", crmBase + QStringLiteral("/login"),
                      [s](const HttpRequest& request, const QString&) { return crmLogin(*s, request); });
     service.addRoute("GET", crmBase + QStringLiteral("/contacts"),
                      [s](const HttpRequest& request, const QString&) { return crmList(*s, request); });
-    service.addRoute("POST", crmBase + QStringLiteral("/contacts"),
-                     [s](const HttpRequest& request, const QString&) { return crmSave(*s, request, QString()); });
-    service.addRoute("GET", crmBase + QStringLiteral("/contacts/"),
-                     [s](const HttpRequest& request, const QString& id) { return crmClient(*s, request, id); });
-    service.addRoute("PUT", crmBase + QStringLiteral("/contacts/"), [s](const HttpRequest& request, const QString& id) {
-        if (id.isEmpty())
-            throw crmRefusal(404, "Not Found");
-        return crmSave(*s, request, id);
-    });
-    service.addRoute("DELETE", crmBase + QStringLiteral("/contacts/"),
-                     [s](const HttpRequest& request, const QString& id) { return crmRemove(*s, request, id); });
+    service.addRoute(
+        "POST", crmBase + QStringLiteral("/contacts"),
+        [s](const HttpRequest& request, const QString&) { return crmSave(*s, request, QString()); });
+    service.addRoute(
+        "GET", crmBase + QStringLiteral("/contacts/"),
+        [s](const HttpRequest& request, const QString& id) { return crmClient(*s, request, id); });
+    service.addRoute("PUT", crmBase + QStringLiteral("/contacts/"),
+                     [s](const HttpRequest& request, const QString& id) {
+                         if (id.isEmpty()) throw crmRefusal(404, "Not Found");
+                         return crmSave(*s, request, id);
+                     });
+    service.addRoute(
+        "DELETE", crmBase + QStringLiteral("/contacts/"),
+        [s](const HttpRequest& request, const QString& id) { return crmRemove(*s, request, id); });
 }
 
 }  // namespace local_service

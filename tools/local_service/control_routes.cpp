@@ -5,9 +5,7 @@ namespace local_service {
 
 namespace {
 
-HttpAnswer badControl(const std::string& text) {
-    return HttpAnswer::json(400, Json{{"error", text}});
-}
+HttpAnswer badControl(const std::string& text) { return HttpAnswer::json(400, Json{{"error", text}}); }
 
 }  // namespace
 
@@ -34,8 +32,7 @@ HttpAnswer LocalService::answerControl(const HttpRequest& request) {
         } catch (const std::exception&) {
             return badControl("the body is not JSON");
         }
-        if (!body.is_object())
-            return badControl("the body must be a JSON object");
+        if (!body.is_object()) return badControl("the body must be a JSON object");
     }
 
     if (path == QLatin1String("/control/requests") && request.method == "GET") {
@@ -47,8 +44,7 @@ HttpAnswer LocalService::answerControl(const HttpRequest& request) {
     }
     if (path == QLatin1String("/control/events") && post) {
         const auto channel = EventHub::channelFromName(body.value("channel", std::string()));
-        if (!channel)
-            return badControl("\"channel\" must be \"notify\" or \"chat\"");
+        if (!channel) return badControl("\"channel\" must be \"notify\" or \"chat\"");
         if (!body.contains("id"))
             return badControl("give \"id\": the project id (notify) or messenger id (chat)");
         const Json& id = body.at("id");
@@ -63,8 +59,7 @@ HttpAnswer LocalService::answerControl(const HttpRequest& request) {
             bool ok = false;
             const qint64 projectId = QString::fromStdString(idText).toLongLong(&ok);
             const auto event = ok ? demoEvent(body.at("demo").get<std::string>(), projectId) : std::nullopt;
-            if (!event)
-                return badControl("no such demo event for this id");
+            if (!event) return badControl("no such demo event for this id");
             text = dumpJson(*event);
         } else {
             return badControl("give \"message\" (JSON), \"raw\" (text) or \"demo\" (an event name)");
@@ -82,8 +77,7 @@ HttpAnswer LocalService::answerControl(const HttpRequest& request) {
     }
     if (path == QLatin1String("/control/sockets/drop") && post) {
         const int refuseMs = body.value("refuseMs", 0);
-        if (refuseMs < 0)
-            return badControl("\"refuseMs\" must not be negative");
+        if (refuseMs < 0) return badControl("\"refuseMs\" must not be negative");
         // Refuse first, so a client that reconnects at once is turned away.
         refuseSocketsFor(refuseMs);
         const int dropped = _events->dropAll(body.value("abort", false));

@@ -9,8 +9,7 @@ namespace local_service {
 namespace {
 
 std::optional<std::string> optionalText(const Json& object, const char* key) {
-    if (!object.contains(key) || object.at(key).is_null())
-        return std::nullopt;
+    if (!object.contains(key) || object.at(key).is_null()) return std::nullopt;
     return object.at(key).get<std::string>();
 }
 
@@ -35,8 +34,7 @@ DemoCall readCall(const Json& source, const QDateTime& now) {
 
 const DemoAccount* DemoUser::account(qint64 projectId) const {
     for (const auto& account : accounts) {
-        if (account.projectId == projectId)
-            return &account;
+        if (account.projectId == projectId) return &account;
     }
     return nullptr;
 }
@@ -44,8 +42,7 @@ const DemoAccount* DemoUser::account(qint64 projectId) const {
 bool DemoUser::ownsSip(const std::string& sip) const {
     for (const auto& account : accounts) {
         for (const auto& own : account.sipForQvd) {
-            if (own == sip)
-                return true;
+            if (own == sip) return true;
         }
     }
     return false;
@@ -128,8 +125,7 @@ const DemoUser* DemoData::userByLogin(const QString& login) const {
     const bool email = login.contains(QLatin1Char('@'));
     for (const auto& user : users) {
         for (const auto& own : user.logins) {
-            if (email ? own.login.compare(login, Qt::CaseInsensitive) == 0 : own.login == login)
-                return &user;
+            if (email ? own.login.compare(login, Qt::CaseInsensitive) == 0 : own.login == login) return &user;
         }
     }
     return nullptr;
@@ -137,42 +133,36 @@ const DemoUser* DemoData::userByLogin(const QString& login) const {
 
 const DemoUser* DemoData::userById(qint64 userId) const {
     for (const auto& user : users) {
-        if (user.userId == userId)
-            return &user;
+        if (user.userId == userId) return &user;
     }
     return nullptr;
 }
 
 const DemoUser* DemoData::userBySip(const std::string& sip) const {
     for (const auto& user : users) {
-        if (user.ownsSip(sip))
-            return &user;
+        if (user.ownsSip(sip)) return &user;
     }
     return nullptr;
 }
 
 const DemoUser* DemoData::googleUser() const {
     for (const auto& user : users) {
-        if (user.socialNetworkId)
-            return &user;
+        if (user.socialNetworkId) return &user;
     }
     return nullptr;
 }
 
 const DemoProject* DemoData::project(qint64 id) const {
     for (const auto& project : projects) {
-        if (project.id == id)
-            return &project;
+        if (project.id == id) return &project;
     }
     return nullptr;
 }
 
 const DemoProject* DemoData::projectByKey(const std::string& key) const {
-    if (key.empty())
-        return nullptr;
+    if (key.empty()) return nullptr;
     for (const auto& project : projects) {
-        if (project.kongAuthKey == key)
-            return &project;
+        if (project.kongAuthKey == key) return &project;
     }
     return nullptr;
 }
@@ -180,8 +170,7 @@ const DemoProject* DemoData::projectByKey(const std::string& key) const {
 bool DemoData::knowsTarnId(const std::string& tarnId) const {
     for (const auto& user : users) {
         for (const auto& account : user.accounts) {
-            if (account.tarnId == tarnId)
-                return true;
+            if (account.tarnId == tarnId) return true;
         }
     }
     return false;

@@ -11,10 +11,8 @@ EventHub::EventHub(QString notifyPath, QString chatPath, IdCheck idCheck, QObjec
       _idCheck(std::move(idCheck)) {}
 
 std::optional<EventChannel> EventHub::channelFromName(const std::string& name) {
-    if (name == "notify")
-        return EventChannel::notify;
-    if (name == "chat")
-        return EventChannel::chat;
+    if (name == "notify") return EventChannel::notify;
+    if (name == "chat") return EventChannel::chat;
     return std::nullopt;
 }
 
@@ -56,10 +54,8 @@ void EventHub::forget(QWebSocket* socket) {
 int EventHub::push(EventChannel channel, const QString& id, const QString& text) {
     int delivered = 0;
     for (const auto& entry : std::as_const(_sockets)) {
-        if (!entry.socket || entry.channel != channel || entry.id != id)
-            continue;
-        if (entry.socket->state() != QAbstractSocket::ConnectedState)
-            continue;
+        if (!entry.socket || entry.channel != channel || entry.id != id) continue;
+        if (entry.socket->state() != QAbstractSocket::ConnectedState) continue;
         entry.socket->sendTextMessage(text);
         entry.socket->flush();
         ++delivered;
@@ -71,8 +67,7 @@ int EventHub::dropAll(bool abort) {
     const QList<Entry> sockets = _sockets;
     int dropped = 0;
     for (const auto& entry : sockets) {
-        if (!entry.socket)
-            continue;
+        if (!entry.socket) continue;
         ++dropped;
         if (abort) {
             entry.socket->abort();
@@ -87,8 +82,7 @@ int EventHub::dropAll(bool abort) {
 Json EventHub::snapshot() const {
     Json out = Json::array();
     for (const auto& entry : _sockets) {
-        if (!entry.socket || entry.socket->state() != QAbstractSocket::ConnectedState)
-            continue;
+        if (!entry.socket || entry.socket->state() != QAbstractSocket::ConnectedState) continue;
         out.push_back(Json{{"channel", channelName(entry.channel)}, {"id", entry.id.toStdString()}});
     }
     return out;

@@ -5,20 +5,17 @@
 namespace local_service {
 
 Failure Failure::fromJson(const Json& control) {
-    if (!control.is_object())
-        throw std::runtime_error("the body must be a JSON object");
+    if (!control.is_object()) throw std::runtime_error("the body must be a JSON object");
     Failure failure;
     failure.method = control.value("method", std::string());
     failure.path = QString::fromStdString(control.value("path", std::string()));
     if (failure.method.empty() && failure.path.isEmpty())
         throw std::runtime_error("give \"method\" or \"path\"");
     failure.times = control.value("times", 1);
-    if (failure.times < 1)
-        throw std::runtime_error("\"times\" must be 1 or more");
+    if (failure.times < 1) throw std::runtime_error("\"times\" must be 1 or more");
     if (control.contains("httpStatus")) {
         const int status = control.at("httpStatus").get<int>();
-        if (status < 100 || status > 599)
-            throw std::runtime_error("\"httpStatus\" must be 100..599");
+        if (status < 100 || status > 599) throw std::runtime_error("\"httpStatus\" must be 100..599");
         failure.httpStatus = status;
     }
     if (control.contains("body")) {
@@ -31,12 +28,10 @@ Failure Failure::fromJson(const Json& control) {
         failure.rpcError = RpcError{error.at("code").get<int>(), error.at("message").get<std::string>(),
                                     error.value("data", Json())};
     }
-    if (control.contains("result"))
-        failure.result = control.at("result");
+    if (control.contains("result")) failure.result = control.at("result");
     failure.neverAnswer = control.value("timeout", false);
     failure.delayMs = control.value("delayMs", 0);
-    if (failure.delayMs < 0)
-        throw std::runtime_error("\"delayMs\" must not be negative");
+    if (failure.delayMs < 0) throw std::runtime_error("\"delayMs\" must not be negative");
     if (!failure.httpStatus && !failure.rpcError && !failure.result && !failure.neverAnswer &&
         failure.delayMs == 0) {
         throw std::runtime_error("give \"httpStatus\", \"rpcError\", \"result\", \"timeout\" or \"delayMs\"");
@@ -46,16 +41,11 @@ Failure Failure::fromJson(const Json& control) {
 
 Json Failure::toJson() const {
     Json out{{"method", method}, {"path", path.toStdString()}, {"times", times}};
-    if (httpStatus)
-        out["httpStatus"] = *httpStatus;
-    if (rpcError)
-        out["rpcError"] = Json{{"code", rpcError->code}, {"message", rpcError->message}};
-    if (result)
-        out["result"] = *result;
-    if (neverAnswer)
-        out["timeout"] = true;
-    if (delayMs)
-        out["delayMs"] = delayMs;
+    if (httpStatus) out["httpStatus"] = *httpStatus;
+    if (rpcError) out["rpcError"] = Json{{"code", rpcError->code}, {"message", rpcError->message}};
+    if (result) out["result"] = *result;
+    if (neverAnswer) out["timeout"] = true;
+    if (delayMs) out["delayMs"] = delayMs;
     return out;
 }
 
@@ -63,11 +53,9 @@ std::optional<Failure> FailurePlan::take(const std::string& rpcMethod, const QSt
     for (auto it = _armed.begin(); it != _armed.end(); ++it) {
         const bool methodMatches = it->method.empty() || it->method == rpcMethod;
         const bool pathMatches = it->path.isEmpty() || it->path == path;
-        if (!methodMatches || !pathMatches)
-            continue;
+        if (!methodMatches || !pathMatches) continue;
         Failure taken = *it;
-        if (--it->times <= 0)
-            _armed.erase(it);
+        if (--it->times <= 0) _armed.erase(it);
         return taken;
     }
     return std::nullopt;

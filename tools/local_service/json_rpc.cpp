@@ -8,24 +8,20 @@ Json RpcEndpoint::result(const Json& id, Json result) {
 
 Json RpcEndpoint::error(const Json& id, int code, const std::string& message, const Json& data) {
     Json error{{"code", code}, {"message", message}};
-    if (!data.is_null())
-        error["data"] = data;
+    if (!data.is_null()) error["data"] = data;
     return Json{{"jsonrpc", "2.0"}, {"error", std::move(error)}, {"id", id}};
 }
 
 Json RpcEndpoint::idOf(const Json& request) {
-    if (!request.is_object() || !request.contains("id"))
-        return Json();
+    if (!request.is_object() || !request.contains("id")) return Json();
     const Json& id = request.at("id");
-    if (id.is_string() || id.is_number() || id.is_null())
-        return id;
+    if (id.is_string() || id.is_number() || id.is_null()) return id;
     return Json();
 }
 
 std::optional<Json> RpcEndpoint::call(const Json& request, const HttpRequest& http) const {
     const Json id = idOf(request);
-    if (!request.is_object())
-        return error(Json(), rpc_code::invalidRequest, "Invalid Request");
+    if (!request.is_object()) return error(Json(), rpc_code::invalidRequest, "Invalid Request");
     const bool notification = !request.contains("id");
     const auto invalid = [&](const char* detail) -> std::optional<Json> {
         return error(id, rpc_code::invalidRequest, "Invalid Request", detail);
@@ -41,8 +37,7 @@ std::optional<Json> RpcEndpoint::call(const Json& request, const HttpRequest& ht
         return invalid("\"method\" must be a text");
     const Json noParams = Json::object();
     const Json& params = request.contains("params") ? request.at("params") : noParams;
-    if (!params.is_object() && !params.is_array())
-        return invalid("\"params\" must be an object or an array");
+    if (!params.is_object() && !params.is_array()) return invalid("\"params\" must be an object or an array");
 
     const std::string name = request.at("method").get<std::string>();
     const auto found = _methods.find(name);
@@ -63,8 +58,7 @@ std::optional<Json> RpcEndpoint::call(const Json& request, const HttpRequest& ht
             response = error(id, rpc_code::internalError, "Internal error");
         }
     }
-    if (notification)
-        return std::nullopt;
+    if (notification) return std::nullopt;
     return response;
 }
 
@@ -73,51 +67,44 @@ void Params::fail(const std::string& detail) {
 }
 
 const Json& Params::member(const char* key) const {
-    if (!_params.is_object() || !_params.contains(key))
-        fail(std::string("missing \"") + key + "\"");
+    if (!_params.is_object() || !_params.contains(key)) fail(std::string("missing \"") + key + "\"");
     return _params.at(key);
 }
 
 std::string Params::text(const char* key) const {
     const Json& value = member(key);
-    if (!value.is_string())
-        fail(std::string("\"") + key + "\" must be a text");
+    if (!value.is_string()) fail(std::string("\"") + key + "\" must be a text");
     return value.get<std::string>();
 }
 
 qint64 Params::integer(const char* key) const {
     const Json& value = member(key);
-    if (!value.is_number_integer())
-        fail(std::string("\"") + key + "\" must be an integer");
+    if (!value.is_number_integer()) fail(std::string("\"") + key + "\" must be an integer");
     return value.get<qint64>();
 }
 
 bool Params::flag(const char* key) const {
     const Json& value = member(key);
-    if (!value.is_boolean())
-        fail(std::string("\"") + key + "\" must be true or false");
+    if (!value.is_boolean()) fail(std::string("\"") + key + "\" must be true or false");
     return value.get<bool>();
 }
 
 const Json& Params::object(const char* key) const {
     const Json& value = member(key);
-    if (!value.is_object())
-        fail(std::string("\"") + key + "\" must be an object");
+    if (!value.is_object()) fail(std::string("\"") + key + "\" must be an object");
     return value;
 }
 
 const Json& Params::array(const char* key) const {
     const Json& value = member(key);
-    if (!value.is_array())
-        fail(std::string("\"") + key + "\" must be a list");
+    if (!value.is_array()) fail(std::string("\"") + key + "\" must be a list");
     return value;
 }
 
 std::vector<std::string> Params::texts(const char* key) const {
     std::vector<std::string> out;
     for (const Json& item : array(key)) {
-        if (!item.is_string())
-            fail(std::string("\"") + key + "\" must be a list of texts");
+        if (!item.is_string()) fail(std::string("\"") + key + "\" must be a list of texts");
         out.push_back(item.get<std::string>());
     }
     return out;
@@ -128,8 +115,7 @@ qint64 Params::decimalText(const char* key) const {
     bool ok = !value.empty() && value.size() <= 18;
     for (char c : value)
         ok = ok && c >= '0' && c <= '9';
-    if (!ok)
-        fail(std::string("\"") + key + "\" must be a decimal text");
+    if (!ok) fail(std::string("\"") + key + "\" must be a decimal text");
     return std::stoll(value);
 }
 

@@ -10,41 +10,29 @@ namespace {
 
 QByteArray methodName(QHttpServerRequest::Method method) {
     switch (method) {
-        case QHttpServerRequest::Method::Get:
-            return "GET";
-        case QHttpServerRequest::Method::Put:
-            return "PUT";
-        case QHttpServerRequest::Method::Delete:
-            return "DELETE";
-        case QHttpServerRequest::Method::Post:
-            return "POST";
-        case QHttpServerRequest::Method::Head:
-            return "HEAD";
-        case QHttpServerRequest::Method::Options:
-            return "OPTIONS";
-        case QHttpServerRequest::Method::Patch:
-            return "PATCH";
-        case QHttpServerRequest::Method::Connect:
-            return "CONNECT";
-        case QHttpServerRequest::Method::Trace:
-            return "TRACE";
-        default:
-            return "UNKNOWN";
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    case QHttpServerRequest::Method::Options: return "OPTIONS";
+    case QHttpServerRequest::Method::Patch: return "PATCH";
+    case QHttpServerRequest::Method::Connect: return "CONNECT";
+    case QHttpServerRequest::Method::Trace: return "TRACE";
+    default: return "UNKNOWN";
     }
 }
 
 }  // namespace
 
 void ReplyHandle::send(const HttpAnswer& answer, int delayMs) const {
-    if (!_socket)
-        return;
+    if (!_socket) return;
     QPointer<QTcpSocket> socket = _socket;
     const QByteArray bytes = serializeAnswer(answer);
     // The socket is the timer's context: a connection closed meanwhile
     // simply drops the answer.
     QTimer::singleShot(std::max(0, delayMs), socket.data(), [socket, bytes] {
-        if (!socket || socket->state() != QAbstractSocket::ConnectedState)
-            return;
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState) return;
         socket->write(bytes);
         socket->disconnectFromHost();
     });
@@ -56,8 +44,7 @@ LocalHttpServer::LocalHttpServer(Handler handler, QObject* parent)
 bool LocalHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     // WebSocket upgrades belong to the base class, which hands the socket
     // over (or closes it): writing an HTTP answer here would corrupt it.
-    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
-        return true;
+    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) return true;
     HttpRequest copy;
     copy.method = methodName(request.method());
     copy.url = request.url();

@@ -19,8 +19,7 @@ LocalService::LocalService(DemoData data, bool quiet, QObject* parent)
     _events = new EventHub(
         endpoints::wsNotify, endpoints::wsChat,
         [this](EventChannel channel, const std::string& id) {
-            if (channel == EventChannel::chat)
-                return _data.knowsTarnId(id);
+            if (channel == EventChannel::chat) return _data.knowsTarnId(id);
             bool ok = false;
             const qint64 projectId = QString::fromStdString(id).toLongLong(&ok);
             return ok && _data.project(projectId) != nullptr;
@@ -80,8 +79,7 @@ void LocalService::addRoute(const QByteArray& method, const QString& path, RestH
 }
 
 void LocalService::logLine(const QString& text) const {
-    if (_quiet)
-        return;
+    if (_quiet) return;
     std::fprintf(stderr, "local_service: %s\n", qPrintable(text));
     std::fflush(stderr);
 }
@@ -166,8 +164,7 @@ HttpAnswer LocalService::answerFailure(const Failure& failure, const RpcEndpoint
 
 HttpAnswer LocalService::answerRpc(const RpcEndpoint& endpoint, const HttpRequest& request,
                                    const std::optional<Json>& body, bool parsed) {
-    if (request.method != "POST")
-        return HttpAnswer::restError(405, "Use POST for JSON-RPC");
+    if (request.method != "POST") return HttpAnswer::restError(405, "Use POST for JSON-RPC");
     if (!parsed || !body)
         return HttpAnswer::json(200, RpcEndpoint::error(Json(), rpc_code::parseError, "Parse error"));
     if (body->is_array()) {
@@ -176,16 +173,13 @@ HttpAnswer LocalService::answerRpc(const RpcEndpoint& endpoint, const HttpReques
                                     RpcEndpoint::error(Json(), rpc_code::invalidRequest, "Invalid Request"));
         Json responses = Json::array();
         for (const Json& call : *body) {
-            if (auto response = endpoint.call(call, request))
-                responses.push_back(std::move(*response));
+            if (auto response = endpoint.call(call, request)) responses.push_back(std::move(*response));
         }
-        if (responses.empty())
-            return HttpAnswer::noContent();
+        if (responses.empty()) return HttpAnswer::noContent();
         return HttpAnswer::json(200, responses);
     }
     std::optional<Json> response = endpoint.call(*body, request);
-    if (!response)
-        return HttpAnswer::noContent();
+    if (!response) return HttpAnswer::noContent();
     return HttpAnswer::json(200, *response);
 }
 
@@ -195,19 +189,16 @@ HttpAnswer LocalService::answerRest(const HttpRequest& request) {
     for (const Route& route : _routes) {
         QString rest;
         if (route.path.endsWith(QLatin1Char('/')) && route.path.size() > 1) {
-            if (!path.startsWith(route.path))
-                continue;
+            if (!path.startsWith(route.path)) continue;
             rest = path.mid(route.path.size());
         } else if (path != route.path) {
             continue;
         }
         pathKnown = true;
-        if (route.method != request.method)
-            continue;
+        if (route.method != request.method) continue;
         return route.handler(request, rest);
     }
-    if (pathKnown)
-        return HttpAnswer::restError(405, "Method not allowed");
+    if (pathKnown) return HttpAnswer::restError(405, "Method not allowed");
     return HttpAnswer::restError(404, "Not found");
 }
 
@@ -224,8 +215,7 @@ void LocalService::setSocketsAccepted(bool accepted) {
 }
 
 void LocalService::refuseSocketsFor(int ms) {
-    if (ms <= 0)
-        return;
+    if (ms <= 0) return;
     setSocketsAccepted(false);
     _refuseTimer->start(ms);
 }
@@ -233,8 +223,7 @@ void LocalService::refuseSocketsFor(int ms) {
 void LocalService::acceptSockets() {
     while (_main->hasPendingWebSocketConnections()) {
         std::unique_ptr<QWebSocket> socket = _main->nextPendingWebSocketConnection();
-        if (!socket)
-            break;
+        if (!socket) break;
         HeaderList headers;
         const QNetworkRequest handshake = socket->request();
         for (const QByteArray& name : handshake.rawHeaderList())

@@ -24,8 +24,7 @@ void onSignal(int) {
 // SIGINT and SIGTERM end the event loop through a socket pair, so the
 // service shuts down from the loop rather than from the signal handler.
 bool installStopSignals(QCoreApplication& app) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
-        return false;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return false;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
         notifier->setEnabled(false);
@@ -91,8 +90,7 @@ int main(int argc, char* argv[]) {
     const quint16 mainPortValue = portOption(parser, port.names().first(), &ok);
     const quint16 controlPortValue = portOption(parser, controlPort.names().first(), &ok);
     const quint16 probePortValue = portOption(parser, probePort.names().first(), &ok);
-    if (!ok)
-        return 2;
+    if (!ok) return 2;
 
     QFile file(parser.isSet(dataFile) ? parser.value(dataFile) : QStringLiteral(":/local_service/demo.json"));
     if (!file.open(QIODevice::ReadOnly)) {

@@ -42,11 +42,9 @@ HttpAnswer authorize(LocalService& service, const HttpRequest& request) {
         return oauthError(QStringLiteral("redirect_uri must be a vexmoor-oauth link"));
     }
     const QString nonce = value("nonce");
-    if (nonce.isEmpty())
-        return oauthError(QStringLiteral("nonce is missing"));
+    if (nonce.isEmpty()) return oauthError(QStringLiteral("nonce is missing"));
     const DemoUser* user = service.data().googleUser();
-    if (!user)
-        return oauthError(QStringLiteral("No Google account in the demo data"));
+    if (!user) return oauthError(QStringLiteral("No Google account in the demo data"));
 
     const QString code = newCode();
     service.state().oauthCodes[code.toStdString()] = OAuthGrant{user->userId, nonce.toUtf8()};

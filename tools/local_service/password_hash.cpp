@@ -21,8 +21,7 @@ QByteArray timedHash(const QByteArray& md5HexDigest, const QByteArray& timestamp
 }
 
 bool sameDigest(const QByteArray& a, const QByteArray& b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     unsigned char diff = 0;
     for (qsizetype i = 0; i < a.size(); ++i)
         diff |= static_cast<unsigned char>(a[i] ^ b[i]);

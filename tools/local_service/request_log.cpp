@@ -11,10 +11,8 @@ void RequestLog::add(RecordedRequest request) {
 Json RequestLog::toJson(const std::string& rpcMethod, const QString& path) const {
     Json list = Json::array();
     for (const auto& request : _requests) {
-        if (!rpcMethod.empty() && request.rpcMethod != rpcMethod)
-            continue;
-        if (!path.isEmpty() && request.path != path)
-            continue;
+        if (!rpcMethod.empty() && request.rpcMethod != rpcMethod) continue;
+        if (!path.isEmpty() && request.path != path) continue;
         Json headers = Json::array();
         for (const auto& [name, value] : request.headers) {
             headers.push_back(Json::array({name.toStdString(), value.toStdString()}));

@@ -28,8 +28,9 @@ struct ServiceState {
     std::map<std::pair<qint64, qint64>, std::size_t> dialerCursor;  // (project, staff) -> next row
     std::map<std::string, bool> tbxOffline;                         // SIP login -> last reported presence
     std::map<std::string, MiniCrmSession> miniCrmTokens;            // issued mini-CRM tokens
-    std::map<qint64, nlohmann::ordered_json> miniCrmContacts;       // project -> its clients, seeded from the demo data
-    qint64 miniCrmNextId = 0;                                       // last id given to a new client or direction
+    std::map<qint64, nlohmann::ordered_json>
+        miniCrmContacts;       // project -> its clients, seeded from the demo data
+    qint64 miniCrmNextId = 0;  // last id given to a new client or direction
 
     void reset() { *this = ServiceState(); }
 };

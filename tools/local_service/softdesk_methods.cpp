@@ -14,19 +14,16 @@ namespace {
 const RpcError invalidLogin{rpc_code::serverError, "Invalid login or password", Json()};
 
 bool isDecimal(const std::string& text) {
-    if (text.empty() || text.size() > 18)
-        return false;
+    if (text.empty() || text.size() > 18) return false;
     for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
+        if (c < '0' || c > '9') return false;
     }
     return true;
 }
 
 bool campaignHasRows(LocalService& service, const DemoProject& project, const DemoAccount& account) {
     const auto rows = project.campaignRows.find(account.staffId);
-    if (rows == project.campaignRows.end())
-        return false;
+    if (rows == project.campaignRows.end()) return false;
     auto& cursors = service.state().dialerCursor;
     const auto cursor = cursors.find({project.id, account.staffId});
     const std::size_t next = cursor == cursors.end() ? 0 : cursor->second;
@@ -41,8 +38,7 @@ Json accountJson(LocalService& service, const DemoUser& user, const DemoAccount&
     out["kongAuthKey"] = project.kongAuthKey;
     out["qvdProductEnabled"] = project.qvdProductEnabled;
     out["employeeFio"] = user.employeeFio;
-    if (account.tarnId)
-        out["tarnId"] = *account.tarnId;
+    if (account.tarnId) out["tarnId"] = *account.tarnId;
     out["extensionNumber"] = account.extensionNumber;
     out["staffId"] = account.staffId;
     out["userId"] = user.userId;
@@ -51,15 +47,12 @@ Json accountJson(LocalService& service, const DemoUser& user, const DemoAccount&
     out["host"] = project.host;
     out["departments"] = project.departments;
     out["sipForQvd"] = account.sipForQvd;
-    if (account.apiToken)
-        out["apiToken"] = *account.apiToken;
-    if (user.socialNetworkId)
-        out["userSocialNetworkId"] = *user.socialNetworkId;
+    if (account.apiToken) out["apiToken"] = *account.apiToken;
+    if (user.socialNetworkId) out["userSocialNetworkId"] = *user.socialNetworkId;
     out["crmIntegrationExists"] = project.crmIntegrationExists;
     out["crmIntegrationEnabled"] = project.crmIntegrationEnabled;
     const auto settings = service.state().cloudSettings.find(user.userId);
-    if (settings != service.state().cloudSettings.end())
-        out["settings"] = settings->second;
+    if (settings != service.state().cloudSettings.end()) out["settings"] = settings->second;
     out["hasAccessToPowerDialer"] = account.hasAccessToPowerDialer;
     out["campaignsHasNumbersForPowerDialer"] =
         account.hasAccessToPowerDialer && campaignHasRows(service, project, account);
@@ -74,8 +67,7 @@ Json accountJson(LocalService& service, const DemoUser& user, const DemoAccount&
 // user id (hash over the social network id).
 const DemoUser& authenticate(LocalService& service, const Params& params, bool acceptCode) {
     const std::string timestamp = params.text("timestamp");
-    if (!isDecimal(timestamp))
-        Params::fail("\"timestamp\" must be a decimal text");
+    if (!isDecimal(timestamp)) Params::fail("\"timestamp\" must be a decimal text");
     const std::string loginType = params.text("loginType");
     if (loginType != "credentials" && loginType != "googleOauth" && loginType != "appleOauth") {
         Params::fail("\"loginType\" must be credentials, googleOauth or appleOauth");
@@ -94,8 +86,7 @@ const DemoUser& authenticate(LocalService& service, const Params& params, bool a
             expected = timedHash(user->passwordDigest, stamp);
         } else if (user) {
             for (const auto& own : user->logins) {
-                if (own.login == login && !own.digest.isEmpty())
-                    expected = timedHash(own.digest, stamp);
+                if (own.login == login && !own.digest.isEmpty()) expected = timedHash(own.digest, stamp);
             }
         }
     } else if (loginType == "googleOauth") {
@@ -117,15 +108,13 @@ const DemoUser& authenticate(LocalService& service, const Params& params, bool a
         throw invalidLogin;
     }
     // An authorization code is good for one sign-in.
-    if (!usedCode.empty())
-        service.state().oauthCodes.erase(usedCode);
+    if (!usedCode.empty()) service.state().oauthCodes.erase(usedCode);
     return *user;
 }
 
 const DemoProject& projectOf(LocalService& service, qint64 projectId) {
     const DemoProject* project = service.data().project(projectId);
-    if (!project)
-        throw RpcError{rpc_code::serverError, "Project not found", Json()};
+    if (!project) throw RpcError{rpc_code::serverError, "Project not found", Json()};
     return *project;
 }
 
@@ -161,13 +150,11 @@ void registerSoftdeskMethods(LocalService& service) {
         const Params params(call.params);
         params.text("platform");
         const std::vector<std::string> sips = params.texts("sips");
-        if (sips.empty())
-            Params::fail("\"sips\" must name at least one SIP login");
+        if (sips.empty()) Params::fail("\"sips\" must name at least one SIP login");
         const DemoUser& user = authenticate(*s, params, false);
         Json result = Json::array();
         for (const auto& sip : sips) {
-            if (!user.ownsSip(sip))
-                throw RpcError{rpc_code::serverError, "SIP account not found", Json()};
+            if (!user.ownsSip(sip)) throw RpcError{rpc_code::serverError, "SIP account not found", Json()};
             result.push_back(Json{{"sip", sip}, {"qvdPassword", s->data().sipPasswords.at(sip)}});
         }
         return result;
@@ -192,11 +179,9 @@ void registerSoftdeskMethods(LocalService& service) {
             params.text(key);
         const std::string version = params.text("version");
         const Json& latest = s->data().latestVersion;
-        if (!latest.is_object())
-            return Json(false);
+        if (!latest.is_object()) return Json(false);
         const std::string newest = latest.at("version").get<std::string>();
-        if (versionParts(version) >= versionParts(newest))
-            return Json(false);
+        if (versionParts(version) >= versionParts(newest)) return Json(false);
         return Json{{"severity", latest.at("severity")}, {"version", newest}};
     });
 
@@ -208,18 +193,14 @@ void registerSoftdeskMethods(LocalService& service) {
         const std::string settings = params.text("settings");
         const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(settings),
                                                             QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded || settings.empty())
-            Params::fail("\"settings\" must be Base64 text");
+        if (!decoded || settings.empty()) Params::fail("\"settings\" must be Base64 text");
         // The upload names the login of the sign-in: an account login or
         // e-mail, the SIP login of a social sign-in, or the user id.
         const QString text = QString::fromStdString(login);
         const DemoUser* user = s->data().userByLogin(text);
-        if (!user)
-            user = s->data().userBySip(login);
-        if (!user && isDecimal(login))
-            user = s->data().userById(text.toLongLong());
-        if (!user)
-            throw RpcError{rpc_code::serverError, "User not found", Json()};
+        if (!user) user = s->data().userBySip(login);
+        if (!user && isDecimal(login)) user = s->data().userById(text.toLongLong());
+        if (!user) throw RpcError{rpc_code::serverError, "User not found", Json()};
         s->state().cloudSettings[user->userId] = settings;
         return Json(true);
     });

@@ -1,7 +1,7 @@
 #include "app/deep_linking/app_deep_linking.h"
 
-#include "base/app_logs.h"
 #include "app/window/app_window_manager.h"
+#include "base/app_logs.h"
 #include "platform/single_instance.h"
 
 #include <QCoreApplication>
@@ -49,8 +49,10 @@ std::optional<QString> AppDeepLinking::tryGetDeepLinkParamFromUri(const std::opt
     value.remove(brackets);
     value.remove(spaces);
     value = value.trimmed();
-    if (value.startsWith('+')) value.remove(notPhone);
-    else value.remove(notName);
+    if (value.startsWith('+'))
+        value.remove(notPhone);
+    else
+        value.remove(notName);
     const qsizetype minimum = value.startsWith('+') ? 4 : 2;
     if (value.isEmpty() || value.size() < minimum) {
         log.d("AppDeepLinking:_tryGetDeepLinkParamFromUri Empty value");

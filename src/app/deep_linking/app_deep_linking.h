@@ -22,8 +22,8 @@ class AppDeepLinking : public QObject, public App {
     Q_OBJECT
 public:
     using VoIPHandler = std::function<void(const QString& number)>;
-    using VoIPSpyCallHandler =
-        std::function<void(const QString& number, const QString& spyId, const std::optional<QString>& clientId)>;
+    using VoIPSpyCallHandler = std::function<void(const QString& number, const QString& spyId,
+                                                  const std::optional<QString>& clientId)>;
     using OauthHandler = std::function<void(const QString& code)>;
     // An OAuth return with the link's "state" value (empty when it has none).
     using OauthStateHandler = std::function<void(const QString& code, const QString& state)>;

@@ -92,7 +92,8 @@ void AppInternetConnectionChecker::addListener(const std::shared_ptr<InternetCon
     _listeners.add(listener);
 }
 
-void AppInternetConnectionChecker::removeListener(const std::shared_ptr<InternetConnectionListener>& listener) {
+void AppInternetConnectionChecker::removeListener(
+    const std::shared_ptr<InternetConnectionListener>& listener) {
     log.d("AppInternetConnectionChecker:removeListener");
     _listeners.remove(listener);
 }
@@ -110,9 +111,10 @@ void AppInternetConnectionChecker::notifyOffline() {
 }
 
 void AppInternetConnectionChecker::notifyIPAddressChanged() {
-    _listeners.dispatch("AppInternetConnectionChecker:onIPAddressChanged:", [](InternetConnectionListener& l) {
-        if (l.onIPAddressChanged) l.onIPAddressChanged();
-    });
+    _listeners.dispatch("AppInternetConnectionChecker:onIPAddressChanged:",
+                        [](InternetConnectionListener& l) {
+                            if (l.onIPAddressChanged) l.onIPAddressChanged();
+                        });
 }
 
 void AppInternetConnectionChecker::notifyNetworkChanged() {
@@ -159,7 +161,8 @@ void AppInternetConnectionChecker::announce(Status status) {
         }
         emit statusAnnounced(status);
     } catch (...) {
-        log.e("AppInternetConnectionChecker:initialization:onStatusChange", ErrorInfo::fromCurrentException());
+        log.e("AppInternetConnectionChecker:initialization:onStatusChange",
+              ErrorInfo::fromCurrentException());
     }
 }
 

@@ -68,7 +68,9 @@ public:
     // Ends the periodic checks (tests; the service itself never stops).
     void stop();
 
-    static QString statusName(Status status) { return status == Status::connected ? "connected" : "disconnected"; }
+    static QString statusName(Status status) {
+        return status == Status::connected ? "connected" : "disconnected";
+    }
     static AppInternetConnectionChecker& instance();
 
 signals:

@@ -9,8 +9,12 @@ bool UnsupportedMobileCallScreen::isPlatformCompliant() {
     return false;
 }
 void UnsupportedMobileCallScreen::startCall() { log.w("UnsupportedMobileCallScreen:startCall"); }
-void UnsupportedMobileCallScreen::acceptIncomingCall() { log.w("UnsupportedMobileCallScreen:acceptIncomingCall"); }
-void UnsupportedMobileCallScreen::rejectIncomingCall() { log.w("UnsupportedMobileCallScreen:rejectIncomingCall"); }
+void UnsupportedMobileCallScreen::acceptIncomingCall() {
+    log.w("UnsupportedMobileCallScreen:acceptIncomingCall");
+}
+void UnsupportedMobileCallScreen::rejectIncomingCall() {
+    log.w("UnsupportedMobileCallScreen:rejectIncomingCall");
+}
 void UnsupportedMobileCallScreen::endCall() { log.w("UnsupportedMobileCallScreen:endCall"); }
 void UnsupportedMobileCallScreen::endAllCalls() { log.w("UnsupportedMobileCallScreen:endAllCalls"); }
 void UnsupportedMobileCallScreen::setMuted() { log.w("UnsupportedMobileCallScreen:setMuted"); }

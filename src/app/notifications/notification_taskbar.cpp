@@ -6,7 +6,8 @@
 namespace softdesk {
 
 WindowsNotificationTaskbar::WindowsNotificationTaskbar(std::unique_ptr<LauncherBadge> badge)
-    : _badge(badge ? std::move(badge) : std::make_unique<LauncherBadge>(QDBusConnection::sessionBus(), kAppUri)) {}
+    : _badge(badge ? std::move(badge)
+                   : std::make_unique<LauncherBadge>(QDBusConnection::sessionBus(), kAppUri)) {}
 
 WindowsNotificationTaskbar::~WindowsNotificationTaskbar() = default;
 

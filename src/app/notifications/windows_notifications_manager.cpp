@@ -1,7 +1,7 @@
 #include "app/notifications/windows_notifications_manager.h"
 
-#include "base/app_logs.h"
 #include "app/window/app_window_manager.h"
+#include "base/app_logs.h"
 #include "platform/desktop_notifications.h"
 
 #include <stdexcept>

@@ -9,7 +9,8 @@ namespace softdesk {
 QString AppTranslator::translate(const char* context, const char* sourceText, const char* disambiguation,
                                  int n) const {
     QString found = QTranslator::translate(context, sourceText, disambiguation, n);
-    if (found.isEmpty() && qstrcmp(context, kContext) != 0) found = QTranslator::translate(kContext, sourceText, disambiguation, n);
+    if (found.isEmpty() && qstrcmp(context, kContext) != 0)
+        found = QTranslator::translate(kContext, sourceText, disambiguation, n);
     return found;
 }
 

@@ -30,8 +30,10 @@ void AppWindowManager::attachWindow(AppWindow* window) {
     _window->setHooks({[this] { return onClosing(); }, [this](QSize size) { emit resized(size); }});
     _window->setTitle(kTitle);
     _window->setSizeLimits(kMinimumSize, kMaximumSize);
-    if (initialized() && _options) applyOptions();
-    else _window->show();
+    if (initialized() && _options)
+        applyOptions();
+    else
+        _window->show();
 }
 
 QCoro::Task<> AppWindowManager::setupWindowSize(WindowOptions options) {

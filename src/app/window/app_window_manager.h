@@ -38,7 +38,8 @@ public:
     // application settings).
     template <typename Settings>
     QCoro::Task<> setupWindowSize(const Settings& settings) {
-        return setupWindowSize(WindowOptions{qRound(double(settings.appWidth)), qRound(double(settings.appHeight)),
+        return setupWindowSize(WindowOptions{qRound(double(settings.appWidth)),
+                                             qRound(double(settings.appHeight)),
                                              static_cast<bool>(settings.alwaysOnTop)});
     }
     QCoro::Task<> setupWindowSize(WindowOptions options);

@@ -1,7 +1,7 @@
 #include "app/window/desktop_sleep_helper.h"
 
-#include "base/app_logs.h"
 #include "app/window/app_window_manager.h"
+#include "base/app_logs.h"
 #include "platform/sleep_monitor.h"
 
 #include <QCoreApplication>
@@ -40,10 +40,11 @@ DesktopSleepHelper::DesktopSleepHelper(Callback wokeUp, Callback terminateApp)
     QObject::disconnect(gConnection);
     gCurrent = this;
     std::weak_ptr<int> alive = _token;
-    gConnection = QObject::connect(source(), &SleepMonitor::notification, source(), [this, alive](const QString& text) {
-        if (alive.expired()) return;
-        guarded(onNotification(text));
-    });
+    gConnection =
+        QObject::connect(source(), &SleepMonitor::notification, source(), [this, alive](const QString& text) {
+            if (alive.expired()) return;
+            guarded(onNotification(text));
+        });
 }
 
 DesktopSleepHelper::~DesktopSleepHelper() {
@@ -60,8 +61,10 @@ QCoro::Task<> DesktopSleepHelper::onNotification(QString text) {
     if (text == "woke_up") {
         if (_wokeUp) co_await _wokeUp();
     } else if (text == "terminate_app") {
-        if (_terminateApp) co_await _terminateApp();
-        else appWindowManager().terminate();
+        if (_terminateApp)
+            co_await _terminateApp();
+        else
+            appWindowManager().terminate();
     }
 }
 

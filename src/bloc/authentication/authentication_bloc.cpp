@@ -52,7 +52,8 @@ QCoro::Task<> AuthenticationBloc::_onLogoutRequested(AuthenticationLogoutRequest
     co_return;
 }
 
-QCoro::Task<> AuthenticationBloc::_onRefreshUser(AuthenticationRefreshUser, Emitter<AuthenticationState> emitter) {
+QCoro::Task<> AuthenticationBloc::_onRefreshUser(AuthenticationRefreshUser,
+                                                 Emitter<AuthenticationState> emitter) {
     log.d("AuthenticationBloc:_onAuthenticationRefreshUser");
     AuthenticationRepository* repository = _authenticationRepository;
     co_await repository->refreshUser();

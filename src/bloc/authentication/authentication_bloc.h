@@ -24,7 +24,8 @@ public:
 
 private:
     QCoro::Task<> _onStatusChanged(AuthenticationStatusChanged event, Emitter<AuthenticationState> emitter);
-    QCoro::Task<> _onLogoutRequested(AuthenticationLogoutRequested event, Emitter<AuthenticationState> emitter);
+    QCoro::Task<> _onLogoutRequested(AuthenticationLogoutRequested event,
+                                     Emitter<AuthenticationState> emitter);
     QCoro::Task<> _onRefreshUser(AuthenticationRefreshUser event, Emitter<AuthenticationState> emitter);
 
     AuthenticationRepository* _authenticationRepository;

@@ -11,26 +11,43 @@ template <typename State>
 class AbstractEventsBloc : public AbstractInternetBloc<State> {
 public:
     AbstractEventsBloc(EventsRepository* eventsRepository, QString name, State initial)
-        : AbstractInternetBloc<State>(std::move(name), std::move(initial)), _eventsRepository(eventsRepository) {
+        : AbstractInternetBloc<State>(std::move(name), std::move(initial)),
+          _eventsRepository(eventsRepository) {
         QPointer<AbstractEventsBloc> self(this);
-        auto live = [self]() -> AbstractEventsBloc* { return self && !self->isClosed() ? self.data() : nullptr; };
+        auto live = [self]() -> AbstractEventsBloc* {
+            return self && !self->isClosed() ? self.data() : nullptr;
+        };
         auto listener = std::make_shared<EventsListener>();
-        listener->onNewDialogEvent = [live] { if (auto* b = live()) b->onNewDialogEvent(); };
-        listener->onDialogTakenEvent = [live] { if (auto* b = live()) b->onDialogTakenEvent(); };
-        listener->onDialogClosedEvent = [live] { if (auto* b = live()) b->onDialogClosedEvent(); };
+        listener->onNewDialogEvent = [live] {
+            if (auto* b = live()) b->onNewDialogEvent();
+        };
+        listener->onDialogTakenEvent = [live] {
+            if (auto* b = live()) b->onDialogTakenEvent();
+        };
+        listener->onDialogClosedEvent = [live] {
+            if (auto* b = live()) b->onDialogClosedEvent();
+        };
         listener->onCallEvent = [live](QString clientId, QString caller, QString called) {
             if (auto* b = live()) b->onCallEvent(clientId, caller, called);
         };
         listener->onOutBoundCallEvent = [live](QString called, QString calling) {
             if (auto* b = live()) b->onOutBoundCallEvent(called, calling);
         };
-        listener->onLiveEvent = [live](QString clientId) { if (auto* b = live()) b->onLiveEvent(clientId); };
-        listener->onCrmData = [live](QString caller, Json text) { if (auto* b = live()) b->onCrmData(caller, text); };
+        listener->onLiveEvent = [live](QString clientId) {
+            if (auto* b = live()) b->onLiveEvent(clientId);
+        };
+        listener->onCrmData = [live](QString caller, Json text) {
+            if (auto* b = live()) b->onCrmData(caller, text);
+        };
         listener->onTransferCall = [live](QString previousClientId, QString caller) {
             if (auto* b = live()) b->onTransferCall(previousClientId, caller);
         };
-        listener->onContactsSyncedMiniCrm = [live] { if (auto* b = live()) b->onContactsSyncedMiniCrm(); };
-        listener->onChatMessage = [live](MessengerWSSDialogChat m) { if (auto* b = live()) b->onChatMessage(m); };
+        listener->onContactsSyncedMiniCrm = [live] {
+            if (auto* b = live()) b->onContactsSyncedMiniCrm();
+        };
+        listener->onChatMessage = [live](MessengerWSSDialogChat m) {
+            if (auto* b = live()) b->onChatMessage(m);
+        };
         listener->onReceivedPhoneNumber = [live](QString dialogId, QString phone) {
             if (auto* b = live()) b->onReceivedPhoneNumber(dialogId, phone);
         };
@@ -51,7 +68,8 @@ public:
     }
 
     ~AbstractEventsBloc() override {
-        if (!this->listenersRemoved() && _eventsRepository) _eventsRepository->removeListener(_eventsListener);
+        if (!this->listenersRemoved() && _eventsRepository)
+            _eventsRepository->removeListener(_eventsListener);
     }
 
     virtual void onNewDialogEvent() {}

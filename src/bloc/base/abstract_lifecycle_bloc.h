@@ -21,10 +21,12 @@ public:
                 if (self && !self->isClosed()) (self.data()->*handler)();
             };
         };
-        _lifecycleListener = std::make_shared<AppLifecycleListener>(AppLifecycleListener{
-            call(&AbstractLifecycleBloc::onDetachedLifecycle), call(&AbstractLifecycleBloc::onResumedLifecycle),
-            call(&AbstractLifecycleBloc::onInactiveLifecycle), call(&AbstractLifecycleBloc::onHiddenLifecycle),
-            call(&AbstractLifecycleBloc::onPausedLifecycle)});
+        _lifecycleListener = std::make_shared<AppLifecycleListener>(
+            AppLifecycleListener{call(&AbstractLifecycleBloc::onDetachedLifecycle),
+                                 call(&AbstractLifecycleBloc::onResumedLifecycle),
+                                 call(&AbstractLifecycleBloc::onInactiveLifecycle),
+                                 call(&AbstractLifecycleBloc::onHiddenLifecycle),
+                                 call(&AbstractLifecycleBloc::onPausedLifecycle)});
         appLifecycle().addListener(_lifecycleListener);
     }
 

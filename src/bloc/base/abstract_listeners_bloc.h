@@ -13,7 +13,8 @@ namespace softdesk {
 template <typename State>
 class AbstractListenersBloc : public BaseBloc<State> {
 public:
-    AbstractListenersBloc(QString name, State initial) : BaseBloc<State>(std::move(name), std::move(initial)) {
+    AbstractListenersBloc(QString name, State initial)
+        : BaseBloc<State>(std::move(name), std::move(initial)) {
         log.d(this->blocName() + ":constructor");
         log.d(this->blocName() + ":addListeners");
     }

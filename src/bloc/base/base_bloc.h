@@ -17,7 +17,8 @@ public:
     // transformer) and the current state is not exactly RequiredState (a
     // subclass does not count), the event is dropped with a debug line.
     template <typename E, typename RequiredState>
-    void onIf(typename Bloc<State>::template Handler<E> handler, Transformer transformer = Transformer::Concurrent) {
+    void onIf(typename Bloc<State>::template Handler<E> handler,
+              Transformer transformer = Transformer::Concurrent) {
         log.d(this->blocName() + ":onIf");
         QPointer<BaseBloc> self(this);
         this->template on<E>(
@@ -28,17 +29,21 @@ public:
     }
 
     template <typename E, typename RequiredState, typename Derived>
-    void onIf(QCoro::Task<> (Derived::*method)(E, Emitter<State>), Transformer transformer = Transformer::Concurrent) {
+    void onIf(QCoro::Task<> (Derived::*method)(E, Emitter<State>),
+              Transformer transformer = Transformer::Concurrent) {
         auto* self = static_cast<Derived*>(this);
         onIf<E, RequiredState>(
-            [self, method](E e, Emitter<State> emitter) { return (self->*method)(std::move(e), std::move(emitter)); },
+            [self, method](E e, Emitter<State> emitter) {
+                return (self->*method)(std::move(e), std::move(emitter));
+            },
             transformer);
     }
 
 private:
     template <typename E, typename RequiredState>
-    static QCoro::Task<> guardedCall(QPointer<BaseBloc> self, typename Bloc<State>::template Handler<E> handler,
-                                     E event, Emitter<State> emitter) {
+    static QCoro::Task<> guardedCall(QPointer<BaseBloc> self,
+                                     typename Bloc<State>::template Handler<E> handler, E event,
+                                     Emitter<State> emitter) {
         if (!self) co_return;
         if (!stateIsExactly<RequiredState>(self->state())) {
             log.d(self->blocName() + ":onIf skip due to state need:" + typeName<RequiredState>() +

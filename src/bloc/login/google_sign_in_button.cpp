@@ -6,9 +6,9 @@
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QIcon>
+#include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
-#include <QPainter>
 
 namespace softdesk {
 

@@ -1,10 +1,10 @@
 #include "bloc/login/login_bloc.h"
 
-#include "base/app_config.h"
 #include "app/window/desktop_sleep_helper.h"
-#include "services/helpers/crypto_helpers.h"
+#include "base/app_config.h"
 #include "models/google_sign_in_args.h"
 #include "repositories/authentication_repository.h"
+#include "services/helpers/crypto_helpers.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -103,20 +103,31 @@ void LoginBloc::removeOauthHandler() {
 
 QCoro::Task<> LoginBloc::_onUsernameChanged(LoginUsernameChanged event, Emitter<LoginState> emitter) {
     log.d("LoginBloc:_onUsernameChanged");
-    emitter(state().copyWith([&](LoginState& s) { s.status = LoginStatus::form; s.formStatus = SubmissionStatus::initial; s.username = Username::dirty(event.username); }));
+    emitter(state().copyWith([&](LoginState& s) {
+        s.status = LoginStatus::form;
+        s.formStatus = SubmissionStatus::initial;
+        s.username = Username::dirty(event.username);
+    }));
     co_return;
 }
 
 QCoro::Task<> LoginBloc::_onPasswordChanged(LoginPasswordChanged event, Emitter<LoginState> emitter) {
     log.d("LoginBloc:_onPasswordChanged");
-    emitter(state().copyWith([&](LoginState& s) { s.status = LoginStatus::form; s.formStatus = SubmissionStatus::initial; s.password = Password::dirty(event.password); }));
+    emitter(state().copyWith([&](LoginState& s) {
+        s.status = LoginStatus::form;
+        s.formStatus = SubmissionStatus::initial;
+        s.password = Password::dirty(event.password);
+    }));
     co_return;
 }
 
 QCoro::Task<> LoginBloc::_onSubmitted(LoginSubmitted, Emitter<LoginState> emitter) {
     log.d("LoginBloc:_onSubmitted");
     if (!state().username.isValid() || !state().password.isValid()) co_return;
-    emitter(state().copyWith([&](LoginState& s) { s.status = LoginStatus::form; s.formStatus = SubmissionStatus::inProgress; }));
+    emitter(state().copyWith([&](LoginState& s) {
+        s.status = LoginStatus::form;
+        s.formStatus = SubmissionStatus::inProgress;
+    }));
     const QString username = state().username.value().trimmed();
     const QString password = state().password.value().trimmed();
     AuthenticationRepository* repository = _authenticationRepository;
@@ -124,19 +135,33 @@ QCoro::Task<> LoginBloc::_onSubmitted(LoginSubmitted, Emitter<LoginState> emitte
     try {
         QList<Account> accounts = co_await repository->login(username, password, LoginType::credentials);
         if (emitter.isDone()) co_return;
-        emitter(state().copyWith([&](LoginState& s) { s.status = LoginStatus::accounts; s.formStatus = SubmissionStatus::success; s.loginType = LoginType::credentials; s.accounts = std::move(accounts); s.loginAccountOption.reset(); }));
+        emitter(state().copyWith([&](LoginState& s) {
+            s.status = LoginStatus::accounts;
+            s.formStatus = SubmissionStatus::success;
+            s.loginType = LoginType::credentials;
+            s.accounts = std::move(accounts);
+            s.loginAccountOption.reset();
+        }));
         co_return;
     } catch (...) {
         failure = std::current_exception();
         log.e("LoginBloc:_onSubmitted", ErrorInfo::fromCurrentException());
     }
     if (emitter.isDone()) co_return;
-    emitter(state().copyWith([&](LoginState& s) { s.status = LoginStatus::form; s.formStatus = SubmissionStatus::failure; s.error = failureText(failure); }));
+    emitter(state().copyWith([&](LoginState& s) {
+        s.status = LoginStatus::form;
+        s.formStatus = SubmissionStatus::failure;
+        s.error = failureText(failure);
+    }));
 }
 
-QCoro::Task<> LoginBloc::_onAccountSelectChanged(LoginAccountSelectChanged event, Emitter<LoginState> emitter) {
+QCoro::Task<> LoginBloc::_onAccountSelectChanged(LoginAccountSelectChanged event,
+                                                 Emitter<LoginState> emitter) {
     log.d("LoginBloc:_onAccountSelectChanged");
-    emitter(state().copyWith([&](LoginState& s) { s.status = LoginStatus::accounts; s.loginAccountOption = event.option; }));
+    emitter(state().copyWith([&](LoginState& s) {
+        s.status = LoginStatus::accounts;
+        s.loginAccountOption = event.option;
+    }));
     co_return;
 }
 
@@ -147,8 +172,8 @@ QCoro::Task<> LoginBloc::_onAccountSelectSubmit(LoginAccountSelectSubmit, Emitte
         const QString username = current.username.value().trimmed();
         return SipLoginCredentials{username, current.password.value().trimmed(), username};
     };
-    QCoro::Task<> step =
-        submitAccount(LoginType::credentials, credentials, "LoginBloc:_onAccountSelectSubmit", std::move(emitter));
+    QCoro::Task<> step = submitAccount(LoginType::credentials, credentials,
+                                       "LoginBloc:_onAccountSelectSubmit", std::move(emitter));
     co_await std::move(step);
 }
 
@@ -159,10 +184,12 @@ QCoro::Task<> LoginBloc::_onSocialNetworkLoginAccountSelectSubmit(SocialNetworkL
     // keeps the SIP login as its login.
     auto credentials = [](const LoginState&, const Account& account, const LoginAccountOption& option) {
         if (!account.userSocialNetworkId) throw std::runtime_error("the project has no social network id");
-        return SipLoginCredentials{QString::number(account.userId), *account.userSocialNetworkId, option.sipName};
+        return SipLoginCredentials{QString::number(account.userId), *account.userSocialNetworkId,
+                                   option.sipName};
     };
-    QCoro::Task<> step = submitAccount(event.loginType, credentials,
-                                       "LoginBloc:_onSocialNetworkLoginAccountSelectSubmit", std::move(emitter));
+    QCoro::Task<> step =
+        submitAccount(event.loginType, credentials, "LoginBloc:_onSocialNetworkLoginAccountSelectSubmit",
+                      std::move(emitter));
     co_await std::move(step);
 }
 
@@ -182,9 +209,9 @@ QCoro::Task<> LoginBloc::submitAccount(LoginType loginType, CredentialsOf creden
         const QString sipPassword =
             co_await repository->authSips(credentials.login, credentials.password, sips, loginType);
         if (emitter.isDone()) co_return;
-        const User user = User::fromAccount(account, AppStatus::online, credentials.userLogin, credentials.password,
-                                            sipPassword, option.sipName, std::nullopt, std::nullopt,
-                                            account.apiToken, account.crmIntegrationExists,
+        const User user = User::fromAccount(account, AppStatus::online, credentials.userLogin,
+                                            credentials.password, sipPassword, option.sipName, std::nullopt,
+                                            std::nullopt, account.apiToken, account.crmIntegrationExists,
                                             account.crmIntegrationEnabled, std::nullopt, loginType);
         repository->authorization(user, *current.accounts);
         co_return;
@@ -193,7 +220,11 @@ QCoro::Task<> LoginBloc::submitAccount(LoginType loginType, CredentialsOf creden
         log.e(tag, ErrorInfo::fromCurrentException());
     }
     if (!failed || emitter.isDone()) co_return;
-    emitter(state().copyWith([&](LoginState& s) { s.formStatus = SubmissionStatus::failure; s.error = tr(QT_TRANSLATE_NOOP("LoginBloc", "Please provide correct account")); s.loginAccountOption.reset(); }));
+    emitter(state().copyWith([&](LoginState& s) {
+        s.formStatus = SubmissionStatus::failure;
+        s.error = tr(QT_TRANSLATE_NOOP("LoginBloc", "Please provide correct account"));
+        s.loginAccountOption.reset();
+    }));
 }
 
 QCoro::Task<> LoginBloc::_onReset(LoginReset, Emitter<LoginState> emitter) {
@@ -209,10 +240,11 @@ QCoro::Task<> LoginBloc::_requestToGoogleSignIn(RequestToGoogleSignIn, Emitter<L
         const QString nonce = _nonceSource();
         const QString oauthState = _nonceSource();
         registerOauthHandler(nonce, oauthState);
-        const GoogleSignInArgs args =
-            GoogleSignInArgs::fromCredentials(appConfig().stage().googleOauthWebAppCredentials(), nonce, oauthState);
+        const GoogleSignInArgs args = GoogleSignInArgs::fromCredentials(
+            appConfig().stage().googleOauthWebAppCredentials(), nonce, oauthState);
         if (!_authenticationRepository->requestToGoogleSignIn(args)) {
-            throw std::runtime_error(tr(QT_TRANSLATE_NOOP("LoginBloc", "Not found request error occurred")).toStdString());
+            throw std::runtime_error(
+                tr(QT_TRANSLATE_NOOP("LoginBloc", "Not found request error occurred")).toStdString());
         }
         co_return;
     } catch (...) {
@@ -220,7 +252,11 @@ QCoro::Task<> LoginBloc::_requestToGoogleSignIn(RequestToGoogleSignIn, Emitter<L
         // A failed attempt leaves nothing pending.
         removeOauthHandler();
         if (emitter.isDone()) co_return;
-        emitter(state().copyWith([&](LoginState& s) { s.status = LoginStatus::form; s.formStatus = SubmissionStatus::failure; s.error = failureText(std::current_exception()); }));
+        emitter(state().copyWith([&](LoginState& s) {
+            s.status = LoginStatus::form;
+            s.formStatus = SubmissionStatus::failure;
+            s.error = failureText(std::current_exception());
+        }));
     }
 }
 
@@ -236,7 +272,11 @@ QCoro::Task<> LoginBloc::_onAppleSignInLogin(AppleSignInLogin, Emitter<LoginStat
 }
 
 QCoro::Task<> LoginBloc::socialSignInLogin(LoginType loginType, QString tag, Emitter<LoginState> emitter) {
-    emitter(state().copyWith([&](LoginState& s) { s.status = LoginStatus::form; s.formStatus = SubmissionStatus::inProgress; s.loginType = loginType; }));
+    emitter(state().copyWith([&](LoginState& s) {
+        s.status = LoginStatus::form;
+        s.formStatus = SubmissionStatus::inProgress;
+        s.loginType = loginType;
+    }));
     const QString code = state().username.value().trimmed();
     const QString nonce = state().password.value().trimmed();
     AuthenticationRepository* repository = _authenticationRepository;
@@ -244,7 +284,13 @@ QCoro::Task<> LoginBloc::socialSignInLogin(LoginType loginType, QString tag, Emi
     try {
         QList<Account> accounts = co_await repository->login(code, nonce, loginType);
         if (emitter.isDone()) co_return;
-        emitter(state().copyWith([&](LoginState& s) { s.status = LoginStatus::accounts; s.formStatus = SubmissionStatus::success; s.loginType = loginType; s.accounts = std::move(accounts); s.loginAccountOption.reset(); }));
+        emitter(state().copyWith([&](LoginState& s) {
+            s.status = LoginStatus::accounts;
+            s.formStatus = SubmissionStatus::success;
+            s.loginType = loginType;
+            s.accounts = std::move(accounts);
+            s.loginAccountOption.reset();
+        }));
         co_return;
     } catch (...) {
         failure = std::current_exception();
@@ -252,13 +298,23 @@ QCoro::Task<> LoginBloc::socialSignInLogin(LoginType loginType, QString tag, Emi
     }
     if (emitter.isDone()) co_return;
     // The spent code and its nonce are not kept.
-    emitter(state().copyWith([&](LoginState& s) { s.status = LoginStatus::form; s.formStatus = SubmissionStatus::failure; s.username = Username(); s.password = Password(); s.error = failureText(failure); }));
+    emitter(state().copyWith([&](LoginState& s) {
+        s.status = LoginStatus::form;
+        s.formStatus = SubmissionStatus::failure;
+        s.username = Username();
+        s.password = Password();
+        s.error = failureText(failure);
+    }));
 }
 
 QCoro::Task<> LoginBloc::_requestToAppleSignIn(RequestToAppleSignIn, Emitter<LoginState> emitter) {
     log.d("LoginBloc:_requestToAppleSignIn");
     // No Apple ID sign-in on this platform.
-    emitter(state().copyWith([&](LoginState& s) { s.status = LoginStatus::form; s.formStatus = SubmissionStatus::failure; s.error = tr(QT_TRANSLATE_NOOP("LoginBloc", "Unexpected error occurred")); }));
+    emitter(state().copyWith([&](LoginState& s) {
+        s.status = LoginStatus::form;
+        s.formStatus = SubmissionStatus::failure;
+        s.error = tr(QT_TRANSLATE_NOOP("LoginBloc", "Unexpected error occurred"));
+    }));
     co_return;
 }
 

@@ -19,7 +19,8 @@ class DesktopSleepHelper;
 class LoginBloc : public AbstractLifecycleBloc<LoginState> {
 public:
     // `deepLinking` replaces the application's deep-link service (tests).
-    explicit LoginBloc(AuthenticationRepository* authenticationRepository, AppDeepLinking* deepLinking = nullptr);
+    explicit LoginBloc(AuthenticationRepository* authenticationRepository,
+                       AppDeepLinking* deepLinking = nullptr);
     ~LoginBloc() override;
 
     QCoro::Task<> close() override;

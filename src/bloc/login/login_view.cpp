@@ -1,10 +1,10 @@
 #include "bloc/login/login_view.h"
 
-#include "base/app_logs.h"
 #include "app/translations/app_translations.h"
+#include "base/app_logs.h"
+#include "base/task_helper.h"
 #include "bloc/login/google_sign_in_button.h"
 #include "bloc/login/sip_account_card.h"
-#include "base/task_helper.h"
 #include "env/env.h"
 #include "ui/buttons/custom_button.h"
 #include "ui/buttons/hyperlink_button.h"
@@ -74,8 +74,12 @@ QCoro::Task<> closeAndRelease(std::unique_ptr<LoginBloc> bloc) {
 
 LoginView::LoginView(AuthenticationRepository* repository, QString message, QString link, QString linkText,
                      QWidget* parent)
-    : RadialGradientsBackground(parent), _bloc(std::make_unique<LoginBloc>(repository)), _message(std::move(message)),
-      _link(std::move(link)), _linkText(std::move(linkText)), _lastState(_bloc->state()) {
+    : RadialGradientsBackground(parent),
+      _bloc(std::make_unique<LoginBloc>(repository)),
+      _message(std::move(message)),
+      _link(std::move(link)),
+      _linkText(std::move(linkText)),
+      _lastState(_bloc->state()) {
     setObjectName("LoginView");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -107,7 +111,8 @@ QWidget* LoginView::buildLoginForm() {
     column->setContentsMargins(24, 16, 24, 8);
     column->setSpacing(0);
 
-    _logo = new SvgPicture("assets/images/logo/logo_big.svg", kLogoWidth * 64 / 210, kLogoWidth, PictureFit::contain);
+    _logo = new SvgPicture("assets/images/logo/logo_big.svg", kLogoWidth * 64 / 210, kLogoWidth,
+                           PictureFit::contain);
     _logo->setObjectName("LoginLogo");
     column->addStretch(1);
     column->addWidget(_logo, 0, Qt::AlignHCenter);
@@ -144,7 +149,8 @@ QWidget* LoginView::buildLoginForm() {
     _progress->hide();
     column->addWidget(_progress, 0, Qt::AlignHCenter);
 
-    _loginButton = new PrimaryButton(tr("Login"), [this] { submit(); }, 0, 48, true, 18);
+    _loginButton = new PrimaryButton(
+        tr("Login"), [this] { submit(); }, 0, 48, true, 18);
     _loginButton->setObjectName("LoginButton");
     _loginButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _loginButton->setFixedHeight(48);
@@ -176,8 +182,9 @@ QWidget* LoginView::buildAccountForm() {
     _back->setCursor(Qt::PointingHandCursor);
     _back->setIcon(kitIcon("arrow_back", styles::kText, 24));
     _back->setIconSize(QSize(24, 24));
-    _back->setStyleSheet("QToolButton { border: none; background: transparent; padding: 8px; }"
-                         "QToolButton:hover, QToolButton:pressed { background: rgba(0, 0, 0, 20); border-radius: 20px; }");
+    _back->setStyleSheet(
+        "QToolButton { border: none; background: transparent; padding: 8px; }"
+        "QToolButton:hover, QToolButton:pressed { background: rgba(0, 0, 0, 20); border-radius: 20px; }");
     connect(_back, &QToolButton::clicked, this, [this] { _bloc->add(LoginReset{}); });
     _accountsTitle = new TrLabel("Select SIP account:", form);
     _accountsTitle->setObjectName("AccountFormTitle");
@@ -251,8 +258,8 @@ void LoginView::showAccountForm(const LoginState& state, const LoginState& previ
     // A failed choice once: tapping another card after it keeps the failure
     // status but is not a new failure.
     const bool sameFailure = previous.status == LoginStatus::accounts &&
-                             previous.formStatus == SubmissionStatus::failure && !previous.loginAccountOption &&
-                             previous.error == state.error;
+                             previous.formStatus == SubmissionStatus::failure &&
+                             !previous.loginAccountOption && previous.error == state.error;
     if (state.formStatus == SubmissionStatus::failure && !sameFailure) announceFailure(state);
 }
 
@@ -277,7 +284,8 @@ void LoginView::rebuildAccounts(const QList<Account>& accounts) {
         _hosts << host;
         if (!account.departments.isEmpty()) {
             QStringList names;
-            for (const AccountDepartment& d : account.departments) names << d.name;
+            for (const AccountDepartment& d : account.departments)
+                names << d.name;
             auto* departments = new ElidedLabel(names.join(", "), list);
             departments->setObjectName("AccountDepartments");
             title->addWidget(departments);
@@ -299,7 +307,8 @@ void LoginView::rebuildAccounts(const QList<Account>& accounts) {
         }
         for (const QString& sip : account.sipForQvd) {
             auto* card = new SipAccountCard(account.id, sip, account.qvdProductEnabled, list);
-            connect(card, &SipAccountCard::tapped, this, [this, account, sip] { onCardTapped(account, sip); });
+            connect(card, &SipAccountCard::tapped, this,
+                    [this, account, sip] { onCardTapped(account, sip); });
             column->addWidget(card);
             _cards << card;
         }
@@ -362,13 +371,16 @@ void LoginView::retranslate() {
 void LoginView::restyle() {
     _accountsTitle->setFont(styles::font("Open Sans", styles::getFontSizeExtraLarge(), 600));
     _accountsScroll->setFixedHeight(qMax(0, qRound(styles::displayHeight() - 150)));
-    for (QLabel* host : _hosts) host->setFont(styles::font("Open Sans", styles::getFontSizeLarge(), 600));
+    for (QLabel* host : _hosts)
+        host->setFont(styles::font("Open Sans", styles::getFontSizeLarge(), 600));
     for (QLabel* d : _departments) {
         d->setFont(styles::font("Open Sans", styles::getFontSizeSmall()));
         d->setStyleSheet(QString("color: %1;").arg(styles::css(styles::kGrey)));
     }
-    for (TrLabel* none : _noSip) none->setFont(styles::font("Open Sans", styles::getFontSizeMedium()));
-    for (SipAccountCard* card : _cards) card->restyle();
+    for (TrLabel* none : _noSip)
+        none->setFont(styles::font("Open Sans", styles::getFontSizeMedium()));
+    for (SipAccountCard* card : _cards)
+        card->restyle();
 }
 
 }  // namespace softdesk

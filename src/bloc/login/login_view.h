@@ -43,8 +43,8 @@ public:
 
     // The page's own LoginBloc is made over `repository`; the notice (empty
     // after a plain sign-out) is shown once, after the first frame.
-    LoginView(AuthenticationRepository* repository, QString message = {}, QString link = {}, QString linkText = {},
-              QWidget* parent = nullptr);
+    LoginView(AuthenticationRepository* repository, QString message = {}, QString link = {},
+              QString linkText = {}, QWidget* parent = nullptr);
     ~LoginView() override;
 
     LoginBloc* bloc() const { return _bloc.get(); }

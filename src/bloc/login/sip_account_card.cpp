@@ -13,7 +13,10 @@
 namespace softdesk {
 
 SipAccountCard::SipAccountCard(long long accountId, QString sipName, bool usable, QWidget* parent)
-    : QFrame(parent), _accountId(accountId), _sipName(std::move(sipName)), _usable(usable),
+    : QFrame(parent),
+      _accountId(accountId),
+      _sipName(std::move(sipName)),
+      _usable(usable),
       _sip(new QLabel(_sipName, this)) {
     setObjectName("SipAccountCard");
     setAttribute(Qt::WA_StyledBackground);
@@ -43,7 +46,8 @@ SipAccountCard::SipAccountCard(long long accountId, QString sipName, bool usable
         shadow->setColor(QColor(0, 0, 0, 40));
         setGraphicsEffect(shadow);
     }
-    setStyleSheet(QString("#SipAccountCard { background: %1; border-radius: 8px; }").arg(styles::css(cardColor())));
+    setStyleSheet(
+        QString("#SipAccountCard { background: %1; border-radius: 8px; }").arg(styles::css(cardColor())));
     restyle();
 }
 

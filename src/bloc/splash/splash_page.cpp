@@ -8,7 +8,8 @@ namespace softdesk {
 
 SplashPage::SplashPage(QWidget* parent)
     : RadialGradientsBackground(parent),
-      _logo(new SvgPicture("assets/images/logo/logo_big.svg", kLogoWidth * 64 / 210, kLogoWidth, PictureFit::contain)) {
+      _logo(new SvgPicture("assets/images/logo/logo_big.svg", kLogoWidth * 64 / 210, kLogoWidth,
+                           PictureFit::contain)) {
     setObjectName("SplashPage");
     auto* column = new QVBoxLayout(this);
     column->addStretch(1);

@@ -18,21 +18,25 @@ namespace {
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 QString trVoip(const char* text) { return QCoreApplication::translate("VoIPBloc", text); }
 QString causeText(std::optional<int> code, const QString& reason) {
-    return (code ? QString::number(*code) : QStringLiteral("none")) + (reason.isEmpty() ? QString() : " " + reason);
+    return (code ? QString::number(*code) : QStringLiteral("none")) +
+           (reason.isEmpty() ? QString() : " " + reason);
 }
 }  // namespace
 
 VoIPBloc::VoIPBloc(SIPUARepository* sipuaRepository, UserRepository* userRepository,
                    SettingsRepository* settingsRepository, TelephonyDataStoreRepository* telephonyDataStore,
                    VoIPCollaborators collaborators, VoIPTimings timings)
-    : AbstractInternetBloc<VoIPState>(QStringLiteral("VoIPBloc"), VoIPState::initState(userRepository->getUser())),
+    : AbstractInternetBloc<VoIPState>(QStringLiteral("VoIPBloc"),
+                                      VoIPState::initState(userRepository->getUser())),
       _sipua(sipuaRepository),
       _userRepository(userRepository),
       _settingsRepository(settingsRepository),
       _telephonyData(telephonyDataStore),
       _c(std::move(collaborators)),
       _timings(timings) {
-    if (_c.player) _c.player->setRingtoneVolume(_settingsRepository->getSettings().notificationsAndSoundsSettings.ringtoneVolumeLevel);
+    if (_c.player)
+        _c.player->setRingtoneVolume(
+            _settingsRepository->getSettings().notificationsAndSoundsSettings.ringtoneVolumeLevel);
     log.d("VoIPBloc:constructor");
 
     on<TickCallVoipEvent>(&VoIPBloc::_tickCallVoipEvent);
@@ -105,9 +109,10 @@ VoIPBloc::VoIPBloc(SIPUARepository* sipuaRepository, UserRepository* userReposit
     // The deep-link service keeps these for the life of the process; each
     // does nothing once this engine is closed or gone.
     QPointer<VoIPBloc> self(this);
-    appDeepLinking().addVoIPHandler(std::make_shared<AppDeepLinking::VoIPHandler>([self](const QString& number) {
-        if (self) startTask(self->handleCallLink(number), QStringLiteral("VoIPBloc:handleCallLink"));
-    }));
+    appDeepLinking().addVoIPHandler(
+        std::make_shared<AppDeepLinking::VoIPHandler>([self](const QString& number) {
+            if (self) startTask(self->handleCallLink(number), QStringLiteral("VoIPBloc:handleCallLink"));
+        }));
     appDeepLinking().addVoIPSpyCallHandler(std::make_shared<AppDeepLinking::VoIPSpyCallHandler>(
         [self](const QString& number, const QString& spyId, const std::optional<QString>& clientId) {
             if (self)
@@ -124,15 +129,19 @@ VoIPBloc::~VoIPBloc() {
 
 std::optional<User> VoIPBloc::_storedUser() const { return _userRepository->getUser(); }
 
-QString VoIPBloc::_clientIdOf(const QString& number) const { return _telephonyData->getTelephonyData(number).clientId; }
+QString VoIPBloc::_clientIdOf(const QString& number) const {
+    return _telephonyData->getTelephonyData(number).clientId;
+}
 
-bool VoIPBloc::_powerDialerStarted() const { return _c.powerDialer && _c.powerDialer->isPowerDialerStarted(); }
+bool VoIPBloc::_powerDialerStarted() const {
+    return _c.powerDialer && _c.powerDialer->isPowerDialerStarted();
+}
 
 void VoIPBloc::_stopRingtoneUnlessRinging(const QString& endedId) {
     if (!_c.player) return;
     for (const auto& [id, call] : state().callingCalls->entries()) {
-        if (id != endedId && call->isIncomingType() && call->extendedStatus == ExtendedCallStatuses::connecting &&
-            state().calls->contains(id))
+        if (id != endedId && call->isIncomingType() &&
+            call->extendedStatus == ExtendedCallStatuses::connecting && state().calls->contains(id))
             return;
     }
     _c.player->stop();
@@ -141,8 +150,8 @@ void VoIPBloc::_stopRingtoneUnlessRinging(const QString& endedId) {
 // ---- SIP listener ----------------------------------------------------------
 
 void VoIPBloc::registrationStateChanged(const SIPUARegistrationReport& st) {
-    log.d("VoIPBloc:registrationStateChanged: state:" + sipuaStateName(st.state) + " cause:" +
-          causeText(st.statusCode, st.reason));
+    log.d("VoIPBloc:registrationStateChanged: state:" + sipuaStateName(st.state) +
+          " cause:" + causeText(st.statusCode, st.reason));
     if (isClosed()) {
         log.w("VoIPBloc:registrationStateChanged: ignore sipua event due to bloc is closed");
         return;
@@ -214,8 +223,8 @@ void VoIPBloc::callStateChanged(const SIPUACallReport& st) {
         add(SetClientDataFromTelephonyEvent{number, {}, {}, {}});
         auto record = std::make_shared<ExtendedCall>();
         record->extendedStatus = ExtendedCallStatuses::progress;
-        record->extendedType =
-            st.direction == SIPUACallDirections::incoming ? ExtendedCallTypes::incoming : state().extendedType;
+        record->extendedType = st.direction == SIPUACallDirections::incoming ? ExtendedCallTypes::incoming
+                                                                             : state().extendedType;
         record->id = id;
         record->uuid = ExtendedCall::newUuid();
         record->number = number;
@@ -225,7 +234,8 @@ void VoIPBloc::callStateChanged(const SIPUACallReport& st) {
     if (CallPtr record = state().calls->get(id)) record->callState = st.state;
 
     if (st.state == CallSessionStates::progress) {
-        if (CallPtr record = state().calls->get(id)) record->extendedStatus = ExtendedCallStatuses::connecting;
+        if (CallPtr record = state().calls->get(id))
+            record->extendedStatus = ExtendedCallStatuses::connecting;
         add(ConnectingCallVoIPEvent{id, number});
     }
     if (st.state == CallSessionStates::muted) {
@@ -243,7 +253,8 @@ void VoIPBloc::callStateChanged(const SIPUACallReport& st) {
 }
 
 void VoIPBloc::_incomingCall(const QString& id, const QString& number, const SIPUACallReport& st) {
-    log.d("VoIPBloc:_incomingCall: id:" + id + " number:" + number + " state:" + callSessionStateName(st.state));
+    log.d("VoIPBloc:_incomingCall: id:" + id + " number:" + number +
+          " state:" + callSessionStateName(st.state));
     switch (st.state) {
     case CallSessionStates::callInitiation: {
         const std::optional<User> user = _storedUser();
@@ -253,16 +264,20 @@ void VoIPBloc::_incomingCall(const QString& id, const QString& number, const SIP
             return;
         }
         if (state().calls->size() > kMaxCalls) {
-            log.d("VoIPBloc:DeclineCallControlVoIPEvent: count off calls more than " + QString::number(kMaxCalls));
+            log.d("VoIPBloc:DeclineCallControlVoIPEvent: count off calls more than " +
+                  QString::number(kMaxCalls));
             add(DeclineCallControlVoIPEvent{id});
             return;
         }
         if (_isDeclineCall()) {
-            log.d("VoIPBloc:DeclineCallControlVoIPEvent:settings decline inbound is true or power dialer is a priority");
+            log.d(
+                "VoIPBloc:DeclineCallControlVoIPEvent:settings decline inbound is true or power dialer is a "
+                "priority");
             add(DeclineCallControlVoIPEvent{id});
             return;
         }
-        log.d("VoIPBloc:_incomingCall: callId: " + id + ", declineId: " + state().awaitedIOSDeclineCallId.value_or(""));
+        log.d("VoIPBloc:_incomingCall: callId: " + id +
+              ", declineId: " + state().awaitedIOSDeclineCallId.value_or(""));
         if (state().awaitedIOSDeclineCallId && id == *state().awaitedIOSDeclineCallId) {
             log.d("VoIPBloc:_incomingCall decline auto call");
             _sipua->terminate(id, 486);
@@ -340,12 +355,14 @@ bool VoIPBloc::_isDeclineCall() {
 }
 
 void VoIPBloc::_outgoingCall(const QString& id, const QString& number, const SIPUACallReport& st) {
-    log.d("VoIPBloc:_outgoingCall: id:" + id + " number:" + number + " state:" + callSessionStateName(st.state));
+    log.d("VoIPBloc:_outgoingCall: id:" + id + " number:" + number +
+          " state:" + callSessionStateName(st.state));
     const CallPtr record = state().calls->get(id);
     if (_powerDialerStarted() && record && record->extendedType == ExtendedCallTypes::outgoing)
         _c.powerDialer->setPause(true);
     if (_c.player)
-        _c.player->setRingtoneVolume(_settingsRepository->getSettings().notificationsAndSoundsSettings.ringtoneVolumeLevel);
+        _c.player->setRingtoneVolume(
+            _settingsRepository->getSettings().notificationsAndSoundsSettings.ringtoneVolumeLevel);
     switch (st.state) {
     case CallSessionStates::callInitiation:
         _startTicker();
@@ -353,7 +370,8 @@ void VoIPBloc::_outgoingCall(const QString& id, const QString& number, const SIP
         return;
     case CallSessionStates::progress:
         if (_c.player && st.provisionalCode == 180) {
-            startTask(_c.player->playAsset(QStringLiteral("ringing.mp3"), true), QStringLiteral("VoIPBloc:_outgoingCall"));
+            startTask(_c.player->playAsset(QStringLiteral("ringing.mp3"), true),
+                      QStringLiteral("VoIPBloc:_outgoingCall"));
         } else if (_c.player && st.provisionalCode == 183) {
             _c.player->stop();
         }
@@ -369,7 +387,8 @@ void VoIPBloc::_outgoingCall(const QString& id, const QString& number, const SIP
         if (st.causeCode == 486 && st.originator == QLatin1String("remote")) {
             appMobileCallScreen().rejectIncomingCall();
             add(BusyCallControlVoipEvent{id, state().extendedType});
-        } else if (state().extendedType == ExtendedCallTypes::deepLinkSpy && (st.causeCode == 404 || st.causeCode == 603)) {
+        } else if (state().extendedType == ExtendedCallTypes::deepLinkSpy &&
+                   (st.causeCode == 404 || st.causeCode == 603)) {
             if (_c.player) _c.player->stop();
             add(SetVoIPErrorEvent{VoIPError::connectToSpyError});
             add(EndCallVoIPEvent{id, number});
@@ -452,12 +471,15 @@ QCoro::Task<> VoIPBloc::_transportConnectedEvent(TransportConnectedEvent, E emit
     if (_initialNumberHandled) co_return;
     _initialNumberHandled = true;
     if (_c.initialNumber) {
-        if (const auto number = _c.initialNumber()) add(CallTheNumberVoipEvent{*number, {}, ExtendedCallTypes::outgoing});
+        if (const auto number = _c.initialNumber())
+            add(CallTheNumberVoipEvent{*number, {}, ExtendedCallTypes::outgoing});
     }
 }
 
-QCoro::Task<> VoIPBloc::_transportRegistrationStatusChangedEvent(TransportRegistrationStatusChangedEvent e, E emitter) {
-    log.d("VoIPBloc:_transportRegistrationStatusChangedEvent status: " + kamailioRegistrationStatusName(e.status));
+QCoro::Task<> VoIPBloc::_transportRegistrationStatusChangedEvent(TransportRegistrationStatusChangedEvent e,
+                                                                 E emitter) {
+    log.d("VoIPBloc:_transportRegistrationStatusChangedEvent status: " +
+          kamailioRegistrationStatusName(e.status));
     emitter(state().copyWith({.kamailioRegistrationStatus = e.status}));
     co_return;
 }
@@ -466,8 +488,10 @@ void VoIPBloc::_endCallsLocally() {
     // The stopped agent ends its calls without telling us (we are no longer
     // its listener): end them here, or they would stay in the state.
     const auto all = std::vector(state().calls->entries());
-    for (const auto& [id, call] : all) _hangingUp.insert(id);
-    for (const auto& [id, call] : all) add(EndCallVoIPEvent{id, call->number});
+    for (const auto& [id, call] : all)
+        _hangingUp.insert(id);
+    for (const auto& [id, call] : all)
+        add(EndCallVoIPEvent{id, call->number});
     _hangingUp.clear();
 }
 

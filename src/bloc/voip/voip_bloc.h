@@ -23,9 +23,9 @@ class UserRepository;
 
 class VoIPBloc : public AbstractInternetBloc<VoIPState>, public SIPUAListener {
 public:
-    VoIPBloc(SIPUARepository* sipuaRepository, UserRepository* userRepository, SettingsRepository* settingsRepository,
-             TelephonyDataStoreRepository* telephonyDataStore, VoIPCollaborators collaborators = {},
-             VoIPTimings timings = {});
+    VoIPBloc(SIPUARepository* sipuaRepository, UserRepository* userRepository,
+             SettingsRepository* settingsRepository, TelephonyDataStoreRepository* telephonyDataStore,
+             VoIPCollaborators collaborators = {}, VoIPTimings timings = {});
     ~VoIPBloc() override;
 
     // SIPUAListener

@@ -27,8 +27,8 @@ QCoro::Task<> VoIPBloc::_incomeCallVoIPEvent(IncomeCallVoIPEvent e, E emitter) {
     if (_c.desktop) {
         // A desktop that fails does not keep the call from ringing.
         try {
-            co_await _c.desktop->notify(trVoip("Dear Manager"),
-                                        trVoip("You have an incoming call") + ' ' + trVoip("from") + ' ' + e.number);
+            co_await _c.desktop->notify(trVoip("Dear Manager"), trVoip("You have an incoming call") + ' ' +
+                                                                    trVoip("from") + ' ' + e.number);
         } catch (...) {
             log.e("VoIPBloc:_incomeCallVoIPEvent: notify", ErrorInfo::fromCurrentException());
         }
@@ -72,7 +72,8 @@ QCoro::Task<> VoIPBloc::_callTheNumberVoipEvent(CallTheNumberVoipEvent e, E emit
 QCoro::Task<> VoIPBloc::_outgoingCallVoIPEvent(OutgoingCallVoIPEvent e, E emitter) {
     log.d("VoIPBloc:_outgoingCallVoIPEvent");
     const CallPtr active = state().activeCall;
-    if (active && active->extendedStatus == ExtendedCallStatuses::progress) add(HoldCallControlVoipEvent{active->id});
+    if (active && active->extendedStatus == ExtendedCallStatuses::progress)
+        add(HoldCallControlVoipEvent{active->id});
     QString clientId;
     QString number;
     if (state().extendedType == ExtendedCallTypes::deepLinkSpy) {
@@ -139,12 +140,13 @@ void VoIPBloc::_declineAllIncomingCall() {
 QCoro::Task<> VoIPBloc::_declineCallVoIPEvent(DeclineCallVoIPEvent, E) { co_return; }
 
 QCoro::Task<> VoIPBloc::_endCallVoIPEvent(EndCallVoIPEvent e, E emitter) {
-    log.d("VoIPBloc:_endCallVoIPEvent id: " + e.id + " callsCount: " + QString::number(state().calls->size()));
+    log.d("VoIPBloc:_endCallVoIPEvent id: " + e.id +
+          " callsCount: " + QString::number(state().calls->size()));
     _hangingUp.remove(e.id);
     const CallPtr previousActive = state().activeCall;
     const bool wasActive = previousActive && previousActive->id == e.id;
-    const bool otherTalking =
-        !wasActive && previousActive && state().calls->contains(previousActive->id) && previousActive->id != e.id;
+    const bool otherTalking = !wasActive && previousActive && state().calls->contains(previousActive->id) &&
+                              previousActive->id != e.id;
     VoIPStateChanges c;
     c.id = e.id;
     // A call that was not active ends without taking the screen from the
@@ -165,7 +167,8 @@ QCoro::Task<> VoIPBloc::_endCallVoIPEvent(EndCallVoIPEvent e, E emitter) {
         // The ended call was the active one: the first remaining call takes
         // over, unless it is being hung up too (a transfer, ending all
         // calls): such a call is not resumed just before its BYE.
-        if (const QString next = _nextActiveCallId(); !next.isEmpty()) add(ChangeActiveControlVoipEvent{next});
+        if (const QString next = _nextActiveCallId(); !next.isEmpty())
+            add(ChangeActiveControlVoipEvent{next});
         _powerDialerCallEndedEvent(record, lastState);
     } else {
         _powerDialerCallEndedEvent(record, lastState);
@@ -198,7 +201,8 @@ QCoro::Task<> VoIPBloc::_busyCallControlVoipEvent(BusyCallControlVoipEvent e, E 
 QCoro::Task<> VoIPBloc::_endAllCalls(EndAllCallsVoIPEvent, E) {
     log.d("VoIPBloc:_endAllCalls");
     const auto all = std::vector(state().calls->entries());
-    for (const auto& [id, call] : all) _hangingUp.insert(id);
+    for (const auto& [id, call] : all)
+        _hangingUp.insert(id);
     for (const auto& [id, call] : all) {
         _powerDialerCallEndedEvent(call, CallSessionStates::ended);
         add(EndCallControlVoIPEvent{id, false});
@@ -225,7 +229,8 @@ void VoIPBloc::_powerDialerCallEndedEvent(const CallPtr& call, CallSessionStates
 // ---- commands --------------------------------------------------------------
 
 QCoro::Task<> VoIPBloc::_acceptCallControlVoIPEvent(AcceptCallControlVoIPEvent e, E emitter) {
-    log.d("VoIPBloc:_acceptCallControlVoIPEvent " + e.id + " " + (e.fromPlatformCallScreen ? "true" : "false"));
+    log.d("VoIPBloc:_acceptCallControlVoIPEvent " + e.id + " " +
+          (e.fromPlatformCallScreen ? "true" : "false"));
     appMobileCallScreen().acceptIncomingCall();
     add(HoldCallControlVoipEvent{state().previousActiveCallId});
     add(UnmuteCallControlVoipEvent{e.id, false});
@@ -244,13 +249,15 @@ QCoro::Task<> VoIPBloc::_declineCallControlVoIPEvent(DeclineCallControlVoIPEvent
         log.d("VoIPBloc:_declineCallControlVoIPEvent id:" + e.id + " doesn't exist in calls");
         co_return;
     }
-    log.d("VoIPBloc:_declineCallControlVoIPEvent id:" + e.id + " callState: " + callSessionStateName(record->callState));
+    log.d("VoIPBloc:_declineCallControlVoIPEvent id:" + e.id +
+          " callState: " + callSessionStateName(record->callState));
     try {
         if (!_sipua->terminate(e.id, 486)) throw std::runtime_error("the agent refused to end the call");
         appMobileCallScreen().rejectIncomingCall();
         emitter(state().copyWith({.endedCallingCallId = e.id}));
     } catch (...) {
-        log.e("VoIPBloc:_declineCallControlVoIPEvent: id:" + e.id + " calls:" + QString::number(state().calls->size()),
+        log.e("VoIPBloc:_declineCallControlVoIPEvent: id:" + e.id +
+                  " calls:" + QString::number(state().calls->size()),
               ErrorInfo::fromCurrentException());
         add(EndCallVoIPEvent{e.id, record->number});
     }
@@ -263,7 +270,8 @@ QCoro::Task<> VoIPBloc::_endCallControlVoIPEvent(EndCallControlVoIPEvent e, E) {
         log.d("VoIPBloc:_endCallControlVoIPEvent id:" + e.id + " doesn't exist in calls");
         co_return;
     }
-    log.d("VoIPBloc:_endCallControlVoIPEvent id:" + e.id + " callState: " + callSessionStateName(record->callState));
+    log.d("VoIPBloc:_endCallControlVoIPEvent id:" + e.id +
+          " callState: " + callSessionStateName(record->callState));
     _hangingUp.insert(e.id);
     try {
         const CallPtr active = state().activeCall;
@@ -278,7 +286,8 @@ QCoro::Task<> VoIPBloc::_endCallControlVoIPEvent(EndCallControlVoIPEvent e, E) {
         }
         if (!ok) throw std::runtime_error("the agent refused to end the call");
     } catch (...) {
-        log.e("VoIPBloc:_endCallControlVoIPEvent: id:" + e.id + " calls:" + QString::number(state().calls->size()),
+        log.e("VoIPBloc:_endCallControlVoIPEvent: id:" + e.id +
+                  " calls:" + QString::number(state().calls->size()),
               ErrorInfo::fromCurrentException());
         add(EndCallVoIPEvent{e.id, record->number});
     }
@@ -319,7 +328,8 @@ QCoro::Task<> VoIPBloc::_holdCallControlVoipEvent(HoldCallControlVoipEvent e, E 
     const CallPtr record = state().calls->get(e.id);
     if (record && _sipua->isEstablished(e.id) && !_sipua->isOnLocalHold(e.id)) {
         if (!_sipua->hold(e.id))
-            log.e("VoIPBloc:_holdCallControlVoipEvent: id:" + e.id + " calls:" + QString::number(state().calls->size()),
+            log.e("VoIPBloc:_holdCallControlVoipEvent: id:" + e.id +
+                      " calls:" + QString::number(state().calls->size()),
                   "the agent refused to hold the call");
     }
     emitter(state().copyWith({}));
@@ -331,8 +341,8 @@ QCoro::Task<> VoIPBloc::_unholdCallControlVoipEvent(UnholdCallControlVoipEvent e
     const CallPtr record = state().calls->get(e.id);
     if (record && _sipua->isEstablished(e.id) && _sipua->isOnLocalHold(e.id)) {
         if (!_sipua->unhold(e.id))
-            log.e("VoIPBloc:_unholdCallControlVoipEvent: id:" + e.id + " calls:" +
-                      QString::number(state().calls->size()),
+            log.e("VoIPBloc:_unholdCallControlVoipEvent: id:" + e.id +
+                      " calls:" + QString::number(state().calls->size()),
                   "the agent refused to resume the call");
     }
     emitter(state().copyWith({}));
@@ -407,8 +417,9 @@ QCoro::Task<> VoIPBloc::_spyCallTheNumberVoipEvent(SpyCallTheNumberVoipEvent e, 
         add(SetVoIPErrorEvent{VoIPError::spyCallExistError});
         co_return;
     }
-    emitter(state().copyWith(
-        {.extendedType = ExtendedCallTypes::deepLinkSpy, .spyClientId = e.clientId, .spyClientNumber = e.number}));
+    emitter(state().copyWith({.extendedType = ExtendedCallTypes::deepLinkSpy,
+                              .spyClientId = e.clientId,
+                              .spyClientNumber = e.number}));
     add(CloseCallViewVoIPEvent{false});
     _sipua->callToSpy(e.spyId);
 }
@@ -426,7 +437,8 @@ QCoro::Task<> VoIPBloc::_setVoIPErrorEvent(SetVoIPErrorEvent e, E emitter) {
 }
 
 QCoro::Task<> VoIPBloc::_autoRouteToCallViewEvent(AutoRouteToCallViewEvent e, E emitter) {
-    log.d(QStringLiteral("VoIPBloc:_autoRouteToCallViewEvent: ") + (e.isAutoRouteToCallView ? "true" : "false"));
+    log.d(QStringLiteral("VoIPBloc:_autoRouteToCallViewEvent: ") +
+          (e.isAutoRouteToCallView ? "true" : "false"));
     emitter(state().copyWith({.isAutoRouteToCallView = e.isAutoRouteToCallView}));
     co_return;
 }
@@ -467,7 +479,8 @@ QCoro::Task<> VoIPBloc::_setClientNameToCallVoIPEvent(SetClientNameToCallVoIPEve
 
 QCoro::Task<> VoIPBloc::_setActiveCallNumberAfterTransferEvent(SetActiveCallNumberAfterTransferEvent e, E) {
     log.d("VoIPBloc:_setActiveCallNumberAfterTransferEvent");
-    if (const CallPtr active = state().activeCall; active && active->number == e.caller) active->number = e.originClid;
+    if (const CallPtr active = state().activeCall; active && active->number == e.caller)
+        active->number = e.originClid;
     co_return;
 }
 

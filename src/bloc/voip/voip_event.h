@@ -25,37 +25,58 @@ struct CloseCallViewVoIPEvent {
 };
 struct IncomeCallVoIPEvent : CallVoIPEvent {
     IncomeCallVoIPEvent() = default;
-    IncomeCallVoIPEvent(QString i, QString n) { id = std::move(i); number = std::move(n); }
+    IncomeCallVoIPEvent(QString i, QString n) {
+        id = std::move(i);
+        number = std::move(n);
+    }
     bool operator==(const IncomeCallVoIPEvent& o) const { return id == o.id && number == o.number; }
 };
 struct ConnectingCallVoIPEvent : CallVoIPEvent {
     ConnectingCallVoIPEvent() = default;
-    ConnectingCallVoIPEvent(QString i, QString n) { id = std::move(i); number = std::move(n); }
+    ConnectingCallVoIPEvent(QString i, QString n) {
+        id = std::move(i);
+        number = std::move(n);
+    }
     bool operator==(const ConnectingCallVoIPEvent& o) const { return id == o.id && number == o.number; }
 };
 struct ProgressCallVoIPEvent : CallVoIPEvent {
     ProgressCallVoIPEvent() = default;
-    ProgressCallVoIPEvent(QString i, QString n) { id = std::move(i); number = std::move(n); }
+    ProgressCallVoIPEvent(QString i, QString n) {
+        id = std::move(i);
+        number = std::move(n);
+    }
     bool operator==(const ProgressCallVoIPEvent& o) const { return id == o.id && number == o.number; }
 };
 struct DeclineCallVoIPEvent : CallVoIPEvent {
     DeclineCallVoIPEvent() = default;
-    DeclineCallVoIPEvent(QString i, QString n) { id = std::move(i); number = std::move(n); }
+    DeclineCallVoIPEvent(QString i, QString n) {
+        id = std::move(i);
+        number = std::move(n);
+    }
     bool operator==(const DeclineCallVoIPEvent& o) const { return id == o.id && number == o.number; }
 };
 struct EndCallVoIPEvent : CallVoIPEvent {
     EndCallVoIPEvent() = default;
-    EndCallVoIPEvent(QString i, QString n) { id = std::move(i); number = std::move(n); }
+    EndCallVoIPEvent(QString i, QString n) {
+        id = std::move(i);
+        number = std::move(n);
+    }
     bool operator==(const EndCallVoIPEvent& o) const { return id == o.id && number == o.number; }
 };
 struct MuteCallVoipEvent : CallVoIPEvent {
     MuteCallVoipEvent() = default;
-    MuteCallVoipEvent(QString i, QString n) { id = std::move(i); number = std::move(n); }
+    MuteCallVoipEvent(QString i, QString n) {
+        id = std::move(i);
+        number = std::move(n);
+    }
     bool operator==(const MuteCallVoipEvent& o) const { return id == o.id && number == o.number; }
 };
 struct UnmuteCallVoipEvent : CallVoIPEvent {
     UnmuteCallVoipEvent() = default;
-    UnmuteCallVoipEvent(QString i, QString n) { id = std::move(i); number = std::move(n); }
+    UnmuteCallVoipEvent(QString i, QString n) {
+        id = std::move(i);
+        number = std::move(n);
+    }
     bool operator==(const UnmuteCallVoipEvent& o) const { return id == o.id && number == o.number; }
 };
 struct AcceptCallControlVoIPEvent {
@@ -116,7 +137,10 @@ struct ClearAutoAcceptCallVoIPEvent {
 };
 struct OutgoingCallVoIPEvent : CallVoIPEvent {
     OutgoingCallVoIPEvent() = default;
-    OutgoingCallVoIPEvent(QString i, QString n) { id = std::move(i); number = std::move(n); }
+    OutgoingCallVoIPEvent(QString i, QString n) {
+        id = std::move(i);
+        number = std::move(n);
+    }
     bool operator==(const OutgoingCallVoIPEvent& o) const { return id == o.id && number == o.number; }
 };
 struct CallTheNumberVoipEvent {

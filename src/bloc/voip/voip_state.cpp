@@ -14,7 +14,8 @@ QString kamailioTransportStatusName(KamailioTransportStatus status) {
 }
 
 QString kamailioRegistrationStatusName(KamailioRegistrationStatus status) {
-    return status == KamailioRegistrationStatus::registered ? QStringLiteral("registered") : QStringLiteral("failed");
+    return status == KamailioRegistrationStatus::registered ? QStringLiteral("registered")
+                                                            : QStringLiteral("failed");
 }
 
 CallPtr CallMap::get(const QString& id) const {
@@ -40,7 +41,8 @@ void CallMap::remove(const QString& id) {
 
 QStringList CallMap::keys() const {
     QStringList out;
-    for (const auto& e : _entries) out << e.first;
+    for (const auto& e : _entries)
+        out << e.first;
     return out;
 }
 

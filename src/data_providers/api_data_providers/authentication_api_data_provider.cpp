@@ -2,8 +2,8 @@
 
 #include "base/app.h"
 #include "base/app_logs.h"
-#include "services/helpers/crypto_helpers.h"
 #include "env/env.h"
+#include "services/helpers/crypto_helpers.h"
 
 namespace softdesk {
 
@@ -11,13 +11,15 @@ namespace {
 
 Json textList(const QStringList& texts) {
     Json out = Json::array();
-    for (const QString& t : texts) out.push_back(t.toStdString());
+    for (const QString& t : texts)
+        out.push_back(t.toStdString());
     return out;
 }
 
 // The comparison of the ordering: `b` (appended later) against `a`.
 int compareAccounts(const Account& a, const Account& b) {
-    if (b.qvdProductEnabled && !b.sipForQvd.isEmpty()) return QString::compare(b.host, a.host, Qt::CaseSensitive);
+    if (b.qvdProductEnabled && !b.sipForQvd.isEmpty())
+        return QString::compare(b.host, a.host, Qt::CaseSensitive);
     return -1;
 }
 
@@ -43,7 +45,8 @@ SignInParams signInParams(const QString& login, const QString& password, LoginTy
 
 }  // namespace
 
-AuthenticationAPIDataProvider::AuthenticationAPIDataProvider(std::unique_ptr<ApiClient> apiClient, QString url)
+AuthenticationAPIDataProvider::AuthenticationAPIDataProvider(std::unique_ptr<ApiClient> apiClient,
+                                                             QString url)
     : APIDataProvider(std::move(apiClient)), _url(std::move(url)) {}
 
 QString AuthenticationAPIDataProvider::url() const { return _url.isEmpty() ? Env::qvdBackendApi() : _url; }
@@ -63,7 +66,8 @@ QList<Account> AuthenticationAPIDataProvider::orderAccounts(const QList<Account>
     out.reserve(accounts.size());
     for (const Account& account : accounts) {
         qsizetype at = out.size();
-        while (at > 0 && compareAccounts(out[at - 1], account) > 0) --at;
+        while (at > 0 && compareAccounts(out[at - 1], account) > 0)
+            --at;
         out.insert(at, account);
     }
     return out;
@@ -87,8 +91,8 @@ QCoro::Task<QList<Account>> AuthenticationAPIDataProvider::login(QString login, 
     co_return orderAccounts(accounts);
 }
 
-QCoro::Task<QString> AuthenticationAPIDataProvider::authSips(QString login, QString password, QStringList sips,
-                                                             LoginType loginType) {
+QCoro::Task<QString> AuthenticationAPIDataProvider::authSips(QString login, QString password,
+                                                             QStringList sips, LoginType loginType) {
     return serverCall("AuthenticationAPIDataProvider:authSips", [=, this]() -> QCoro::Task<QString> {
         SignInParams signIn = signInParams(login, password, loginType);
         Json& params = signIn.params;
@@ -102,7 +106,8 @@ QCoro::Task<QString> AuthenticationAPIDataProvider::authSips(QString login, QStr
         }
         const Json& first = result.front();
         const auto it = first.find("qvdPassword");
-        if (it == first.end() || !it->is_string()) throw ModelError("qvdApplicationAuthSips: no \"qvdPassword\" text");
+        if (it == first.end() || !it->is_string())
+            throw ModelError("qvdApplicationAuthSips: no \"qvdPassword\" text");
         co_return QString::fromStdString(it->get<std::string>());
     });
 }
@@ -116,7 +121,8 @@ QCoro::Task<bool> AuthenticationAPIDataProvider::logout(QStringList sips, long l
         const Json result = response.result();
         if (!result.is_object()) throw ModelError("qvdApplicationLogout: \"result\" is not an object");
         const auto it = result.find("logout");
-        if (it == result.end() || !it->is_boolean()) throw ModelError("qvdApplicationLogout: \"logout\" is not a flag");
+        if (it == result.end() || !it->is_boolean())
+            throw ModelError("qvdApplicationLogout: \"logout\" is not a flag");
         co_return it->get<bool>();
     });
 }

@@ -10,7 +10,8 @@ CheckProjectStatusAndIsTbxEnabledProvider::CheckProjectStatusAndIsTbxEnabledProv
     : APIDataProvider(std::move(apiClient)), _url(std::move(url)) {}
 
 bool CheckProjectStatusAndIsTbxEnabledProvider::isActive(const Json& result) {
-    if (!result.is_object()) throw ModelError("checkProjectStatusAndIsTbxEnabled: \"result\" is not an object");
+    if (!result.is_object())
+        throw ModelError("checkProjectStatusAndIsTbxEnabled: \"result\" is not an object");
     // Each key is read only while the ones before it hold.
     auto flag = [&result](const char* key) {
         const auto it = result.find(key);
@@ -29,18 +30,19 @@ bool CheckProjectStatusAndIsTbxEnabledProvider::isActive(const Json& result) {
     return flag("isTbxEnabled");
 }
 
-QCoro::Task<bool> CheckProjectStatusAndIsTbxEnabledProvider::checkProjectStatusAndIsTbxEnabled(QString sipName,
-                                                                                              long long projectId) {
+QCoro::Task<bool> CheckProjectStatusAndIsTbxEnabledProvider::checkProjectStatusAndIsTbxEnabled(
+    QString sipName, long long projectId) {
     return serverCall("CheckProjectStatusAndIsTbxEnabledProvider:checkProjectStatusAndIsTbxEnabled",
                       [=, this]() -> QCoro::Task<bool> {
-        Json params = Json::object();
-        params["sipName"] = sipName.toStdString();
-        // A decimal text here, unlike the other calls.
-        params["projectId"] = QString::number(projectId).toStdString();
-        const QString url = _url.isEmpty() ? Env::qvdBackendApi() : _url;
-        const ApiResponse response = co_await apiClient().rpc("checkProjectStatusAndIsTbxEnabled", url, params);
-        co_return isActive(response.result());
-    });
+                          Json params = Json::object();
+                          params["sipName"] = sipName.toStdString();
+                          // A decimal text here, unlike the other calls.
+                          params["projectId"] = QString::number(projectId).toStdString();
+                          const QString url = _url.isEmpty() ? Env::qvdBackendApi() : _url;
+                          const ApiResponse response =
+                              co_await apiClient().rpc("checkProjectStatusAndIsTbxEnabled", url, params);
+                          co_return isActive(response.result());
+                      });
 }
 
 }  // namespace softdesk

@@ -11,18 +11,19 @@ ClientIpDataProvider::ClientIpDataProvider(std::unique_ptr<ApiClient> apiClient,
 QCoro::Task<std::optional<QString>> ClientIpDataProvider::getClientIp() {
     return serverCall("ClientIpDataProvider:getClientIp", "ClientIpDataProvider:getClientIP", LogLevel::Error,
                       [this]() -> QCoro::Task<std::optional<QString>> {
-        // Named locals: this compiler mishandles temporaries inside co_await.
-        const QString url = _url.isEmpty() ? Env::qvdBackendApi() : _url;
-        const Json params = Json::object();
-        ApiResponse response = co_await apiClient().rpc("getClientIP", url, params);
-        const Json result = response.result();
-        std::optional<QString> address;
-        if (!result.is_null()) {
-            if (!result.is_string()) throw ModelError("getClientIP: \"result\" is not a text");
-            address = QString::fromStdString(result.get<std::string>()).section(',', 0, 0);
-        }
-        co_return address;
-    });
+                          // Named locals: this compiler mishandles temporaries inside co_await.
+                          const QString url = _url.isEmpty() ? Env::qvdBackendApi() : _url;
+                          const Json params = Json::object();
+                          ApiResponse response = co_await apiClient().rpc("getClientIP", url, params);
+                          const Json result = response.result();
+                          std::optional<QString> address;
+                          if (!result.is_null()) {
+                              if (!result.is_string())
+                                  throw ModelError("getClientIP: \"result\" is not a text");
+                              address = QString::fromStdString(result.get<std::string>()).section(',', 0, 0);
+                          }
+                          co_return address;
+                      });
 }
 
 }  // namespace softdesk

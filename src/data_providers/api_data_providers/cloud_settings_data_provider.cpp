@@ -13,18 +13,19 @@ QCoro::Task<bool> CloudSettingsDataProvider::saveSettingsToCloud(QString login, 
     return serverCall("SaveSettingsToCloudDataProvider:saveSettingsToCloud",
                       "SaveSettingsToCloudDataProvider:saveSettingsToCloud", LogLevel::Debug,
                       [=, this]() -> QCoro::Task<bool> {
-        Json params = Json::object();
-        params["login"] = login.toStdString();
-        params["platform"] = kPlatformName;
-        params["settings"] = settings.toBase64().toStdString();
-        params["lang"] = settings.applicationSettings.lang.toStdString();
-        // Named locals: this compiler mishandles temporaries inside co_await.
-        const QString url = _url.isEmpty() ? Env::qvdBackendApi() : _url;
-        ApiResponse response = co_await apiClient().rpc("saveSettings", url, params);
-        const Json result = response.result();
-        if (!result.is_boolean()) throw ModelError("saveSettings: \"result\" is not a flag");
-        co_return result.get<bool>();
-    });
+                          Json params = Json::object();
+                          params["login"] = login.toStdString();
+                          params["platform"] = kPlatformName;
+                          params["settings"] = settings.toBase64().toStdString();
+                          params["lang"] = settings.applicationSettings.lang.toStdString();
+                          // Named locals: this compiler mishandles temporaries inside co_await.
+                          const QString url = _url.isEmpty() ? Env::qvdBackendApi() : _url;
+                          ApiResponse response = co_await apiClient().rpc("saveSettings", url, params);
+                          const Json result = response.result();
+                          if (!result.is_boolean())
+                              throw ModelError("saveSettings: \"result\" is not a flag");
+                          co_return result.get<bool>();
+                      });
 }
 
 }  // namespace softdesk

@@ -8,23 +8,25 @@ namespace softdesk {
 DepartmentsDataProvider::DepartmentsDataProvider(std::unique_ptr<ApiClient> apiClient, QString url)
     : APIDataProvider(std::move(apiClient)), _url(std::move(url)) {}
 
-QCoro::Task<std::vector<Department>> DepartmentsDataProvider::getDepartmentsList(long long projectId, QString sip,
+QCoro::Task<std::vector<Department>> DepartmentsDataProvider::getDepartmentsList(long long projectId,
+                                                                                 QString sip,
                                                                                  QString authKey) {
-    return serverCall("DepartmentsDataProvider:getDepartmentsList",
-                      [=, this]() -> QCoro::Task<std::vector<Department>> {
-        apiClient().setHeaders({{"auth-key", authKey}});
-        Json params = Json::object();
-        params["projectId"] = projectId;
-        params["sip"] = sip.toStdString();
-        const QString url = _url.isEmpty() ? Env::apiV3() : _url;
-        const ApiResponse response = co_await apiClient().rpc("getDepartments", url, params);
-        Json result = response.result();
-        if (result.is_null()) result = Json::array();
-        if (!result.is_array()) throw ModelError("getDepartments: \"result\" is not a list");
-        std::vector<Department> departments;
-        for (const Json& element : result) departments.push_back(Department::fromJson(element));
-        co_return departments;
-    });
+    return serverCall(
+        "DepartmentsDataProvider:getDepartmentsList", [=, this]() -> QCoro::Task<std::vector<Department>> {
+            apiClient().setHeaders({{"auth-key", authKey}});
+            Json params = Json::object();
+            params["projectId"] = projectId;
+            params["sip"] = sip.toStdString();
+            const QString url = _url.isEmpty() ? Env::apiV3() : _url;
+            const ApiResponse response = co_await apiClient().rpc("getDepartments", url, params);
+            Json result = response.result();
+            if (result.is_null()) result = Json::array();
+            if (!result.is_array()) throw ModelError("getDepartments: \"result\" is not a list");
+            std::vector<Department> departments;
+            for (const Json& element : result)
+                departments.push_back(Department::fromJson(element));
+            co_return departments;
+        });
 }
 
 }  // namespace softdesk

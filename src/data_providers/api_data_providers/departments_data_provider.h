@@ -13,7 +13,8 @@ public:
     // `url` empty: Env::apiV3().
     explicit DepartmentsDataProvider(std::unique_ptr<ApiClient> apiClient = nullptr, QString url = {});
 
-    QCoro::Task<std::vector<Department>> getDepartmentsList(long long projectId, QString sip, QString authKey);
+    QCoro::Task<std::vector<Department>> getDepartmentsList(long long projectId, QString sip,
+                                                            QString authKey);
 
 private:
     QString _url;

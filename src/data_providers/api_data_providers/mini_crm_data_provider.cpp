@@ -48,7 +48,8 @@ std::optional<QString> pageOf(const Json& view, const char* key) {
 
 }  // namespace
 
-MiniCrmAPIDataProvider::MiniCrmAPIDataProvider(std::unique_ptr<ApiClient> apiClient, QString baseUrl, Clock clock)
+MiniCrmAPIDataProvider::MiniCrmAPIDataProvider(std::unique_ptr<ApiClient> apiClient, QString baseUrl,
+                                               Clock clock)
     : APIDataProvider(std::move(apiClient)),
       _baseUrl(std::move(baseUrl)),
       _clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })) {}
@@ -57,35 +58,36 @@ QString MiniCrmAPIDataProvider::base() const { return _baseUrl.isEmpty() ? Env::
 
 void MiniCrmAPIDataProvider::authorize(const User& user) {
     const QString token = user.miniCrmAccess ? user.miniCrmAccess->token : QString();
-    apiClient().setHeaders({{"Authorization", "Bearer " + token}, {"x-project-id", QString::number(user.id)}});
+    apiClient().setHeaders(
+        {{"Authorization", "Bearer " + token}, {"x-project-id", QString::number(user.id)}});
 }
 
 QCoro::Task<MiniCrmAccess> MiniCrmAPIDataProvider::getAccess(QString id, QString apiToken) {
     return serverCall("MiniCrmAPIDataProvider:getAccess", "MiniCrmAPIDataProvider:getAccess", LogLevel::Debug,
                       [=, this]() -> QCoro::Task<MiniCrmAccess> {
-        // The login carries no bearer token: a null value leaves out what an
-        // earlier call (maybe of another user) put in the client's defaults.
-        apiClient().setHeaders({{"Authorization", QString()}, {"x-project-id", QString()}});
-        Json body = Json::object();
-        body["id"] = id.toStdString();
-        body["apitoken"] = apiToken.toStdString();
-        // Named locals throughout: g++ 12 mishandles temporaries inside co_await.
-        const QString url = base() + "/login";
-        const ApiResponse response = co_await apiClient().post(url, std::move(body));
-        const Json& answer = requireObjectAnswer(answerOf(response));
-        throwOnMessage(answer);
-        MiniCrmAccess access;
-        access.token = json::requireString(answer, "MiniCrmAccess", "token");
-        access.expired = _clock().addSecs(kTokenLifetimeSeconds).toString(kExpiredFormat);
-        co_return access;
-    });
+                          // The login carries no bearer token: a null value leaves out what an
+                          // earlier call (maybe of another user) put in the client's defaults.
+                          apiClient().setHeaders({{"Authorization", QString()}, {"x-project-id", QString()}});
+                          Json body = Json::object();
+                          body["id"] = id.toStdString();
+                          body["apitoken"] = apiToken.toStdString();
+                          // Named locals throughout: g++ 12 mishandles temporaries inside co_await.
+                          const QString url = base() + "/login";
+                          const ApiResponse response = co_await apiClient().post(url, std::move(body));
+                          const Json& answer = requireObjectAnswer(answerOf(response));
+                          throwOnMessage(answer);
+                          MiniCrmAccess access;
+                          access.token = json::requireString(answer, "MiniCrmAccess", "token");
+                          access.expired = _clock().addSecs(kTokenLifetimeSeconds).toString(kExpiredFormat);
+                          co_return access;
+                      });
 }
 
 QCoro::Task<ClientsData> MiniCrmAPIDataProvider::getClientsList(int page, QString search, User user) {
     return serverCall("MiniCrmAPIDataProvider:getClientsList", [=, this]() -> QCoro::Task<ClientsData> {
         authorize(user);
-        QString url = base() + "/contacts?itemsPerPage=" + QString::number(kItemsPerPage) + "&page=" +
-                      QString::number(page);
+        QString url = base() + "/contacts?itemsPerPage=" + QString::number(kItemsPerPage) +
+                      "&page=" + QString::number(page);
         if (!search.isEmpty()) url += "&search=" + encoded(search);
         const ApiResponse response = co_await apiClient().get(url);
         const Json& answer = requireObjectAnswer(answerOf(response));
@@ -102,81 +104,83 @@ QCoro::Task<ClientsData> MiniCrmAPIDataProvider::getClientsList(int page, QStrin
         if (fullPage) next = pageOf(view, "hydra:next").value_or(current);
         data.currentPage = pageNumber(current);
         data.nextPage = pageNumber(next);
-        for (const Json& member : members) data.clients.push_back(Client::fromJson(member));
+        for (const Json& member : members)
+            data.clients.push_back(Client::fromJson(member));
         co_return data;
     });
 }
 
 QCoro::Task<Client> MiniCrmAPIDataProvider::getClientById(QString id, User user) {
     return serverCall("MiniCrmAPIDataProvider: getClientById " + id,
-                      "MiniCrmAPIDataProvider: getClientById error",
-                      LogLevel::Error,
+                      "MiniCrmAPIDataProvider: getClientById error", LogLevel::Error,
                       [=, this]() -> QCoro::Task<Client> {
-        authorize(user);
-        const QString url = base() + "/contacts/" + encoded(id);
-        const ApiResponse response = co_await apiClient().get(url);
-        const Json& answer = requireObjectAnswer(answerOf(response));
-        throwOnMessage(answer);
-        co_return Client::fromJson(answer);
-    });
+                          authorize(user);
+                          const QString url = base() + "/contacts/" + encoded(id);
+                          const ApiResponse response = co_await apiClient().get(url);
+                          const Json& answer = requireObjectAnswer(answerOf(response));
+                          throwOnMessage(answer);
+                          co_return Client::fromJson(answer);
+                      });
 }
 
 QCoro::Task<Client> MiniCrmAPIDataProvider::saveClient(User user, std::vector<TextFieldData> directions,
                                                        std::optional<long long> id, QString fullName,
                                                        std::vector<KeptClientContact> kept) {
-    return serverCall("MiniCrmAPIDataProvider: saveClient",
-                      "MiniCrmAPIDataProvider: saveClient error",
-                      LogLevel::Error,
-                      [=, this]() -> QCoro::Task<Client> {
-        authorize(user);
-        apiClient().setHeaders({{"Content-Type", "application/ld+json"}});
-        Json list = Json::array();
-        for (const TextFieldData& row : directions) list.push_back(row.toJson());
-        for (const KeptClientContact& other : kept) list.push_back(other.toSaveJson());
-        Json body = Json::object();
-        body["fullName"] = fullName.toStdString();
-        body["contactDirections"] = std::move(list);
-        body["projectId"] = user.id;
-        const QString url = id ? base() + "/contacts/" + QString::number(*id) : base() + "/contacts";
-        QCoro::Task<ApiResponse> request =
-            id ? apiClient().put(url, std::move(body)) : apiClient().post(url, std::move(body));
-        const ApiResponse response = co_await std::move(request);
-        co_return Client::fromJson(requireObjectAnswer(answerOf(response)));
-    });
+    return serverCall("MiniCrmAPIDataProvider: saveClient", "MiniCrmAPIDataProvider: saveClient error",
+                      LogLevel::Error, [=, this]() -> QCoro::Task<Client> {
+                          authorize(user);
+                          apiClient().setHeaders({{"Content-Type", "application/ld+json"}});
+                          Json list = Json::array();
+                          for (const TextFieldData& row : directions)
+                              list.push_back(row.toJson());
+                          for (const KeptClientContact& other : kept)
+                              list.push_back(other.toSaveJson());
+                          Json body = Json::object();
+                          body["fullName"] = fullName.toStdString();
+                          body["contactDirections"] = std::move(list);
+                          body["projectId"] = user.id;
+                          const QString url =
+                              id ? base() + "/contacts/" + QString::number(*id) : base() + "/contacts";
+                          QCoro::Task<ApiResponse> request = id ? apiClient().put(url, std::move(body))
+                                                                : apiClient().post(url, std::move(body));
+                          const ApiResponse response = co_await std::move(request);
+                          co_return Client::fromJson(requireObjectAnswer(answerOf(response)));
+                      });
 }
 
 QCoro::Task<> MiniCrmAPIDataProvider::removeClientContact(User user, long long id) {
     return serverCall("MiniCrmAPIDataProvider:removeClientContact",
-                      "MiniCrmAPIDataProvider:removeClientContact",
-                      LogLevel::Debug,
+                      "MiniCrmAPIDataProvider:removeClientContact", LogLevel::Debug,
                       [=, this]() -> QCoro::Task<> {
-        authorize(user);
-        const QString url = base() + "/contacts/" + QString::number(id);
-        const ApiResponse response = co_await apiClient().del(url);
-        // A refusal can come with a success status: the client is still there.
-        throwOnMessage(answerOf(response));
-        co_return;
-    });
+                          authorize(user);
+                          const QString url = base() + "/contacts/" + QString::number(id);
+                          const ApiResponse response = co_await apiClient().del(url);
+                          // A refusal can come with a success status: the client is still there.
+                          throwOnMessage(answerOf(response));
+                          co_return;
+                      });
 }
 
 QCoro::Task<CRMCallData> MiniCrmAPIDataProvider::getCallerDataFromMiniCRM(User user, QString number,
-                                                                         std::optional<QString> contactId) {
-    return serverCall("MiniCrmAPIDataProvider:getCallerDataFromMiniCRM",
-                      [=, this]() -> QCoro::Task<CRMCallData> {
-        authorize(user);
-        const QString caller = checkIsName(number) ? number : TransformerHelper::clearedPhoneNumber(number);
-        const QString url = contactId ? base() + "/contacts/" + encoded(*contactId)
-                                      : base() + "/contacts?search=" + encoded(caller) + "&itemsPerPage=1&page=1";
-        const ApiResponse response = co_await apiClient().get(url);
-        const Json& answer = requireObjectAnswer(answerOf(response));
-        throwOnMessage(answer);
-        if (json::optionalInt(answer, "CRMCallData", "hydra:totalItems") == 0) {
-            co_return CRMCallData::fromJson(Json::object());
-        }
-        if (contactId) co_return CRMCallData::fromJson(answer);
-        const Json& members = json::requireArray(answer, "CRMCallData", "hydra:member");
-        co_return CRMCallData::fromJson(members.empty() ? Json::object() : members.front());
-    });
+                                                                          std::optional<QString> contactId) {
+    return serverCall(
+        "MiniCrmAPIDataProvider:getCallerDataFromMiniCRM", [=, this]() -> QCoro::Task<CRMCallData> {
+            authorize(user);
+            const QString caller =
+                checkIsName(number) ? number : TransformerHelper::clearedPhoneNumber(number);
+            const QString url =
+                contactId ? base() + "/contacts/" + encoded(*contactId)
+                          : base() + "/contacts?search=" + encoded(caller) + "&itemsPerPage=1&page=1";
+            const ApiResponse response = co_await apiClient().get(url);
+            const Json& answer = requireObjectAnswer(answerOf(response));
+            throwOnMessage(answer);
+            if (json::optionalInt(answer, "CRMCallData", "hydra:totalItems") == 0) {
+                co_return CRMCallData::fromJson(Json::object());
+            }
+            if (contactId) co_return CRMCallData::fromJson(answer);
+            const Json& members = json::requireArray(answer, "CRMCallData", "hydra:member");
+            co_return CRMCallData::fromJson(members.empty() ? Json::object() : members.front());
+        });
 }
 
 }  // namespace softdesk

@@ -39,12 +39,14 @@ public:
     // Creates the client when `id` is absent, else replaces it. `kept` are the
     // client's directions of kinds the editor does not show; they are sent
     // back as they are so the save keeps them.
-    QCoro::Task<Client> saveClient(User user, std::vector<TextFieldData> directions, std::optional<long long> id,
-                                   QString fullName, std::vector<KeptClientContact> kept);
+    QCoro::Task<Client> saveClient(User user, std::vector<TextFieldData> directions,
+                                   std::optional<long long> id, QString fullName,
+                                   std::vector<KeptClientContact> kept);
     QCoro::Task<> removeClientContact(User user, long long id);
     // The first client matching the number, or the client of `contactId`;
     // an empty card when none is found.
-    QCoro::Task<CRMCallData> getCallerDataFromMiniCRM(User user, QString number, std::optional<QString> contactId);
+    QCoro::Task<CRMCallData> getCallerDataFromMiniCRM(User user, QString number,
+                                                      std::optional<QString> contactId);
 
 private:
     QString base() const;

@@ -8,8 +8,9 @@ namespace softdesk {
 QVDVersionAPIDataProvider::QVDVersionAPIDataProvider(std::unique_ptr<ApiClient> apiClient, QString url)
     : APIDataProvider(std::move(apiClient)), _url(std::move(url)) {}
 
-QCoro::Task<QString> QVDVersionAPIDataProvider::checkQVDVersion(QString appName, QString branchName, QString version,
-                                                                QString commitHash, QString platform) {
+QCoro::Task<QString> QVDVersionAPIDataProvider::checkQVDVersion(QString appName, QString branchName,
+                                                                QString version, QString commitHash,
+                                                                QString platform) {
     return serverCall("QVDVersionAPIDataProvider:checkQVDVersion", [=, this]() -> QCoro::Task<QString> {
         Json params = Json::object();
         params["appName"] = appName.toStdString();

@@ -11,8 +11,8 @@ public:
 
     // "none" when there is no newer version, else the answer's severity.
     // Throws the ApiException.
-    QCoro::Task<QString> checkQVDVersion(QString appName, QString branchName, QString version, QString commitHash,
-                                         QString platform);
+    QCoro::Task<QString> checkQVDVersion(QString appName, QString branchName, QString version,
+                                         QString commitHash, QString platform);
 
 private:
     QString _url;

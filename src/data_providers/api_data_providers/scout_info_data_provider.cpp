@@ -15,8 +15,8 @@ ScoutInfoAPIDataProvider::ScoutInfoAPIDataProvider(std::unique_ptr<ApiClient> ap
       _reportsUrl(std::move(reportsUrl)) {}
 
 QCoro::Task<ScoutInfo> ScoutInfoAPIDataProvider::getQVDScoutInfoData(QString projectId, QString clientId,
-                                                                     QString periodInDays, QString sessionsLimit,
-                                                                     QString apiKey) {
+                                                                     QString periodInDays,
+                                                                     QString sessionsLimit, QString apiKey) {
     return serverCall("ScoutInfoAPIDataProvider:getQVDScoutInfoData", [=, this]() -> QCoro::Task<ScoutInfo> {
         apiClient().setHeaders({{"apikey", apiKey}});
         Json params = Json::object();
@@ -43,41 +43,45 @@ QCoro::Task<ScoutInfo> ScoutInfoAPIDataProvider::getQVDScoutInfoData(QString pro
                 co_return ScoutInfo::fromJson(Json::object(), projectId, clientId, reports);
             }
             const auto message = error->is_object() ? error->find("message") : error->end();
-            if (!error->is_object() || message == error->end() || !message->is_string()) throw UnableToProcess();
+            if (!error->is_object() || message == error->end() || !message->is_string())
+                throw UnableToProcess();
             throw ErrorResponse(QString::fromStdString(message->get<std::string>()));
         }
-        co_return ScoutInfo::fromJson(json::requireObject(answer, "getQvdScoutData", "result"), projectId, clientId,
-                                      reports);
+        co_return ScoutInfo::fromJson(json::requireObject(answer, "getQvdScoutData", "result"), projectId,
+                                      clientId, reports);
     });
 }
 
 QCoro::Task<CRMCallData> ScoutInfoAPIDataProvider::getCallerDataFromCRM(QString projectId, QString number,
                                                                         QString leadId, QString contactId,
                                                                         QString apiKey) {
-    return serverCall("ScoutInfoAPIDataProvider:getCallerDataFromCRM",
-                      [=, this]() -> QCoro::Task<CRMCallData> {
-        for (const auto& [name, value] : apiClient().headers()) {
-            if (name.compare("apikey", Qt::CaseInsensitive) == 0 && value != apiKey) {
-                apiClient().setHeaders({{"apikey", apiKey}});
-                break;
+    return serverCall(
+        "ScoutInfoAPIDataProvider:getCallerDataFromCRM", [=, this]() -> QCoro::Task<CRMCallData> {
+            for (const auto& [name, value] : apiClient().headers()) {
+                if (name.compare("apikey", Qt::CaseInsensitive) == 0 && value != apiKey) {
+                    apiClient().setHeaders({{"apikey", apiKey}});
+                    break;
+                }
             }
-        }
-        Json params = Json::object();
-        params["projectId"] = projectId.toStdString();
-        // With a lead or contact id the server finds the record by its ids alone.
-        if (!leadId.isEmpty() || !contactId.isEmpty()) {
-            params["callerId"] = nullptr;
-        } else {
-            params["callerId"] =
-                (checkIsName(number) ? number : TransformerHelper::clearedPhoneNumber(number)).toStdString();
-        }
-        params["leadId"] = leadId.toStdString();
-        params["contactId"] = contactId.toStdString();
-        const QString platform = _platformUrl.isEmpty() ? Env::platformIntegration() : _platformUrl;
-        const ApiResponse response = co_await apiClient().rpc("getCallerDataFromCRM", platform, params);
-        if (!response.data.is_object()) throw ModelError("getCallerDataFromCRM: the answer is not a JSON object");
-        co_return CRMCallData::fromJson(json::requireObject(response.data, "getCallerDataFromCRM", "result"));
-    });
+            Json params = Json::object();
+            params["projectId"] = projectId.toStdString();
+            // With a lead or contact id the server finds the record by its ids alone.
+            if (!leadId.isEmpty() || !contactId.isEmpty()) {
+                params["callerId"] = nullptr;
+            } else {
+                params["callerId"] =
+                    (checkIsName(number) ? number : TransformerHelper::clearedPhoneNumber(number))
+                        .toStdString();
+            }
+            params["leadId"] = leadId.toStdString();
+            params["contactId"] = contactId.toStdString();
+            const QString platform = _platformUrl.isEmpty() ? Env::platformIntegration() : _platformUrl;
+            const ApiResponse response = co_await apiClient().rpc("getCallerDataFromCRM", platform, params);
+            if (!response.data.is_object())
+                throw ModelError("getCallerDataFromCRM: the answer is not a JSON object");
+            co_return CRMCallData::fromJson(
+                json::requireObject(response.data, "getCallerDataFromCRM", "result"));
+        });
 }
 
 }  // namespace softdesk

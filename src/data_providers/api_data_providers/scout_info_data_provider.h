@@ -12,8 +12,9 @@ namespace softdesk {
 class ScoutInfoAPIDataProvider : public APIDataProvider {
 public:
     // Empty URLs: Env::analyticsApi(), Env::platformIntegration() and Env::reports().
-    explicit ScoutInfoAPIDataProvider(std::unique_ptr<ApiClient> apiClient = nullptr, QString analyticsUrl = {},
-                                      QString platformUrl = {}, QString reportsUrl = {});
+    explicit ScoutInfoAPIDataProvider(std::unique_ptr<ApiClient> apiClient = nullptr,
+                                      QString analyticsUrl = {}, QString platformUrl = {},
+                                      QString reportsUrl = {});
 
     // The analytics' "not found" code: no data, not a failure.
     static constexpr int kNoDataCode = 32404;

@@ -14,7 +14,8 @@ void BaseEventsDataProvider::removeListener(const std::shared_ptr<EventsListener
 
 void BaseEventsDataProvider::removeAllListeners() {
     log.d(className() + ":removeAllListeners");
-    while (_listeners.size() > 0) _listeners.remove(_listeners.items().first());
+    while (_listeners.size() > 0)
+        _listeners.remove(_listeners.items().first());
 }
 
 }  // namespace softdesk

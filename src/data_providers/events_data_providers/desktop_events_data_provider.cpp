@@ -19,12 +19,14 @@ MessengerWSSDialogChat messengerWssDialogChatFromJson(const Json& j) {
     return chat;
 }
 
-DesktopEventsDataProvider::DesktopEventsDataProvider(QString notifyBaseUrl, QString chatBaseUrl, QObject* parent)
+DesktopEventsDataProvider::DesktopEventsDataProvider(QString notifyBaseUrl, QString chatBaseUrl,
+                                                     QObject* parent)
     : QObject(parent), _notifyBaseUrl(std::move(notifyBaseUrl)), _chatBaseUrl(std::move(chatBaseUrl)) {}
 
 DesktopEventsDataProvider::~DesktopEventsDataProvider() = default;
 
-void DesktopEventsDataProvider::setChannelTiming(std::chrono::milliseconds ping, std::chrono::milliseconds firstRetry,
+void DesktopEventsDataProvider::setChannelTiming(std::chrono::milliseconds ping,
+                                                 std::chrono::milliseconds firstRetry,
                                                  std::chrono::milliseconds maxRetry) {
     _timing = std::make_tuple(ping, firstRetry, maxRetry);
     if (_notifications) configure(_notifications);
@@ -82,7 +84,9 @@ namespace {
 constexpr const char* kRecord = "server event";
 
 const Json& textOf(const Json& message) { return json::requireObject(message, kRecord, "text"); }
-QString textMember(const Json& message, const char* key) { return json::requireString(textOf(message), kRecord, key); }
+QString textMember(const Json& message, const char* key) {
+    return json::requireString(textOf(message), kRecord, key);
+}
 
 // Calls the listener's callback for the event; an absent callback skips the
 // listener except where the event must be handled.
@@ -115,7 +119,8 @@ void deliver(EventsListener& l, const std::string& event, const Json& message) {
         l.onOutBoundCallEvent(to, textMember(message, "from"));
     } else if (event == "live") {
         if (!l.onLiveEvent) return;
-        l.onLiveEvent(json::requireString(json::requireObject(textOf(message), kRecord, "data"), kRecord, "clientId"));
+        l.onLiveEvent(
+            json::requireString(json::requireObject(textOf(message), kRecord, "data"), kRecord, "clientId"));
     } else if (event == "crmData") {
         if (!l.onCrmData) return;
         l.onCrmData(textMember(message, "caller"), textOf(message));
@@ -124,7 +129,8 @@ void deliver(EventsListener& l, const std::string& event, const Json& message) {
         const QString origin = textMember(message, "originClid");
         l.onTransferCall(origin, textMember(message, "caller"));
     } else if (event == "powerDialerHasNewNumbers") {
-        if (l.onPowerDialerHasNewNumbers) l.onPowerDialerHasNewNumbers(json::requireString(message, kRecord, "sipname"));
+        if (l.onPowerDialerHasNewNumbers)
+            l.onPowerDialerHasNewNumbers(json::requireString(message, kRecord, "sipname"));
     } else if (event == "staffWasAddedToPowerDialer") {
         if (l.onStaffWasAddedToPowerDialer) {
             l.onStaffWasAddedToPowerDialer(json::requireString(message, kRecord, "sipname"));

@@ -45,7 +45,8 @@ private:
     QString _chatBaseUrl;
     QPointer<NotificationsEventsWebSocketChannel> _notifications;
     QPointer<MessengerEventsWebSocketChannel> _messenger;
-    std::optional<std::tuple<std::chrono::milliseconds, std::chrono::milliseconds, std::chrono::milliseconds>> _timing;
+    std::optional<std::tuple<std::chrono::milliseconds, std::chrono::milliseconds, std::chrono::milliseconds>>
+        _timing;
 };
 
 // The "message_from_tarn" payload; system messages dropped. Throws ModelError.

@@ -13,8 +13,12 @@
 
 namespace softdesk {
 
-EventsWebSocketChannel::EventsWebSocketChannel(QString className, QString baseUrl, OnData onData, QObject* parent)
-    : QObject(parent), _className(std::move(className)), _baseUrl(std::move(baseUrl)), _onData(std::move(onData)) {
+EventsWebSocketChannel::EventsWebSocketChannel(QString className, QString baseUrl, OnData onData,
+                                               QObject* parent)
+    : QObject(parent),
+      _className(std::move(className)),
+      _baseUrl(std::move(baseUrl)),
+      _onData(std::move(onData)) {
     _pingTimer.setInterval(kPingInterval);
     QObject::connect(&_pingTimer, &QTimer::timeout, this, [this] {
         if (_socket && _socket->state() == QAbstractSocket::ConnectedState) _socket->ping();
@@ -44,7 +48,8 @@ std::chrono::milliseconds EventsWebSocketChannel::retryDelay(int refused, double
                                                              std::chrono::milliseconds max) {
     long long base = static_cast<long long>(first.count());
     const long long cap = static_cast<long long>(max.count());
-    for (int i = 1; i < refused && base < cap; ++i) base *= 2;
+    for (int i = 1; i < refused && base < cap; ++i)
+        base *= 2;
     base = std::min(base, cap);
     const double share = 0.5 + 0.5 * std::clamp(random, 0.0, 1.0);
     return std::chrono::milliseconds(std::max(1LL, static_cast<long long>(base * share)));
@@ -61,7 +66,9 @@ void EventsWebSocketChannel::setup(std::optional<QString> id) {
 
 QCoro::Task<> EventsWebSocketChannel::connect() {
     log.d(prefix() + "]:connect");
-    if (!_id) throw std::runtime_error((_className + ":connect Setup must be call first to provide id").toStdString());
+    if (!_id)
+        throw std::runtime_error(
+            (_className + ":connect Setup must be call first to provide id").toStdString());
     const QString url = _baseUrl + *_id;
     log.d(prefix() + "]:connect try connect to uri:" + url);
     if (_active) {
@@ -101,10 +108,11 @@ QCoro::Task<> EventsWebSocketChannel::connect() {
         _pingTimer.start();
         emit opened();
     });
-    QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [this, socket](QAbstractSocket::SocketError) {
-        onSocketEnded(socket, true, socket->errorString());
-    });
-    QObject::connect(socket, &QWebSocket::disconnected, this, [this, socket] { onSocketEnded(socket, false, {}); });
+    QObject::connect(
+        socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+        [this, socket](QAbstractSocket::SocketError) { onSocketEnded(socket, true, socket->errorString()); });
+    QObject::connect(socket, &QWebSocket::disconnected, this,
+                     [this, socket] { onSocketEnded(socket, false, {}); });
     // Qt's handshake itself sends Host (the URL's authority), "Upgrade:
     // websocket" and "Connection: Upgrade".
     QNetworkRequest request(qurl);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data_providers/store_data_providers/store_data_provider.h"
 #include "base/app_info.h"
+#include "data_providers/store_data_providers/store_data_provider.h"
 
 #include <optional>
 

@@ -75,7 +75,8 @@ ClientContacts ClientContacts::copyWith(std::optional<std::vector<ClientContact>
     return out;
 }
 
-ClientContacts ClientContacts::removeDirection(const ClientContacts& contacts, ClientContactType type, long long id) {
+ClientContacts ClientContacts::removeDirection(const ClientContacts& contacts, ClientContactType type,
+                                               long long id) {
     ClientContacts out = contacts;
     auto drop = [id](std::vector<ClientContact>& list) {
         std::erase_if(list, [id](const ClientContact& c) { return c.id == id; });
@@ -106,7 +107,8 @@ Organization Organization::fromJson(const Json& j) {
 Organizations Organizations::fromJson(const Json& list) {
     if (!list.is_array()) throw ModelError("Organizations: not a list");
     Organizations out;
-    for (const Json& element : list) out.items.push_back(Organization::fromJson(element));
+    for (const Json& element : list)
+        out.items.push_back(Organization::fromJson(element));
     return out;
 }
 

@@ -67,7 +67,8 @@ struct ClientContacts {
                             std::optional<std::vector<ClientContact>> messengers = std::nullopt) const;
 
     // Every direction of `type` with that id removed; `unknown` removes nothing.
-    static ClientContacts removeDirection(const ClientContacts& contacts, ClientContactType type, long long id);
+    static ClientContacts removeDirection(const ClientContacts& contacts, ClientContactType type,
+                                          long long id);
 };
 
 struct Organization {

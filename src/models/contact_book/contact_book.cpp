@@ -15,7 +15,8 @@ std::vector<Employee> ContactBook::getEmployees(const QString& search, bool only
         if (onlyOnline && e.status != EmployeeStatus::online) continue;
         if (!onlyDepartments.isEmpty()) {
             bool keep = onlyDepartments.contains(kNoDepartment) && e.departments.isEmpty();
-            for (const QString& id : e.departments) keep = keep || onlyDepartments.contains(id);
+            for (const QString& id : e.departments)
+                keep = keep || onlyDepartments.contains(id);
             if (!keep) continue;
         }
         out.push_back(e);
@@ -27,7 +28,8 @@ std::vector<Department> ContactBook::getDepartment(const QString& search) const 
     const QString needle = search.toLower();
     std::vector<Department> out;
     for (const Department& d : departments) {
-        if (!needle.isEmpty() && !d.name.toLower().contains(needle) && !d.extensionNumber.contains(needle)) continue;
+        if (!needle.isEmpty() && !d.name.toLower().contains(needle) && !d.extensionNumber.contains(needle))
+            continue;
         out.push_back(d);
     }
     return out;

@@ -20,7 +20,9 @@ struct ContactBook {
     ClientsData clientsData;
 
     ContactBook(std::vector<Employee> employees, std::vector<Department> departments, ClientsData clientsData)
-        : employees(std::move(employees)), departments(std::move(departments)), clientsData(std::move(clientsData)) {}
+        : employees(std::move(employees)),
+          departments(std::move(departments)),
+          clientsData(std::move(clientsData)) {}
 
     // The id that stands for "without department" in `onlyDepartments`.
     static constexpr const char* kNoDepartment = "none";

@@ -15,7 +15,8 @@ EmployeeContactType contactType(const QString& name) {
 std::vector<EmployeeContact> contactList(const Json& j, const char* key) {
     std::vector<EmployeeContact> out;
     for (const Json& element : json::requireArray(j, "EmployeeContacts", key)) {
-        if (!element.is_object()) json::fail("EmployeeContacts", key, "holds an element that is not an object");
+        if (!element.is_object())
+            json::fail("EmployeeContacts", key, "holds an element that is not an object");
         out.push_back(EmployeeContact::fromJson(element));
     }
     return out;

@@ -16,7 +16,8 @@ QString AudioDevice::toString() const {
            audioDeviceTypeName(type);
 }
 
-AudioDevice AudioDevice::fromMediaDeviceInfo(const QString& deviceId, const QString& label, const QString& kind) {
+AudioDevice AudioDevice::fromMediaDeviceInfo(const QString& deviceId, const QString& label,
+                                             const QString& kind) {
     AudioDeviceType type = AudioDeviceType::unknown;
     if (kind == QLatin1String("audioinput")) type = AudioDeviceType::input;
     if (kind == QLatin1String("audiooutput")) type = AudioDeviceType::output;

@@ -25,10 +25,12 @@ struct AudioDevice {
     QString toString() const;
 
     // kind "audioinput" / "audiooutput" of the media engine; others unknown.
-    static AudioDevice fromMediaDeviceInfo(const QString& deviceId, const QString& label, const QString& kind);
+    static AudioDevice fromMediaDeviceInfo(const QString& deviceId, const QString& label,
+                                           const QString& kind);
     // A device of the system's default-device service: `askedKind` is the
     // kind that was asked for (input or output).
-    static AudioDevice fromSystemAudioDevice(const QString& deviceId, const QString& name, AudioDeviceType askedKind);
+    static AudioDevice fromSystemAudioDevice(const QString& deviceId, const QString& name,
+                                             AudioDeviceType askedKind);
 
     static AudioDevice fromJson(const Json& j);
     Json toJson() const;

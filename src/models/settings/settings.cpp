@@ -38,7 +38,8 @@ AccountsSettings AccountsSettings::fromJson(const Json& j) {
 
 Json AccountsSettings::toJson() const {
     Json list = Json::array();
-    for (const Account& a : accounts) list.push_back(a.toJson());
+    for (const Account& a : accounts)
+        list.push_back(a.toJson());
     Json j = Json::object();
     j["accounts"] = list;
     return j;
@@ -68,8 +69,10 @@ NotificationsAndSoundsSettings NotificationsAndSoundsSettings::fromJson(const Js
     NotificationsAndSoundsSettings s;
     s.ringtoneVolumeLevel = readDouble(j, r, "ringtoneVolumeLevel", std::nullopt);
     s.isMessengerPushNotificationEnabled = json::requireBool(j, r, "isMessengerPushNotificationEnabled");
-    s.isMessengerSoundNotificationOnDialogueEnabled = json::requireBool(j, r, "isMessengerSoundNotificationOnDialogueEnabled");
-    s.isMessengerSoundNotificationOnMessageEnabled = json::requireBool(j, r, "isMessengerSoundNotificationOnMessageEnabled");
+    s.isMessengerSoundNotificationOnDialogueEnabled =
+        json::requireBool(j, r, "isMessengerSoundNotificationOnDialogueEnabled");
+    s.isMessengerSoundNotificationOnMessageEnabled =
+        json::requireBool(j, r, "isMessengerSoundNotificationOnMessageEnabled");
     s.ringtoneFileName = json::requireString(j, r, "ringtoneFileName");
     s.audioInput = readDevice(j, r, "audioInput");
     s.audioOutput = readDevice(j, r, "audioOutput");

@@ -52,10 +52,12 @@ bool Account::operator==(const Account& o) const {
            employeeFio == o.employeeFio && tarnId == o.tarnId && extensionNumber == o.extensionNumber &&
            staffId == o.staffId && userId == o.userId && server == o.server &&
            registrationServer == o.registrationServer && host == o.host && departments == o.departments &&
-           sipForQvd == o.sipForQvd && apiToken == o.apiToken && userSocialNetworkId == o.userSocialNetworkId &&
-           crmIntegrationExists == o.crmIntegrationExists && crmIntegrationEnabled == o.crmIntegrationEnabled &&
+           sipForQvd == o.sipForQvd && apiToken == o.apiToken &&
+           userSocialNetworkId == o.userSocialNetworkId && crmIntegrationExists == o.crmIntegrationExists &&
+           crmIntegrationEnabled == o.crmIntegrationEnabled &&
            hasAccessToPowerDialer == o.hasAccessToPowerDialer &&
-           campaignsHasNumbersForPowerDialer == o.campaignsHasNumbersForPowerDialer && pushTokens == o.pushTokens;
+           campaignsHasNumbersForPowerDialer == o.campaignsHasNumbersForPowerDialer &&
+           pushTokens == o.pushTokens;
 }
 
 Account Account::fromJson(const Json& j) {
@@ -71,8 +73,10 @@ Account Account::fromJson(const Json& j) {
     a.server = json::requireString(j, kRecord, "server");
     a.registrationServer = json::requireString(j, kRecord, "registrationServer");
     a.host = json::requireString(j, kRecord, "host");
-    for (const Json& d : json::requireArray(j, kRecord, "departments")) a.departments << AccountDepartment::fromJson(d);
-    for (const Json& s : json::requireArray(j, kRecord, "sipForQvd")) a.sipForQvd << itemText(s);
+    for (const Json& d : json::requireArray(j, kRecord, "departments"))
+        a.departments << AccountDepartment::fromJson(d);
+    for (const Json& s : json::requireArray(j, kRecord, "sipForQvd"))
+        a.sipForQvd << itemText(s);
     a.apiToken = json::optionalString(j, kRecord, "apiToken");
     a.userSocialNetworkId = json::optionalString(j, kRecord, "userSocialNetworkId");
     a.crmIntegrationExists = json::optionalBool(j, kRecord, "crmIntegrationExists").value_or(false);
@@ -109,10 +113,12 @@ Json Account::toJson() const {
     j["registrationServer"] = json::str(registrationServer);
     j["host"] = json::str(host);
     Json deps = Json::array();
-    for (const AccountDepartment& d : departments) deps.push_back(d.toJson());
+    for (const AccountDepartment& d : departments)
+        deps.push_back(d.toJson());
     j["departments"] = deps;
     Json sips = Json::array();
-    for (const QString& s : sipForQvd) sips.push_back(json::str(s));
+    for (const QString& s : sipForQvd)
+        sips.push_back(json::str(s));
     j["sipForQvd"] = sips;
     j["apiToken"] = json::strOrNull(apiToken);
     j["userSocialNetworkId"] = json::strOrNull(userSocialNetworkId);

@@ -21,14 +21,14 @@ Json dateOrNull(const std::optional<QDateTime>& dt) {
 bool User::operator==(const User& o) const {
     return appStatus == o.appStatus && username == o.username && password == o.password &&
            qvdPassword == o.qvdPassword && qvdSip == o.qvdSip && dndUntil == o.dndUntil &&
-           projectStatusTime == o.projectStatusTime && miniCrmAccess == o.miniCrmAccess && loginType == o.loginType &&
-           Account::operator==(o);
+           projectStatusTime == o.projectStatusTime && miniCrmAccess == o.miniCrmAccess &&
+           loginType == o.loginType && Account::operator==(o);
 }
 
-User User::fromAccount(const Account& account, AppStatus appStatus, const QString& username, const QString& password,
-                       const QString& qvdPassword, const QString& qvdSip, std::optional<QDateTime> dndUntil,
-                       std::optional<QDateTime> projectStatusTime, std::optional<QString> apiToken,
-                       bool crmIntegrationExists, bool crmIntegrationEnabled,
+User User::fromAccount(const Account& account, AppStatus appStatus, const QString& username,
+                       const QString& password, const QString& qvdPassword, const QString& qvdSip,
+                       std::optional<QDateTime> dndUntil, std::optional<QDateTime> projectStatusTime,
+                       std::optional<QString> apiToken, bool crmIntegrationExists, bool crmIntegrationEnabled,
                        std::optional<MiniCrmAccess> miniCrmAccess, LoginType loginType) {
     User u;
     static_cast<Account&>(u) = account;
@@ -57,7 +57,8 @@ User User::fromJson(const Json& j) {
     const QString password = json::requireString(j, kRecord, "password");
     const QString qvdPassword = json::requireString(j, kRecord, "qvdPassword");
     const QString qvdSip = json::requireString(j, kRecord, "qvdSip");
-    const std::optional<LoginType> loginType = loginTypeFromName(json::requireString(j, kRecord, "loginType"));
+    const std::optional<LoginType> loginType =
+        loginTypeFromName(json::requireString(j, kRecord, "loginType"));
     if (!loginType) json::fail(kRecord, "loginType", "is not a known login type");
     const std::optional<QDateTime> dndUntil = readDate(j, "dndUntil");
     const std::optional<QDateTime> projectStatusTime = readDate(j, "projectStatusTime");
@@ -67,8 +68,8 @@ User User::fromJson(const Json& j) {
         if (!it->is_object()) json::fail(kRecord, "miniCrmAccess", "is not an object");
         crm = MiniCrmAccess::fromJson(*it);
     }
-    return fromAccount(account, static_cast<AppStatus>(status), username, password, qvdPassword, qvdSip, dndUntil,
-                       projectStatusTime, account.apiToken, account.crmIntegrationExists,
+    return fromAccount(account, static_cast<AppStatus>(status), username, password, qvdPassword, qvdSip,
+                       dndUntil, projectStatusTime, account.apiToken, account.crmIntegrationExists,
                        account.crmIntegrationEnabled, crm, *loginType);
 }
 
@@ -98,7 +99,8 @@ Json User::toJson() const {
 User User::copyWith(const UserChanges& c) const {
     User u = *this;
     if (c.appStatus) u.appStatus = *c.appStatus;
-    if (c.campaignsHasNumbersForPowerDialer) u.campaignsHasNumbersForPowerDialer = *c.campaignsHasNumbersForPowerDialer;
+    if (c.campaignsHasNumbersForPowerDialer)
+        u.campaignsHasNumbersForPowerDialer = *c.campaignsHasNumbersForPowerDialer;
     if (c.dndUntil) u.dndUntil = c.dndUntil;
     if (c.hasAccessToPowerDialer) u.hasAccessToPowerDialer = *c.hasAccessToPowerDialer;
     if (c.miniCrmAccess) u.miniCrmAccess = c.miniCrmAccess;

@@ -38,8 +38,9 @@ struct User : Account {
     static User fromAccount(const Account& account, AppStatus appStatus, const QString& username,
                             const QString& password, const QString& qvdPassword, const QString& qvdSip,
                             std::optional<QDateTime> dndUntil, std::optional<QDateTime> projectStatusTime,
-                            std::optional<QString> apiToken, bool crmIntegrationExists, bool crmIntegrationEnabled,
-                            std::optional<MiniCrmAccess> miniCrmAccess, LoginType loginType);
+                            std::optional<QString> apiToken, bool crmIntegrationExists,
+                            bool crmIntegrationEnabled, std::optional<MiniCrmAccess> miniCrmAccess,
+                            LoginType loginType);
 
     // Throws ModelError for a record that cannot be read.
     static User fromJson(const Json& j);

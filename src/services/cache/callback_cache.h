@@ -24,7 +24,8 @@ public:
     static constexpr qint64 kFreshMs = 5000;
 
     explicit CacheCore(const char* name, CacheClock clock)
-        : _name(name), _clock(clock ? std::move(clock) : CacheClock([] { return QDateTime::currentDateTime(); })) {}
+        : _name(name),
+          _clock(clock ? std::move(clock) : CacheClock([] { return QDateTime::currentDateTime(); })) {}
 
     ~CacheCore() {
         // Handlers of an operation still running must not reach a dead cache.

@@ -35,7 +35,8 @@ public:
 
     // Starts `fetch`; when it ends (and the operation was not cancelled) the
     // matching handler runs before the operation counts as completed.
-    static std::shared_ptr<CancellableOperation> start(Fetch fetch, OnValue onValue = {}, OnError onError = {}) {
+    static std::shared_ptr<CancellableOperation> start(Fetch fetch, OnValue onValue = {},
+                                                       OnError onError = {}) {
         auto op = std::shared_ptr<CancellableOperation>(new CancellableOperation());
         drive(op, std::move(fetch), std::move(onValue), std::move(onError));
         return op;

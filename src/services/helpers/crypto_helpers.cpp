@@ -30,10 +30,12 @@ QString getTimestamp(const QDateTime& now) {
 
 QString getNonce() {
     // Upper-case letters without W: 64 symbols, so an index 0..63 picks one.
-    static const QString symbols = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVXYZabcdefghijklmnopqrstuvwxyz-._");
+    static const QString symbols =
+        QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVXYZabcdefghijklmnopqrstuvwxyz-._");
     QString out;
     out.reserve(32);
-    for (int i = 0; i < 32; ++i) out += symbols.at(int(QRandomGenerator::system()->bounded(64)));
+    for (int i = 0; i < 32; ++i)
+        out += symbols.at(int(QRandomGenerator::system()->bounded(64)));
     return out;
 }
 

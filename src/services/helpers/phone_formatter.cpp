@@ -21,8 +21,10 @@ QString PhoneFormatter::applyMask(const QString& text, const QString& mask) {
     qsizetype next = 0;
     for (QChar m : mask) {
         if (next >= text.size()) break;
-        if (m == '#') out += text.at(next++);
-        else out += m;
+        if (m == '#')
+            out += text.at(next++);
+        else
+            out += m;
     }
     if (next < text.size()) out += ' ' + text.mid(next);
     return out;

@@ -26,7 +26,8 @@ long long toUnixSeconds(const QDateTime& dt) {
 
 QString TransformerHelper::prettyDurationTransformer(long long seconds) {
     const long long s = std::max(0LL, seconds);
-    return twoDigits(s / 60) + ' ' + tr("min") + QStringLiteral("  ") + twoDigits(s % 60) + ' ' + tr("sec") + ' ';
+    return twoDigits(s / 60) + ' ' + tr("min") + QStringLiteral("  ") + twoDigits(s % 60) + ' ' + tr("sec") +
+           ' ';
 }
 
 QString TransformerHelper::prettyDirectionTransformer(const QString& text) {

@@ -26,7 +26,8 @@ public:
     // 23:59:59 today.
     static std::pair<long long, long long> getDateFromTo(int days,
                                                          const QDateTime& now = QDateTime::currentDateTime());
-    static QString prettyDateTransformer(long long unixSeconds, const QString& format = QStringLiteral("dd MMM yyyy"));
+    static QString prettyDateTransformer(long long unixSeconds,
+                                         const QString& format = QStringLiteral("dd MMM yyyy"));
     static QString durationToApproximatelyWordTransformer(long long seconds);
     // "02:05" for 3725: minutes and seconds, hours dropped.
     static QString getTimeFormatFromSeconds(long long seconds);

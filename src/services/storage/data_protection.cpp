@@ -40,7 +40,8 @@ QString DataProtection::defaultKeyFilePath() {
 
 QCoro::Task<std::optional<QByteArray>> DataProtection::readKeyring(bool* answered) {
     *answered = false;
-    std::unique_ptr<QKeychain::ReadPasswordJob, JobDeleter> job(new QKeychain::ReadPasswordJob(kKeyringService));
+    std::unique_ptr<QKeychain::ReadPasswordJob, JobDeleter> job(
+        new QKeychain::ReadPasswordJob(kKeyringService));
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(kKeyringKey);
@@ -51,13 +52,16 @@ QCoro::Task<std::optional<QByteArray>> DataProtection::readKeyring(bool* answere
         *answered = true;
         co_return QByteArray::fromBase64(job->binaryData());
     }
-    if (job->error() == QKeychain::EntryNotFound) *answered = true;
-    else log.w("DataProtection:readKeyring", job->errorString());
+    if (job->error() == QKeychain::EntryNotFound)
+        *answered = true;
+    else
+        log.w("DataProtection:readKeyring", job->errorString());
     co_return std::nullopt;
 }
 
 QCoro::Task<bool> DataProtection::writeKeyring(const QByteArray& key) {
-    std::unique_ptr<QKeychain::WritePasswordJob, JobDeleter> job(new QKeychain::WritePasswordJob(kKeyringService));
+    std::unique_ptr<QKeychain::WritePasswordJob, JobDeleter> job(
+        new QKeychain::WritePasswordJob(kKeyringService));
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(kKeyringKey);
@@ -130,7 +134,8 @@ QCoro::Task<> DataProtection::load() {
 
     // No keyring answers: the key lives in the owner-only key file.
     const QByteArray fresh = aes_gcm::randomBytes(aes_gcm::kKeySize);
-    if (!writeOwnerOnly(_keyFilePath, fresh.toBase64())) throw ProtectionUnavailable("cannot write the key file");
+    if (!writeOwnerOnly(_keyFilePath, fresh.toBase64()))
+        throw ProtectionUnavailable("cannot write the key file");
     _key = fresh;
     _location = QStringLiteral("file");
 }

@@ -32,14 +32,17 @@ public:
           _nameKey(hmac(key, QByteArrayLiteral("name:") + salt)) {}
 
     // Deterministic, so a record is found again; reveals nothing of the name.
-    QString name(const QString& key) const { return QString::fromLatin1(hmac(_nameKey, key.toUtf8()).toBase64()); }
+    QString name(const QString& key) const {
+        return QString::fromLatin1(hmac(_nameKey, key.toUtf8()).toBase64());
+    }
 
     QString encrypt(const QString& entry, const QByteArray& plain) const {
         return QString::fromLatin1(aes_gcm::seal(_valueKey, plain, entry.toUtf8()).toBase64());
     }
 
     std::optional<QByteArray> decrypt(const QString& entry, const QString& text) const {
-        const auto raw = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto raw =
+            QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!raw) return std::nullopt;
         return aes_gcm::open(_valueKey, *raw, entry.toUtf8());
     }
@@ -120,8 +123,8 @@ QCoro::Task<> EncryptedLocalStorage::init() {
                 _cipher = std::move(cipher);
                 co_return;
             }
-            log.e("EncryptedLocalStorage:init", stored ? "the store belongs to another device"
-                                                       : "the check value cannot be decrypted");
+            log.e("EncryptedLocalStorage:init",
+                  stored ? "the store belongs to another device" : "the check value cannot be decrypted");
         }
     } catch (const std::exception& e) {
         log.e("EncryptedLocalStorage:init", e);
@@ -176,7 +179,8 @@ QCoro::Task<> EncryptedLocalStorage::set(const QString& key, Json map) {
             co_return;
         }
         _store->setValue(_cipher->name(key), _cipher->encrypt(key, json::dump(map)));
-        if (_store->hasPendingWrite()) log.e("EncryptedLocalStorage:set", "the preference file could not be written");
+        if (_store->hasPendingWrite())
+            log.e("EncryptedLocalStorage:set", "the preference file could not be written");
     } catch (const std::exception& e) {
         log.e("EncryptedLocalStorage:set", e);
     }

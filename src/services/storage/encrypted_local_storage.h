@@ -28,7 +28,9 @@ public:
     ~EncryptedLocalStorage() override;
 
     // The machine id; "tt" when it cannot be read. Tests replace it.
-    void setDeviceIdReader(std::function<std::optional<QString>()> reader) { _deviceIdReader = std::move(reader); }
+    void setDeviceIdReader(std::function<std::optional<QString>()> reader) {
+        _deviceIdReader = std::move(reader);
+    }
     static std::optional<QString> systemDeviceId();
 
     QCoro::Task<> init() override;

@@ -15,7 +15,8 @@ namespace {
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 }
 
-PreferenceStore::PreferenceStore(QString filePath, QObject* parent) : QObject(parent), _filePath(std::move(filePath)) {
+PreferenceStore::PreferenceStore(QString filePath, QObject* parent)
+    : QObject(parent), _filePath(std::move(filePath)) {
     if (auto* app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, [this] { flush(); });
     }
@@ -34,11 +35,13 @@ void PreferenceStore::open() {
     QMap<QString, QString> values;
     if (file.exists()) {
         if (!file.open(QIODevice::ReadOnly)) {
-            throw PreferenceIoError("cannot read " + _filePath.toStdString() + ": " + file.errorString().toStdString());
+            throw PreferenceIoError("cannot read " + _filePath.toStdString() + ": " +
+                                    file.errorString().toStdString());
         }
         const QByteArray text = file.readAll();
         if (file.error() != QFileDevice::NoError) {
-            throw PreferenceIoError("cannot read " + _filePath.toStdString() + ": " + file.errorString().toStdString());
+            throw PreferenceIoError("cannot read " + _filePath.toStdString() + ": " +
+                                    file.errorString().toStdString());
         }
         if (!text.trimmed().isEmpty()) {
             Json j;
@@ -52,7 +55,8 @@ void PreferenceStore::open() {
                 if (!it.value().is_string()) {
                     throw PreferenceFormatError("the preference \"" + it.key() + "\" is not a text");
                 }
-                values.insert(QString::fromStdString(it.key()), QString::fromStdString(it.value().get<std::string>()));
+                values.insert(QString::fromStdString(it.key()),
+                              QString::fromStdString(it.value().get<std::string>()));
             }
         }
     }

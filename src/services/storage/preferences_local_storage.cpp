@@ -43,7 +43,8 @@ std::optional<Json> PreferencesLocalStorage::get(const QString& key) {
 QCoro::Task<> PreferencesLocalStorage::set(const QString& key, Json map) {
     try {
         _store->setValue(key, QString::fromUtf8(json::dump(map)));
-        if (_store->hasPendingWrite()) log.e("PreferencesLocalStorage:set", "the preference file could not be written");
+        if (_store->hasPendingWrite())
+            log.e("PreferencesLocalStorage:set", "the preference file could not be written");
     } catch (const std::exception& e) {
         log.e("PreferencesLocalStorage:set", e);
     }
@@ -53,7 +54,8 @@ QCoro::Task<> PreferencesLocalStorage::set(const QString& key, Json map) {
 QCoro::Task<> PreferencesLocalStorage::remove(const QString& key) {
     try {
         _store->remove(key);
-        if (_store->hasPendingWrite()) log.e("PreferencesLocalStorage:remove", "the preference file could not be written");
+        if (_store->hasPendingWrite())
+            log.e("PreferencesLocalStorage:remove", "the preference file could not be written");
     } catch (const std::exception& e) {
         log.e("PreferencesLocalStorage:remove", e);
     }

@@ -14,8 +14,15 @@ const QColor kDisabled = QColor::fromRgba(0xFF979797);
 CustomButton::CustomButton(const QString& text, QColor textColor, QColor backgroundColor,
                            std::function<void()> onPressed, double width, double height, bool enabled,
                            double fontSize, int fontWeight, QWidget* parent)
-    : QPushButton(text, parent), _textColor(textColor), _backgroundColor(backgroundColor), _disabledColor(kDisabled),
-      _onPressed(std::move(onPressed)), _width(width), _height(height), _fontSize(fontSize), _fontWeight(fontWeight) {
+    : QPushButton(text, parent),
+      _textColor(textColor),
+      _backgroundColor(backgroundColor),
+      _disabledColor(kDisabled),
+      _onPressed(std::move(onPressed)),
+      _width(width),
+      _height(height),
+      _fontSize(fontSize),
+      _fontWeight(fontWeight) {
     setEnabled(enabled);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QPushButton::clicked, this, [this] { pressed_(); });
@@ -56,22 +63,22 @@ void CustomButton::changeEvent(QEvent* event) {
     QPushButton::changeEvent(event);
 }
 
-PrimaryButton::PrimaryButton(const QString& text, std::function<void()> onPressed, double width, double height,
-                             bool enabled, double fontSize, int fontWeight, QWidget* parent)
-    : CustomButton(text, Qt::white, QColor::fromRgba(0xFF4BAE50), std::move(onPressed), width, height, enabled,
-                   fontSize, fontWeight, parent) {
+PrimaryButton::PrimaryButton(const QString& text, std::function<void()> onPressed, double width,
+                             double height, bool enabled, double fontSize, int fontWeight, QWidget* parent)
+    : CustomButton(text, Qt::white, QColor::fromRgba(0xFF4BAE50), std::move(onPressed), width, height,
+                   enabled, fontSize, fontWeight, parent) {
     setObjectName("PrimaryButton");
 }
-WarningButton::WarningButton(const QString& text, std::function<void()> onPressed, double width, double height,
-                             bool enabled, double fontSize, int fontWeight, QWidget* parent)
-    : CustomButton(text, Qt::white, QColor::fromRgba(0xFFF2994A), std::move(onPressed), width, height, enabled,
-                   fontSize, fontWeight, parent) {
+WarningButton::WarningButton(const QString& text, std::function<void()> onPressed, double width,
+                             double height, bool enabled, double fontSize, int fontWeight, QWidget* parent)
+    : CustomButton(text, Qt::white, QColor::fromRgba(0xFFF2994A), std::move(onPressed), width, height,
+                   enabled, fontSize, fontWeight, parent) {
     setObjectName("WarningButton");
 }
 CancelButton::CancelButton(const QString& text, std::function<void()> onPressed, double width, double height,
                            bool enabled, double fontSize, int fontWeight, QWidget* parent)
-    : CustomButton(text, Qt::white, QColor::fromRgba(0xFF979797), std::move(onPressed), width, height, enabled,
-                   fontSize, fontWeight, parent) {
+    : CustomButton(text, Qt::white, QColor::fromRgba(0xFF979797), std::move(onPressed), width, height,
+                   enabled, fontSize, fontWeight, parent) {
     setObjectName("CancelButton");
 }
 
@@ -79,8 +86,14 @@ CustomButtonWithoutBg::CustomButtonWithoutBg(const QString& text, QColor textCol
                                              std::function<void()> onPressed, double width, double height,
                                              bool enabled, double fontSize, int fontWeight, double padding,
                                              QWidget* parent)
-    : QPushButton(text, parent), _textColor(textColor), _disabledTextColor(disabledTextColor),
-      _onPressed(std::move(onPressed)), _width(width), _height(height), _fontSize(fontSize), _fontWeight(fontWeight),
+    : QPushButton(text, parent),
+      _textColor(textColor),
+      _disabledTextColor(disabledTextColor),
+      _onPressed(std::move(onPressed)),
+      _width(width),
+      _height(height),
+      _fontSize(fontSize),
+      _fontWeight(fontWeight),
       _padding(padding) {
     setEnabled(enabled);
     setCursor(Qt::PointingHandCursor);
@@ -94,10 +107,11 @@ CustomButtonWithoutBg::CustomButtonWithoutBg(const QString& text, QColor textCol
 void CustomButtonWithoutBg::restyle() {
     setMinimumSize(qRound(qMax(160.0, _width)), qRound(qMax(48.0, _height)));
     setFont(styles::font("Open Sans", _fontSize, _fontWeight));
-    setStyleSheet(QString("QPushButton { background: transparent; color: %1; border: none; border-radius: 24px; "
-                          "padding: %2px; }")
-                      .arg(styles::css(currentTextColor()))
-                      .arg(qRound(_padding)));
+    setStyleSheet(
+        QString("QPushButton { background: transparent; color: %1; border: none; border-radius: 24px; "
+                "padding: %2px; }")
+            .arg(styles::css(currentTextColor()))
+            .arg(qRound(_padding)));
 }
 
 void CustomButtonWithoutBg::changeEvent(QEvent* event) {
@@ -105,22 +119,22 @@ void CustomButtonWithoutBg::changeEvent(QEvent* event) {
     QPushButton::changeEvent(event);
 }
 
-PrimaryButtonWithoutBg::PrimaryButtonWithoutBg(const QString& text, std::function<void()> onPressed, bool enabled,
-                                               double fontSize, QWidget* parent)
-    : CustomButtonWithoutBg(text, QColor::fromRgba(0xFF4BAE50), QColor::fromRgba(0xFF979797), std::move(onPressed),
-                            160, 48, enabled, fontSize, 400, 8, parent) {
+PrimaryButtonWithoutBg::PrimaryButtonWithoutBg(const QString& text, std::function<void()> onPressed,
+                                               bool enabled, double fontSize, QWidget* parent)
+    : CustomButtonWithoutBg(text, QColor::fromRgba(0xFF4BAE50), QColor::fromRgba(0xFF979797),
+                            std::move(onPressed), 160, 48, enabled, fontSize, 400, 8, parent) {
     setObjectName("PrimaryButtonWithoutBg");
 }
-CancelButtonWithoutBg::CancelButtonWithoutBg(const QString& text, std::function<void()> onPressed, bool enabled,
-                                             double fontSize, QWidget* parent)
-    : CustomButtonWithoutBg(text, QColor::fromRgba(0xFFEB5757), Qt::white, std::move(onPressed), 160, 48, enabled,
-                            fontSize, 400, 8, parent) {
+CancelButtonWithoutBg::CancelButtonWithoutBg(const QString& text, std::function<void()> onPressed,
+                                             bool enabled, double fontSize, QWidget* parent)
+    : CustomButtonWithoutBg(text, QColor::fromRgba(0xFFEB5757), Qt::white, std::move(onPressed), 160, 48,
+                            enabled, fontSize, 400, 8, parent) {
     setObjectName("CancelButtonWithoutBg");
 }
 
 DelayButton::DelayButton(const QString& text, QColor textColor, QColor backgroundColor, QColor disabledColor,
-                         std::function<void()> onPressed, double width, double height, bool enabled, double fontSize,
-                         int fontWeight, int delayMs, QWidget* parent)
+                         std::function<void()> onPressed, double width, double height, bool enabled,
+                         double fontSize, int fontWeight, int delayMs, QWidget* parent)
     : CustomButton(text, textColor, backgroundColor, std::move(onPressed), width, height, enabled, fontSize,
                    fontWeight, parent) {
     _disabledColor = disabledColor;
@@ -137,8 +151,8 @@ void DelayButton::pressed_() {
 
 PrimaryDelayButton::PrimaryDelayButton(const QString& text, std::function<void()> onPressed, bool enabled,
                                        double fontSize, QWidget* parent)
-    : DelayButton(text, Qt::white, QColor::fromRgba(0xFF4BAE50), QColor::fromRgba(0xFF979797), std::move(onPressed),
-                  160, 48, enabled, fontSize, 400, 700, parent) {
+    : DelayButton(text, Qt::white, QColor::fromRgba(0xFF4BAE50), QColor::fromRgba(0xFF979797),
+                  std::move(onPressed), 160, 48, enabled, fontSize, 400, 700, parent) {
     setObjectName("PrimaryDelayButton");
 }
 

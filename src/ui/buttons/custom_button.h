@@ -13,9 +13,9 @@ namespace softdesk {
 class CustomButton : public QPushButton {
     Q_OBJECT
 public:
-    CustomButton(const QString& text, QColor textColor, QColor backgroundColor, std::function<void()> onPressed,
-                 double width, double height, bool enabled = true, double fontSize = 14, int fontWeight = 400,
-                 QWidget* parent = nullptr);
+    CustomButton(const QString& text, QColor textColor, QColor backgroundColor,
+                 std::function<void()> onPressed, double width, double height, bool enabled = true,
+                 double fontSize = 14, int fontWeight = 400, QWidget* parent = nullptr);
 
     QColor textColor() const { return _textColor; }
     QColor backgroundColor() const { return _backgroundColor; }
@@ -41,15 +41,17 @@ protected:
 class PrimaryButton : public CustomButton {
     Q_OBJECT
 public:
-    PrimaryButton(const QString& text, std::function<void()> onPressed, double width = 160, double height = 48,
-                  bool enabled = true, double fontSize = 18, int fontWeight = 400, QWidget* parent = nullptr);
+    PrimaryButton(const QString& text, std::function<void()> onPressed, double width = 160,
+                  double height = 48, bool enabled = true, double fontSize = 18, int fontWeight = 400,
+                  QWidget* parent = nullptr);
 };
 // White on orange.
 class WarningButton : public CustomButton {
     Q_OBJECT
 public:
-    WarningButton(const QString& text, std::function<void()> onPressed, double width = 160, double height = 48,
-                  bool enabled = true, double fontSize = 18, int fontWeight = 400, QWidget* parent = nullptr);
+    WarningButton(const QString& text, std::function<void()> onPressed, double width = 160,
+                  double height = 48, bool enabled = true, double fontSize = 18, int fontWeight = 400,
+                  QWidget* parent = nullptr);
 };
 // White on grey.
 class CancelButton : public CustomButton {
@@ -65,8 +67,9 @@ class CustomButtonWithoutBg : public QPushButton {
     Q_OBJECT
 public:
     CustomButtonWithoutBg(const QString& text, QColor textColor, QColor disabledTextColor,
-                          std::function<void()> onPressed, double width = 160, double height = 48, bool enabled = true,
-                          double fontSize = 14, int fontWeight = 400, double padding = 8, QWidget* parent = nullptr);
+                          std::function<void()> onPressed, double width = 160, double height = 48,
+                          bool enabled = true, double fontSize = 14, int fontWeight = 400, double padding = 8,
+                          QWidget* parent = nullptr);
 
     QColor currentTextColor() const { return isEnabled() ? _textColor : _disabledTextColor; }
 

@@ -36,7 +36,9 @@ void HyperlinkButton::restyle() {
     updateGeometry();
 }
 
-QSize HyperlinkButton::minimumSizeHint() const { return QSize(fontMetrics().horizontalAdvance("..."), fontMetrics().height()); }
+QSize HyperlinkButton::minimumSizeHint() const {
+    return QSize(fontMetrics().horizontalAdvance("..."), fontMetrics().height());
+}
 
 QSize HyperlinkButton::sizeHint() const {
     return QSize(fontMetrics().horizontalAdvance(_text) + 2, fontMetrics().height());

@@ -10,7 +10,8 @@ namespace softdesk {
 class HyperlinkButton : public QLabel {
     Q_OBJECT
 public:
-    HyperlinkButton(const QString& text, const QString& url, QColor color, double fontSize, QWidget* parent = nullptr);
+    HyperlinkButton(const QString& text, const QString& url, QColor color, double fontSize,
+                    QWidget* parent = nullptr);
 
     const QString& url() const { return _url; }
     const QString& fullText() const { return _text; }

@@ -8,10 +8,17 @@
 
 namespace softdesk {
 
-PhoneButton::PhoneButton(std::function<void()> onPressed, QString iconName, QColor iconColor, QColor backgroundColor,
-                         double iconSize, double padding, double height, double width, QWidget* parent)
-    : QAbstractButton(parent), _iconName(std::move(iconName)), _iconColor(iconColor),
-      _backgroundColor(backgroundColor), _iconSizePx(iconSize), _padding(padding), _h(height), _w(width) {
+PhoneButton::PhoneButton(std::function<void()> onPressed, QString iconName, QColor iconColor,
+                         QColor backgroundColor, double iconSize, double padding, double height, double width,
+                         QWidget* parent)
+    : QAbstractButton(parent),
+      _iconName(std::move(iconName)),
+      _iconColor(iconColor),
+      _backgroundColor(backgroundColor),
+      _iconSizePx(iconSize),
+      _padding(padding),
+      _h(height),
+      _w(width) {
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
     connect(this, &QAbstractButton::clicked, this, [onPressed] {
@@ -45,14 +52,14 @@ const QColor kControl = QColor::fromRgba(0xD8000000);
 }  // namespace
 
 PickUpPhone::PickUpPhone(std::function<void()> onPressed, double padding, QWidget* parent)
-    : PhoneButton(std::move(onPressed), "call", kCallGreen, Qt::white, 25, padding, styles::getSizeCallingBtn(),
-                  styles::getSizeCallingBtn(), parent) {
+    : PhoneButton(std::move(onPressed), "call", kCallGreen, Qt::white, 25, padding,
+                  styles::getSizeCallingBtn(), styles::getSizeCallingBtn(), parent) {
     setObjectName("PickUpPhone");
     followDisplay(this, [this] { setButtonSize(styles::getSizeCallingBtn(), styles::getSizeCallingBtn()); });
 }
 PutDownPhone::PutDownPhone(std::function<void()> onPressed, double padding, QWidget* parent)
-    : PhoneButton(std::move(onPressed), "call_end", kCallRed, Qt::white, 25, padding, styles::getSizeCallingBtn(),
-                  styles::getSizeCallingBtn(), parent) {
+    : PhoneButton(std::move(onPressed), "call_end", kCallRed, Qt::white, 25, padding,
+                  styles::getSizeCallingBtn(), styles::getSizeCallingBtn(), parent) {
     setObjectName("PutDownPhone");
     followDisplay(this, [this] { setButtonSize(styles::getSizeCallingBtn(), styles::getSizeCallingBtn()); });
 }
@@ -60,13 +67,15 @@ PickUpPhoneBig::PickUpPhoneBig(std::function<void()> onPressed, QWidget* parent)
     : PhoneButton(std::move(onPressed), "call", Qt::white, kCallGreen, 30, 0, styles::getButtonSizeDialPad(),
                   styles::getButtonSizeDialPad(), parent) {
     setObjectName("PickUpPhoneBig");
-    followDisplay(this, [this] { setButtonSize(styles::getButtonSizeDialPad(), styles::getButtonSizeDialPad()); });
+    followDisplay(this,
+                  [this] { setButtonSize(styles::getButtonSizeDialPad(), styles::getButtonSizeDialPad()); });
 }
 PutDownPhoneBig::PutDownPhoneBig(std::function<void()> onPressed, QWidget* parent)
-    : PhoneButton(std::move(onPressed), "call_end", Qt::white, kCallRed, 30, 18, styles::getButtonSizeDialPad(),
-                  styles::getButtonSizeDialPad(), parent) {
+    : PhoneButton(std::move(onPressed), "call_end", Qt::white, kCallRed, 30, 18,
+                  styles::getButtonSizeDialPad(), styles::getButtonSizeDialPad(), parent) {
     setObjectName("PutDownPhoneBig");
-    followDisplay(this, [this] { setButtonSize(styles::getButtonSizeDialPad(), styles::getButtonSizeDialPad()); });
+    followDisplay(this,
+                  [this] { setButtonSize(styles::getButtonSizeDialPad(), styles::getButtonSizeDialPad()); });
 }
 CreateContactButton::CreateContactButton(std::function<void()> onPressed, QWidget* parent)
     : PhoneButton(std::move(onPressed), "person_add", kControl, Qt::white, 24, 0, 58, 58, parent) {

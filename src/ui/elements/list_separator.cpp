@@ -26,7 +26,8 @@ void ListSeparator::paintEvent(QPaintEvent*) {
 }
 
 QWidget* DummyIcon(QWidget* parent) {
-    auto* icon = new SvgPicture("assets/images/user/user_2.svg", 20, 20, PictureFit::cover, std::nullopt, parent);
+    auto* icon =
+        new SvgPicture("assets/images/user/user_2.svg", 20, 20, PictureFit::cover, std::nullopt, parent);
     icon->setObjectName("DummyIcon");
     return icon;
 }

@@ -15,7 +15,7 @@
 namespace softdesk {
 
 namespace {
-constexpr int kTopInset = 8;       // the outline's top edge, where the floating label sits
+constexpr int kTopInset = 8;        // the outline's top edge, where the floating label sits
 constexpr int kOutlineHeight = 64;  // 56 of box under the label's half
 constexpr double kFloatingFontSize = 12;
 const QColor kIdleBorder = QColor(0, 0, 0, 97);
@@ -94,11 +94,17 @@ private:
     OutlinedField* _owner;
 };
 
-OutlinedField::OutlinedField(const QString& iconName, const QString& hint, const QString& label, int maxLength,
-                             Validator validator, TextCallback onChanged, TextCallback onSubmitted,
-                             const QString& errorText, QWidget* parent)
-    : QWidget(parent), _hint(hint), _label(label), _validator(std::move(validator)), _onChanged(std::move(onChanged)),
-      _outline(new Outline(this)), _icon(new QLabel(_outline)), _field(new QLineEdit(_outline)),
+OutlinedField::OutlinedField(const QString& iconName, const QString& hint, const QString& label,
+                             int maxLength, Validator validator, TextCallback onChanged,
+                             TextCallback onSubmitted, const QString& errorText, QWidget* parent)
+    : QWidget(parent),
+      _hint(hint),
+      _label(label),
+      _validator(std::move(validator)),
+      _onChanged(std::move(onChanged)),
+      _outline(new Outline(this)),
+      _icon(new QLabel(_outline)),
+      _field(new QLineEdit(_outline)),
       _error(new QLabel(this)) {
     setObjectName("OutlinedField");
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -187,7 +193,8 @@ void OutlinedField::addTrailingButton(QToolButton* button) {
 }
 
 bool OutlinedField::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) refresh();
+    if (watched == _field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        refresh();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -25,8 +25,8 @@ public:
     static constexpr double kFontSize = 16;
 
     OutlinedField(const QString& iconName, const QString& hint, const QString& label, int maxLength,
-                  Validator validator, TextCallback onChanged, TextCallback onSubmitted, const QString& errorText,
-                  QWidget* parent = nullptr);
+                  Validator validator, TextCallback onChanged, TextCallback onSubmitted,
+                  const QString& errorText, QWidget* parent = nullptr);
 
     QLineEdit* field() const { return _field; }
     QString text() const { return _field->text(); }

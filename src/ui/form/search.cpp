@@ -21,8 +21,9 @@ Search::Search(std::function<void(const QString&)> onChanged, QWidget* parent)
     _field->setMaxLength(kMaxLength);
     _field->setPlaceholderText(trKey("Search"));
     _field->addAction(kitIcon("search", styles::kGrey, 20), QLineEdit::LeadingPosition);
-    _field->setStyleSheet("QLineEdit { background: rgba(0, 0, 0, 12); border: none; border-radius: 20px; "
-                          "padding: 0 12px; min-height: 40px; }");
+    _field->setStyleSheet(
+        "QLineEdit { background: rgba(0, 0, 0, 12); border: none; border-radius: 20px; "
+        "padding: 0 12px; min-height: 40px; }");
     row->addWidget(_field, 0, Qt::AlignLeft | Qt::AlignVCenter);
     row->addStretch(1);
     connect(_field, &QLineEdit::textChanged, this, [onChanged](const QString& text) {

@@ -8,9 +8,13 @@
 namespace softdesk {
 
 STUNServerField::STUNServerField(const QString& initialValue, const QString& hint, const QString& label,
-                                 int maxLength, Validator validator, std::function<void(const QString&)> onChanged,
-                                 const QString& errorText, QWidget* parent)
-    : QWidget(parent), _field(new QLineEdit(this)), _label(new QLabel(label, this)), _error(new QLabel(this)),
+                                 int maxLength, Validator validator,
+                                 std::function<void(const QString&)> onChanged, const QString& errorText,
+                                 QWidget* parent)
+    : QWidget(parent),
+      _field(new QLineEdit(this)),
+      _label(new QLabel(label, this)),
+      _error(new QLabel(this)),
       _validator(std::move(validator)) {
     setObjectName("STUNServerField");
     auto* column = new QVBoxLayout(this);
@@ -20,7 +24,8 @@ STUNServerField::STUNServerField(const QString& initialValue, const QString& hin
     _field->setMaxLength(maxLength);
     _field->setPlaceholderText(hint);
     _field->setText(initialValue);
-    _field->setStyleSheet("QLineEdit { border: none; border-bottom: 1px solid rgba(0, 0, 0, 97); padding: 4px 0; }");
+    _field->setStyleSheet(
+        "QLineEdit { border: none; border-bottom: 1px solid rgba(0, 0, 0, 97); padding: 4px 0; }");
     _error->setObjectName("STUNServerFieldError");
     _error->setStyleSheet(QString("color: %1;").arg(styles::css(styles::kDarkRed)));
     _error->setWordWrap(true);

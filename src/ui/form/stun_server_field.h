@@ -17,9 +17,10 @@ class STUNServerField : public QWidget {
 public:
     using Validator = std::function<std::optional<QString>(const QString&)>;
 
-    STUNServerField(const QString& initialValue, const QString& hint, const QString& label, int maxLength = 253,
-                    Validator validator = {}, std::function<void(const QString&)> onChanged = {},
-                    const QString& errorText = {}, QWidget* parent = nullptr);
+    STUNServerField(const QString& initialValue, const QString& hint, const QString& label,
+                    int maxLength = 253, Validator validator = {},
+                    std::function<void(const QString&)> onChanged = {}, const QString& errorText = {},
+                    QWidget* parent = nullptr);
 
     QLineEdit* field() const { return _field; }
     QLabel* labelWidget() const { return _label; }

@@ -1,7 +1,7 @@
 #include "ui/helpers/uri_helper.h"
 
-#include "base/app_logs.h"
 #include "app/translations/app_translations.h"
+#include "base/app_logs.h"
 #include "ui/notifications/snack_bar.h"
 
 #include <QDesktopServices>
@@ -12,7 +12,9 @@ namespace softdesk {
 
 namespace {
 std::function<bool(const QUrl&)>& opener() {
-    static std::function<bool(const QUrl&)> open = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    static std::function<bool(const QUrl&)> open = [](const QUrl& url) {
+        return QDesktopServices::openUrl(url);
+    };
     return open;
 }
 }  // namespace
@@ -30,7 +32,8 @@ bool UriHelper::isAllowed(const QUrl& url) {
 void UriHelper::launch(QWidget* context, const QString& url) {
     log.d("UriHelper:launch");
     const QUrl parsed(url, QUrl::StrictMode);
-    if (!parsed.isValid() || parsed.scheme().isEmpty()) throw std::invalid_argument("not a URL: " + url.toStdString());
+    if (!parsed.isValid() || parsed.scheme().isEmpty())
+        throw std::invalid_argument("not a URL: " + url.toStdString());
     bool opened = false;
     if (isAllowed(parsed)) {
         try {
@@ -41,7 +44,8 @@ void UriHelper::launch(QWidget* context, const QString& url) {
     } else {
         log.w("UriHelper:launch refused scheme " + parsed.scheme());
     }
-    if (!opened && context && context->isVisible()) SnackBarAlert::show(context, trKey("Could not launch ") + url);
+    if (!opened && context && context->isVisible())
+        SnackBarAlert::show(context, trKey("Could not launch ") + url);
 }
 
 void UriHelper::mailTo(QWidget* context, const QString& address) {

@@ -32,8 +32,13 @@ void NavigationHistory::didRemove(const Route& route, const Route*) {
     }
 }
 
-OverlayRoute::OverlayRoute(Kind kind, QWidget* content, QWidget* window, bool barrierDismissible, int sheetHeight)
-    : QWidget(window), _kind(kind), _content(content), _window(window), _barrierDismissible(barrierDismissible),
+OverlayRoute::OverlayRoute(Kind kind, QWidget* content, QWidget* window, bool barrierDismissible,
+                           int sheetHeight)
+    : QWidget(window),
+      _kind(kind),
+      _content(content),
+      _window(window),
+      _barrierDismissible(barrierDismissible),
       _sheetHeight(sheetHeight) {
     setObjectName(kind == Kind::dialog ? "DialogRoute" : "BottomSheetRoute");
     setFocusPolicy(Qt::StrongFocus);
@@ -61,7 +66,8 @@ void OverlayRoute::place() {
         QSize s = _content->sizeHint().boundedTo(QSize(maxW, height() - 48));
         s.setWidth(qMax(s.width(), qMin(280, maxW)));
         // Wrapped texts grow taller when the width is bounded.
-        if (_content->hasHeightForWidth()) s.setHeight(qMin(height() - 48, _content->heightForWidth(s.width())));
+        if (_content->hasHeightForWidth())
+            s.setHeight(qMin(height() - 48, _content->heightForWidth(s.width())));
         _content->setGeometry((width() - s.width()) / 2, (height() - s.height()) / 2, s.width(), s.height());
     } else {
         const int h = qMin(height(), _sheetHeight > 0 ? _sheetHeight : qRound(styles::getModalHeight()));
@@ -79,8 +85,10 @@ void OverlayRoute::mousePressEvent(QMouseEvent* event) {
 }
 
 void OverlayRoute::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && _barrierDismissible) close();
-    else QWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_Escape && _barrierDismissible)
+        close();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void OverlayRoute::paintEvent(QPaintEvent*) {
@@ -101,7 +109,9 @@ void Navigator::addObserver(std::shared_ptr<NavigatorObserver> observer) {
     if (observer && !_observers.contains(observer)) _observers.append(std::move(observer));
 }
 
-void Navigator::removeObserver(const std::shared_ptr<NavigatorObserver>& observer) { _observers.removeAll(observer); }
+void Navigator::removeObserver(const std::shared_ptr<NavigatorObserver>& observer) {
+    _observers.removeAll(observer);
+}
 
 void Navigator::notify(const std::function<void(NavigatorObserver&)>& call) {
     const auto snapshot = _observers;
@@ -123,7 +133,8 @@ bool Navigator::pushNamed(const QString& name, const QVariant& arguments) {
 
 void Navigator::push(const QString& name, QWidget* page, const QVariant& arguments) {
     addWidget(page);
-    const std::optional<Route> previous = _stack.isEmpty() ? std::nullopt : std::optional<Route>(_stack.back());
+    const std::optional<Route> previous =
+        _stack.isEmpty() ? std::nullopt : std::optional<Route>(_stack.back());
     _stack.append(Route{name, arguments, page});
     const Route route = _stack.back();
     notify([&](NavigatorObserver& o) { o.didPush(route, previous ? &*previous : nullptr); });
@@ -186,7 +197,8 @@ OverlayRoute* Navigator::showDialog(QWidget* content, bool barrierDismissible) {
 }
 
 OverlayRoute* Navigator::showBottomSheet(QWidget* content, int height, bool barrierDismissible) {
-    auto* overlay = new OverlayRoute(OverlayRoute::Kind::bottomSheet, content, window(), barrierDismissible, height);
+    auto* overlay =
+        new OverlayRoute(OverlayRoute::Kind::bottomSheet, content, window(), barrierDismissible, height);
     _overlays.append(overlay);
     return overlay;
 }
@@ -201,7 +213,8 @@ QList<OverlayRoute*> Navigator::overlays() const {
 
 void Navigator::closeOverlays() {
     const auto open = overlays();
-    for (OverlayRoute* o : open) o->close();
+    for (OverlayRoute* o : open)
+        o->close();
     _overlays.clear();
 }
 

@@ -1,7 +1,7 @@
 #include "ui/notifications/snack_bar.h"
 
-#include "base/app_logs.h"
 #include "app/translations/app_translations.h"
+#include "base/app_logs.h"
 #include "ui/helpers/uri_helper.h"
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
@@ -31,9 +31,10 @@ SnackBar::SnackBar(Spec spec, QWidget* parent) : QWidget(parent), _spec(std::mov
     if (hasLink()) {
         // Rich text of our own making: the message and link text are escaped.
         _text->setTextFormat(Qt::RichText);
-        _text->setText(QString("<span style='color:%1'>%2<a href='#link' style='color:%1; text-decoration:underline'>"
-                               "%3</a></span>")
-                           .arg(_spec.textColor.name(), _spec.message.toHtmlEscaped(), _spec.linkText.toHtmlEscaped()));
+        _text->setText(
+            QString("<span style='color:%1'>%2<a href='#link' style='color:%1; text-decoration:underline'>"
+                    "%3</a></span>")
+                .arg(_spec.textColor.name(), _spec.message.toHtmlEscaped(), _spec.linkText.toHtmlEscaped()));
         _text->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
         connect(_text, &QLabel::linkActivated, this, [this](const QString&) { activateLink(); });
     } else {
@@ -97,7 +98,8 @@ SnackBarHost::SnackBarHost(QWidget* window) : QObject(window), _window(window) {
 SnackBarHost* SnackBarHost::of(QWidget* context) {
     QWidget* window = context ? context->window() : nullptr;
     if (!window) return nullptr;
-    if (auto* host = window->findChild<SnackBarHost*>("SnackBarHost", Qt::FindDirectChildrenOnly)) return host;
+    if (auto* host = window->findChild<SnackBarHost*>("SnackBarHost", Qt::FindDirectChildrenOnly))
+        return host;
     return new SnackBarHost(window);
 }
 
@@ -132,7 +134,8 @@ void SnackBarHost::hideCurrent() {
 void SnackBarHost::place() {
     if (!_current) return;
     const int w = _window->width();
-    const int h = _current->heightForWidth(w) > 0 ? _current->heightForWidth(w) : _current->sizeHint().height();
+    const int h =
+        _current->heightForWidth(w) > 0 ? _current->heightForWidth(w) : _current->sizeHint().height();
     _current->setGeometry(0, _window->height() - h, w, h);
 }
 
@@ -143,7 +146,8 @@ bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
 }
 
 SnackBar* SnackBarAlert::show(QWidget* context, const QString& message, std::optional<SnackBarAction> action,
-                              const QString& link, const QString& linkText, bool showCloseIcon, bool persistent) {
+                              const QString& link, const QString& linkText, bool showCloseIcon,
+                              bool persistent) {
     SnackBarHost* host = SnackBarHost::of(context);
     if (!host) return nullptr;
     SnackBar::Spec spec;

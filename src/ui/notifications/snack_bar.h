@@ -80,9 +80,9 @@ private:
 // The alert: dark red, white text, 20 s; a "Dismiss" action unless one is
 // given. `persistent` keeps it until closed or replaced.
 struct SnackBarAlert {
-    static SnackBar* show(QWidget* context, const QString& message, std::optional<SnackBarAction> action = std::nullopt,
-                          const QString& link = {}, const QString& linkText = {}, bool showCloseIcon = false,
-                          bool persistent = false);
+    static SnackBar* show(QWidget* context, const QString& message,
+                          std::optional<SnackBarAction> action = std::nullopt, const QString& link = {},
+                          const QString& linkText = {}, bool showCloseIcon = false, bool persistent = false);
 };
 
 // The confirmation: light green, dark text, 4 s.

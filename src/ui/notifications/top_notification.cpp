@@ -9,11 +9,13 @@
 
 namespace softdesk {
 
-TopNotification::TopNotification(const QString& textKey, const QString& iconName, QColor color, QWidget* parent)
+TopNotification::TopNotification(const QString& textKey, const QString& iconName, QColor color,
+                                 QWidget* parent)
     : QWidget(parent), _label(new TrLabel(textKey, this)), _color(color) {
     setObjectName("TopNotification");
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QString("#TopNotification { background: %1; } QLabel { color: white; }").arg(styles::css(color)));
+    setStyleSheet(
+        QString("#TopNotification { background: %1; } QLabel { color: white; }").arg(styles::css(color)));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 6, 8, 6);

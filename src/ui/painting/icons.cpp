@@ -29,9 +29,10 @@ QImage renderSvg(const QString& resource, QSize size, PictureFit fit, std::optio
     const QSizeF natural = renderer.defaultSize();
     QRectF target(QPointF(0, 0), QSizeF(size));
     if (fit != PictureFit::fill && !natural.isEmpty()) {
-        QSizeF scaled = natural.scaled(QSizeF(size), fit == PictureFit::cover ? Qt::KeepAspectRatioByExpanding
-                                                                               : Qt::KeepAspectRatio);
-        target = QRectF(QPointF((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2), scaled);
+        QSizeF scaled = natural.scaled(
+            QSizeF(size), fit == PictureFit::cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+        target = QRectF(QPointF((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2),
+                        scaled);
     }
     renderer.render(&p, target);
     if (color) {
@@ -43,7 +44,8 @@ QImage renderSvg(const QString& resource, QSize size, PictureFit fit, std::optio
 }  // namespace
 
 QIcon kitIcon(const QString& name, const QColor& color, int size) {
-    const QImage image = renderSvg(":/assets/icons/" + name + ".svg", QSize(size, size) * 2, PictureFit::contain, color);
+    const QImage image =
+        renderSvg(":/assets/icons/" + name + ".svg", QSize(size, size) * 2, PictureFit::contain, color);
     return QIcon(QPixmap::fromImage(image));
 }
 
@@ -74,13 +76,18 @@ void SvgPicture::setColor(std::optional<QColor> color) {
 
 QSize SvgPicture::sizeHint() const {
     double w = 0;
-    if (_width) w = *_width;
-    else if (!_natural.isEmpty()) w = _height * _natural.width() / _natural.height();
-    else w = _height;
+    if (_width)
+        w = *_width;
+    else if (!_natural.isEmpty())
+        w = _height * _natural.width() / _natural.height();
+    else
+        w = _height;
     return QSize(qRound(w), qRound(_height));
 }
 
-QImage SvgPicture::render(QSize size) const { return renderSvg(assetResource(_assetPath), size, _fit, _color); }
+QImage SvgPicture::render(QSize size) const {
+    return renderSvg(assetResource(_assetPath), size, _fit, _color);
+}
 
 void SvgPicture::paintEvent(QPaintEvent*) {
     const qreal dpr = devicePixelRatioF();
@@ -94,7 +101,9 @@ namespace AppIcons {
 
 namespace {
 // By default the phone formatter's country (libphonenumber's tables).
-QString formatterCountry(const QString& number) { return PhoneFormatter::format(number).countryCode.value_or(QString()); }
+QString formatterCountry(const QString& number) {
+    return PhoneFormatter::format(number).countryCode.value_or(QString());
+}
 std::function<QString(const QString&)>& countryResolver() {
     static std::function<QString(const QString&)> resolver = formatterCountry;
     return resolver;
@@ -145,21 +154,11 @@ QString browserName(const QString& name) {
 }
 
 QString callStatusName(const QString& status) {
-    static const QStringList known{"answered",
-                                   "busy",
-                                   "calling",
-                                   "client_no_answer",
-                                   "failed",
-                                   "failed_forbidden_destination",
-                                   "in_progress",
-                                   "incoming",
-                                   "internal",
-                                   "no_answer",
-                                   "no_extension",
-                                   "no_forward",
-                                   "outgoing",
-                                   "proper",
-                                   "repeated",
+    static const QStringList known{"answered",         "busy",         "calling",
+                                   "client_no_answer", "failed",       "failed_forbidden_destination",
+                                   "in_progress",      "incoming",     "internal",
+                                   "no_answer",        "no_extension", "no_forward",
+                                   "outgoing",         "proper",       "repeated",
                                    "voicemail"};
     static const QRegularExpression runs("[- ]+");
     QString s = status;
@@ -181,15 +180,20 @@ QString flagAsset(const QString& code) {
 }
 
 SvgPicture* popupMenuIcon(const QString& name, std::optional<QColor> color) {
-    return buildPicture("assets/images/popup_menu_icons/" + name + ".svg", 28, std::nullopt, PictureFit::cover, color);
+    return buildPicture("assets/images/popup_menu_icons/" + name + ".svg", 28, std::nullopt,
+                        PictureFit::cover, color);
 }
-SvgPicture* getPopupMenuIcon(const QString& name, std::optional<QColor> color) { return popupMenuIcon(name, color); }
+SvgPicture* getPopupMenuIcon(const QString& name, std::optional<QColor> color) {
+    return popupMenuIcon(name, color);
+}
 SvgPicture* settingsIcon(const QString& name) {
     return buildPicture("assets/images/icons_settings/" + name + ".svg", 40, std::nullopt, PictureFit::cover,
                         QColor(Qt::black));
 }
 SvgPicture* messenger(const QString& type) { return buildPicture(messengerAsset(type), 56, 56); }
-SvgPicture* callStatus(const QString& status, double height) { return buildPicture(callStatusAsset(status), height); }
+SvgPicture* callStatus(const QString& status, double height) {
+    return buildPicture(callStatusAsset(status), height);
+}
 SvgPicture* device(const QString& type, double height) { return buildPicture(deviceAsset(type), height); }
 SvgPicture* os(const QString& name, double height) { return buildPicture(osAsset(name), height); }
 SvgPicture* browser(const QString& name, double height) { return buildPicture(browserAsset(name), height); }
@@ -207,7 +211,9 @@ QString flagAssetByPhone(const QString& number) {
     if (!twoLetters.match(code).hasMatch() || !QFile::exists(assetResource(flagAsset(code)))) code.clear();
     return flagAsset(code);
 }
-SvgPicture* getFlagByPhone(const QString& number) { return buildPicture(flagAssetByPhone(number), 14, 20, PictureFit::fill); }
+SvgPicture* getFlagByPhone(const QString& number) {
+    return buildPicture(flagAssetByPhone(number), 14, 20, PictureFit::fill);
+}
 
 }  // namespace AppIcons
 }  // namespace softdesk

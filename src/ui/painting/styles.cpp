@@ -109,9 +109,15 @@ void apply(QWidget* widget, const TextStyle& style) {
 }
 
 TextStyle getTextStyleForSettingsTitle() { return {font("Open Sans", getFontSizeLarge(), 600, 0.1), kText}; }
-TextStyle getTextStyleForSettingsSubTitle() { return {font("Open Sans", getFontSizeMedium(), 400, 0.1), kText}; }
-TextStyle getTextStyleForSettingsBtn() { return {font("Open Sans", getFontSizeMedium(), 400, 0.1), Qt::white}; }
-TextStyle getTextStyleForTabsIndicator() { return {font("Open Sans", getFontSizeMedium(), 400, 0.25), QColor()}; }
+TextStyle getTextStyleForSettingsSubTitle() {
+    return {font("Open Sans", getFontSizeMedium(), 400, 0.1), kText};
+}
+TextStyle getTextStyleForSettingsBtn() {
+    return {font("Open Sans", getFontSizeMedium(), 400, 0.1), Qt::white};
+}
+TextStyle getTextStyleForTabsIndicator() {
+    return {font("Open Sans", getFontSizeMedium(), 400, 0.25), QColor()};
+}
 
 QColor getScreenBgColor(const QString& status) {
     if (status == "progress") return QColor::fromRgba(0xFF59B75C);

@@ -19,7 +19,8 @@ PrivacyPolicy::PrivacyPolicy(QWidget* parent) : QWidget(parent) {
     column->setSpacing(2);
     const double fs = styles::getFontSizeSmall();
     _policy = new HyperlinkButton(trKey("Privacy Policy"), Env::privacyPolicy(), styles::kGreen, fs);
-    _mail = new HyperlinkButton(kDataProtectionEmail, QString("mailto:") + kDataProtectionEmail, styles::kGreen, fs);
+    _mail = new HyperlinkButton(kDataProtectionEmail, QString("mailto:") + kDataProtectionEmail,
+                                styles::kGreen, fs);
     auto* according = new TrLabel("According to ");
     auto* removal = new TrLabel("You can request the removal of personal data");
     auto* byMail = new TrLabel("by mail ");

@@ -18,7 +18,10 @@ namespace softdesk {
 
 SimplePage::SimplePage(QWidget* body, const QString& titleKey, std::function<void()> returnButtonHandler,
                        QWidget* parent)
-    : QWidget(parent), _body(body), _title(new TrLabel(titleKey)), _back(new QToolButton()),
+    : QWidget(parent),
+      _body(body),
+      _title(new TrLabel(titleKey)),
+      _back(new QToolButton()),
       _returnButtonHandler(std::move(returnButtonHandler)) {
     setObjectName("SimplePage");
     setAttribute(Qt::WA_StyledBackground);
@@ -79,12 +82,14 @@ QVBoxLayout* centredColumn(QWidget* owner) {
 }  // namespace
 
 ErrorPage::ErrorPage(const QString& textKey, std::function<void()> onReload, QWidget* parent)
-    : QWidget(parent), _text(new TrLabel(textKey)),
+    : QWidget(parent),
+      _text(new TrLabel(textKey)),
       _reload(new PrimaryButton(trKey("Reload"), std::move(onReload), 160, 48, true, 18, 400)) {
     setObjectName("ErrorPage");
     auto* column = centredColumn(this);
     column->addStretch(1);
-    column->addWidget(new SvgPicture(kErrorIllustration, 200 * 0.8, 200, PictureFit::contain), 0, Qt::AlignCenter);
+    column->addWidget(new SvgPicture(kErrorIllustration, 200 * 0.8, 200, PictureFit::contain), 0,
+                      Qt::AlignCenter);
     _text->setWordWrap(true);
     _text->setAlignment(Qt::AlignCenter);
     _text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -99,7 +104,8 @@ void ErrorPage::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-EmptyPage::EmptyPage(const QString& textKey, QWidget* parent) : QScrollArea(parent), _text(new TrLabel(textKey)) {
+EmptyPage::EmptyPage(const QString& textKey, QWidget* parent)
+    : QScrollArea(parent), _text(new TrLabel(textKey)) {
     setObjectName("EmptyPage");
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -110,7 +116,8 @@ EmptyPage::EmptyPage(const QString& textKey, QWidget* parent) : QScrollArea(pare
     content->setObjectName("EmptyPageContent");
     auto* column = centredColumn(content);
     column->addStretch(1);
-    column->addWidget(new SvgPicture(kEmptyIllustration, 200 * 0.8, 200, PictureFit::contain), 0, Qt::AlignCenter);
+    column->addWidget(new SvgPicture(kEmptyIllustration, 200 * 0.8, 200, PictureFit::contain), 0,
+                      Qt::AlignCenter);
     _text->setWordWrap(true);
     _text->setAlignment(Qt::AlignCenter);
     column->addWidget(_text);
@@ -124,7 +131,8 @@ NoDataView::NoDataView(const QString& text, QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* column = centredColumn(this);
     column->addStretch(1);
-    column->addWidget(new SvgPicture(kNoDataIllustration, 200 * 0.8, 200, PictureFit::contain), 0, Qt::AlignCenter);
+    column->addWidget(new SvgPicture(kNoDataIllustration, 200 * 0.8, 200, PictureFit::contain), 0,
+                      Qt::AlignCenter);
     auto* label = new QLabel(text);
     label->setObjectName("NoDataText");
     label->setTextFormat(Qt::PlainText);
@@ -139,7 +147,8 @@ ComingSoon::ComingSoon(QWidget* parent) : QWidget(parent) {
     setObjectName("ComingSoon");
     auto* column = centredColumn(this);
     column->addStretch(1);
-    column->addWidget(new SvgPicture(kEmptyIllustration, 200 * 0.8, 200, PictureFit::contain), 0, Qt::AlignCenter);
+    column->addWidget(new SvgPicture(kEmptyIllustration, 200 * 0.8, 200, PictureFit::contain), 0,
+                      Qt::AlignCenter);
     auto* label = new TrLabel("coming_soon");
     label->setAlignment(Qt::AlignCenter);
     column->addWidget(label);

@@ -1,11 +1,11 @@
 // The sign-in rules that need no server: the form inputs, the account
 // order, the password hashes, the Google sign-in URL and the project-status
 // rule.
-#include "data_providers/api_data_providers/authentication_api_data_provider.h"
-#include "services/helpers/crypto_helpers.h"
-#include "data_providers/api_data_providers/check_project_status_and_is_tbx_enabled_provider.h"
 #include "bloc/login/login_state.h"
+#include "data_providers/api_data_providers/authentication_api_data_provider.h"
+#include "data_providers/api_data_providers/check_project_status_and_is_tbx_enabled_provider.h"
 #include "models/google_sign_in_args.h"
+#include "services/helpers/crypto_helpers.h"
 #include "support/test_main.h"
 
 #include <QCryptographicHash>
@@ -24,7 +24,8 @@ Account account(long long id, const QString& host, bool enabled, QStringList sip
 }
 QList<long long> ids(const QList<Account>& accounts) {
     QList<long long> out;
-    for (const Account& a : accounts) out << a.id;
+    for (const Account& a : accounts)
+        out << a.id;
     return out;
 }
 QByteArray sha256Md5(const QByteArray& md5Input, const QByteArray& stamp) {
@@ -39,6 +40,7 @@ private slots:
     void username_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
+        // clang-format off
         QTest::newRow("empty") << "" << "Username is empty";
         QTest::newRow("five") << "abc12" << "Username too short";
         QTest::newRow("six") << "abc123" << "";
@@ -54,6 +56,7 @@ private slots:
         QTest::newRow("121") << QString(121, 'a') << "Username too long";
         QTest::newRow("cyrillic") << QString::fromUtf8("пользователь") << "Username contains invalid characters";
         QTest::newRow("newline after") << "abc123\n" << "Username contains invalid characters";
+        // clang-format on
     }
     void username() {
         QFETCH(QString, text);
@@ -69,12 +72,14 @@ private slots:
     void password_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
+        // clang-format off
         QTest::newRow("empty") << "" << "Password is empty";
         QTest::newRow("seven") << "1234567" << "Password too short";
         QTest::newRow("eight") << "12345678" << "";
         QTest::newRow("blanks") << "        " << "";
         QTest::newRow("120") << QString(120, 'x') << "";
         QTest::newRow("121") << QString(121, 'x') << "Password too long";
+        // clang-format on
     }
     void password() {
         QFETCH(QString, text);
@@ -88,7 +93,9 @@ private slots:
         QVERIFY(a == b);
         b = a.copyWith([](LoginState& s) { s.error = "x"; });
         QVERIFY(!(a == b));
-        const LoginState c = b.copyWith([](LoginState& s) { s.loginAccountOption = LoginAccountOption{1, "101"}; });
+        const LoginState c = b.copyWith([](LoginState& s) {
+            s.loginAccountOption = LoginAccountOption{1, "101"};
+        });
         QCOMPARE(c.error.value(), QString("x"));
         QVERIFY(!(b == c));
     }
@@ -96,6 +103,7 @@ private slots:
     void accountOrder_data() {
         QTest::addColumn<QList<Account>>("server");
         QTest::addColumn<QList<long long>>("expected");
+        // clang-format off
         QTest::newRow("enabled moves past smaller hosts")
             << QList<Account>{account(1, "beta", true), account(2, "alpha", false), account(3, "gamma", true)}
             << QList<long long>{3, 1, 2};
@@ -108,6 +116,7 @@ private slots:
         QTest::newRow("no SIP logins never moves")
             << QList<Account>{account(1, "alpha", true), account(2, "beta", true, {})} << QList<long long>{1, 2};
         QTest::newRow("empty") << QList<Account>{} << QList<long long>{};
+        // clang-format on
     }
     void accountOrder() {
         QFETCH(QList<Account>, server);
@@ -118,16 +127,16 @@ private slots:
     void passwordHashForms() {
         const QString stamp = "1765800000";
         // A SIP login typed on the form: over login, realm and password.
-        QCOMPARE(AuthenticationAPIDataProvider::passwordHash("demouser", "Softdesk-demo-1", LoginType::credentials,
-                                                             stamp, "softdesk.local"),
+        QCOMPARE(AuthenticationAPIDataProvider::passwordHash("demouser", "Softdesk-demo-1",
+                                                             LoginType::credentials, stamp, "softdesk.local"),
                  QString::fromLatin1(sha256Md5("demouser:softdesk.local:Softdesk-demo-1", stamp.toLatin1())));
         // An e-mail login and every social login: over the password alone.
         const QString pa = QString::fromLatin1(sha256Md5("Softdesk-demo-1", stamp.toLatin1()));
         QCOMPARE(AuthenticationAPIDataProvider::passwordHash("demo@softdesk.local", "Softdesk-demo-1",
                                                              LoginType::credentials, stamp, "softdesk.local"),
                  pa);
-        QCOMPARE(AuthenticationAPIDataProvider::passwordHash("4/0AbCd", "Softdesk-demo-1", LoginType::googleOauth,
-                                                             stamp, "softdesk.local"),
+        QCOMPARE(AuthenticationAPIDataProvider::passwordHash("4/0AbCd", "Softdesk-demo-1",
+                                                             LoginType::googleOauth, stamp, "softdesk.local"),
                  pa);
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         QVERIFY(qAbs(softdesk::getTimestamp().toLongLong() - now) <= 1);
@@ -142,16 +151,18 @@ private slots:
     }
 
     void googleSignInUrl() {
-        const auto args = GoogleSignInArgs::fromCredentials(appConfig().stage().googleOauthWebAppCredentials(),
-                                                            "n0nce", "st4te");
+        const auto args = GoogleSignInArgs::fromCredentials(
+            appConfig().stage().googleOauthWebAppCredentials(), "n0nce", "st4te");
         const QUrl url = args.urlToGoogleSingIn("https://accounts.example.test/o/oauth2/v2/auth");
         const QString query = url.query(QUrl::FullyEncoded);
         const QStringList names = [&] {
             QStringList out;
-            for (const QString& pair : query.split('&')) out << pair.section('=', 0, 0);
+            for (const QString& pair : query.split('&'))
+                out << pair.section('=', 0, 0);
             return out;
         }();
-        QCOMPARE(names, (QStringList{"scope", "response_type", "redirect_uri", "client_id", "state", "nonce", "prompt"}));
+        QCOMPARE(names, (QStringList{"scope", "response_type", "redirect_uri", "client_id", "state", "nonce",
+                                     "prompt"}));
         QVERIFY(query.contains("prompt=select_account+consent"));
         QVERIFY(query.contains("state=st4te"));
         QVERIFY(query.contains("redirect_uri=vexmoor-oauth%3A%2F%2Foauth"));
@@ -159,12 +170,14 @@ private slots:
         // A missing setting is a failure, not a request without it.
         QMap<QString, QString> credentials = appConfig().stage().googleOauthWebAppCredentials();
         credentials.remove("clientId");
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, GoogleSignInArgs::fromCredentials(credentials, "n", "s"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 GoogleSignInArgs::fromCredentials(credentials, "n", "s"));
     }
 
     void projectStatusRule_data() {
         QTest::addColumn<QString>("result");
         QTest::addColumn<int>("expected");  // 1 active, 0 inactive, -1 failure
+        // clang-format off
         QTest::newRow("no billing alone") << R"({"newBilling":false})" << 0;
         QTest::newRow("archive, isTbxEnabled unread")
             << R"({"newBilling":true,"tbxProductEnabled":true,"projectStatus":"archive"})" << 0;
@@ -179,6 +192,7 @@ private slots:
         QTest::newRow("billing as text") << R"({"newBilling":"true"})" << -1;
         QTest::newRow("not an object") << R"([true])" << -1;
         QTest::newRow("product missing") << R"({"newBilling":true})" << -1;
+        // clang-format on
     }
     void projectStatusRule() {
         QFETCH(QString, result);

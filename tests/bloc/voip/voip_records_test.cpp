@@ -22,7 +22,8 @@ Q_DECLARE_METATYPE(softdesk::RepositoryCommand)
 namespace softdesk {
 
 namespace {
-CallPtr makeCall(const QString& id, ExtendedCallStatuses status, const QString& number = QStringLiteral("101")) {
+CallPtr makeCall(const QString& id, ExtendedCallStatuses status,
+                 const QString& number = QStringLiteral("101")) {
     auto call = std::make_shared<ExtendedCall>();
     call->id = id;
     call->number = number;
@@ -38,6 +39,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("error");  // -1: valid
         QTest::addColumn<QString>("address");
+        // clang-format off
         QTest::newRow("empty") << "" << -1 << "";
         QTest::newRow("two chars") << "ab" << int(STUNServerValidationError::min) << "";
         QTest::newRow("254 chars") << QString(254, 'a') << int(STUNServerValidationError::max) << "";
@@ -48,9 +50,12 @@ private slots:
                                          << "";
         QTest::newRow("no port") << "stun.example.com" << int(STUNServerValidationError::invalid) << "";
         QTest::newRow("single-digit groups") << "1.2.30.4:3478" << int(STUNServerValidationError::invalid) << "";
+        // clang-format on
         // Text around a valid address passes; the agent gets only the address.
+        // clang-format off
         QTest::newRow("text around") << "use stun.example.com:3478 please" << -1 << "stun.example.com:3478";
         QTest::newRow("long port") << "stun.example.com:1234567" << -1 << "stun.example.com:12345";
+        // clang-format on
     }
     void stunValidation() {
         QFETCH(QString, text);
@@ -62,8 +67,10 @@ private slots:
         QCOMPARE(input.matchedAddress(), address);
     }
     void stunTexts() {
-        QCOMPARE(stunServerValidationErrorText(STUNServerValidationError::min), QString("STUN server is too short"));
-        QCOMPARE(stunServerValidationErrorText(STUNServerValidationError::max), QString("STUN server is too long"));
+        QCOMPARE(stunServerValidationErrorText(STUNServerValidationError::min),
+                 QString("STUN server is too short"));
+        QCOMPARE(stunServerValidationErrorText(STUNServerValidationError::max),
+                 QString("STUN server is too long"));
         QCOMPARE(stunServerValidationErrorText(STUNServerValidationError::invalid),
                  QString("STUN server is wrong format"));
     }
@@ -157,7 +164,8 @@ private slots:
         QCOMPARE(s.getWaitingCalls().keys(), QStringList{"h"});
         s.activeCall = held;
         QVERIFY(s.getWaitingCallsWithoutActive().isEmpty());
-        for (int i = 0; i < 2; ++i) s.calls->insert(QString::number(i), makeCall(QString::number(i), {}));
+        for (int i = 0; i < 2; ++i)
+            s.calls->insert(QString::number(i), makeCall(QString::number(i), {}));
         QVERIFY(!s.disableOutgoingCall());
         s.calls->insert("5", makeCall("5", {}));
         QVERIFY(s.disableOutgoingCall());
@@ -197,6 +205,7 @@ private slots:
         using Command = RepositoryCommand;
         QTest::addColumn<Command>("command");
         QTest::addColumn<QString>("method");
+        // clang-format off
         QTest::newRow("answer") << Command([](SIPUARepository& r) { return r.answer("x1"); }) << "answer";
         QTest::newRow("terminate") << Command([](SIPUARepository& r) { return r.terminate("x1", 486); }) << "terminate";
         QTest::newRow("hangup") << Command([](SIPUARepository& r) { return r.hangup("x1"); }) << "hangup";
@@ -210,6 +219,7 @@ private slots:
         QTest::newRow("attended transfer")
             << Command([](SIPUARepository& r) { return r.attendedTransfer("x1", "x2").has_value(); })
             << "attendedTransfer";
+        // clang-format on
     }
     void commandsOnUnknownCalls() {
         QFETCH(RepositoryCommand, command);

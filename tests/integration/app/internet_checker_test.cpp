@@ -1,8 +1,8 @@
 // Reachability: TCP probes, announcements of changes, network changes.
 #include "app/internet/app_internet_connection_checker.h"
 #include "env/env.h"
-#include "support/local_service_process.h"
 #include "support/await.h"
+#include "support/local_service_process.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
 
@@ -64,10 +64,22 @@ struct Counts {
     QStringList order;
     std::shared_ptr<InternetConnectionListener> listener() {
         auto l = std::make_shared<InternetConnectionListener>();
-        l->onInternetOnline = [this] { ++online; order << "online"; };
-        l->onInternetOffline = [this] { ++offline; order << "offline"; };
-        l->onIPAddressChanged = [this] { ++ip; order << "ip"; };
-        l->onNetworkChanged = [this] { ++network; order << "network"; };
+        l->onInternetOnline = [this] {
+            ++online;
+            order << "online";
+        };
+        l->onInternetOffline = [this] {
+            ++offline;
+            order << "offline";
+        };
+        l->onIPAddressChanged = [this] {
+            ++ip;
+            order << "ip";
+        };
+        l->onNetworkChanged = [this] {
+            ++network;
+            order << "network";
+        };
         return l;
     }
 };
@@ -89,7 +101,9 @@ private slots:
         QVERIFY(up.listen(QHostAddress::LocalHost, 0));
         SilentPort silent;
         AppInternetConnectionChecker checker;
-        quick(checker, {target(closedPort()), target(silent.port), target(up.serverPort()), "[::1]:" + QString::number(closedPort())},
+        quick(checker,
+              {target(closedPort()), target(silent.port), target(up.serverPort()),
+               "[::1]:" + QString::number(closedPort())},
               50, 5000);
         QElapsedTimer clock;
         clock.start();
@@ -100,8 +114,10 @@ private slots:
 
     void unreachableTargets_data() {
         QTest::addColumn<bool>("silent");
+        // clang-format off
         QTest::newRow("all refuse") << false;
         QTest::newRow("all silent until the time-out") << true;
+        // clang-format on
     }
     void unreachableTargets() {
         QFETCH(bool, silent);
@@ -137,7 +153,9 @@ private slots:
         test::await(checker.ensureInitialized());
         QTRY_COMPARE(counts.online, 1);
         QCOMPARE(logs.linesMatching("[E] AppInternetConnectionChecker:connected:").size(), 1);
-        QCOMPARE(logs.linesMatching("[D] AppInternetConnectionChecker: onStatusChange: status: connected").size(), 1);
+        QCOMPARE(
+            logs.linesMatching("[D] AppInternetConnectionChecker: onStatusChange: status: connected").size(),
+            1);
         // Further good checks announce nothing.
         QSignalSpy checks(&checker, &AppInternetConnectionChecker::checkFinished);
         QTRY_VERIFY(checks.size() >= 3);
@@ -159,8 +177,9 @@ private slots:
     void networkChangesAndThePublicAddress() {
         AppInternetConnectionChecker checker;
         quick(checker, {});
-        QList<std::optional<QString>> answers{QString("10.0.0.1"), QString("10.0.0.1"), QString("10.0.0.2"),
-                                              std::nullopt /* fails */, QString("10.0.0.3"), std::nullopt};
+        QList<std::optional<QString>> answers{QString("10.0.0.1"), QString("10.0.0.1"),
+                                              QString("10.0.0.2"), std::nullopt /* fails */,
+                                              QString("10.0.0.3"), std::nullopt};
         QList<bool> fails{false, false, false, true, false, false};
         int call = 0;
         checker.setClientIpLookup([&]() -> QCoro::Task<std::optional<QString>> {
@@ -183,13 +202,19 @@ private slots:
         QCOMPARE(change(), QStringList({"ip", "network"}));
         // A failed lookup only suppresses the comparison.
         QCOMPARE(change(), QStringList{"network"});
-        QCOMPARE(logs.linesMatching("[E] AppInternetConnectionChecker:onConnectivityChanged:getCurrentIPAddress").size(), 1);
+        QCOMPARE(
+            logs.linesMatching("[E] AppInternetConnectionChecker:onConnectivityChanged:getCurrentIPAddress")
+                .size(),
+            1);
         // The next good lookup is compared with the last address read.
         QCOMPARE(change(), QStringList({"ip", "network"}));
         // No address at all: nothing to compare.
         QCOMPARE(change(), QStringList{"network"});
         QCOMPARE(checker.currentIPAddress(), std::nullopt);
-        QCOMPARE(logs.linesMatching("[D] AppInternetConnectionChecker: onNetworkChange: status: reachability=online").size(), 6);
+        QCOMPARE(logs.linesMatching(
+                         "[D] AppInternetConnectionChecker: onNetworkChange: status: reachability=online")
+                     .size(),
+                 6);
         checker.removeListener(listener);
     }
 

@@ -28,22 +28,19 @@ std::unique_ptr<QWebSocket> openSocket(const QUrl& url, const QByteArray& extraH
     QNetworkRequest request(url);
     request.setRawHeader("Host", "127.0.0.1:18080");
     request.setRawHeader("Content-Length", "0");
-    if (!extraHeader.isEmpty())
-        request.setRawHeader("X-Probe", extraHeader);
+    if (!extraHeader.isEmpty()) request.setRawHeader("X-Probe", extraHeader);
     socket->open(request);
     return socket;
 }
 
 bool waitConnected(QWebSocket& socket, int timeoutMs = 3000) {
-    if (socket.state() == QAbstractSocket::ConnectedState)
-        return true;
+    if (socket.state() == QAbstractSocket::ConnectedState) return true;
     QSignalSpy connected(&socket, &QWebSocket::connected);
     return connected.wait(timeoutMs) || socket.state() == QAbstractSocket::ConnectedState;
 }
 
 bool waitDisconnected(QWebSocket& socket, int timeoutMs = 3000) {
-    if (socket.state() == QAbstractSocket::UnconnectedState)
-        return true;
+    if (socket.state() == QAbstractSocket::UnconnectedState) return true;
     QSignalSpy disconnected(&socket, &QWebSocket::disconnected);
     return disconnected.wait(timeoutMs) || socket.state() == QAbstractSocket::UnconnectedState;
 }
@@ -76,6 +73,7 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");  // empty: not compared
         QTest::addColumn<int>("minElapsedMs");
+        // clang-format off
         QTest::newRow("HTTP status") << QByteArray(R"({"method":"getClientIP","httpStatus":500})") << softdesk
                                      << 500
                                      << QByteArray(R"({"error":{"code":500,"message":"Injected failure"}})")
@@ -100,6 +98,7 @@ private slots:
         QTest::newRow("REST path")
             << QByteArray(R"({"path":"/api/power-dialer/campaign-rows/staffs/3101","httpStatus":429})")
             << "/api/power-dialer/campaign-rows/staffs/3101" << 429 << QByteArray() << 0;
+        // clang-format on
     }
     void failNext() {
         QFETCH(QByteArray, instruction);
@@ -115,8 +114,7 @@ private slots:
         };
         const auto failed = send();
         QCOMPARE(failed.status, status);
-        if (!body.isEmpty())
-            QCOMPARE(failed.body, body);
+        if (!body.isEmpty()) QCOMPARE(failed.body, body);
         QCOMPARE(failed.header("Content-Type").startsWith("text/plain"), body == "busy");
         QVERIFY2(failed.elapsedMs >= minElapsedMs, qPrintable(QString::number(failed.elapsedMs)));
         // Only the next call.
@@ -174,6 +172,7 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
+        // clang-format off
         QTest::newRow("failure without target")
             << QByteArray("POST") << "/control/fail" << QByteArray(R"({"httpStatus":500})") << 400;
         QTest::newRow("failure without behaviour")
@@ -188,6 +187,7 @@ private slots:
                                                << QByteArray(R"({"channel":"notify","id":"1001"})") << 400;
         QTest::newRow("unknown control")
             << QByteArray("POST") << "/control/nothing" << QByteArray("{}") << 404;
+        // clang-format on
     }
     void controlRefusesBadInstructions() {
         QFETCH(QByteArray, verb);
@@ -203,10 +203,12 @@ private slots:
     void pushedEventArrives_data() {
         QTest::addColumn<QString>("channel");
         QTest::addColumn<QString>("id");
+        // clang-format off
         QTest::newRow("notifications of a project") << "notify"
                                                     << "1001";
         QTest::newRow("messenger of a user") << "chat"
                                              << "9101";
+        // clang-format on
     }
     void pushedEventArrives() {
         QFETCH(QString, channel);
@@ -239,10 +241,12 @@ private slots:
 
     void socketsOfUnknownIdsAreClosed_data() {
         QTest::addColumn<QString>("path");
+        // clang-format off
         QTest::newRow("unknown project") << "/ws/notify4242";
         QTest::newRow("unknown messenger id") << "/ws/chat0000";
         QTest::newRow("no id") << "/ws/notify";
         QTest::newRow("other path") << "/ws/other1001";
+        // clang-format on
     }
     void socketsOfUnknownIdsAreClosed() {
         QFETCH(QString, path);
@@ -350,8 +354,10 @@ private slots:
 
     void stopsOnSignals_data() {
         QTest::addColumn<int>("signal");
+        // clang-format off
         QTest::newRow("SIGTERM") << int(SIGTERM);
         QTest::newRow("SIGINT") << int(SIGINT);
+        // clang-format on
     }
     void stopsOnSignals() {
         QFETCH(int, signal);
@@ -391,11 +397,13 @@ private slots:
     void commandLine_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
+        // clang-format off
         QTest::newRow("help") << QStringList{"--help"} << 0;
         QTest::newRow("bad port") << QStringList{"--port", "http"} << 2;
         QTest::newRow("port out of range") << QStringList{"--probe-port", "70000"} << 2;
         QTest::newRow("missing data file") << QStringList{"--data", "/nonexistent/demo.json"} << 2;
         QTest::newRow("unknown option") << QStringList{"--colour"} << 1;
+        // clang-format on
     }
     void commandLine() {
         QFETCH(QStringList, arguments);

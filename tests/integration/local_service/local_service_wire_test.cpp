@@ -28,9 +28,7 @@ std::string sipHash(const QString& login, const QString& password, const QByteAr
 std::string paHash(const QString& password, const QByteArray& timestamp) {
     return sha256hex(md5hex(password.toUtf8()) + timestamp).toStdString();
 }
-QByteArray nowStamp() {
-    return QByteArray::number(QDateTime::currentSecsSinceEpoch());
-}
+QByteArray nowStamp() { return QByteArray::number(QDateTime::currentSecsSinceEpoch()); }
 
 Json signInParams(const QString& login, const std::string& hash, const QByteArray& timestamp,
                   const char* loginType = "credentials") {
@@ -112,7 +110,9 @@ private slots:
         const QByteArray earlier = QByteArray::number(t.toLongLong() - 1);
         auto row = [&](const char* name, const char* login, const std::string& hash, const QByteArray& stamp,
                        bool ok) {
+            // clang-format off
             QTest::newRow(name) << QString(login) << QByteArray::fromStdString(hash) << stamp << ok;
+            // clang-format on
         };
         row("SIP-style login", "demouser", sipHash("demouser", "Softdesk-demo-1", t), t, true);
         row("e-mail login", "demo@softdesk.local", paHash("Softdesk-demo-1", t), t, true);
@@ -160,8 +160,7 @@ private slots:
         int checked = 0;
         while (!users.atEnd()) {
             const QString line = QString::fromUtf8(users.readLine()).trimmed();
-            if (line.isEmpty() || line.startsWith('#'))
-                continue;
+            if (line.isEmpty() || line.startsWith('#')) continue;
             const QStringList fields = line.split('\t');
             QCOMPARE(fields.size(), 3);
             const QString login = fields[0] == "104" ? "testuser" : "demouser";
@@ -256,6 +255,7 @@ private slots:
 
     void oauthPageRefusesBadRequests_data() {
         QTest::addColumn<QString>("query");
+        // clang-format off
         QTest::newRow("foreign redirect") << "response_type=code&client_id=softdesk-local-client&nonce=x"
                                              "&redirect_uri=https%3A%2F%2Fexample.org%2F";
         QTest::newRow("unknown client")
@@ -264,6 +264,7 @@ private slots:
             << "response_type=code&client_id=softdesk-local-client&redirect_uri=vexmoor-oauth%3A%2F%2Foauth";
         QTest::newRow("token flow") << "response_type=token&client_id=softdesk-local-client&nonce=x"
                                        "&redirect_uri=vexmoor-oauth%3A%2F%2Foauth";
+        // clang-format on
     }
     void oauthPageRefusesBadRequests() {
         QFETCH(QString, query);
@@ -312,6 +313,7 @@ private slots:
         QTest::addColumn<QString>("method");
         QTest::addColumn<QByteArray>("params");
         QTest::addColumn<QByteArray>("answer");
+        // clang-format off
         QTest::newRow("logout") << "qvdApplicationLogout"
                                 << QByteArray(R"({"sips":["101"],"projectId":1001})")
                                 << QByteArray(R"({"jsonrpc":"2.0","result":{"logout":true},"id":"1"})");
@@ -341,6 +343,7 @@ private slots:
             << "checkProjectStatusAndIsTbxEnabled" << QByteArray(R"({"sipName":"101","projectId":"4242"})")
             << QByteArray(
                    R"({"jsonrpc":"2.0","error":{"code":-32000,"message":"Project not found"},"id":"1"})");
+        // clang-format on
     }
     void methodAnswers() {
         QFETCH(QString, method);
@@ -357,6 +360,7 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("code");
         QTest::addColumn<bool>("idKept");
+        // clang-format off
         QTest::newRow("malformed JSON")
             << softdesk << QByteArray(R"({"id":"1","jsonrpc":"2.0",)") << -32700 << false;
         QTest::newRow("not UTF-8") << softdesk << QByteArray("{\"id\":\"1\",\"method\":\"\xff\xfe\"}")
@@ -411,6 +415,7 @@ private slots:
             << LocalServiceProcess::envelope(
                    "catchTbxSipStatus", Json{{"projectId", "1001"}, {"sip", "101"}, {"tbxOffline", "true"}})
             << -32602 << true;
+        // clang-format on
     }
     void badRequestsGetJsonRpcErrors() {
         QFETCH(QString, path);

@@ -3,14 +3,14 @@
 // and resume, and an end that leaves no session or thread behind. Runs in a
 // private network namespace (Kamailio's ports are fixed).
 
-#include "support/audio_probe.h"
 #include "media/gst_support.h"
 #include "media/webrtc_session.h"
 #include "media/webrtc_session_factory.h"
+#include "sip/user_agent.h"
+#include "support/audio_probe.h"
+#include "support/demo_accounts.h"
 #include "support/kamailio_rig.h"
 #include "support/recording_listener.h"
-#include "sip/user_agent.h"
-#include "support/demo_accounts.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,8 +39,7 @@ public:
         auto* s = static_cast<WebRtcSession*>(session.get());
         sessions << QPointer<WebRtcSession>(s);
         QObject::connect(s, &WebRtcSession::firstAudioDecoded, s, [this] {
-            if (clock && firstAudioMs < 0)
-                firstAudioMs = clock->elapsed();
+            if (clock && firstAudioMs < 0) firstAudioMs = clock->elapsed();
         });
         return session;
     }
@@ -117,8 +116,7 @@ private slots:
             a.media.clock = b.media.clock = &clock;
             qint64 confirmedMs = -1;
             a.listener.onCall = [&](Call*, const CallState& state) {
-                if (state.state == CallStateKind::Confirmed && confirmedMs < 0)
-                    confirmedMs = clock.elapsed();
+                if (state.state == CallStateKind::Confirmed && confirmedMs < 0) confirmedMs = clock.elapsed();
             };
             clock.start();
             QPointer<Call> call = a.ua.call(QStringLiteral("102"), a.ua.callOptions());

@@ -5,12 +5,12 @@
 #include "data_providers/events_data_providers/desktop_events_data_provider.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
-#include "support/local_service_process.h"
 #include "repositories/clients_on_site_repository.h"
 #include "repositories/contact_book_repository.h"
 #include "repositories/scout_info_repository.h"
 #include "services/storage/preferences_local_storage.h"
 #include "support/await.h"
+#include "support/local_service_process.h"
 #include "support/test_main.h"
 
 #include <QTemporaryDir>
@@ -52,12 +52,15 @@ QString header(const Json& recorded, const char* name) {
     return "<none>";
 }
 
-QString text(const Json& recorded, const char* key) { return QString::fromStdString(recorded.value(key, std::string())); }
+QString text(const Json& recorded, const char* key) {
+    return QString::fromStdString(recorded.value(key, std::string()));
+}
 
 std::unique_ptr<ApiClient> quickClient() {
     auto client = std::make_unique<ApiClient>();
     // No back-off waits between the failures the tests provoke.
-    client->setBackoff([](int lo, int) { return lo; }, [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
+    client->setBackoff([](int lo, int) { return lo; },
+                       [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
     return client;
 }
 
@@ -86,13 +89,14 @@ struct Rig {
     std::unique_ptr<ContactBookRepository> contactBook() {
         return std::make_unique<ContactBookRepository>(
             &users, std::make_unique<EmployeesAPIDataProvider>(quickClient(), url("/api/v3")),
-            std::make_unique<DepartmentsDataProvider>(quickClient(), url("/api/v3")), miniCrm(), clock(), clock());
+            std::make_unique<DepartmentsDataProvider>(quickClient(), url("/api/v3")), miniCrm(), clock(),
+            clock());
     }
     std::unique_ptr<ScoutInfoRepository> scoutInfo() {
         return std::make_unique<ScoutInfoRepository>(
             &users, &settings,
-            std::make_unique<ScoutInfoAPIDataProvider>(quickClient(), url("/api/analytics"), url("/api/platform"),
-                                                       "http://127.0.0.1/reports/"),
+            std::make_unique<ScoutInfoAPIDataProvider>(quickClient(), url("/api/analytics"),
+                                                       url("/api/platform"), "http://127.0.0.1/reports/"),
             miniCrm(), clock());
     }
     Json requests(const QString& path) const { return service.requests({}, path); }
@@ -154,7 +158,8 @@ private slots:
 
         const Json login = rig.requests("/minicrm/login");
         QCOMPARE(login.size(), std::size_t(1));
-        QCOMPARE(LocalServiceProcess::bodyOf(login[0]), QByteArray(R"({"id":"7001","apitoken":"demo-crm-token-1001"})"));
+        QCOMPARE(LocalServiceProcess::bodyOf(login[0]),
+                 QByteArray(R"({"id":"7001","apitoken":"demo-crm-token-1001"})"));
         QCOMPARE(header(login[0], "Authorization"), QString("<none>"));
         const Json list = rig.requests("/minicrm/contacts");
         QCOMPARE(text(list[0], "query"), QString("itemsPerPage=50&page=1"));
@@ -165,10 +170,12 @@ private slots:
     void tokenRenewedByItsExpiry_data() {
         QTest::addColumn<int>("secondsLeft");  // 0: an expiry that cannot be read
         QTest::addColumn<bool>("login");
+        // clang-format off
         QTest::newRow("61 s left") << 61 << false;
         QTest::newRow("59 s left") << 59 << true;
         QTest::newRow("expired") << -10 << true;
         QTest::newRow("unreadable expiry") << 0 << true;
+        // clang-format on
     }
     void tokenRenewedByItsExpiry() {
         QFETCH(int, secondsLeft);
@@ -177,7 +184,8 @@ private slots:
         MiniCrmRepository repo(&rig.users, rig.miniCrm(), rig.clock());
         test::await(repo.getAccess());  // a token the service knows
         const QString token = rig.users.getUser()->miniCrmAccess->token;
-        rig.setAccess(token, secondsLeft ? rig.now.addSecs(secondsLeft).toString("yyyy-MM-dd HH:mm:ss") : "soon");
+        rig.setAccess(token,
+                      secondsLeft ? rig.now.addSecs(secondsLeft).toString("yyyy-MM-dd HH:mm:ss") : "soon");
         // No reset here: it would make the service forget the token.
         const std::size_t logins = rig.requests("/minicrm/login").size();
         test::await(repo.getClientsList(""));
@@ -212,8 +220,10 @@ private slots:
 
     void tokenWriteBackRespectsWhoIsSignedIn_data() {
         QTest::addColumn<bool>("anotherUser");
+        // clang-format off
         QTest::newRow("signed out during the login") << false;
         QTest::newRow("another user signed in") << true;
+        // clang-format on
     }
     void tokenWriteBackRespectsWhoIsSignedIn() {
         QFETCH(bool, anotherUser);
@@ -257,7 +267,8 @@ private slots:
             QVERIFY(header(request, "Authorization") != "Bearer " + firstToken);
             QCOMPARE(header(request, "x-project-id"), QString("1003"));
         }
-        for (const Json& request : rig.requests("/api/v3")) QCOMPARE(header(request, "auth-key"), QString("demo-key-1003"));
+        for (const Json& request : rig.requests("/api/v3"))
+            QCOMPARE(header(request, "auth-key"), QString("demo-key-1003"));
 
         // With a CRM integration the lookup goes to the platform with the new
         // user's key, not the one the earlier site-data query left.
@@ -265,7 +276,8 @@ private slots:
         second2.crmIntegrationExists = true;
         rig.users.setUser(second2);
         test::await(scout->getCallerDataFromCRM("380505550000"));
-        QCOMPARE(header(rig.service.requests("getCallerDataFromCRM").at(0), "apikey"), QString("demo-key-1003"));
+        QCOMPARE(header(rig.service.requests("getCallerDataFromCRM").at(0), "apikey"),
+                 QString("demo-key-1003"));
         // No request since the change carries anything of the first user.
         for (const Json& request : rig.service.requests()) {
             for (const Json& pair : request.at("headers")) {
@@ -280,9 +292,9 @@ private slots:
     void cachesBelongToTheSignedInUser() {
         Rig rig;
         auto book = rig.contactBook();
-        ClientsOnSiteRepository visitors(&rig.users,
-                                         std::make_unique<ClientsOnSiteDataProvider>(quickClient(), rig.url("/api/platform")),
-                                         rig.clock());
+        ClientsOnSiteRepository visitors(
+            &rig.users, std::make_unique<ClientsOnSiteDataProvider>(quickClient(), rig.url("/api/platform")),
+            rig.clock());
         const ContactBookPtr first = test::await(book->getCachedContactBookData());
         QCOMPARE(test::await(visitors.getCachedClientsOnSite()).size(), std::size_t(3));
         rig.users.setUser(demoUser(7002, 1003));  // within the 5 s
@@ -325,7 +337,9 @@ private slots:
         QTest::addColumn<int>("total");     // -1: no "hydra:totalItems"
         QTest::addColumn<int>("current");   // 0: the answer is refused
         QTest::addColumn<int>("next");
-        const QString full = R"({"@id":"/minicrm/contacts?itemsPerPage=50&page=2","hydra:next":"/minicrm/contacts?itemsPerPage=50&page=3"})";
+        const QString full =
+            R"({"@id":"/minicrm/contacts?itemsPerPage=50&page=2","hydra:next":"/minicrm/contacts?itemsPerPage=50&page=3"})";
+        // clang-format off
         QTest::newRow("full page, next 3") << 50 << full << 160 << 2 << 3;
         QTest::newRow("49: the requested page, no next")
             << 49 << R"({"@id":"/minicrm/contacts?page=7","hydra:next":"/minicrm/contacts?page=8"})" << 149 << 2 << 2;
@@ -335,6 +349,7 @@ private slots:
         QTest::newRow("no totalItems") << 0 << "{}" << -1 << 2 << 2;
         QTest::newRow("no hydra:view") << 3 << "-" << 3 << 0 << 0;
         QTest::newRow("page not a number") << 50 << R"({"@id":"/minicrm/contacts?page=two"})" << 160 << 0 << 0;
+        // clang-format on
     }
     void clientPagesFromHydraCollections() {
         QFETCH(int, members);
@@ -390,17 +405,20 @@ private slots:
         email.name = "work";
         email.isNew = true;
         email.controller->text = "mark@levy.example";
-        const Client saved = test::await(repo.saveClient({phone, email}, levy.id, "Mark Levy", levy.contactDirections.others));
+        const Client saved =
+            test::await(repo.saveClient({phone, email}, levy.id, "Mark Levy", levy.contactDirections.others));
 
         const Json put = rig.requests("/minicrm/contacts/304").back();
         QCOMPARE(text(put, "method"), QString("PUT"));
         QCOMPARE(header(put, "Content-Type"), QString("application/ld+json"));
-        QCOMPARE(LocalServiceProcess::bodyOf(put),
-                 QByteArray(R"({"fullName":"Mark Levy","contactDirections":[)"
-                            R"({"value":"380672223345","@id":"/minicrm/contact_directions/7"},)"
-                            R"({"value":"mark@levy.example","name":"work","@type":"ContactDirections","type":"email"},)"
-                            R"({"@id":"/minicrm/contact_directions/8"},{"@id":"/minicrm/contact_directions/9"}],)"
-                            R"("projectId":1001})"));
+        QCOMPARE(
+            LocalServiceProcess::bodyOf(put),
+            QByteArray(
+                R"({"fullName":"Mark Levy","contactDirections":[)"
+                R"({"value":"380672223345","@id":"/minicrm/contact_directions/7"},)"
+                R"({"value":"mark@levy.example","name":"work","@type":"ContactDirections","type":"email"},)"
+                R"({"@id":"/minicrm/contact_directions/8"},{"@id":"/minicrm/contact_directions/9"}],)"
+                R"("projectId":1001})"));
         QCOMPARE(saved.contactDirections.phones.at(0).value, QString("380672223345"));
         QCOMPARE(saved.contactDirections.emails.size(), std::size_t(1));
         QVERIFY(saved.contactDirections.others == levy.contactDirections.others);
@@ -415,8 +433,9 @@ private slots:
         QVERIFY(created.id.has_value());
         const Json post = rig.requests("/minicrm/contacts").back();
         QCOMPARE(LocalServiceProcess::bodyOf(post),
-                 QByteArray(R"({"fullName":"New client","contactDirections":[{"value":"380441112233","name":"work",)"
-                            R"("@type":"ContactDirections","type":"phone"}],"projectId":1001})"));
+                 QByteArray(
+                     R"({"fullName":"New client","contactDirections":[{"value":"380441112233","name":"work",)"
+                     R"("@type":"ContactDirections","type":"phone"}],"projectId":1001})"));
         test::await(repo.getClientById(QString::number(*created.id)));
         QCOMPARE(header(rig.service.requests().back(), "Content-Type"), QString("application/ld+json"));
     }
@@ -432,7 +451,8 @@ private slots:
             test::await(book->removeClientContact(305));
             QFAIL("the refused removal succeeded");
         } catch (const ErrorResponse& refusal) {
-            QCOMPARE(refusal.message(), QString("The contact is linked to an open deal and cannot be deleted"));
+            QCOMPARE(refusal.message(),
+                     QString("The contact is linked to an open deal and cannot be deleted"));
         }
         QCOMPARE(test::await(book->getContactBookData())->clientsData.totalItems, 59);
     }
@@ -442,20 +462,23 @@ private slots:
         auto repo = rig.contactBook();
         const ContactBookPtr first = test::await(repo->getContactBookData());
         QStringList staff;
-        for (const Employee& e : first->employees) staff << e.staffId;
+        for (const Employee& e : first->employees)
+            staff << e.staffId;
         QCOMPARE(staff, (QStringList{"3101", "3105", "3106", "3107"}));  // the signed-in user first
         QVERIFY(first->employees[0].isCurrentUser);
         QCOMPARE(first->departments.size(), std::size_t(2));
         QCOMPARE(first->clientsData.clients.size(), std::size_t(50));
 
         const Json staffCall = rig.service.requests("getProjectStaffList").at(0);
-        QCOMPARE(LocalServiceProcess::bodyOf(staffCall),
-                 QByteArray(R"({"id":"1","jsonrpc":"2.0","method":"getProjectStaffList","params":{"projectId":1001,"sip":"101"}})"));
+        QCOMPARE(
+            LocalServiceProcess::bodyOf(staffCall),
+            QByteArray(
+                R"({"id":"1","jsonrpc":"2.0","method":"getProjectStaffList","params":{"projectId":1001,"sip":"101"}})"));
         QCOMPARE(header(staffCall, "auth-key"), QString("demo-key-1001"));
 
         rig.service.reset();
-        const ContactBookPtr more =
-            test::await(repo->getContactBookData("", 2, first->clientsData, first->departments, first->employees));
+        const ContactBookPtr more = test::await(
+            repo->getContactBookData("", 2, first->clientsData, first->departments, first->employees));
         QCOMPARE(more->clientsData.clients.size(), std::size_t(60));
         QCOMPARE(more->clientsData.currentPage, 2);
         QCOMPARE(more->clientsData.nextPage, 2);
@@ -473,7 +496,8 @@ private slots:
     void contactBookFailsWithAnyRequest() {
         Rig rig;
         auto repo = rig.contactBook();
-        rig.service.failNext({{"method", "getDepartments"}, {"rpcError", {{"code", -32000}, {"message", "No access"}}}});
+        rig.service.failNext(
+            {{"method", "getDepartments"}, {"rpcError", {{"code", -32000}, {"message", "No access"}}}});
         try {
             test::await(repo->getContactBookData());
             QFAIL("the book loaded");
@@ -491,14 +515,16 @@ private slots:
         std::vector<ContactBookPtr> deferred;
         auto onDone = [&deferred](const ContactBookPtr& book) { deferred.push_back(book); };
 
-        const ContactBookPtr stored = test::await(repo->getCachedContactBookData("", 1, std::nullopt, onDone));
+        const ContactBookPtr stored =
+            test::await(repo->getCachedContactBookData("", 1, std::nullopt, onDone));
         QCOMPARE(staffCalls(), std::size_t(1));
         rig.now = rig.now.addSecs(3);
         QCOMPARE(test::await(repo->getCachedContactBookData("", 1, std::nullopt, onDone)), stored);
         QCOMPARE(staffCalls(), std::size_t(1));
 
         // A search or a further page goes to the server and is not cached.
-        const ContactBookPtr searched = test::await(repo->getCachedContactBookData("Olena", 1, std::nullopt, onDone));
+        const ContactBookPtr searched =
+            test::await(repo->getCachedContactBookData("Olena", 1, std::nullopt, onDone));
         QCOMPARE(searched->clientsData.clients.size(), std::size_t(1));
         test::await(repo->getCachedContactBookData("", 2, stored->clientsData, onDone));
         QCOMPARE(staffCalls(), std::size_t(3));
@@ -506,7 +532,8 @@ private slots:
         // Stale: a search still goes straight to the server; it starts no
         // background refresh and its callback never gets a book.
         rig.now = rig.now.addSecs(3);
-        QCOMPARE(test::await(repo->getCachedContactBookData("Olena", 1, std::nullopt, onDone))->clientsData.clients.size(),
+        QCOMPARE(test::await(repo->getCachedContactBookData("Olena", 1, std::nullopt, onDone))
+                     ->clientsData.clients.size(),
                  std::size_t(1));
         QCOMPARE(staffCalls(), std::size_t(4));
         QTest::qWait(50);
@@ -539,22 +566,27 @@ private slots:
 
     void clientsOnSite() {
         Rig rig;
-        ClientsOnSiteRepository repo(&rig.users,
-                                     std::make_unique<ClientsOnSiteDataProvider>(quickClient(), rig.url("/api/platform")),
-                                     rig.clock());
+        ClientsOnSiteRepository repo(
+            &rig.users, std::make_unique<ClientsOnSiteDataProvider>(quickClient(), rig.url("/api/platform")),
+            rig.clock());
         std::vector<std::vector<ClientOnSite>> deferred;
-        const auto visitors = test::await(repo.getCachedClientsOnSite([&](const auto& list) { deferred.push_back(list); }));
+        const auto visitors =
+            test::await(repo.getCachedClientsOnSite([&](const auto& list) { deferred.push_back(list); }));
         QCOMPARE(visitors.size(), std::size_t(3));
         QCOMPARE(visitors[0].clientId, QString("GA1.2.5501.1"));
         QCOMPARE(visitors[1].name, QString("Sofia Bondar"));  // "fio" null: "fullName"
         QCOMPARE(visitors[2].name, QString(""));
-        QCOMPARE(LocalServiceProcess::bodyOf(rig.service.requests("getRealtimeUsers").at(0)),
-                 QByteArray(R"({"id":"1","jsonrpc":"2.0","method":"getRealtimeUsers","params":{"projectId":1001}})"));
+        QCOMPARE(
+            LocalServiceProcess::bodyOf(rig.service.requests("getRealtimeUsers").at(0)),
+            QByteArray(
+                R"({"id":"1","jsonrpc":"2.0","method":"getRealtimeUsers","params":{"projectId":1001}})"));
         rig.now = rig.now.addSecs(4);
         test::await(repo.getCachedClientsOnSite());
         QCOMPARE(rig.service.requests("getRealtimeUsers").size(), std::size_t(1));
         rig.now = rig.now.addSecs(2);
-        QCOMPARE(test::await(repo.getCachedClientsOnSite([&](const auto& list) { deferred.push_back(list); })), visitors);
+        QCOMPARE(
+            test::await(repo.getCachedClientsOnSite([&](const auto& list) { deferred.push_back(list); })),
+            visitors);
         QTRY_COMPARE(deferred.size(), std::size_t(1));
 
         // An empty "result" is no visitor, not a failure.
@@ -575,14 +607,17 @@ private slots:
                  QString("http://127.0.0.1/reports/call_log/1001/client-card?uniqueId=1765800000.17"
                          "&linkedId=1765800000.17&clientId=GA1.2.5501.1"));
         const Json sent = rig.service.requests("getQvdScoutData").at(0);
-        QCOMPARE(LocalServiceProcess::bodyOf(sent),
-                 QByteArray(R"({"id":"999","jsonrpc":"2.0","method":"getQvdScoutData","params":{"projectId":"1001",)"
-                            R"("clientId":"GA1.2.5501.1","periodInDays":"7","allSessionsLimit":"10","allSessionsOffset":0}})"));
+        QCOMPARE(
+            LocalServiceProcess::bodyOf(sent),
+            QByteArray(
+                R"({"id":"999","jsonrpc":"2.0","method":"getQvdScoutData","params":{"projectId":"1001",)"
+                R"("clientId":"GA1.2.5501.1","periodInDays":"7","allSessionsLimit":"10","allSessionsOffset":0}})"));
         QCOMPARE(header(sent, "apikey"), QString("demo-key-1001"));
 
         // 32404: nothing to show; the same digits negative are a failure.
         QVERIFY(test::await(repo->getQVDScoutInfo("GA1.2.0000.0")).isEmptyData());
-        rig.service.failNext({{"method", "getQvdScoutData"}, {"rpcError", {{"code", -32404}, {"message", "Broken"}}}});
+        rig.service.failNext(
+            {{"method", "getQvdScoutData"}, {"rpcError", {{"code", -32404}, {"message", "Broken"}}}});
         try {
             test::await(repo->getQVDScoutInfo("GA1.2.5501.1"));
             QFAIL("no failure");
@@ -596,12 +631,14 @@ private slots:
         QTest::addColumn<QString>("leadId");
         QTest::addColumn<QString>("params");
         QTest::addColumn<bool>("found");
+        // clang-format off
         QTest::newRow("number cleared") << "+380 (44) 123-45-67" << ""
                                         << R"({"projectId":"1001","callerId":"380441234567","leadId":"","contactId":""})" << true;
         QTest::newRow("by lead id") << "+380 (44) 123-45-67" << "L-77"
                                     << R"({"projectId":"1001","callerId":null,"leadId":"L-77","contactId":""})" << true;
         QTest::newRow("SIP name as it stands") << "sales.manager" << ""
                                                << R"({"projectId":"1001","callerId":"sales.manager","leadId":"","contactId":""})" << false;
+        // clang-format on
     }
     void crmCardFromTheIntegration() {
         QFETCH(QString, number);
@@ -613,8 +650,8 @@ private slots:
         user.crmIntegrationExists = true;
         rig.users.setUser(user);
         auto repo = rig.scoutInfo();
-        const CRMCallData card = test::await(
-            repo->getCallerDataFromCRM(number, QString("301"), leadId.isEmpty() ? std::nullopt : std::optional(leadId)));
+        const CRMCallData card = test::await(repo->getCallerDataFromCRM(
+            number, QString("301"), leadId.isEmpty() ? std::nullopt : std::optional(leadId)));
         QCOMPARE(card.id.has_value(), found);
         if (found) QCOMPARE(card.getClientName(), std::optional<QString>("Olena Kovalenko"));
         const Json sent = rig.service.requests("getCallerDataFromCRM").at(0);
@@ -645,7 +682,8 @@ private slots:
     // and on to what their handlers do with them (the shell, the caller-information panels).
     void serverEventsReachTheirHandlers() {
         Rig rig;
-        DesktopEventsDataProvider events(rig.service.wsUrl("/ws/notify").toString(), rig.service.wsUrl("/ws/chat").toString());
+        DesktopEventsDataProvider events(rig.service.wsUrl("/ws/notify").toString(),
+                                         rig.service.wsUrl("/ws/chat").toString());
         auto listener = std::make_shared<EventsListener>();
         QStringList live;
         std::vector<std::pair<QString, Json>> crm;
@@ -658,7 +696,9 @@ private slots:
         test::await(events.connect());
         QVERIFY(rig.service.waitForSockets(1));
         auto demo = [&](const char* name) {
-            return rig.service.control("POST", "/control/events", Json{{"channel", "notify"}, {"id", "1001"}, {"demo", name}})
+            return rig.service
+                .control("POST", "/control/events",
+                         Json{{"channel", "notify"}, {"id", "1001"}, {"demo", name}})
                 .json()
                 .value("delivered", -1);
         };
@@ -682,7 +722,8 @@ private slots:
         // the client back as read: every direction and organisation is kept.
         MiniCrmRepository repo(&rig.users, rig.miniCrm(), rig.clock());
         const Client olena = test::await(repo.getClientById("301"));
-        const Client saved = test::await(repo.saveClient(rowsOf(olena), olena.id, "Olena Shevchenko", olena.contactDirections.others));
+        const Client saved = test::await(
+            repo.saveClient(rowsOf(olena), olena.id, "Olena Shevchenko", olena.contactDirections.others));
         QCOMPARE(saved.fullName, QString("Olena Shevchenko"));
         QVERIFY(saved.contactDirections == olena.contactDirections);
         QVERIFY(saved.organizations == olena.organizations);

@@ -1,18 +1,18 @@
 // The foundation service calls and the repositories that make them.
-#include "support/http_fixture.h"
-#include "support/memory_storage.h"
 #include "base/app_version.h"
 #include "base/type_name.h"
 #include "data_providers/api_data_providers/client_ip_data_provider.h"
 #include "data_providers/store_data_providers/app_info_data_provider.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
-#include "support/local_service_process.h"
 #include "repositories/settings_repository.h"
 #include "repositories/user_repository.h"
 #include "repositories/version_repository.h"
 #include "support/await.h"
+#include "support/http_fixture.h"
+#include "support/local_service_process.h"
 #include "support/log_capture.h"
+#include "support/memory_storage.h"
 #include "support/test_main.h"
 
 #include <QTest>
@@ -70,12 +70,14 @@ private slots:
     void clientIp_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("expected");
+        // clang-format off
         QTest::newRow("two addresses") << QByteArray(R"({"result":"203.0.113.5, 198.51.100.7"})") << "203.0.113.5";
         QTest::newRow("one address") << QByteArray(R"({"result":"203.0.113.9"})") << "203.0.113.9";
         QTest::newRow("null") << QByteArray(R"({"result":null})") << "absent";
         QTest::newRow("no result") << QByteArray(R"({"id":"1"})") << "absent";
         QTest::newRow("not a text") << QByteArray(R"({"result":5})") << "UnableToProcess:Unable to process the data";
         QTest::newRow("rpc error") << QByteArray(R"({"error":{"code":1,"message":"Denied"}})") << "ErrorResponse:Denied";
+        // clang-format on
     }
     void clientIp() {
         QFETCH(QByteArray, answer);
@@ -84,11 +86,10 @@ private slots:
         server.pushJson(answer);
         ClientIpDataProvider provider(quietClient(), server.url());
         QString got;
-        const QString failure = thrown([&] {
-            got = test::await(ipText(provider));
-        });
+        const QString failure = thrown([&] { got = test::await(ipText(provider)); });
         QCOMPARE(failure == "nothing" ? got : failure, expected);
-        QCOMPARE(server.requests()[0].body, QByteArray(R"({"id":"1","jsonrpc":"2.0","method":"getClientIP","params":{}})"));
+        QCOMPARE(server.requests()[0].body,
+                 QByteArray(R"({"id":"1","jsonrpc":"2.0","method":"getClientIP","params":{}})"));
     }
 
     void clientIpFailureIsLoggedAndMapped() {
@@ -96,17 +97,20 @@ private slots:
         server.pushJson("{}", 500);
         ClientIpDataProvider provider(quietClient(), server.url());
         test::LogCapture logs;
-        QCOMPARE(thrown([&] { test::await(ipText(provider)); }), QString("InternalServerError:Internal Server Error"));
+        QCOMPARE(thrown([&] { test::await(ipText(provider)); }),
+                 QString("InternalServerError:Internal Server Error"));
         QCOMPARE(logs.linesMatching("[E] ClientIpDataProvider:getClientIP").size(), 1);
     }
 
     void tbxPresenceReport_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("sent");
+        // clang-format off
         QTest::newRow("online") << int(AppStatus::online)
                                 << QByteArray(R"({"projectId":"1234","sip":"101","tbxOffline":false})");
         QTest::newRow("dnd 1h") << int(AppStatus::dnd1h) << QByteArray(R"({"projectId":"1234","sip":"101","tbxOffline":true})");
         QTest::newRow("dnd") << int(AppStatus::dnd) << QByteArray(R"({"projectId":"1234","sip":"101","tbxOffline":true})");
+        // clang-format on
     }
     void tbxPresenceReport() {
         QFETCH(int, status);
@@ -122,7 +126,8 @@ private slots:
         repository.sendTbxSipStatus();  // not waited for
         QTRY_COMPARE(server.requests().size(), 1);
         QCOMPARE(params(server.requests()[0]), sent);
-        QVERIFY(Json::parse(server.requests()[0].body.toStdString()).at("method") == Json("catchTbxSipStatus"));
+        QVERIFY(Json::parse(server.requests()[0].body.toStdString()).at("method") ==
+                Json("catchTbxSipStatus"));
     }
 
     void tbxResultAndFailures() {
@@ -149,10 +154,12 @@ private slots:
     void settingsUpload_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("expected");
+        // clang-format off
         QTest::newRow("saved") << QByteArray(R"({"result":true})") << "true";
         QTest::newRow("refused") << QByteArray(R"({"result":false})") << "false";
         QTest::newRow("result not a flag") << QByteArray(R"({"result":"ok"})") << "absent";
         QTest::newRow("rpc error") << QByteArray(R"({"error":{"code":3,"message":"User not found"}})") << "absent";
+        // clang-format on
     }
     void settingsUpload() {
         QFETCH(QByteArray, answer);
@@ -167,18 +174,20 @@ private slots:
         settings.applicationSettings.lang = "pl";
         settings.applicationSettings.appWidth = 480.0;
         settingsStore.setSettings(settings);
-        SettingsRepository repository(&settingsStore, &users,
-                                      std::make_unique<CloudSettingsDataProvider>(quietClient(), server.url()));
+        SettingsRepository repository(
+            &settingsStore, &users, std::make_unique<CloudSettingsDataProvider>(quietClient(), server.url()));
         const std::optional<bool> saved = test::await(repository.saveSettingsToCloud());
         QCOMPARE(saved ? QString(*saved ? "true" : "false") : QString("absent"), expected);
         const Json sent = Json::parse(server.requests()[0].body.toStdString());
         QVERIFY(sent.at("method") == Json("saveSettings"));
         const Json& p = sent.at("params");
-        QCOMPARE(QByteArray::fromStdString(Json::array({p.at("login"), p.at("platform"), p.at("lang")}).dump()),
-                 QByteArray(R"(["ann@example.test","linux","pl"])"));
+        QCOMPARE(
+            QByteArray::fromStdString(Json::array({p.at("login"), p.at("platform"), p.at("lang")}).dump()),
+            QByteArray(R"(["ann@example.test","linux","pl"])"));
         QCOMPARE(QStringList({"login", "platform", "settings", "lang"}).size(), int(p.size()));
         QCOMPARE(QString::fromStdString(p.at("settings").get<std::string>()), settings.toBase64());
-        QVERIFY(QByteArray::fromBase64(QByteArray::fromStdString(p.at("settings").get<std::string>())).contains("\"appWidth\":480.0"));
+        QVERIFY(QByteArray::fromBase64(QByteArray::fromStdString(p.at("settings").get<std::string>()))
+                    .contains("\"appWidth\":480.0"));
     }
 
     void settingsRepositoryLocalRules() {
@@ -207,12 +216,14 @@ private slots:
     void versionCheck_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("expected");
+        // clang-format off
         QTest::newRow("up to date") << QByteArray(R"({"result":false})") << "none";
         QTest::newRow("block") << QByteArray(R"({"result":{"severity":"block","version":"9.0.0"}})") << "block";
         QTest::newRow("minor") << QByteArray(R"({"result":{"severity":"minor"}})") << "minor";
         QTest::newRow("true is a failure") << QByteArray(R"({"result":true})")
                                            << "UnableToProcess:Unable to process the data";
         QTest::newRow("http 500") << QByteArray("500") << "InternalServerError:Internal Server Error";
+        // clang-format on
     }
     void versionCheck() {
         QFETCH(QByteArray, answer);
@@ -226,20 +237,23 @@ private slots:
         test::MemoryStorage storage;
         auto appInfo = std::make_unique<AppInfoDataProvider>(&storage);
         appInfo->setAppInfo(AppInfo{"Vexmoor Softdesk", "1.0.0", "main", "abc1234", "linux"});
-        VersionRepository repository(std::move(appInfo),
-                                     std::make_unique<QVDVersionAPIDataProvider>(quietClient(), server.url()));
+        VersionRepository repository(
+            std::move(appInfo), std::make_unique<QVDVersionAPIDataProvider>(quietClient(), server.url()));
         QString got;
         const QString failure = thrown([&] { got = test::await(repository.checkVersion()); });
         QCOMPARE(failure == "nothing" ? got : failure, expected);
-        QCOMPARE(params(server.requests()[0]),
-                 QByteArray(R"({"appName":"Vexmoor Softdesk","branchName":"main","version":"1.0.0","commitHash":"abc1234","platform":"linux"})"));
+        QCOMPARE(
+            params(server.requests()[0]),
+            QByteArray(
+                R"({"appName":"Vexmoor Softdesk","branchName":"main","version":"1.0.0","commitHash":"abc1234","platform":"linux"})"));
     }
 
     void versionCheckNeedsTheAppInfo() {
         test::MemoryStorage storage;
         test::HttpFixture server;
-        VersionRepository repository(std::make_unique<AppInfoDataProvider>(&storage),
-                                     std::make_unique<QVDVersionAPIDataProvider>(quietClient(), server.url()));
+        VersionRepository repository(
+            std::make_unique<AppInfoDataProvider>(&storage),
+            std::make_unique<QVDVersionAPIDataProvider>(quietClient(), server.url()));
         QVERIFY(thrown([&] { test::await(repository.checkVersion()); }).startsWith("std:"));
         QCOMPARE(server.requests().size(), 0);
     }
@@ -261,21 +275,26 @@ private slots:
         UserRepository userRepository(&users, std::make_unique<TBXAPIDataProvider>(quietClient(), api));
         userRepository.sendTbxSipStatus();
         QTRY_COMPARE(int(service.requests("catchTbxSipStatus").size()), 1);
-        QCOMPARE(LocalServiceProcess::bodyOf(service.requests("catchTbxSipStatus")[0]),
-                 QByteArray(R"({"id":"1","jsonrpc":"2.0","method":"catchTbxSipStatus","params":{"projectId":"1001","sip":"101","tbxOffline":true}})"));
+        QCOMPARE(
+            LocalServiceProcess::bodyOf(service.requests("catchTbxSipStatus")[0]),
+            QByteArray(
+                R"({"id":"1","jsonrpc":"2.0","method":"catchTbxSipStatus","params":{"projectId":"1001","sip":"101","tbxOffline":true}})"));
 
-        SettingsRepository settings(&settingsStore, &users, std::make_unique<CloudSettingsDataProvider>(quietClient(), api));
+        SettingsRepository settings(&settingsStore, &users,
+                                    std::make_unique<CloudSettingsDataProvider>(quietClient(), api));
         QCOMPARE(test::await(settings.saveSettingsToCloud()), std::optional<bool>(true));
 
         auto appInfo = std::make_unique<AppInfoDataProvider>(&storage);
         appInfo->setAppInfo(AppInfo{"Vexmoor Softdesk", "0.9.0", "main", "abc", "linux"});
-        VersionRepository version(std::move(appInfo), std::make_unique<QVDVersionAPIDataProvider>(quietClient(), api));
+        VersionRepository version(std::move(appInfo),
+                                  std::make_unique<QVDVersionAPIDataProvider>(quietClient(), api));
         QCOMPARE(test::await(version.checkVersion()), QString("minor"));
 
         // A failure the service is told to make reaches the caller as its class.
         QVERIFY(service.failNext({{"method", "getClientIP"}, {"httpStatus", 503}}));
         QCOMPARE(thrown([&] { test::await(ipText(ip)); }), QString("ServiceUnavailable:Service unavailable"));
-        QVERIFY(service.failNext({{"method", "checkVersion"}, {"rpcError", {{"code", -32000}, {"message", "Try later"}}}}));
+        QVERIFY(service.failNext(
+            {{"method", "checkVersion"}, {"rpcError", {{"code", -32000}, {"message", "Try later"}}}}));
         QCOMPARE(thrown([&] { test::await(version.checkVersion()); }), QString("ErrorResponse:Try later"));
     }
 };

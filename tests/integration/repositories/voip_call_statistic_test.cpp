@@ -2,10 +2,10 @@
 
 #include "base/app_version.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
-#include "support/local_service_process.h"
 #include "repositories/call_statistic_repository.h"
 #include "services/storage/preferences_local_storage.h"
 #include "support/await.h"
+#include "support/local_service_process.h"
 #include "support/test_main.h"
 
 #include <QTemporaryDir>
@@ -25,10 +25,12 @@ private slots:
     void report_data() {
         QTest::addColumn<QString>("result");  // empty: the service's own answer
         QTest::addColumn<bool>("expected");
+        // clang-format off
         QTest::newRow("OK") << "" << true;
         QTest::newRow("true") << "true" << false;
         QTest::newRow("lower-case ok") << "\"ok\"" << false;
         QTest::newRow("false") << "false" << false;
+        // clang-format on
     }
     void report() {
         QFETCH(QString, result);
@@ -43,11 +45,12 @@ private slots:
         users.setUser(user);
         _service.reset();
         if (!result.isEmpty()) {
-            QVERIFY(_service.failNext(
-                {{"method", "setSoftdeskCallStatisticsRedis"}, {"result", Json::parse(result.toStdString())}}));
+            QVERIFY(_service.failNext({{"method", "setSoftdeskCallStatisticsRedis"},
+                                       {"result", Json::parse(result.toStdString())}}));
         }
         CallStatisticRepository repo(
-            std::make_unique<CallStatisticDataProvider>(nullptr, _service.url("/api/softdesk").toString()), &users);
+            std::make_unique<CallStatisticDataProvider>(nullptr, _service.url("/api/softdesk").toString()),
+            &users);
         bool answer = false;
         try {
             answer = test::await(repo.setQVDCallStatisticRedis());
@@ -61,7 +64,8 @@ private slots:
         QCOMPARE(sent.size(), size_t(1));
         const QByteArray body = ::LocalServiceProcess::bodyOf(sent.at(0));
         const Recorded params = Recorded::parse(body.begin(), body.end()).at("params");
-        QCOMPARE(QString::fromStdString(params.dump()), QString(R"({"sip":"101","projectId":"1001","isQVDApp":true})"));
+        QCOMPARE(QString::fromStdString(params.dump()),
+                 QString(R"({"sip":"101","projectId":"1001","isQVDApp":true})"));
     }
 
     void failures() {
@@ -70,7 +74,8 @@ private slots:
         test::await(storage.init());
         UserDataProvider users(&storage);
         CallStatisticRepository repo(
-            std::make_unique<CallStatisticDataProvider>(nullptr, _service.url("/api/softdesk").toString()), &users);
+            std::make_unique<CallStatisticDataProvider>(nullptr, _service.url("/api/softdesk").toString()),
+            &users);
         _service.reset();
         QVERIFY_THROWS_EXCEPTION(std::exception, test::await(repo.setQVDCallStatisticRedis()));
         QCOMPARE(_service.requests("setSoftdeskCallStatisticsRedis").size(), size_t(0));

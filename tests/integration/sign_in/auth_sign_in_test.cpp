@@ -2,8 +2,8 @@
 // and the project-status check against the local service.
 #include "support/auth_fixture.h"
 
-#include "base/app_version.h"
 #include "app/deep_linking/app_deep_linking.h"
+#include "base/app_version.h"
 #include "bloc/authentication/authentication_bloc.h"
 #include "bloc/login/login_bloc.h"
 #include "env/env.h"
@@ -24,13 +24,15 @@ using Json = LocalServiceProcess::Json;
 namespace {
 QByteArray timedHash(const QByteArray& md5Input, const std::string& stamp) {
     const QByteArray md5 = QCryptographicHash::hash(md5Input, QCryptographicHash::Md5).toHex();
-    return QCryptographicHash::hash(md5 + QByteArray::fromStdString(stamp), QCryptographicHash::Sha256).toHex();
+    return QCryptographicHash::hash(md5 + QByteArray::fromStdString(stamp), QCryptographicHash::Sha256)
+        .toHex();
 }
 // Statuses compared by name.
 QString st(AuthenticationStatus s) { return toString(s); }
 QList<long long> ids(const QList<Account>& accounts) {
     QList<long long> out;
-    for (const Account& a : accounts) out << a.id;
+    for (const Account& a : accounts)
+        out << a.id;
     return out;
 }
 }  // namespace
@@ -57,14 +59,17 @@ private slots:
     void hashFormsOnTheWire_data() {
         QTest::addColumn<QString>("login");
         QTest::addColumn<bool>("sipForm");
+        // clang-format off
         QTest::newRow("SIP login") << "demouser" << true;
         QTest::newRow("e-mail") << "demo@softdesk.local" << false;
+        // clang-format on
     }
     void hashFormsOnTheWire() {
         QFETCH(QString, login);
         QFETCH(bool, sipForm);
         auto repository = _f->makeRepository();
-        const QList<Account> accounts = await(repository->login(login, "Softdesk-demo-1", LoginType::credentials));
+        const QList<Account> accounts =
+            await(repository->login(login, "Softdesk-demo-1", LoginType::credentials));
         // The server lists sales (1001) then support (1002); support sorts after sales and moves forward.
         QCOMPARE(ids(accounts), (QList<long long>{1002, 1001}));
         QVERIFY(_f->settings->getSettings().has_value());  // the defaults, stored after the check
@@ -79,21 +84,25 @@ private slots:
         QCOMPARE(getSips.size(), std::size_t(1));
         const Json p = test::paramsOf(getSips[0]);
         const std::string stamp = p.at("timestamp").get<std::string>();
-        const Json expected = {{"timestamp", stamp},
-                               {"loginType", "credentials"},
-                               {"data", {{"login", login.toStdString()}, {"password", timedHash(md5Input, stamp).toStdString()}}},
-                               {"platform", kPlatformName}};
+        const Json expected = {
+            {"timestamp", stamp},
+            {"loginType", "credentials"},
+            {"data",
+             {{"login", login.toStdString()}, {"password", timedHash(md5Input, stamp).toStdString()}}},
+            {"platform", kPlatformName}};
         QCOMPARE(QString::fromStdString(p.dump()), QString::fromStdString(expected.dump()));
 
         const Json authSips = _service.requests("qvdApplicationAuthSips");
         QCOMPARE(authSips.size(), std::size_t(1));
         const Json q = test::paramsOf(authSips[0]);
         const std::string stamp2 = q.at("timestamp").get<std::string>();
-        const Json expected2 = {{"timestamp", stamp2},
-                                {"loginType", "credentials"},
-                                {"sips", {"101"}},
-                                {"platform", kPlatformName},
-                                {"data", {{"login", login.toStdString()}, {"password", timedHash(md5Input, stamp2).toStdString()}}}};
+        const Json expected2 = {
+            {"timestamp", stamp2},
+            {"loginType", "credentials"},
+            {"sips", {"101"}},
+            {"platform", kPlatformName},
+            {"data",
+             {{"login", login.toStdString()}, {"password", timedHash(md5Input, stamp2).toStdString()}}}};
         QCOMPARE(QString::fromStdString(q.dump()), QString::fromStdString(expected2.dump()));
     }
 
@@ -151,13 +160,15 @@ private slots:
         QVERIFY(repository->checkUser());
         QVERIFY(!repository->checkUser());
         QTRY_VERIFY(!statuses.isEmpty());
-        QCOMPARE(st(statuses.takeFirst().at(0).value<AuthenticationStatus>()), st(AuthenticationStatus::authenticated));
+        QCOMPARE(st(statuses.takeFirst().at(0).value<AuthenticationStatus>()),
+                 st(AuthenticationStatus::authenticated));
         await(bloc.close());
     }
 
     void backgroundSignIn_data() {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<bool>("signedOut");
+        // clang-format off
         QTest::newRow("server error signs out")
             << R"({"method":"qvdApplicationGetSips","rpcError":{"code":-32000,"message":"Invalid login or password"}})"
             << true;
@@ -167,6 +178,7 @@ private slots:
                                                         << false;
         QTest::newRow("answer of the wrong shape keeps the session")
             << R"({"method":"qvdApplicationGetSips","result":{"x":1}})" << false;
+        // clang-format on
     }
     void backgroundSignIn() {
         QFETCH(QString, failure);
@@ -221,7 +233,8 @@ private slots:
         }
         _f->reopenStore();
         RepositoryProviders providers;
-        providers.add<AuthenticationRepository>("AuthenticationRepository", [this] { return _f->makeRepository(); });
+        providers.add<AuthenticationRepository>("AuthenticationRepository",
+                                                [this] { return _f->makeRepository(); });
         QvdApp app(&providers);
         app.setLoginDelayMs(1000);
         QVERIFY(app.authenticationBloc());
@@ -235,11 +248,13 @@ private slots:
     void forcedSignOutReachesLogin_data() {
         QTest::addColumn<bool>("conflict");
         QTest::addColumn<QString>("message");
+        // clang-format off
         QTest::newRow("signed in elsewhere")
             << true << "Your SIP account is logged in from another device. If it wasn’t you, contact ";
         QTest::newRow("project inactive") << false
                                           << "You cannot make or receive calls. The project is inactive. To "
                                              "activate, contact the project administrator or ";
+        // clang-format on
     }
     void forcedSignOutReachesLogin() {
         QFETCH(bool, conflict);
@@ -250,7 +265,8 @@ private slots:
         }
         _f->reopenStore();
         RepositoryProviders providers;
-        providers.add<AuthenticationRepository>("AuthenticationRepository", [this] { return _f->makeRepository(); });
+        providers.add<AuthenticationRepository>("AuthenticationRepository",
+                                                [this] { return _f->makeRepository(); });
         QvdApp app(&providers);
         app.setLoginDelayMs(50);
         QTRY_COMPARE(app.navigator()->currentRouteName(), QString("/core"));
@@ -260,7 +276,8 @@ private slots:
         QVERIFY(!_f->users->getUser());
         QTRY_COMPARE(app.navigator()->currentRouteName(), QString("/login"));
         QCOMPARE(st(app.authenticationBloc()->state().status),
-                 st(conflict ? AuthenticationStatus::conflictUnauthenticated : AuthenticationStatus::projectNoActive));
+                 st(conflict ? AuthenticationStatus::conflictUnauthenticated
+                             : AuthenticationStatus::projectNoActive));
         const auto args = app.navigator()->history().back().arguments.value<LoginRoutesArguments>();
         QCOMPARE(args.message, message);
         QCOMPARE(args.link, Env::support());
@@ -282,7 +299,8 @@ private slots:
         QVERIFY(!_f->users->getUser());
         QVERIFY(!_f->settings->getSettings());
         QTRY_COMPARE(statuses.size(), 3);  // authorization's and checkUser's, then the sign-out
-        QCOMPARE(st(statuses.at(2).at(0).value<AuthenticationStatus>()), st(AuthenticationStatus::unauthenticated));
+        QCOMPARE(st(statuses.at(2).at(0).value<AuthenticationStatus>()),
+                 st(AuthenticationStatus::unauthenticated));
     }
 
     void googleRoundTrip() {
@@ -360,8 +378,10 @@ private slots:
         QVERIFY(await(repository.getProjectStatusAndIsTbxEnabled()));
         const Json sent = _service.requests("checkProjectStatusAndIsTbxEnabled");
         QCOMPARE(sent.size(), std::size_t(1));
-        QCOMPARE(QString::fromStdString(test::paramsOf(sent[0]).dump()), QString(R"({"sipName":"101","projectId":"1001"})"));
-        QVERIFY(_service.failNext({{"method", "checkProjectStatusAndIsTbxEnabled"}, {"result", {{"newBilling", false}}}}));
+        QCOMPARE(QString::fromStdString(test::paramsOf(sent[0]).dump()),
+                 QString(R"({"sipName":"101","projectId":"1001"})"));
+        QVERIFY(_service.failNext(
+            {{"method", "checkProjectStatusAndIsTbxEnabled"}, {"result", {{"newBilling", false}}}}));
         QVERIFY(!await(repository.getProjectStatusAndIsTbxEnabled()));
         QVERIFY(_service.failNext({{"method", "checkProjectStatusAndIsTbxEnabled"},
                                    {"rpcError", {{"code", -32000}, {"message", "Project not found"}}}}));

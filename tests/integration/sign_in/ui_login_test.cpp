@@ -7,22 +7,22 @@
 // SOFTDESK_SCREENSHOTS_DIR set it also writes each state at both sizes as
 // PNG files (scripts/screenshots.sh).
 
-#include "base/app_version.h"
-#include "support/auth_fixture.h"
 #include "app/translations/app_translations.h"
 #include "app/window/app_window_manager.h"
+#include "base/app_version.h"
 #include "bloc/login/google_sign_in_button.h"
 #include "bloc/login/login_view.h"
 #include "bloc/login/sip_account_card.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
 #include "env/env.h"
-#include "support/local_service_process.h"
 #include "repositories/authentication_repository.h"
 #include "root/qvd_app.h"
 #include "root/repository_providers.h"
 #include "services/storage/preferences_local_storage.h"
+#include "support/auth_fixture.h"
 #include "support/await.h"
+#include "support/local_service_process.h"
 #include "support/test_main.h"
 #include "ui/buttons/custom_button.h"
 #include "ui/buttons/hyperlink_button.h"
@@ -150,8 +150,10 @@ private slots:
 
     void formLayout_data() {
         QTest::addColumn<QSize>("size");
+        // clang-format off
         QTest::newRow("320x568") << QSize(320, 568);
         QTest::newRow("600x800") << QSize(600, 800);
+        // clang-format on
     }
     void formLayout() {
         QFETCH(QSize, size);
@@ -165,8 +167,9 @@ private slots:
         QVERIFY(qAbs(inWindow(v->logo()).center().x() - size.width() / 2) <= 1);
 
         // Top to bottom: logo, username, password, the link, Login, Google, the privacy block.
-        const QList<QWidget*> order{v->logo(), v->usernameField(), v->passwordField(), v->forgotPasswordLink(),
-                                    v->loginButton(), v->googleButton(), v->loginPrivacyPolicy()};
+        const QList<QWidget*> order{
+            v->logo(),        v->usernameField(), v->passwordField(),     v->forgotPasswordLink(),
+            v->loginButton(), v->googleButton(),  v->loginPrivacyPolicy()};
         for (qsizetype i = 0; i < order.size(); ++i) {
             QWidget* part = order[i];
             QVERIFY2(part->isVisible(), qPrintable(part->objectName()));
@@ -210,7 +213,8 @@ private slots:
         // The privacy block's texts follow the window width.
         const auto labels = v->loginPrivacyPolicy()->findChildren<TrLabel*>();
         QVERIFY(!labels.isEmpty());
-        for (TrLabel* l : labels) QCOMPARE(px(l->font()), styles::getFontSizeSmall());
+        for (TrLabel* l : labels)
+            QCOMPARE(px(l->font()), styles::getFontSizeSmall());
         QCOMPARE(styles::getFontSizeSmall(), size.width() >= 400 ? 12.0 : 9.6);
         QVERIFY(!w->snackBar());
 
@@ -224,12 +228,14 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("usernameError");
         QTest::addColumn<QString>("passwordError");
+        // clang-format off
         QTest::newRow("short login") << "abcde" << "12345678" << "Username too short" << "";
         QTest::newRow("blank inside") << "demo user" << "12345678" << "Username contains invalid characters" << "";
         QTest::newRow("blanks around") << "  demouser  " << "12345678" << "" << "";
         QTest::newRow("one-letter label") << "demo@a.io" << "12345678" << "Username contains invalid characters" << "";
         QTest::newRow("three-letter label") << "demo@abc.io" << "12345678" << "" << "";
         QTest::newRow("short password") << "demouser" << "1234567" << "" << "Password too short";
+        // clang-format on
     }
     void inputTexts() {
         QFETCH(QString, username);
@@ -340,8 +346,10 @@ private slots:
 
     void accountChoice_data() {
         QTest::addColumn<QSize>("size");
+        // clang-format off
         QTest::newRow("320x568") << QSize(320, 568);
         QTest::newRow("600x800") << QSize(600, 800);
+        // clang-format on
     }
     void accountChoice() {
         QFETCH(QSize, size);
@@ -362,12 +370,14 @@ private slots:
 
         // The projects in the order of the check (support sorts before sales), one card per SIP login.
         QStringList hosts;
-        for (QLabel* h : v->projectHosts()) hosts << static_cast<ElidedLabel*>(h)->fullText();
+        for (QLabel* h : v->projectHosts())
+            hosts << static_cast<ElidedLabel*>(h)->fullText();
         QCOMPARE(hosts, (QStringList{"support.softdesk.local", "sales.softdesk.local"}));
         QCOMPARE(px(v->projectHosts().front()->font()), styles::getFontSizeLarge());
         QCOMPARE(v->projectHosts().front()->font().weight(), QFont::DemiBold);
         QStringList sips;
-        for (SipAccountCard* c : v->accountCards()) sips << c->sipName();
+        for (SipAccountCard* c : v->accountCards())
+            sips << c->sipName();
         QCOMPARE(sips, (QStringList{"103", "101", "102"}));
         for (SipAccountCard* c : v->accountCards()) {
             QVERIFY(c->isUsable());
@@ -427,7 +437,8 @@ private slots:
         // The departments under the host, joined, cut to the width.
         QCOMPARE(v->projectDepartments().size(), 1);
         auto* departments = static_cast<ElidedLabel*>(v->projectDepartments().front());
-        QCOMPARE(departments->fullText(), QString("Support line, Escalations with a very long department name"));
+        QCOMPARE(departments->fullText(),
+                 QString("Support line, Escalations with a very long department name"));
         QVERIFY(departments->text().endsWith(QChar(0x2026)));
         QCOMPARE(px(departments->font()), styles::getFontSizeSmall());
         QCOMPARE(v->noSipRows().size(), 1);
@@ -445,12 +456,13 @@ private slots:
         LoginView* v = w->view;
         signIn(v);
         QTRY_VERIFY_WITH_TIMEOUT(v->showsAccountForm(), 10000);
-        QVERIFY(_service.failNext(
-            {{"method", "qvdApplicationAuthSips"}, {"rpcError", {{"code", -32000}, {"message", "SIP account not found"}}}}));
+        QVERIFY(_service.failNext({{"method", "qvdApplicationAuthSips"},
+                                   {"rpcError", {{"code", -32000}, {"message", "SIP account not found"}}}}));
         QTest::mouseClick(card(v, "103"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(v->bloc()->state().formStatus, SubmissionStatus::failure, 10000);
         QVERIFY(!v->bloc()->state().loginAccountOption);  // cleared: another card can be tapped
-        QTRY_COMPARE(w->snackBar() ? w->snackBar()->spec().message : QString(), QString("Please provide correct account"));
+        QTRY_COMPARE(w->snackBar() ? w->snackBar()->spec().message : QString(),
+                     QString("Please provide correct account"));
         QCOMPARE(v->failureAlertsShown(), 1);
         QVERIFY(v->showsAccountForm());
         // The next tap is a new choice, not the old failure again.
@@ -546,7 +558,8 @@ private slots:
 
     void rootRouteShowsTheLoginPage() {
         RepositoryProviders providers;
-        providers.add<AuthenticationRepository>("AuthenticationRepository", [this] { return _f->makeRepository(); });
+        providers.add<AuthenticationRepository>("AuthenticationRepository",
+                                                [this] { return _f->makeRepository(); });
         QvdApp app(&providers);
         app.resize(320, 568);
         DisplayMetrics::instance().setWindow(&app);
@@ -579,7 +592,8 @@ private slots:
     void signOutReleasesTheWindowClose() {
         _f->signIn(*_repository);
         RepositoryProviders providers;
-        providers.add<AuthenticationRepository>("AuthenticationRepository", [this] { return _f->makeRepository(); });
+        providers.add<AuthenticationRepository>("AuthenticationRepository",
+                                                [this] { return _f->makeRepository(); });
         await(appWindowManager().ensureInitialized());
         QvdApp app(&providers);
         app.setLoginDelayMs(20);
@@ -614,7 +628,8 @@ private slots:
         auto save = [&](Window& w, const QString& name) {
             QTest::qWait(60);
             const QSize size = w.widget->size();
-            const QString file = QString("%1/%2_%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height());
+            const QString file =
+                QString("%1/%2_%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height());
             QVERIFY2(w.widget->grab().save(file), qPrintable(file));
         };
         const QList<Account> real = await(_repository->login(kLogin, kPassword, LoginType::credentials));
@@ -645,7 +660,8 @@ private slots:
             {
                 // The account form with a greyed project with departments and one without SIP logins.
                 Json answer = Json::array();
-                for (Account a : real) answer.push_back(a.toJson());
+                for (Account a : real)
+                    answer.push_back(a.toJson());
                 for (Account a : real) {
                     a.id += 10;
                     a.host = a.id == 1012 ? "archive.softdesk.local" : "lab.softdesk.local";

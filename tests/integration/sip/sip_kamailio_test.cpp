@@ -18,10 +18,8 @@ namespace {
 
 UaSettings accountSettings(const QString& login, bool secure, const QString& password = {}) {
     UaSettings s = softdesk::test::demoAccount(login, QStringLiteral("JsSIP L Softdesk 1.0.0 main abcdef1"));
-    if (!secure)
-        s.webSocketUrl = QStringLiteral("ws://127.0.0.1:5070");
-    if (!password.isEmpty())
-        s.password = password;
+    if (!secure) s.webSocketUrl = QStringLiteral("ws://127.0.0.1:5070");
+    if (!password.isEmpty()) s.password = password;
     s.iceServers = {{QStringLiteral("stun:127.0.0.1:3478"), {}, {}}};
     s.timers.reconnectMinMs = 100;
     s.timers.reconnectMaxMs = 300;
@@ -32,8 +30,7 @@ struct Agent {
     explicit Agent(const UaSettings& settings)
         : ua(media, [this](LogLevel, const QString& line) {
               logLines.append(line);
-              if (qEnvironmentVariableIsSet("SIP_TEST_LOG"))
-                  qDebug().noquote() << line;
+              if (qEnvironmentVariableIsSet("SIP_TEST_LOG")) qDebug().noquote() << line;
           }) {
         ua.setListener(&listener);
         ok = ua.start(settings);
@@ -61,8 +58,10 @@ private slots:
 
     void registerAndUnregister_data() {
         QTest::addColumn<bool>("secure");
+        // clang-format off
         QTest::newRow("ws") << false;
         QTest::newRow("wss") << true;
+        // clang-format on
     }
     void registerAndUnregister() {
         QFETCH(bool, secure);
@@ -130,6 +129,7 @@ private slots:
         QTest::addColumn<int>("endState");
         QTest::addColumn<QString>("originator");
         QTest::addColumn<int>("causeCode");
+        // clang-format off
         QTest::newRow("answer, caller hangs up") << "caller_hangs_up.xml"
                                                  << "answer" << int(CallStateKind::Ended) << "remote" << 0;
         QTest::newRow("answer, we hang up")
@@ -139,6 +139,7 @@ private slots:
                                         << "none" << int(CallStateKind::Failed) << "remote" << 0;
         QTest::newRow("we decline with 486") << "caller_is_declined.xml"
                                              << "decline" << int(CallStateKind::Failed) << "local" << 486;
+        // clang-format on
     }
     void incomingCalls() {
         QFETCH(QString, scenario);
@@ -176,8 +177,7 @@ private slots:
         const CallState end = a.listener.calls.last().state;
         QCOMPARE(int(end.state), endState);
         QCOMPARE(end.originator, originator);
-        if (causeCode)
-            QCOMPARE(end.causeCode, causeCode);
+        if (causeCode) QCOMPARE(end.causeCode, causeCode);
         QPointer<Call> call = a.listener.calls.first().call;
         QVERIFY(call);
         QCOMPARE(call->direction(), Call::Direction::Incoming);

@@ -70,22 +70,25 @@ private slots:
         QVERIFY(e.waitRegistered());
         e.users.setUser(wrong);
         e.bloc->add(ReconnectVoIPEvent{});
-        QTRY_VERIFY_WITH_TIMEOUT(logs.matching("VoIPBloc:registrationStateChanged:_conflictRegistrationTimer: add")
-                                         .size() >= 1,
-                                 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            logs.matching("VoIPBloc:registrationStateChanged:_conflictRegistrationTimer: add").size() >= 1,
+            8000);
         QCOMPARE(e.s().kamailioRegistrationStatus, KamailioRegistrationStatus::failed);
         e.users.setUser(test::demoUser("102"));
         QVERIFY(e.waitRegistered());
         const int restarts = logs.matching("VoIPBloc:_reconnectVoIPEvent").size();
         QTest::qWait(EngineFixture::fastTimings().conflictRegistrationMs + 300);
         QCOMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), restarts);  // no retry once registered
-        for (const QString& line : logs.messages()) QVERIFY(!line.contains("wrong-password"));
+        for (const QString& line : logs.messages())
+            QVERIFY(!line.contains("wrong-password"));
     }
 
     void incomingCall_data() {
         QTest::addColumn<bool>("farHangsUp");
+        // clang-format off
         QTest::newRow("far end hangs up") << true;
         QTest::newRow("engine hangs up") << false;
+        // clang-format on
     }
     void incomingCall() {
         QFETCH(bool, farHangsUp);
@@ -102,7 +105,8 @@ private slots:
         QCOMPARE(e.s().activeCall, call);
         QVERIFY(e.player.playing);
         QCOMPARE(e.player.played.value(0), QString("ringtone.mp3 loop"));
-        QTRY_COMPARE(e.desktop.notifications.value(0), QString("Dear Manager: You have an incoming call from 102"));
+        QTRY_COMPARE(e.desktop.notifications.value(0),
+                     QString("Dear Manager: You have an incoming call from 102"));
         QCOMPARE(e.desktop.shown, 1);
 
         e.bloc->add(AcceptCallControlVoIPEvent{call->id, true});
@@ -132,7 +136,8 @@ private slots:
         EngineFixture e("101", settingsWith(false));
         FarEnd far("102");
         QVERIFY(e.waitRegistered() && far.waitRegistered());
-        for (int i = 0; i < 5; ++i) far.dial("101");
+        for (int i = 0; i < 5; ++i)
+            far.dial("101");
         QVERIFY(e.waitCalls(5));
         QTRY_COMPARE(e.s().callingCalls->size(), 5);
         QVERIFY(e.s().disableOutgoingCall());
@@ -149,8 +154,10 @@ private slots:
 
     void declines_data() {
         QTest::addColumn<bool>("doNotDisturb");
+        // clang-format off
         QTest::newRow("do not disturb") << true;
         QTest::newRow("decline while talking") << false;
+        // clang-format on
     }
     void declines() {
         QFETCH(bool, doNotDisturb);
@@ -195,8 +202,9 @@ private slots:
 
         // DTMF only while talking, through the active call's media.
         e.bloc->add(SendDTMFVoipEvent{"12#"});
-        QTRY_VERIFY(e.agentCall(a) && e.agentCall(a)->mediaSession() &&
-                    static_cast<sip::test::FakeMediaSession*>(e.agentCall(a)->mediaSession())->dtmf.contains("12#"));
+        QTRY_VERIFY(
+            e.agentCall(a) && e.agentCall(a)->mediaSession() &&
+            static_cast<sip::test::FakeMediaSession*>(e.agentCall(a)->mediaSession())->dtmf.contains("12#"));
 
         e.bloc->add(CallTheNumberVoipEvent{"103", "", ExtendedCallTypes::outgoing});
         QVERIFY(e.waitCalls(2));
@@ -265,16 +273,18 @@ private slots:
         QVERIFY2(held.finishedOk(), qPrintable(held.output().right(2000) + held.errors()));
         QVERIFY2(active.finishedOk(), qPrintable(active.output().right(2000) + active.errors()));
         const QString expected = "Refer-To: <sip:sipp5180@127.0.0.1:5071?Replaces=" +
-                                 QString::fromLatin1(sip::escapeUriHeaderValue(callId.toUtf8())) + "%3Bto-tag%3D" + remoteTag +
-                                 "%3Bfrom-tag%3D" + localTag + ">";
-        QVERIFY2(held.messages().contains(expected), qPrintable(expected + "\n" + held.messages().right(3000)));
+                                 QString::fromLatin1(sip::escapeUriHeaderValue(callId.toUtf8())) +
+                                 "%3Bto-tag%3D" + remoteTag + "%3Bfrom-tag%3D" + localTag + ">";
+        QVERIFY2(held.messages().contains(expected),
+                 qPrintable(expected + "\n" + held.messages().right(3000)));
         QVERIFY(held.messages().contains("Referred-By: <sip:sipp5080@127.0.0.1>"));
     }
 
     void listenIn() {
         EngineFixture e("101");
         QVERIFY(e.waitRegistered());
-        e.bloc->add(SpyCallTheNumberVoipEvent{"79001234567", "abc", ExtendedCallTypes::deepLinkSpy, "visitor-1"});
+        e.bloc->add(
+            SpyCallTheNumberVoipEvent{"79001234567", "abc", ExtendedCallTypes::deepLinkSpy, "visitor-1"});
         QTRY_COMPARE(e.s().voIPError, std::optional(VoIPError::connectToSpyError));
         QVERIFY(e.s().calls->isEmpty());
         e.bloc->add(SetVoIPErrorEvent{std::nullopt});
@@ -285,7 +295,8 @@ private slots:
             if (sip::Call* spy = e.agentCall(e.s().getSpyCall()))
                 header = QString::fromUtf8(spy->initialRequestHeader("X-spy-unique"));
         });
-        e.bloc->add(SpyCallTheNumberVoipEvent{"79001234567", "spy42", ExtendedCallTypes::deepLinkSpy, "visitor-1"});
+        e.bloc->add(
+            SpyCallTheNumberVoipEvent{"79001234567", "spy42", ExtendedCallTypes::deepLinkSpy, "visitor-1"});
         QVERIFY(e.waitCalls(1));
         const CallPtr spy = e.call(0);
         QCOMPARE(spy->extendedType, ExtendedCallTypes::deepLinkSpy);
@@ -342,7 +353,8 @@ private slots:
         FarEnd far("102");
         FarEnd callee("103");
         QVERIFY(e.waitRegistered() && far.waitRegistered() && callee.waitRegistered());
-        for (int i = 0; i < 5; ++i) far.dial("101");
+        for (int i = 0; i < 5; ++i)
+            far.dial("101");
         QVERIFY(e.waitCalls(5));
         QTRY_COMPARE(e.desktop.shown, 5);
         appDeepLinking().receiveLink("tel:103");

@@ -32,9 +32,8 @@ public:
         _server.setSupportedSubprotocols({"sip"});
         QObject::connect(&_server, &QWebSocketServer::newConnection, this, [this] {
             while (QWebSocket* s = _server.nextPendingConnection()) {
-                QObject::connect(s, &QWebSocket::textMessageReceived, s, [this, s](const QString& text) {
-                    answer(s, text.toUtf8());
-                });
+                QObject::connect(s, &QWebSocket::textMessageReceived, s,
+                                 [this, s](const QString& text) { answer(s, text.toUtf8()); });
                 QObject::connect(s, &QWebSocket::disconnected, s, &QObject::deleteLater);
             }
         });
@@ -52,8 +51,10 @@ private:
         if (request->method() == "REGISTER") ++registers;
         const int status = request->method() == "REGISTER" ? code : 200;
         sip::SipMessage response = sip::SipMessage::response(status, status == 200 ? "OK" : "Conflict");
-        for (const QByteArray& name : {QByteArray("Via"), QByteArray("From"), QByteArray("Call-ID"), QByteArray("CSeq")})
-            for (const QByteArray& v : request->headerValues(name)) response.addHeader(name, v);
+        for (const QByteArray& name :
+             {QByteArray("Via"), QByteArray("From"), QByteArray("Call-ID"), QByteArray("CSeq")})
+            for (const QByteArray& v : request->headerValues(name))
+                response.addHeader(name, v);
         response.addHeader("To", request->header("To") + ";tag=registrar");
         if (request->method() == "REGISTER" && status == 200)
             response.addHeader("Contact", request->header("Contact") + ";expires=600");
@@ -69,9 +70,13 @@ class VoipRegistrationTest : public QObject {
 private slots:
     void conflictSignsOut_data() {
         QTest::addColumn<bool>("serverFails");
+        // clang-format off
         QTest::newRow("logout call succeeds") << false;
+        // clang-format on
         // The account is in use elsewhere: the session ends here anyway.
+        // clang-format off
         QTest::newRow("logout call fails") << true;
+        // clang-format on
     }
     void conflictSignsOut() {
         QFETCH(bool, serverFails);
