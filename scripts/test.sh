@@ -5,6 +5,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${SOFTDESK_BUILD_DIR:-$root/build}"
 "$root/scripts/install-deps.sh"
+# An unformatted file fails the run before anything is built.
+"$root/scripts/check-format.sh"
 if [ ! -f "$build/build.ninja" ]; then
   # The tests want optimised code but no debug information: -O1 without -g
   # compiles in about 60 % of the time of -O2 -g.
