@@ -10,6 +10,7 @@
 #include "models/call_tag_replaces.h"
 #include "models/stun_server.h"
 #include "sip/sip_call.h"
+#include "sip/user_agent.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

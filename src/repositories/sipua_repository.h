@@ -8,7 +8,7 @@
 #include "models/settings/settings.h"
 #include "models/user/user.h"
 #include "repositories/sipua_listener.h"
-#include "sip/user_agent.h"
+#include "sip/sip_types.h"
 
 #include <QHash>
 #include <QList>
@@ -17,6 +17,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+// The agent's own classes stay out of this header: only the repository's
+// source sees them.
+namespace softdesk::sip {
+class Call;
+class UserAgent;
+}  // namespace softdesk::sip
 
 namespace softdesk {
 

@@ -15,6 +15,8 @@
 #include "repositories/telephony_data_store_repository.h"
 #include "repositories/user_repository.h"
 #include "services/storage/preferences_local_storage.h"
+#include "sip/sip_call.h"
+#include "sip/user_agent.h"
 #include "support/auth_fixture.h"
 #include "support/await.h"
 #include "support/voip_engine_fixture.h"

@@ -6,6 +6,8 @@
 #include "models/stun_server.h"
 #include "repositories/sipua_repository.h"
 #include "repositories/telephony_data_store_repository.h"
+#include "sip/sip_call.h"
+#include "sip/user_agent.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
 
