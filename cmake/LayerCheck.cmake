@@ -73,4 +73,43 @@ function(_softdesk_layer_check)
   endif()
 endfunction()
 
+# The one-way rule on the links themselves: a layer library links only
+# layers below it (src/CMakeLists.txt lists them bottom up; bloc's views sit
+# just above bloc). sip knows no other layer and media only sip. Checked when
+# the build is configured.
+function(_softdesk_layer_order)
+  get_directory_property(layers DIRECTORY "${PROJECT_SOURCE_DIR}/src" DEFINITION SOFTDESK_LAYERS)
+  set(ranked "")
+  foreach(layer IN LISTS layers)
+    list(APPEND ranked softdesk_${layer})
+    if(layer STREQUAL "bloc")
+      list(APPEND ranked softdesk_views)
+    endif()
+  endforeach()
+  foreach(target IN LISTS ranked)
+    if(NOT TARGET ${target})
+      continue()
+    endif()
+    list(FIND ranked ${target} rank)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    foreach(link IN LISTS links)
+      list(FIND ranked "${link}" link_rank)
+      if(link_rank EQUAL -1)
+        continue()  # Qt and the other outside libraries
+      endif()
+      set(allowed TRUE)
+      if(link_rank GREATER_EQUAL rank)
+        set(allowed FALSE)
+      elseif(target STREQUAL "softdesk_sip" OR (target STREQUAL "softdesk_media" AND NOT link STREQUAL "softdesk_sip"))
+        set(allowed FALSE)
+      endif()
+      if(NOT allowed)
+        message(FATAL_ERROR "layer check: ${target} links ${link}, which is not a layer below it "
+          "(src/CMakeLists.txt lists the layers bottom up; sip stands alone, media on sip only)")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+_softdesk_layer_order()
 _softdesk_layer_check()
