@@ -78,7 +78,10 @@ endfunction()
 # just above bloc). sip knows no other layer and media only sip. Checked when
 # the build is configured.
 function(_softdesk_layer_order)
-  get_directory_property(layers DIRECTORY "${PROJECT_SOURCE_DIR}/src" DEFINITION SOFTDESK_LAYERS)
+  get_property(layers GLOBAL PROPERTY SOFTDESK_LAYERS)
+  if(NOT layers)
+    return()  # a tree without the layer list (the check's own test fixture)
+  endif()
   set(ranked "")
   foreach(layer IN LISTS layers)
     list(APPEND ranked softdesk_${layer})
