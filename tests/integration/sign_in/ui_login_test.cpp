@@ -580,7 +580,13 @@ private slots:
         // A forced sign-out brings the page back with its notice.
         app.onAuthenticationStatus(AuthenticationStatus::conflictUnauthenticated);
         QTRY_COMPARE(app.navigator()->currentRouteName(), QString("/login"));
-        QTRY_VERIFY(SnackBarHost::of(&app)->current());
+        // The sign-in's own "in progress" snack bar may still be up until the
+        // notice takes its place.
+        auto shown = [&] {
+            SnackBar* bar = SnackBarHost::of(&app)->current();
+            return bar ? bar->spec().message : QString();
+        };
+        QTRY_COMPARE(shown(), kNotice);
         SnackBar* notice = SnackBarHost::of(&app)->current();
         QCOMPARE(notice->spec().message, kNotice);
         QCOMPARE(notice->spec().link, Env::support());
