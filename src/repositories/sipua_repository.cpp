@@ -290,14 +290,13 @@ void SIPUARepository::onNewMessage(const sip::SipMessage& request) {
     _listener->onNewMessage({QString::fromUtf8(request.method()), QString::fromUtf8(request.requestUri())});
 }
 
-QString SIPUARepository::_getCallId(sip::Call* call) const {
+QString SIPUARepository::_getCallId(sip::Call* call, const QString& unique) const {
     if (auto it = _callIds.constFind(call); it != _callIds.constEnd()) return *it;
     QString id = call->id();
     if (id.isEmpty()) id = QString::number(quintptr(call));
     // The engine's id rule, run here for it: its log line keeps the engine's tag.
     log.d("VoIPBloc:_getCallId " + call->id());
     try {
-        const QString unique = uniqueIdOf(call);
         // A caller-chosen id never takes over a live call's record.
         if (!unique.isEmpty() && !(_listener && _listener->hasCallRecord(unique))) id = unique;
     } catch (...) {
@@ -309,11 +308,11 @@ QString SIPUARepository::_getCallId(sip::Call* call) const {
 void SIPUARepository::callStateChanged(sip::Call* call, const sip::CallState& state) {
     if (!_listener || !call) return;
     SIPUACallReport report;
-    report.id = _getCallId(call);
+    report.uniqueId = uniqueIdOf(call);
+    report.id = _getCallId(call, report.uniqueId);
     report.direction = directionOf(call);
     report.remoteNumber = call->remoteIdentity();
     report.remoteDisplayName = call->remoteDisplayName();
-    report.uniqueId = uniqueIdOf(call);
     report.state = sessionState(state.state);
     report.causeCode = state.causeCode;
     report.cause = state.cause;

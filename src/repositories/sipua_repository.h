@@ -102,7 +102,9 @@ public:
 
 private:
     void retire(std::unique_ptr<sip::UserAgent> agent);
-    QString _getCallId(sip::Call* call) const;
+    // The engine's id of a call: its first one, else the "X-Uniqueid" of its
+    // INVITE (`unique`) unless a record has that id, else the agent's id.
+    QString _getCallId(sip::Call* call, const QString& unique) const;
     sip::Call* _find(const QString& id) const;
     void _forgetCalls();
 
