@@ -197,7 +197,6 @@ QCoro::Task<> LoginBloc::submitAccount(LoginType loginType, CredentialsOf creden
                                        Emitter<LoginState> emitter) {
     AuthenticationRepository* repository = _authenticationRepository;
     const LoginState current = state();
-    bool failed = false;
     try {
         if (!current.loginAccountOption || !current.accounts) throw std::runtime_error("no SIP login chosen");
         const LoginAccountOption option = *current.loginAccountOption;
@@ -216,10 +215,10 @@ QCoro::Task<> LoginBloc::submitAccount(LoginType loginType, CredentialsOf creden
         repository->authorization(user, *current.accounts);
         co_return;
     } catch (...) {
-        failed = true;
         log.e(tag, ErrorInfo::fromCurrentException());
     }
-    if (!failed || emitter.isDone()) co_return;
+    // Only a failure gets here.
+    if (emitter.isDone()) co_return;
     emitter(state().copyWith([&](LoginState& s) {
         s.formStatus = SubmissionStatus::failure;
         s.error = tr(QT_TRANSLATE_NOOP("LoginBloc", "Please provide correct account"));
