@@ -1,9 +1,14 @@
 #include "root/repository_providers.h"
 
+#include "app/notifications/notification_taskbar.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
+#include "media/webrtc_session_factory.h"
+#include "platform/launcher_badge.h"
 #include "repositories/app_info_repository.h"
+#include "repositories/audio_device_repository.h"
 #include "repositories/authentication_repository.h"
+#include "repositories/call_control_repository.h"
 #include "repositories/call_statistic_repository.h"
 #include "repositories/check_project_status_and_is_tbx_enabled_repository.h"
 #include "repositories/clients_on_site_repository.h"
@@ -14,6 +19,7 @@
 #include "repositories/settings_repository.h"
 #include "repositories/sipua_repository.h"
 #include "repositories/telephony_data_store_repository.h"
+#include "repositories/tools_repository.h"
 #include "repositories/user_repository.h"
 #include "repositories/version_repository.h"
 
@@ -39,27 +45,16 @@ std::unique_ptr<RepositoryProviders> getRepositoryProviders(LocalStorage* localS
     // factories keep them alive for the life of the registry.
     auto userDataProvider = std::make_shared<UserDataProvider>(localStorage);
     auto settingsDataProvider = std::make_shared<SettingsDataProvider>(localStorage);
+    // The visitors' provider is made once, with the list.
+    auto clientsOnSiteDataProvider = std::make_shared<std::unique_ptr<ClientsOnSiteDataProvider>>(
+        std::make_unique<ClientsOnSiteDataProvider>(std::make_unique<ApiClient>()));
 
     auto providers = std::make_unique<RepositoryProviders>();
+    RepositoryProviders* registry = providers.get();
+    // Every server data provider below has its own ApiClient.
     providers->add<UserRepository>("UserRepository", [userDataProvider] {
         return std::make_unique<UserRepository>(
             userDataProvider.get(), std::make_unique<TBXAPIDataProvider>(std::make_unique<ApiClient>()));
-    });
-    providers->add<EventsRepository>("EventsRepository", [userDataProvider] {
-        return std::make_unique<EventsRepository>(userDataProvider.get());
-    });
-    providers->add<SettingsRepository>("SettingsRepository", [userDataProvider, settingsDataProvider] {
-        return std::make_unique<SettingsRepository>(
-            settingsDataProvider.get(), userDataProvider.get(),
-            std::make_unique<CloudSettingsDataProvider>(std::make_unique<ApiClient>()));
-    });
-    providers->add<VersionRepository>("VersionRepository", [localStorage] {
-        return std::make_unique<VersionRepository>(
-            std::make_unique<AppInfoDataProvider>(localStorage),
-            std::make_unique<QVDVersionAPIDataProvider>(std::make_unique<ApiClient>()));
-    });
-    providers->add<AppInfoRepository>("AppInfoRepository", [localStorage] {
-        return std::make_unique<AppInfoRepository>(std::make_unique<AppInfoDataProvider>(localStorage));
     });
     providers->add<AuthenticationRepository>("AuthenticationRepository", [userDataProvider,
                                                                           settingsDataProvider] {
@@ -67,32 +62,18 @@ std::unique_ptr<RepositoryProviders> getRepositoryProviders(LocalStorage* localS
             std::make_unique<AuthenticationAPIDataProvider>(std::make_unique<ApiClient>()),
             settingsDataProvider.get(), userDataProvider.get(), std::make_unique<GoogleSignInDataProvider>());
     });
-    providers->add<CheckProjectStatusAndIsTbxEnabledRepository>(
-        "CheckProjectStatusAndIsTbxEnabledRepository", [userDataProvider] {
-            return std::make_unique<CheckProjectStatusAndIsTbxEnabledRepository>(
-                std::make_unique<CheckProjectStatusAndIsTbxEnabledProvider>(std::make_unique<ApiClient>()),
-                userDataProvider.get());
-        });
-    providers->add<SIPUARepository>("SIPUARepository", [userDataProvider, settingsDataProvider] {
-        return std::make_unique<SIPUARepository>(settingsDataProvider.get(), userDataProvider.get(),
-                                                 SIPUARepository::makeMediaFactory());
+    providers->add<EventsRepository>("EventsRepository", [userDataProvider] {
+        return std::make_unique<EventsRepository>(userDataProvider.get());
     });
-    providers->add<TelephonyDataStoreRepository>(
-        "TelephonyDataStoreRepository", [] { return std::make_unique<TelephonyDataStoreRepository>(); });
-    providers->add<CallStatisticRepository>("CallStatisticRepository", [userDataProvider] {
-        return std::make_unique<CallStatisticRepository>(
-            std::make_unique<CallStatisticDataProvider>(std::make_unique<ApiClient>()),
-            userDataProvider.get());
-    });
-    // The visitors' provider is made once, with the list.
-    auto clientsOnSiteDataProvider = std::make_shared<std::unique_ptr<ClientsOnSiteDataProvider>>(
-        std::make_unique<ClientsOnSiteDataProvider>(std::make_unique<ApiClient>()));
     providers->add<ClientsOnSiteRepository>(
         "ClientsOnSiteRepository", [userDataProvider, clientsOnSiteDataProvider] {
             return std::make_unique<ClientsOnSiteRepository>(userDataProvider.get(),
                                                              std::move(*clientsOnSiteDataProvider));
         });
-    // Each mini-CRM user has its own provider and ApiClient.
+    providers->add<SIPUARepository>("SIPUARepository", [userDataProvider, settingsDataProvider] {
+        return std::make_unique<SIPUARepository>(settingsDataProvider.get(), userDataProvider.get(),
+                                                 SIPUARepository::makeMediaFactory());
+    });
     providers->add<ContactBookRepository>("ContactBookRepository", [userDataProvider] {
         return std::make_unique<ContactBookRepository>(
             userDataProvider.get(), std::make_unique<EmployeesAPIDataProvider>(std::make_unique<ApiClient>()),
@@ -105,10 +86,53 @@ std::unique_ptr<RepositoryProviders> getRepositoryProviders(LocalStorage* localS
             std::make_unique<ScoutInfoAPIDataProvider>(std::make_unique<ApiClient>()),
             std::make_shared<MiniCrmAPIDataProvider>(std::make_unique<ApiClient>()));
     });
+    providers->add<SettingsRepository>("SettingsRepository", [userDataProvider, settingsDataProvider] {
+        return std::make_unique<SettingsRepository>(
+            settingsDataProvider.get(), userDataProvider.get(),
+            std::make_unique<CloudSettingsDataProvider>(std::make_unique<ApiClient>()));
+    });
+    providers->add<AppInfoRepository>("AppInfoRepository", [localStorage] {
+        return std::make_unique<AppInfoRepository>(std::make_unique<AppInfoDataProvider>(localStorage));
+    });
+    providers->add<VersionRepository>("VersionRepository", [localStorage] {
+        return std::make_unique<VersionRepository>(
+            std::make_unique<AppInfoDataProvider>(localStorage),
+            std::make_unique<QVDVersionAPIDataProvider>(std::make_unique<ApiClient>()));
+    });
+    providers->add<CheckProjectStatusAndIsTbxEnabledRepository>(
+        "CheckProjectStatusAndIsTbxEnabledRepository", [userDataProvider] {
+            return std::make_unique<CheckProjectStatusAndIsTbxEnabledRepository>(
+                std::make_unique<CheckProjectStatusAndIsTbxEnabledProvider>(std::make_unique<ApiClient>()),
+                userDataProvider.get());
+        });
+    providers->add<CallStatisticRepository>("CallStatisticRepository", [userDataProvider] {
+        return std::make_unique<CallStatisticRepository>(
+            std::make_unique<CallStatisticDataProvider>(std::make_unique<ApiClient>()),
+            userDataProvider.get());
+    });
+    providers->add<NotificationTaskbarRepository>("NotificationTaskbarRepository", [] {
+        return std::make_unique<NotificationTaskbarRepository>(
+            std::make_unique<WindowsNotificationTaskbar>());
+    });
+    // The chosen devices reach the calls through the media engine that the
+    // SIP agent makes its sessions with.
+    providers->add<AudioDeviceRepository>("AudioDeviceRepository", [registry] {
+        auto* callAudio =
+            dynamic_cast<media::WebRtcSessionFactory*>(&registry->get<SIPUARepository>().mediaFactory());
+        return std::make_unique<AudioDeviceRepository>(std::make_unique<AudioDevicesDataProvider>(callAudio));
+    });
+    providers->add<TelephonyDataStoreRepository>(
+        "TelephonyDataStoreRepository", [] { return std::make_unique<TelephonyDataStoreRepository>(); });
     providers->add<MiniCrmRepository>("MiniCrmRepository", [userDataProvider] {
         return std::make_unique<MiniCrmRepository>(
             userDataProvider.get(), std::make_shared<MiniCrmAPIDataProvider>(std::make_unique<ApiClient>()));
     });
+    providers->add<CallControlRepository>("CallControlRepository", [userDataProvider] {
+        return std::make_unique<CallControlRepository>(
+            userDataProvider.get(),
+            std::make_unique<CallControlAPIDataProvider>(std::make_unique<ApiClient>()));
+    });
+    providers->add<ToolsRepository>("ToolsRepository", [] { return std::make_unique<ToolsRepository>(); });
     return providers;
 }
 
