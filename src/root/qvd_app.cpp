@@ -8,6 +8,7 @@
 #include "root/core_scope.h"
 #include "root/repository_providers.h"
 #include "root/routes.h"
+#include "ui/painting/styles.h"
 
 #include <QVBoxLayout>
 
@@ -16,6 +17,7 @@ namespace softdesk {
 QvdApp::QvdApp(RepositoryProviders* repositories, QWidget* parent)
     : QWidget(parent), _repositories(repositories), _navigator(new Navigator(this)) {
     setWindowTitle("Vexmoor Softdesk");
+    styles::applyAppTheme();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_navigator);

@@ -4,6 +4,9 @@
 #include "support/await.h"
 #include "support/test_main.h"
 
+#include <QApplication>
+#include <QLineEdit>
+
 namespace softdesk {
 
 class QvdAppTest : public QObject {
@@ -77,6 +80,21 @@ private slots:
                  (LoginRoutesArguments{"", "", ""}));
         QVERIFY(QvdApp::loginArgumentsFor(AuthenticationStatus::projectNoActive)
                     .message.startsWith("You cannot make or receive calls. The project is inactive."));
+    }
+
+    // The root view sets the application's theme: every widget that sets no
+    // font or palette of its own gets Roboto and the translucent blue
+    // selection, with its text keeping its colour.
+    void rootViewSetsTheTheme() {
+        QvdApp app(nullptr);
+        QLineEdit field;
+        QCOMPARE(field.font().family(), QStringLiteral("Roboto"));
+        QCOMPARE(QApplication::font().family(), QStringLiteral("Roboto"));
+        const QColor selection = field.palette().color(QPalette::Active, QPalette::Highlight);
+        QCOMPARE(selection.rgba(), QRgb(0x7F276AC4));
+        QCOMPARE(field.palette().color(QPalette::Inactive, QPalette::Highlight).rgba(), QRgb(0x7F276AC4));
+        QCOMPARE(field.palette().color(QPalette::Active, QPalette::HighlightedText),
+                 field.palette().color(QPalette::Active, QPalette::Text));
     }
 
     void newerStatusCancelsPendingLogin() {

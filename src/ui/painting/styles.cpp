@@ -141,5 +141,18 @@ QString css(const QColor& c) {
     return QString("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
+void applyAppTheme() {
+    QFont font = QApplication::font();
+    font.setFamily(QStringLiteral("Roboto"));
+    QApplication::setFont(font);
+    QPalette palette = QApplication::palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, kTextSelection);
+        // The selection is translucent: the text keeps its own colour on it.
+        palette.setColor(group, QPalette::HighlightedText, palette.color(group, QPalette::Text));
+    }
+    QApplication::setPalette(palette);
+}
+
 }  // namespace styles
 }  // namespace softdesk

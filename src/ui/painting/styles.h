@@ -118,6 +118,13 @@ inline const QColor kRed = QColor::fromRgba(0xFFEB5757);
 inline const QColor kDarkRed = QColor::fromRgba(0xFFB3261E);
 inline const QColor kText = QColor::fromRgba(0xD8000000);
 inline const QColor kBodyText = QColor::fromRgba(0xBF000000);
+// The background of selected text.
+inline const QColor kTextSelection = QColor::fromRgba(0x7F276AC4);
+
+// The application's theme: "Roboto" as the default font and the selection
+// colour above, for every widget that sets neither itself. Needs the
+// QApplication.
+void applyAppTheme();
 
 // Colour in the form style sheets take: rgba(r, g, b, a).
 QString css(const QColor& color);
