@@ -87,6 +87,18 @@ private slots:
             QVERIFY(call->crmCallData.has_value());
             QCOMPARE(call->crmCallData->id, std::optional<long long>(cardId));
             QCOMPARE(call->clientName, call->crmCallData->getClientName());
+            // A later card for a call that has one brings only its links.
+            const CRMCallData first = *call->crmCallData;
+            CRMCallData later;
+            later.id = 99;
+            later.firstName = "Other";
+            later.lead = "http://127.0.0.1/crm/lead/2";
+            later.crmDataIsPresent = !first.crmDataIsPresent;
+            e.bloc->add(SetCrmDataToCallVoIPEvent{caller, later});
+            QTRY_COMPARE(call->crmCallData->lead, later.lead);
+            CRMCallData merged = first;
+            merged.lead = later.lead;
+            QVERIFY(*call->crmCallData == merged);
         }
         QCOMPARE(call->extendedStatus, ExtendedCallStatuses::connecting);  // still ringing
         e.bloc->add(DeclineCallControlVoIPEvent{call->id});
