@@ -13,8 +13,6 @@ QString prettyDuration(qint64 seconds) {
            QCoreApplication::translate("TransformerHelper", "sec") + QLatin1Char(' ');
 }
 
-QString prettyDirection(const QString& text) { return text; }
-
 QString clearedPhoneNumber(const QString& text) {
     QString piece = text;
     const qsizetype star = piece.indexOf(QLatin1Char('*'));

@@ -9,8 +9,6 @@ namespace softdesk::call_text {
 
 // "MM min  SS sec " (minutes not capped at 59; negative counts as 0).
 QString prettyDuration(qint64 seconds);
-// Names and short extensions unchanged; other numbers as given.
-QString prettyDirection(const QString& text);
 // Digits only; with a "*", only the piece after the first "*" up to the next.
 QString clearedPhoneNumber(const QString& text);
 // Contains a letter a-z, A-Z, а-я or А-Я.

@@ -1,6 +1,7 @@
 #include "models/extended_call.h"
 
 #include "models/call_text_helpers.h"
+#include "services/helpers/transformer_helper.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -46,7 +47,7 @@ QString ExtendedCall::getName(const QString& fallback) const {
     } else if (crmCallData) {
         if (auto n = crmCallData->getClientName()) name = *n;
     }
-    return call_text::prettyDirection(name);
+    return TransformerHelper::prettyDirectionTransformer(name);
 }
 
 QString ExtendedCall::getOrganizations(const QString& fallback) const {

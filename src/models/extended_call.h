@@ -3,8 +3,8 @@
 // The call engine's record of one live call. Shared and mutable: the engine
 // changes it in place; two records are equal only when they are one object.
 
-#include "models/call_crm_card.h"
 #include "models/call_session_state.h"
+#include "models/crm_call_data.h"
 
 #include <QString>
 
@@ -30,7 +30,7 @@ public:
     CallSessionStates callState = CallSessionStates::none;
     qint64 callStart = 0;  // ms since the epoch; 0: not started
     std::optional<QString> clientName;
-    std::optional<CallCrmCard> crmCallData;
+    std::optional<CRMCallData> crmCallData;
 
     // Seconds since callStart (rounded) as a duration text.
     QString duration(qint64 nowMs = -1) const;

@@ -5,6 +5,7 @@
 #include "base/task_helper.h"
 #include "bloc/voip/voip_bloc.h"
 #include "repositories/authentication_repository.h"
+#include "repositories/scout_info_repository.h"
 #include "repositories/settings_repository.h"
 #include "repositories/sipua_repository.h"
 #include "repositories/telephony_data_store_repository.h"
@@ -35,6 +36,8 @@ CoreScope::CoreScope(RepositoryProviders* repositories, QObject* parent) : QObje
                 std::make_unique<AuthenticationSignOut>(&repositories->get<AuthenticationRepository>());
             c.signOut = _signOut.get();
         }
+        if (repositories->has<ScoutInfoRepository>())
+            c.scoutInfoRepository = &repositories->get<ScoutInfoRepository>();
         c.initialNumber = [] { return appDeepLinking().getInitialNumber(); };
         _voip = std::make_unique<VoIPBloc>(&repositories->get<SIPUARepository>(), &users,
                                            &repositories->get<SettingsRepository>(),

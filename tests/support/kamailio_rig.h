@@ -87,9 +87,12 @@ public:
         }
     }
 
-    // As a caller: sends to Kamailio's UDP side, calling `user`.
-    void startCaller(const QString& scenario, const QString& user, int localPort) {
-        start({QStringLiteral("127.0.0.1:5060"), QStringLiteral("-s"), user}, scenario, localPort);
+    // As a caller: sends to Kamailio's UDP side, calling `user`. `extra`:
+    // more sipp arguments (e.g. "-key", name, value for a scenario's [name]).
+    void startCaller(const QString& scenario, const QString& user, int localPort,
+                     const QStringList& extra = {}) {
+        start(QStringList{QStringLiteral("127.0.0.1:5060"), QStringLiteral("-s"), user} + extra, scenario,
+              localPort);
     }
     // As an answerer on `localPort` (reached as user "sipp<port>").
     void startAnswerer(const QString& scenario, int localPort) { start({}, scenario, localPort); }

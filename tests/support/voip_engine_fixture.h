@@ -8,6 +8,7 @@
 #include "bloc/voip/voip_bloc.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
+#include "repositories/scout_info_repository.h"
 #include "repositories/settings_repository.h"
 #include "repositories/sipua_repository.h"
 #include "repositories/telephony_data_store_repository.h"
@@ -23,6 +24,9 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
+#include <memory>
 
 namespace softdesk::test {
 
@@ -91,7 +95,14 @@ struct VersionReady {
 
 class EngineFixture {
 public:
-    explicit EngineFixture(const QString& login, Settings settings = {}, VoIPTimings timings = fastTimings())
+    // Builds the caller-information repository of the engine's CRM lookup
+    // over the fixture's stores.
+    using ScoutInfoFactory =
+        std::function<std::unique_ptr<ScoutInfoRepository>(UserDataProvider*, SettingsDataProvider*)>;
+
+    // Without `makeScoutInfo` the engine looks no caller up.
+    explicit EngineFixture(const QString& login, Settings settings = {}, VoIPTimings timings = fastTimings(),
+                           const ScoutInfoFactory& makeScoutInfo = {})
         : storage(dir.filePath("preferences.json")),
           users(&storage),
           settingsStore(&storage),
@@ -112,6 +123,8 @@ public:
         c.player = &player;
         c.desktop = &desktop;
         c.signOut = &signOut;
+        if (makeScoutInfo) scoutInfo = makeScoutInfo(&users, &settingsStore);
+        c.scoutInfoRepository = scoutInfo.get();
         bloc = std::make_unique<VoIPBloc>(sipua.get(), &userRepository, &settingsRepository, &telephony, c,
                                           timings);
     }
@@ -156,6 +169,7 @@ public:
     RecordingSignOut signOut;
     sip::test::FakeMediaFactory* media = nullptr;
     std::unique_ptr<SIPUARepository> sipua;
+    std::unique_ptr<ScoutInfoRepository> scoutInfo;
     std::unique_ptr<VoIPBloc> bloc;
 };
 

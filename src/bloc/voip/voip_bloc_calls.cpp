@@ -4,10 +4,12 @@
 #include "app/mobile_call_screen/mobile_call_screen.h"
 #include "bloc/voip/voip_bloc.h"
 #include "models/call_text_helpers.h"
+#include "repositories/scout_info_repository.h"
 #include "repositories/settings_repository.h"
 #include "repositories/sipua_repository.h"
 #include "repositories/telephony_data_store_repository.h"
 #include "repositories/user_repository.h"
+#include "services/helpers/check_helpers.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -451,9 +453,10 @@ QCoro::Task<> VoIPBloc::_setClientDataFromTelephonyEvent(SetClientDataFromTeleph
 
 QCoro::Task<> VoIPBloc::_getCrmDataByNumberVoIPEvent(GetCrmDataByNumberVoIPEvent e, E emitter) {
     log.d("VoIPBloc:_getCrmDataByNumberVoIPEvent");
-    if (e.number.size() <= 5 || call_text::isSipName(e.number) || !_c.callerData) co_return;
+    if (e.number.size() <= 5 || checkNumberIsSip(e.number) || !_c.scoutInfoRepository) co_return;
     try {
-        const CallCrmCard card = co_await _c.callerData->getCallerDataFromCRM(e.number);
+        QCoro::Task<CRMCallData> lookup = _c.scoutInfoRepository->getCallerDataFromCRM(e.number);
+        const CRMCallData card = co_await std::move(lookup);
         if (emitter.isDone()) co_return;
         if (const auto name = card.getClientName()) {
             add(SetCrmDataToCallVoIPEvent{e.number, card});
@@ -468,7 +471,11 @@ QCoro::Task<> VoIPBloc::_setCrmDataToCallVoIPEvent(SetCrmDataToCallVoIPEvent e, 
     log.d("VoIPBloc:_setCrmDataToCallVoIPEvent");
     const CallPtr call = state().getCallByNumber(e.number);
     if (!call) co_return;
-    call->crmCallData = call->crmCallData ? call->crmCallData->withLinksFrom(e.crmCallData) : e.crmCallData;
+    // A card the call already has keeps its names, id and organisations; a
+    // newer one only brings the links it has.
+    call->crmCallData = call->crmCallData ? call->crmCallData->copyWith(
+                                                e.crmCallData.contact, e.crmCallData.deal, e.crmCallData.lead)
+                                          : e.crmCallData;
 }
 
 QCoro::Task<> VoIPBloc::_setClientNameToCallVoIPEvent(SetClientNameToCallVoIPEvent e, E) {

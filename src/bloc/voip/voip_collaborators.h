@@ -2,10 +2,9 @@
 
 // What the call engine needs of the parts built around it: the sound player,
 // the desktop (notification, window), the forced sign-out, the call history,
-// the caller's CRM card and the power dialer. Each is a small interface so
-// the engine depends on no concrete platform or screen.
-
-#include "models/call_crm_card.h"
+// the caller-information repository and the power dialer. Each but the
+// repository is a small interface so the engine depends on no concrete
+// platform or screen.
 
 #include <QCoroTask>
 #include <QString>
@@ -14,6 +13,8 @@
 #include <optional>
 
 namespace softdesk {
+
+class ScoutInfoRepository;
 
 class CallSoundPlayer {
 public:
@@ -50,13 +51,6 @@ public:
     virtual void refreshMyCalls() = 0;
 };
 
-class VoIPCallerData {
-public:
-    virtual ~VoIPCallerData() = default;
-    // Throws when the card cannot be fetched.
-    virtual QCoro::Task<CallCrmCard> getCallerDataFromCRM(QString number) = 0;
-};
-
 class VoIPPowerDialer {
 public:
     virtual ~VoIPPowerDialer() = default;
@@ -75,7 +69,8 @@ struct VoIPCollaborators {
     CallDesktop* desktop = nullptr;
     VoIPSignOut* signOut = nullptr;
     VoIPCallHistory* callHistory = nullptr;
-    VoIPCallerData* callerData = nullptr;
+    // Where a ringing caller's CRM card comes from.
+    ScoutInfoRepository* scoutInfoRepository = nullptr;
     VoIPPowerDialer* powerDialer = nullptr;
     // The number of the link that started the application, if any.
     std::function<std::optional<QString>()> initialNumber;

@@ -191,7 +191,7 @@ struct GetCrmDataByNumberVoIPEvent {
 };
 struct SetCrmDataToCallVoIPEvent {
     QString number{};
-    CallCrmCard crmCallData{};
+    CRMCallData crmCallData{};
     bool operator==(const SetCrmDataToCallVoIPEvent&) const = default;
 };
 struct SetClientNameToCallVoIPEvent {

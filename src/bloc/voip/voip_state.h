@@ -67,7 +67,7 @@ struct VoIPStateChanges {
     std::optional<QString> number = std::nullopt;
     std::optional<QString> clientId = std::nullopt;
     std::optional<QString> clientName = std::nullopt;
-    std::optional<CallCrmCard> crmCallData = std::nullopt;
+    std::optional<CRMCallData> crmCallData = std::nullopt;
     std::optional<qint64> callStart = std::nullopt;
     std::optional<ExtendedCallStatuses> extendedStatus = std::nullopt;
 };

@@ -98,12 +98,16 @@ private slots:
     void callNames() {
         ExtendedCall call;
         QCOMPARE(call.getName("stored"), QString("stored"));
-        call.crmCallData = CallCrmCard{};
+        call.crmCallData = CRMCallData{};
         QCOMPARE(call.getName("stored"), QString("stored"));  // empty card names fall back
         QCOMPARE(call.getOrganizations("orgs"), QString("orgs"));
         call.crmCallData->firstName = "Ann";
         call.crmCallData->lastName = "  Lee ";
-        call.crmCallData->organizations = {"A", "B"};
+        for (const char* name : {"A", "B"}) {
+            Organization organization;
+            organization.name = name;
+            call.crmCallData->organizations.push_back(organization);
+        }
         QCOMPARE(call.getName("stored"), QString("Ann Lee"));
         QCOMPARE(call.getOrganizations("orgs"), QString("A, B"));
         call.clientName = "Client";
