@@ -159,5 +159,153 @@
         <source>Not found request error occurred</source>
         <translation>Грешка: заявката не е намерена</translation>
     </message>
+    <message>
+        <source>Connection request timeout</source>
+        <translation>Времето за свързване изтече</translation>
+    </message>
+    <message>
+        <source>Send timeout in connection with API server</source>
+        <translation>Времето за изпращане на данни към API сървъра изтече</translation>
+    </message>
+    <message>
+        <source>Connection receive timeout</source>
+        <translation>Времето за изчакване на отговор от сървъра изтече</translation>
+    </message>
+    <message>
+        <source>Invalid SSL certificate</source>
+        <translation>Невалиден SSL сертификат</translation>
+    </message>
+    <message>
+        <source>Request Cancelled</source>
+        <translation>Заявката е отменена</translation>
+    </message>
+    <message>
+        <source>No internet connection</source>
+        <translation>Няма връзка с интернет</translation>
+    </message>
+    <message>
+        <source>Service unavailable</source>
+        <translation>Услугата е недостъпна</translation>
+    </message>
+    <message>
+        <source>Unauthorized request error occurred</source>
+        <translation>Грешка: неоторизирана заявка</translation>
+    </message>
+    <message>
+        <source>Error due to a conflict</source>
+        <translation>Грешка поради конфликт</translation>
+    </message>
+    <message>
+        <source>Too many requests</source>
+        <translation>Твърде много заявки</translation>
+    </message>
+    <message>
+        <source>Internal Server Error</source>
+        <translation>Вътрешна грешка на сървъра</translation>
+    </message>
+    <message>
+        <source>Unable to process the data</source>
+        <translation>Данните не могат да бъдат обработени</translation>
+    </message>
+    <message>
+        <source>STUN server is too short</source>
+        <translation>Адресът на STUN сървъра е твърде кратък</translation>
+    </message>
+    <message>
+        <source>STUN server is too long</source>
+        <translation>Адресът на STUN сървъра е твърде дълъг</translation>
+    </message>
+    <message>
+        <source>STUN server is wrong format</source>
+        <translation>Адресът на STUN сървъра е в грешен формат</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>Изчакване</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>мин</translation>
+    </message>
+    <message>
+        <source>sec</source>
+        <translation>сек</translation>
+    </message>
+    <message>
+        <source>Invalid sender or recipient number. Please try again or contact </source>
+        <translation>Невалиден номер на подателя или получателя. Опитайте отново или се свържете с </translation>
+    </message>
+    <message>
+        <source>An error has occurred, please try again or contact </source>
+        <translation>Възникна грешка. Опитайте отново или се свържете с </translation>
+    </message>
+    <message>
+        <source>The number from which an attempt was made to send SMS does not support sending SMS or has been deleted from the project. Please contact </source>
+        <translation>Номерът, от който опитахте да изпратите SMS, не поддържа изпращане на SMS или е изтрит от проекта. Свържете се с </translation>
+    </message>
+    <message>
+        <source>Your user has been removed from the current project. Please contact </source>
+        <translation>Вашият потребител е премахнат от текущия проект. Свържете се с </translation>
+    </message>
+    <message>
+        <source>The limit for sending SMS messages from this number has been reached. Please contact </source>
+        <translation>Достигнат е лимитът за изпращане на SMS съобщения от този номер. Свържете се с </translation>
+    </message>
+    <message>
+        <source>There are not enough funds on the project balance to send SMS messages. Please contact the project administrator.</source>
+        <translation>В баланса на проекта няма достатъчно средства за изпращане на SMS съобщения. Свържете се с администратора на проекта.</translation>
+    </message>
+    <message>
+        <source>Maximum SMS message length reached.</source>
+        <translation>Достигната е максималната дължина на SMS съобщението.</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>На линия</translation>
+    </message>
+    <message>
+        <source>Do not disturb 1h</source>
+        <translation>Не безпокойте 1 ч</translation>
+    </message>
+    <message>
+        <source>Do not disturb all day</source>
+        <translation>Не безпокойте цял ден</translation>
+    </message>
+    <message>
+        <source>Do not disturb</source>
+        <translation>Не безпокойте</translation>
+    </message>
+    <message>
+        <source>Less than week ago</source>
+        <translation>Преди по-малко от седмица</translation>
+    </message>
+    <message>
+        <source>Less than day ago</source>
+        <translation>Преди по-малко от ден</translation>
+    </message>
+    <message>
+        <source>Less than minute ago</source>
+        <translation>Преди по-малко от минута</translation>
+    </message>
+    <message>
+        <source>Less than hour ago</source>
+        <translation>Преди по-малко от час</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Неизвестно</translation>
+    </message>
+    <message>
+        <source>Dear Manager</source>
+        <translation>Уважаеми мениджър</translation>
+    </message>
+    <message>
+        <source>You have an incoming call</source>
+        <translation>Имате входящо обаждане</translation>
+    </message>
+    <message>
+        <source>from</source>
+        <translation>от</translation>
+    </message>
 </context>
 </TS>

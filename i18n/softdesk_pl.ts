@@ -159,5 +159,153 @@
         <source>Not found request error occurred</source>
         <translation>Błąd: nie znaleziono żądania</translation>
     </message>
+    <message>
+        <source>Connection request timeout</source>
+        <translation>Przekroczono czas oczekiwania na połączenie</translation>
+    </message>
+    <message>
+        <source>Send timeout in connection with API server</source>
+        <translation>Przekroczono czas wysyłania danych do serwera API</translation>
+    </message>
+    <message>
+        <source>Connection receive timeout</source>
+        <translation>Przekroczono czas oczekiwania na odpowiedź serwera</translation>
+    </message>
+    <message>
+        <source>Invalid SSL certificate</source>
+        <translation>Nieprawidłowy certyfikat SSL</translation>
+    </message>
+    <message>
+        <source>Request Cancelled</source>
+        <translation>Żądanie zostało anulowane</translation>
+    </message>
+    <message>
+        <source>No internet connection</source>
+        <translation>Brak połączenia z internetem</translation>
+    </message>
+    <message>
+        <source>Service unavailable</source>
+        <translation>Usługa niedostępna</translation>
+    </message>
+    <message>
+        <source>Unauthorized request error occurred</source>
+        <translation>Błąd: nieautoryzowane żądanie</translation>
+    </message>
+    <message>
+        <source>Error due to a conflict</source>
+        <translation>Błąd z powodu konfliktu</translation>
+    </message>
+    <message>
+        <source>Too many requests</source>
+        <translation>Zbyt wiele żądań</translation>
+    </message>
+    <message>
+        <source>Internal Server Error</source>
+        <translation>Wewnętrzny błąd serwera</translation>
+    </message>
+    <message>
+        <source>Unable to process the data</source>
+        <translation>Nie można przetworzyć danych</translation>
+    </message>
+    <message>
+        <source>STUN server is too short</source>
+        <translation>Adres serwera STUN jest za krótki</translation>
+    </message>
+    <message>
+        <source>STUN server is too long</source>
+        <translation>Adres serwera STUN jest za długi</translation>
+    </message>
+    <message>
+        <source>STUN server is wrong format</source>
+        <translation>Nieprawidłowy format adresu serwera STUN</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>Oczekiwanie</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>sec</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>Invalid sender or recipient number. Please try again or contact </source>
+        <translation>Nieprawidłowy numer nadawcy lub odbiorcy. Spróbuj ponownie lub skontaktuj się z </translation>
+    </message>
+    <message>
+        <source>An error has occurred, please try again or contact </source>
+        <translation>Wystąpił błąd. Spróbuj ponownie lub skontaktuj się z </translation>
+    </message>
+    <message>
+        <source>The number from which an attempt was made to send SMS does not support sending SMS or has been deleted from the project. Please contact </source>
+        <translation>Numer, z którego próbowano wysłać SMS, nie obsługuje wysyłania SMS lub został usunięty z projektu. Skontaktuj się z </translation>
+    </message>
+    <message>
+        <source>Your user has been removed from the current project. Please contact </source>
+        <translation>Twój użytkownik został usunięty z bieżącego projektu. Skontaktuj się z </translation>
+    </message>
+    <message>
+        <source>The limit for sending SMS messages from this number has been reached. Please contact </source>
+        <translation>Osiągnięto limit wysyłania wiadomości SMS z tego numeru. Skontaktuj się z </translation>
+    </message>
+    <message>
+        <source>There are not enough funds on the project balance to send SMS messages. Please contact the project administrator.</source>
+        <translation>Na saldzie projektu brakuje środków na wysyłanie wiadomości SMS. Skontaktuj się z administratorem projektu.</translation>
+    </message>
+    <message>
+        <source>Maximum SMS message length reached.</source>
+        <translation>Osiągnięto maksymalną długość wiadomości SMS.</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>Dostępny</translation>
+    </message>
+    <message>
+        <source>Do not disturb 1h</source>
+        <translation>Nie przeszkadzać 1 godz.</translation>
+    </message>
+    <message>
+        <source>Do not disturb all day</source>
+        <translation>Nie przeszkadzać cały dzień</translation>
+    </message>
+    <message>
+        <source>Do not disturb</source>
+        <translation>Nie przeszkadzać</translation>
+    </message>
+    <message>
+        <source>Less than week ago</source>
+        <translation>Mniej niż tydzień temu</translation>
+    </message>
+    <message>
+        <source>Less than day ago</source>
+        <translation>Mniej niż dzień temu</translation>
+    </message>
+    <message>
+        <source>Less than minute ago</source>
+        <translation>Mniej niż minutę temu</translation>
+    </message>
+    <message>
+        <source>Less than hour ago</source>
+        <translation>Mniej niż godzinę temu</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Nieznany</translation>
+    </message>
+    <message>
+        <source>Dear Manager</source>
+        <translation>Szanowny Menedżerze</translation>
+    </message>
+    <message>
+        <source>You have an incoming call</source>
+        <translation>Masz połączenie przychodzące</translation>
+    </message>
+    <message>
+        <source>from</source>
+        <translation>od</translation>
+    </message>
 </context>
 </TS>

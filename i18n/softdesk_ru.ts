@@ -159,5 +159,153 @@
         <source>Not found request error occurred</source>
         <translation>Ошибка: запрос не найден</translation>
     </message>
+    <message>
+        <source>Connection request timeout</source>
+        <translation>Истекло время ожидания подключения</translation>
+    </message>
+    <message>
+        <source>Send timeout in connection with API server</source>
+        <translation>Истекло время отправки данных на API-сервер</translation>
+    </message>
+    <message>
+        <source>Connection receive timeout</source>
+        <translation>Истекло время ожидания ответа сервера</translation>
+    </message>
+    <message>
+        <source>Invalid SSL certificate</source>
+        <translation>Недействительный SSL-сертификат</translation>
+    </message>
+    <message>
+        <source>Request Cancelled</source>
+        <translation>Запрос отменён</translation>
+    </message>
+    <message>
+        <source>No internet connection</source>
+        <translation>Нет подключения к интернету</translation>
+    </message>
+    <message>
+        <source>Service unavailable</source>
+        <translation>Сервис недоступен</translation>
+    </message>
+    <message>
+        <source>Unauthorized request error occurred</source>
+        <translation>Ошибка: запрос не авторизован</translation>
+    </message>
+    <message>
+        <source>Error due to a conflict</source>
+        <translation>Ошибка из-за конфликта</translation>
+    </message>
+    <message>
+        <source>Too many requests</source>
+        <translation>Слишком много запросов</translation>
+    </message>
+    <message>
+        <source>Internal Server Error</source>
+        <translation>Внутренняя ошибка сервера</translation>
+    </message>
+    <message>
+        <source>Unable to process the data</source>
+        <translation>Не удалось обработать данные</translation>
+    </message>
+    <message>
+        <source>STUN server is too short</source>
+        <translation>Адрес STUN-сервера слишком короткий</translation>
+    </message>
+    <message>
+        <source>STUN server is too long</source>
+        <translation>Адрес STUN-сервера слишком длинный</translation>
+    </message>
+    <message>
+        <source>STUN server is wrong format</source>
+        <translation>Неверный формат адреса STUN-сервера</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>Ожидание</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>мин</translation>
+    </message>
+    <message>
+        <source>sec</source>
+        <translation>сек</translation>
+    </message>
+    <message>
+        <source>Invalid sender or recipient number. Please try again or contact </source>
+        <translation>Неверный номер отправителя или получателя. Повторите попытку или обратитесь в </translation>
+    </message>
+    <message>
+        <source>An error has occurred, please try again or contact </source>
+        <translation>Произошла ошибка. Повторите попытку или обратитесь в </translation>
+    </message>
+    <message>
+        <source>The number from which an attempt was made to send SMS does not support sending SMS or has been deleted from the project. Please contact </source>
+        <translation>Номер, с которого вы пытались отправить SMS, не поддерживает отправку SMS или удалён из проекта. Обратитесь в </translation>
+    </message>
+    <message>
+        <source>Your user has been removed from the current project. Please contact </source>
+        <translation>Ваш пользователь удалён из текущего проекта. Обратитесь в </translation>
+    </message>
+    <message>
+        <source>The limit for sending SMS messages from this number has been reached. Please contact </source>
+        <translation>Достигнут лимит отправки SMS-сообщений с этого номера. Обратитесь в </translation>
+    </message>
+    <message>
+        <source>There are not enough funds on the project balance to send SMS messages. Please contact the project administrator.</source>
+        <translation>На балансе проекта недостаточно средств для отправки SMS-сообщений. Обратитесь к администратору проекта.</translation>
+    </message>
+    <message>
+        <source>Maximum SMS message length reached.</source>
+        <translation>Достигнута максимальная длина SMS-сообщения.</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>В сети</translation>
+    </message>
+    <message>
+        <source>Do not disturb 1h</source>
+        <translation>Не беспокоить 1 ч</translation>
+    </message>
+    <message>
+        <source>Do not disturb all day</source>
+        <translation>Не беспокоить весь день</translation>
+    </message>
+    <message>
+        <source>Do not disturb</source>
+        <translation>Не беспокоить</translation>
+    </message>
+    <message>
+        <source>Less than week ago</source>
+        <translation>Меньше недели назад</translation>
+    </message>
+    <message>
+        <source>Less than day ago</source>
+        <translation>Меньше дня назад</translation>
+    </message>
+    <message>
+        <source>Less than minute ago</source>
+        <translation>Меньше минуты назад</translation>
+    </message>
+    <message>
+        <source>Less than hour ago</source>
+        <translation>Меньше часа назад</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Неизвестно</translation>
+    </message>
+    <message>
+        <source>Dear Manager</source>
+        <translation>Уважаемый менеджер</translation>
+    </message>
+    <message>
+        <source>You have an incoming call</source>
+        <translation>У вас входящий звонок</translation>
+    </message>
+    <message>
+        <source>from</source>
+        <translation>от</translation>
+    </message>
 </context>
 </TS>

@@ -159,5 +159,153 @@
         <source>Not found request error occurred</source>
         <translation>Помилка: запит не знайдено</translation>
     </message>
+    <message>
+        <source>Connection request timeout</source>
+        <translation>Минув час очікування з'єднання</translation>
+    </message>
+    <message>
+        <source>Send timeout in connection with API server</source>
+        <translation>Минув час надсилання даних на API-сервер</translation>
+    </message>
+    <message>
+        <source>Connection receive timeout</source>
+        <translation>Минув час очікування відповіді сервера</translation>
+    </message>
+    <message>
+        <source>Invalid SSL certificate</source>
+        <translation>Недійсний SSL-сертифікат</translation>
+    </message>
+    <message>
+        <source>Request Cancelled</source>
+        <translation>Запит скасовано</translation>
+    </message>
+    <message>
+        <source>No internet connection</source>
+        <translation>Немає підключення до інтернету</translation>
+    </message>
+    <message>
+        <source>Service unavailable</source>
+        <translation>Сервіс недоступний</translation>
+    </message>
+    <message>
+        <source>Unauthorized request error occurred</source>
+        <translation>Помилка: запит не авторизовано</translation>
+    </message>
+    <message>
+        <source>Error due to a conflict</source>
+        <translation>Помилка через конфлікт</translation>
+    </message>
+    <message>
+        <source>Too many requests</source>
+        <translation>Занадто багато запитів</translation>
+    </message>
+    <message>
+        <source>Internal Server Error</source>
+        <translation>Внутрішня помилка сервера</translation>
+    </message>
+    <message>
+        <source>Unable to process the data</source>
+        <translation>Не вдалося обробити дані</translation>
+    </message>
+    <message>
+        <source>STUN server is too short</source>
+        <translation>Адреса STUN-сервера занадто коротка</translation>
+    </message>
+    <message>
+        <source>STUN server is too long</source>
+        <translation>Адреса STUN-сервера занадто довга</translation>
+    </message>
+    <message>
+        <source>STUN server is wrong format</source>
+        <translation>Неправильний формат адреси STUN-сервера</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>Очікування</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>хв</translation>
+    </message>
+    <message>
+        <source>sec</source>
+        <translation>с</translation>
+    </message>
+    <message>
+        <source>Invalid sender or recipient number. Please try again or contact </source>
+        <translation>Неправильний номер відправника або одержувача. Спробуйте ще раз або зверніться до </translation>
+    </message>
+    <message>
+        <source>An error has occurred, please try again or contact </source>
+        <translation>Сталася помилка. Спробуйте ще раз або зверніться до </translation>
+    </message>
+    <message>
+        <source>The number from which an attempt was made to send SMS does not support sending SMS or has been deleted from the project. Please contact </source>
+        <translation>Номер, з якого ви намагалися надіслати SMS, не підтримує надсилання SMS або видалений з проєкту. Зверніться до </translation>
+    </message>
+    <message>
+        <source>Your user has been removed from the current project. Please contact </source>
+        <translation>Вашого користувача видалено з поточного проєкту. Зверніться до </translation>
+    </message>
+    <message>
+        <source>The limit for sending SMS messages from this number has been reached. Please contact </source>
+        <translation>Досягнуто ліміту надсилання SMS-повідомлень з цього номера. Зверніться до </translation>
+    </message>
+    <message>
+        <source>There are not enough funds on the project balance to send SMS messages. Please contact the project administrator.</source>
+        <translation>На балансі проєкту недостатньо коштів для надсилання SMS-повідомлень. Зверніться до адміністратора проєкту.</translation>
+    </message>
+    <message>
+        <source>Maximum SMS message length reached.</source>
+        <translation>Досягнуто максимальної довжини SMS-повідомлення.</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>У мережі</translation>
+    </message>
+    <message>
+        <source>Do not disturb 1h</source>
+        <translation>Не турбувати 1 год</translation>
+    </message>
+    <message>
+        <source>Do not disturb all day</source>
+        <translation>Не турбувати весь день</translation>
+    </message>
+    <message>
+        <source>Do not disturb</source>
+        <translation>Не турбувати</translation>
+    </message>
+    <message>
+        <source>Less than week ago</source>
+        <translation>Менше тижня тому</translation>
+    </message>
+    <message>
+        <source>Less than day ago</source>
+        <translation>Менше дня тому</translation>
+    </message>
+    <message>
+        <source>Less than minute ago</source>
+        <translation>Менше хвилини тому</translation>
+    </message>
+    <message>
+        <source>Less than hour ago</source>
+        <translation>Менше години тому</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Невідомо</translation>
+    </message>
+    <message>
+        <source>Dear Manager</source>
+        <translation>Шановний менеджере</translation>
+    </message>
+    <message>
+        <source>You have an incoming call</source>
+        <translation>У вас вхідний дзвінок</translation>
+    </message>
+    <message>
+        <source>from</source>
+        <translation>від</translation>
+    </message>
 </context>
 </TS>

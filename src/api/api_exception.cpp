@@ -8,40 +8,37 @@ namespace softdesk {
 
 ApiException::ApiException(QString message) : _message(std::move(message)), _utf8(_message.toUtf8()) {}
 
-namespace {
-QString tr(const char* key) { return QCoreApplication::translate("ApiException", key); }
-}  // namespace
-
 // The English texts are the translation keys.
 ConnectTimeout::ConnectTimeout()
-    : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Connection request timeout"))) {}
+    : ApiException(QCoreApplication::translate("ApiException", "Connection request timeout")) {}
 SendTimeout::SendTimeout()
-    : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Send timeout in connection with API server"))) {}
+    : ApiException(
+          QCoreApplication::translate("ApiException", "Send timeout in connection with API server")) {}
 ReceiveTimeout::ReceiveTimeout()
-    : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Connection receive timeout"))) {}
+    : ApiException(QCoreApplication::translate("ApiException", "Connection receive timeout")) {}
 BadCertificate::BadCertificate()
-    : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Invalid SSL certificate"))) {}
+    : ApiException(QCoreApplication::translate("ApiException", "Invalid SSL certificate")) {}
 RequestCancelled::RequestCancelled()
-    : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Request Cancelled"))) {}
+    : ApiException(QCoreApplication::translate("ApiException", "Request Cancelled")) {}
 NoInternetConnection::NoInternetConnection()
-    : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "No internet connection"))) {}
+    : ApiException(QCoreApplication::translate("ApiException", "No internet connection")) {}
 ServiceUnavailable::ServiceUnavailable()
-    : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Service unavailable"))) {}
+    : ApiException(QCoreApplication::translate("ApiException", "Service unavailable")) {}
 UnauthorizedRequest::UnauthorizedRequest()
-    : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Unauthorized request error occurred"))) {}
+    : ApiException(QCoreApplication::translate("ApiException", "Unauthorized request error occurred")) {}
 NotFound::NotFound()
-    : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Not found request error occurred"))) {}
+    : ApiException(QCoreApplication::translate("ApiException", "Not found request error occurred")) {}
 RequestTimeout::RequestTimeout()
-    : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Connection request timeout"))) {}
-Conflict::Conflict() : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Error due to a conflict"))) {}
+    : ApiException(QCoreApplication::translate("ApiException", "Connection request timeout")) {}
+Conflict::Conflict() : ApiException(QCoreApplication::translate("ApiException", "Error due to a conflict")) {}
 TooManyRequests::TooManyRequests()
-    : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Too many requests"))) {}
+    : ApiException(QCoreApplication::translate("ApiException", "Too many requests")) {}
 InternalServerError::InternalServerError()
-    : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Internal Server Error"))) {}
+    : ApiException(QCoreApplication::translate("ApiException", "Internal Server Error")) {}
 UnexpectedError::UnexpectedError()
-    : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Unexpected error occurred"))) {}
+    : ApiException(QCoreApplication::translate("ApiException", "Unexpected error occurred")) {}
 UnableToProcess::UnableToProcess()
-    : ApiException(tr(QT_TRANSLATE_NOOP("ApiException", "Unable to process the data"))) {}
+    : ApiException(QCoreApplication::translate("ApiException", "Unable to process the data")) {}
 
 std::shared_ptr<const ApiException> ApiException::handleExceptionResponse(std::optional<int> statusCode) {
     switch (statusCode.value_or(0)) {

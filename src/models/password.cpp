@@ -4,9 +4,12 @@ namespace softdesk {
 
 QString passwordValidationErrorText(PasswordValidationError error) {
     switch (error) {
-    case PasswordValidationError::empty: return QStringLiteral("Password is empty");
-    case PasswordValidationError::min: return QStringLiteral("Password too short");
-    case PasswordValidationError::max: return QStringLiteral("Password too long");
+    case PasswordValidationError::empty:
+        return QStringLiteral(QT_TRANSLATE_NOOP("softdesk", "Password is empty"));
+    case PasswordValidationError::min:
+        return QStringLiteral(QT_TRANSLATE_NOOP("softdesk", "Password too short"));
+    case PasswordValidationError::max:
+        return QStringLiteral(QT_TRANSLATE_NOOP("softdesk", "Password too long"));
     }
     return {};
 }

@@ -6,10 +6,14 @@ namespace softdesk {
 
 QString usernameValidationErrorText(UsernameValidationError error) {
     switch (error) {
-    case UsernameValidationError::empty: return QStringLiteral("Username is empty");
-    case UsernameValidationError::min: return QStringLiteral("Username too short");
-    case UsernameValidationError::max: return QStringLiteral("Username too long");
-    case UsernameValidationError::invalid: return QStringLiteral("Username contains invalid characters");
+    case UsernameValidationError::empty:
+        return QStringLiteral(QT_TRANSLATE_NOOP("softdesk", "Username is empty"));
+    case UsernameValidationError::min:
+        return QStringLiteral(QT_TRANSLATE_NOOP("softdesk", "Username too short"));
+    case UsernameValidationError::max:
+        return QStringLiteral(QT_TRANSLATE_NOOP("softdesk", "Username too long"));
+    case UsernameValidationError::invalid:
+        return QStringLiteral(QT_TRANSLATE_NOOP("softdesk", "Username contains invalid characters"));
     }
     return {};
 }

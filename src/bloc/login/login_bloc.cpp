@@ -14,8 +14,6 @@
 namespace softdesk {
 
 namespace {
-QString tr(const char* key) { return QCoreApplication::translate("LoginBloc", key); }
-
 // The failure's text for the page: an ApiException's message (the server's
 // own for an error answer), else the error's text.
 QString failureText(std::exception_ptr failure) {
@@ -27,7 +25,7 @@ QString failureText(std::exception_ptr failure) {
         return QString::fromUtf8(e.what());
     } catch (...) {
     }
-    return tr(QT_TRANSLATE_NOOP("LoginBloc", "Unexpected error occurred"));
+    return QCoreApplication::translate("LoginBloc", "Unexpected error occurred");
 }
 
 const Account* findAccount(const QList<Account>& accounts, long long id) {
@@ -221,7 +219,7 @@ QCoro::Task<> LoginBloc::submitAccount(LoginType loginType, CredentialsOf creden
     if (emitter.isDone()) co_return;
     emitter(state().copyWith([&](LoginState& s) {
         s.formStatus = SubmissionStatus::failure;
-        s.error = tr(QT_TRANSLATE_NOOP("LoginBloc", "Please provide correct account"));
+        s.error = QCoreApplication::translate("LoginBloc", "Please provide correct account");
         s.loginAccountOption.reset();
     }));
 }
@@ -243,7 +241,7 @@ QCoro::Task<> LoginBloc::_requestToGoogleSignIn(RequestToGoogleSignIn, Emitter<L
             appConfig().stage().googleOauthWebAppCredentials(), nonce, oauthState);
         if (!_authenticationRepository->requestToGoogleSignIn(args)) {
             throw std::runtime_error(
-                tr(QT_TRANSLATE_NOOP("LoginBloc", "Not found request error occurred")).toStdString());
+                QCoreApplication::translate("LoginBloc", "Not found request error occurred").toStdString());
         }
         co_return;
     } catch (...) {
@@ -312,7 +310,7 @@ QCoro::Task<> LoginBloc::_requestToAppleSignIn(RequestToAppleSignIn, Emitter<Log
     emitter(state().copyWith([&](LoginState& s) {
         s.status = LoginStatus::form;
         s.formStatus = SubmissionStatus::failure;
-        s.error = tr(QT_TRANSLATE_NOOP("LoginBloc", "Unexpected error occurred"));
+        s.error = QCoreApplication::translate("LoginBloc", "Unexpected error occurred");
     }));
     co_return;
 }

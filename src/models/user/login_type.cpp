@@ -20,12 +20,12 @@ std::optional<LoginType> loginTypeFromName(const QString& name) {
 
 QString appStatusText(AppStatus status) {
     switch (status) {
-    case AppStatus::online: return QStringLiteral("Online");
-    case AppStatus::dnd1h: return QStringLiteral("Do not disturb 1h");
-    case AppStatus::dnd1d: return QStringLiteral("Do not disturb all day");
-    case AppStatus::dnd: return QStringLiteral("Do not disturb");
+    case AppStatus::online: return QStringLiteral(QT_TRANSLATE_NOOP("softdesk", "Online"));
+    case AppStatus::dnd1h: return QStringLiteral(QT_TRANSLATE_NOOP("softdesk", "Do not disturb 1h"));
+    case AppStatus::dnd1d: return QStringLiteral(QT_TRANSLATE_NOOP("softdesk", "Do not disturb all day"));
+    case AppStatus::dnd: return QStringLiteral(QT_TRANSLATE_NOOP("softdesk", "Do not disturb"));
     }
-    return QStringLiteral("Online");
+    return QStringLiteral(QT_TRANSLATE_NOOP("softdesk", "Online"));
 }
 
 }  // namespace softdesk
