@@ -21,3 +21,10 @@ else
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# A machine with a newer node also gets Debian 12's Node.js 18 unpacked
+# (not installed) for the test that keeps the browser peer running on it.
+if [ "$(node -p 'process.versions.node.split(".")[0]')" != 18 ]; then
+  "$here/../testing/browser/debian-node18" --fetch ||
+    echo "install-deps: no Debian 12 Node.js 18; media_browser_peer_node18 will skip" >&2
+fi

@@ -28,7 +28,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import readline from 'node:readline';
 
-export const MIN_NODE = 18;
+const MIN_NODE = 18;
 
 const reply = (o) => process.stdout.write(JSON.stringify(o) + '\n');
 const fail = (message) => {

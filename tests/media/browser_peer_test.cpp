@@ -145,6 +145,14 @@ class BrowserPeerTest : public QObject {
 private slots:
     void initTestCase() {
         if (!QFile::exists(QStringLiteral("/usr/bin/chromium"))) QSKIP("chromium is not installed");
+        QProcess version;
+        version.start(node(), {QStringLiteral("--version")});
+        QVERIFY2(version.waitForFinished(30000), qPrintable(node()));
+        // 127: a chosen Node.js (SOFTDESK_NODE) this machine does not have.
+        if (version.exitCode() == 127 && !qEnvironmentVariableIsEmpty("SOFTDESK_NODE"))
+            QSKIP(version.readAllStandardError().trimmed().constData());
+        QCOMPARE(version.exitCode(), 0);
+        qInfo("driver on Node.js %s", version.readAllStandardOutput().trimmed().constData());
         ensureGstInitialized();
         WebRtcSessionFactory::warmUp();
         _wav = _dir.filePath(QStringLiteral("tone.wav"));
