@@ -94,7 +94,7 @@ fromChrome.on('data', (chunk) => {
       if (message.error) call.reject(new Error(`${call.method}: ${message.error.message}`));
       else call.resolve(message.result);
     } else {
-      for (const listener of listeners.slice()) listener(message);
+      for (const listener of listeners) listener(message);
     }
   }
 });
@@ -104,15 +104,6 @@ const send = (method, params = {}, sessionId) =>
     const id = ++lastId;
     pending.set(id, { method, resolve, reject });
     toChrome.write(JSON.stringify({ id, method, params, ...(sessionId ? { sessionId } : {}) }) + '\0');
-  });
-const nextEvent = (method, sessionId) =>
-  new Promise((resolve) => {
-    const listener = (message) => {
-      if (message.method !== method || message.sessionId !== sessionId) return;
-      listeners.splice(listeners.indexOf(listener), 1);
-      resolve(message.params);
-    };
-    listeners.push(listener);
   });
 
 // A secure (loopback) origin for getUserMedia, answered here: requests to
@@ -136,11 +127,25 @@ listeners.push((message) => {
   }).catch(() => {});
 });
 await page('Fetch.enable', { patterns: [{ urlPattern: `${origin}*` }] });
+// Waits for the load of this navigation, not a late one of the first blank
+// page: lifecycle events carry their loader, which may report before
+// Page.navigate itself answers.
 await page('Page.enable');
-const loaded = nextEvent('Page.loadEventFired', sessionId);
+await page('Page.setLifecycleEventsEnabled', { enabled: true });
+const loadedLoaders = new Set();
+let onLoad = () => {};
+listeners.push((message) => {
+  if (message.method !== 'Page.lifecycleEvent' || message.sessionId !== sessionId) return;
+  if (message.params.name !== 'load') return;
+  loadedLoaders.add(message.params.loaderId);
+  onLoad();
+});
 const navigation = await page('Page.navigate', { url: origin });
 if (navigation.errorText) fail(`page: ${navigation.errorText}`);
-await loaded;
+await new Promise((resolve) => {
+  onLoad = () => loadedLoaders.has(navigation.loaderId) && resolve();
+  onLoad();
+});
 
 // The page's side: runs in Chromium, never in Node.
 function installPeer() {
