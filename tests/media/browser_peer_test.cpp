@@ -48,7 +48,11 @@ public:
         _process.setWorkingDirectory(browserDir());
         _process.setProcessChannelMode(QProcess::SeparateChannels);
         _process.start(node(), {QStringLiteral("peer.mjs"), wav});
-        return _process.waitForStarted(5000) && read(30000).value(QStringLiteral("ready")).toBool();
+        if (!_process.waitForStarted(5000)) return false;
+        const QJsonObject r = read(30000);
+        if (!r.value(QStringLiteral("ready")).toBool())
+            qWarning("browser: %s", qPrintable(r.value(QStringLiteral("error")).toString()));
+        return r.value(QStringLiteral("ready")).toBool();
     }
 
     ~Browser() {
