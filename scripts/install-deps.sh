@@ -8,10 +8,9 @@ missing=()
 for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-# Node.js runs the browser test peer; an image may bring its own build
-# (with npm inside), so Debian's packages are only a fallback.
+# Node.js runs the browser test peer (built-in modules only, Node 18 or
+# newer); an image may bring its own build, so Debian's is only a fallback.
 command -v node >/dev/null || missing+=(nodejs)
-command -v npm >/dev/null || missing+=(npm)
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 if [ ${#missing[@]} -eq 0 ]; then
@@ -23,11 +22,9 @@ else
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The browser peer's npm packages (playwright-core drives the system
-# Chromium; no browser download).
-browser="$here/../testing/browser"
-if [ -f "$browser/package-lock.json" ] &&
-   { [ ! -f "$browser/node_modules/.package-lock.json" ] ||
-     [ "$browser/package-lock.json" -nt "$browser/node_modules/.package-lock.json" ]; }; then
-  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --prefix "$browser" --no-audit --no-fund --loglevel=error
+# A machine with a newer node also gets Debian 12's Node.js 18 unpacked
+# (not installed) for the test that keeps the browser peer running on it.
+if [ "$(node -p 'process.versions.node.split(".")[0]')" != 18 ]; then
+  "$here/../testing/browser/debian-node18" --fetch ||
+    echo "install-deps: no Debian 12 Node.js 18; media_browser_peer_node18 will skip" >&2
 fi

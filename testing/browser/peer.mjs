@@ -17,37 +17,138 @@
 // The browser is Debian's chromium (CHROMIUM, default /usr/bin/chromium);
 // its microphone is a WAV file (argv[2]). No network leaves loopback: the
 // page itself is served by an interception, not fetched.
-import { chromium } from 'playwright-core';
+//
+// Chromium is driven over its DevTools protocol on a pipe (fds 3 and 4,
+// NUL-separated JSON), with Node's own modules only: the rig needs no npm
+// package and runs on Debian 12's Node.js 18. Keep it that way (the
+// media_browser_rig test checks the imports and MIN_NODE).
+import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import readline from 'node:readline';
 
+const MIN_NODE = 18;
+
+const reply = (o) => process.stdout.write(JSON.stringify(o) + '\n');
+const fail = (message) => {
+  reply({ ok: false, error: message });
+  process.exit(1);
+};
+
+if (Number(process.versions.node.split('.')[0]) < MIN_NODE)
+  fail(`Node.js ${MIN_NODE} or newer is needed, this is ${process.version}`);
+
 const wav = process.argv[2];
 const profile = mkdtempSync(join(tmpdir(), 'softdesk-chromium-'));
-const browser = await chromium.launchPersistentContext(profile, {
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  headless: true,
-  args: [
-    '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
-    ...(wav ? [`--use-file-for-fake-audio-capture=${wav}`] : []),
-    '--allow-loopback-in-peer-connection', '--autoplay-policy=no-user-gesture-required',
-    // Chromium keeps only the last --disable-features: this one, with the
-    // features the driver turns off itself.
-    '--disable-features=WebRtcHideLocalIpsWithMdns,Translate,MediaRouter,DialMediaRouteProvider,' +
-      'GlobalMediaControls,OptimizationHints,AutofillServerCommunication,CertificateTransparencyComponentUpdater',
-  ],
+const chrome = spawn(process.env.CHROMIUM || '/usr/bin/chromium', [
+  '--headless', '--remote-debugging-pipe', `--user-data-dir=${profile}`,
+  '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--no-default-browser-check',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--disable-field-trial-config', '--disable-breakpad', '--disable-default-apps', '--disable-extensions',
+  '--disable-dev-shm-usage', '--password-store=basic', '--use-mock-keychain', '--mute-audio',
+  // A loaded machine must not slow the page's timers or audio down.
+  '--disable-background-timer-throttling', '--disable-backgrounding-occluded-windows',
+  '--disable-renderer-backgrounding', '--disable-hang-monitor', '--disable-ipc-flooding-protection',
+  '--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
+  ...(wav ? [`--use-file-for-fake-audio-capture=${wav}`] : []),
+  '--allow-loopback-in-peer-connection', '--autoplay-policy=no-user-gesture-required',
+  // Chromium keeps only the last --disable-features.
+  '--disable-features=WebRtcHideLocalIpsWithMdns,Translate,MediaRouter,DialMediaRouteProvider,' +
+    'GlobalMediaControls,OptimizationHints,AutofillServerCommunication,CertificateTransparencyComponentUpdater',
+  'about:blank',
+], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+
+let closing = false;
+let chromeLog = '';
+chrome.stderr.on('data', (d) => { chromeLog = (chromeLog + d).slice(-4000); });
+const cleanUp = () => {
+  if (chrome.exitCode === null && chrome.signalCode === null) chrome.kill('SIGKILL');
+  rmSync(profile, { recursive: true, force: true });
+};
+process.on('exit', cleanUp);
+for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => process.exit(1));
+chrome.on('error', (e) => fail(`chromium: ${e.message}`));
+chrome.on('exit', (code, signal) => {
+  if (!closing) fail(`chromium ended (${signal || code}): ${chromeLog.trim().split('\n').pop() || ''}`);
 });
 
-const page = browser.pages()[0] ?? (await browser.newPage());
-// A secure (loopback) origin for getUserMedia, answered here.
-await page.route('http://127.0.0.1:9/**', (route) =>
-  route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>peer</title><audio id="far"></audio>' }));
-await page.goto('http://127.0.0.1:9/');
+// The protocol: commands out on fd 3, replies and events in on fd 4.
+const toChrome = chrome.stdio[3];
+const fromChrome = chrome.stdio[4];
+let lastId = 0;
+const pending = new Map();
+const listeners = [];
+let buffered = '';
+fromChrome.setEncoding('utf8');
+fromChrome.on('data', (chunk) => {
+  buffered += chunk;
+  let end;
+  while ((end = buffered.indexOf('\0')) >= 0) {
+    const message = JSON.parse(buffered.slice(0, end));
+    buffered = buffered.slice(end + 1);
+    if (message.id !== undefined) {
+      const call = pending.get(message.id);
+      pending.delete(message.id);
+      if (!call) continue;
+      if (message.error) call.reject(new Error(`${call.method}: ${message.error.message}`));
+      else call.resolve(message.result);
+    } else {
+      for (const listener of listeners) listener(message);
+    }
+  }
+});
+toChrome.on('error', () => {});
+const send = (method, params = {}, sessionId) =>
+  new Promise((resolve, reject) => {
+    const id = ++lastId;
+    pending.set(id, { method, resolve, reject });
+    toChrome.write(JSON.stringify({ id, method, params, ...(sessionId ? { sessionId } : {}) }) + '\0');
+  });
 
-await page.evaluate(() => {
+// A secure (loopback) origin for getUserMedia, answered here: requests to
+// it are held by Chromium and fulfilled from this process.
+const origin = 'http://127.0.0.1:9/';
+const html = '<!doctype html><title>peer</title><audio id="far"></audio>';
+const { targetInfos } = await send('Target.getTargets');
+const pageTarget = targetInfos.find((t) => t.type === 'page');
+const targetId = pageTarget ? pageTarget.targetId : (await send('Target.createTarget', { url: 'about:blank' })).targetId;
+const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
+const page = (method, params) => send(method, params, sessionId);
+listeners.push((message) => {
+  if (message.method !== 'Fetch.requestPaused' || message.sessionId !== sessionId) return;
+  const { requestId, request } = message.params;
+  const ours = request.url === origin;
+  page('Fetch.fulfillRequest', {
+    requestId,
+    responseCode: ours ? 200 : 404,
+    responseHeaders: [{ name: 'Content-Type', value: 'text/html' }],
+    body: Buffer.from(ours ? html : '').toString('base64'),
+  }).catch(() => {});
+});
+await page('Fetch.enable', { patterns: [{ urlPattern: `${origin}*` }] });
+// Waits for the load of this navigation, not a late one of the first blank
+// page: lifecycle events carry their loader, which may report before
+// Page.navigate itself answers.
+await page('Page.enable');
+await page('Page.setLifecycleEventsEnabled', { enabled: true });
+const loadedLoaders = new Set();
+let onLoad = () => {};
+listeners.push((message) => {
+  if (message.method !== 'Page.lifecycleEvent' || message.sessionId !== sessionId) return;
+  if (message.params.name !== 'load') return;
+  loadedLoaders.add(message.params.loaderId);
+  onLoad();
+});
+const navigation = await page('Page.navigate', { url: origin });
+if (navigation.errorText) fail(`page: ${navigation.errorText}`);
+await new Promise((resolve) => {
+  onLoad = () => loadedLoaders.has(navigation.loaderId) && resolve();
+  onLoad();
+});
+
+// The page's side: runs in Chromium, never in Node.
+function installPeer() {
   const w = window;
   w.peer = {
     pc: null,
@@ -146,9 +247,21 @@ await page.evaluate(() => {
       return true;
     },
   };
-});
+}
 
-const reply = (o) => process.stdout.write(JSON.stringify(o) + '\n');
+// Runs an expression in the page and gives back its (awaited) value.
+const evaluate = async (expression) => {
+  const r = await page('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
+  if (r.exceptionDetails) {
+    const e = r.exceptionDetails;
+    throw new Error((e.exception && e.exception.description) || e.text);
+  }
+  return r.result.value;
+};
+const call = (method, arg) => evaluate(`window.peer.${method}(${arg === undefined ? '' : JSON.stringify(arg)})`);
+
+await evaluate(`(${installPeer.toString()})()`);
+
 const lines = readline.createInterface({ input: process.stdin });
 reply({ ok: true, ready: true });
 for await (const line of lines) {
@@ -161,15 +274,15 @@ for await (const line of lines) {
   }
   try {
     switch (msg.cmd) {
-      case 'offer': reply({ ok: true, sdp: await page.evaluate((d) => window.peer.offer(d), msg.direction) }); break;
-      case 'answer': reply({ ok: true, sdp: await page.evaluate((s) => window.peer.answer(s), msg.sdp) }); break;
-      case 'accept': await page.evaluate((s) => window.peer.accept(s), msg.sdp); reply({ ok: true }); break;
-      case 'state': reply({ ok: true, ...(await page.evaluate(() => window.peer.state())) }); break;
-      case 'hears': reply({ ok: true, ...(await page.evaluate(() => window.peer.hears())) }); break;
-      case 'dtmf': reply({ ok: await page.evaluate((t) => window.peer.dtmf(t), msg.tones) }); break;
-      case 'arm': await page.evaluate(() => { window.peer.loudAt = 0; window.peer.armed = true; }); reply({ ok: true }); break;
-      case 'probe': reply({ ok: true, ...(await page.evaluate(() => ({ firstAudioAt: window.peer.firstAudioAt || 0, loudAt: window.peer.loudAt || 0 }))) }); break;
-      case 'reset': await page.evaluate(() => window.peer.reset()); reply({ ok: true }); break;
+      case 'offer': reply({ ok: true, sdp: await call('offer', msg.direction) }); break;
+      case 'answer': reply({ ok: true, sdp: await call('answer', msg.sdp) }); break;
+      case 'accept': await call('accept', msg.sdp); reply({ ok: true }); break;
+      case 'state': reply({ ok: true, ...(await call('state')) }); break;
+      case 'hears': reply({ ok: true, ...(await call('hears')) }); break;
+      case 'dtmf': reply({ ok: await call('dtmf', msg.tones) }); break;
+      case 'arm': await evaluate('window.peer.loudAt = 0; window.peer.armed = true'); reply({ ok: true }); break;
+      case 'probe': reply({ ok: true, ...(await evaluate('({ firstAudioAt: window.peer.firstAudioAt || 0, loudAt: window.peer.loudAt || 0 })')) }); break;
+      case 'reset': await call('reset'); reply({ ok: true }); break;
       case 'quit': reply({ ok: true }); lines.close(); break;
       default: reply({ ok: false, error: `unknown command ${msg.cmd}` });
     }
@@ -177,5 +290,8 @@ for await (const line of lines) {
     reply({ ok: false, error: String(e && e.message ? e.message : e) });
   }
 }
-await browser.close();
-rmSync(profile, { recursive: true, force: true });
+closing = true;
+const ended = new Promise((resolve) => chrome.once('exit', resolve));
+await send('Browser.close').catch(() => {});
+await Promise.race([ended, new Promise((resolve) => setTimeout(resolve, 5000).unref())]);
+process.exit(0);

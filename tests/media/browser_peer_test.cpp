@@ -2,7 +2,8 @@
 // (testing/browser/peer.mjs). The SDP goes straight between the two, as
 // the SIP agent would carry it. Audio is checked in both directions at the
 // right frequency, DTMF from the browser, and hold from either side.
-// Skipped when chromium or the driver's node modules are missing.
+// Skipped when chromium is missing. SOFTDESK_NODE picks the Node.js that
+// runs the driver (default: node on the PATH).
 
 #include "media/gst_support.h"
 #include "media/sdp_text.h"
@@ -35,14 +36,23 @@ QString browserDir() {
     return qEnvironmentVariable("SOFTDESK_SOURCE_DIR") + QStringLiteral("/testing/browser");
 }
 
+QString node() {
+    const QString chosen = qEnvironmentVariable("SOFTDESK_NODE");
+    return chosen.isEmpty() ? QStringLiteral("node") : chosen;
+}
+
 // The driver process; requests keep the event loop running.
 class Browser {
 public:
     bool start(const QString& wav) {
         _process.setWorkingDirectory(browserDir());
         _process.setProcessChannelMode(QProcess::SeparateChannels);
-        _process.start(QStringLiteral("node"), {QStringLiteral("peer.mjs"), wav});
-        return _process.waitForStarted(5000) && read(30000).value(QStringLiteral("ready")).toBool();
+        _process.start(node(), {QStringLiteral("peer.mjs"), wav});
+        if (!_process.waitForStarted(5000)) return false;
+        const QJsonObject r = read(30000);
+        if (!r.value(QStringLiteral("ready")).toBool())
+            qWarning("browser: %s", qPrintable(r.value(QStringLiteral("error")).toString()));
+        return r.value(QStringLiteral("ready")).toBool();
     }
 
     ~Browser() {
@@ -139,8 +149,14 @@ class BrowserPeerTest : public QObject {
 private slots:
     void initTestCase() {
         if (!QFile::exists(QStringLiteral("/usr/bin/chromium"))) QSKIP("chromium is not installed");
-        if (!QFile::exists(browserDir() + QStringLiteral("/node_modules/playwright-core")))
-            QSKIP("run npm ci in testing/browser first");
+        QProcess version;
+        version.start(node(), {QStringLiteral("--version")});
+        QVERIFY2(version.waitForFinished(30000), qPrintable(node()));
+        // 127: a chosen Node.js (SOFTDESK_NODE) this machine does not have.
+        if (version.exitCode() == 127 && !qEnvironmentVariableIsEmpty("SOFTDESK_NODE"))
+            QSKIP(version.readAllStandardError().trimmed().constData());
+        QCOMPARE(version.exitCode(), 0);
+        qInfo("driver on Node.js %s", version.readAllStandardOutput().trimmed().constData());
         ensureGstInitialized();
         WebRtcSessionFactory::warmUp();
         _wav = _dir.filePath(QStringLiteral("tone.wav"));
