@@ -35,7 +35,8 @@ CoreScope::CoreScope(RepositoryProviders* repositories, QObject* parent) : QObje
                 std::make_unique<AuthenticationSignOut>(&repositories->get<AuthenticationRepository>());
             c.signOut = _signOut.get();
         }
-        c.initialNumber = [] { return appDeepLinking().getInitialNumber(); };
+        // The starting link is dialled once, by the first engine that connects.
+        c.initialNumber = [] { return appDeepLinking().takeInitialNumber(); };
         _voip = std::make_unique<VoIPBloc>(&repositories->get<SIPUARepository>(), &users,
                                            &repositories->get<SettingsRepository>(),
                                            &repositories->get<TelephonyDataStoreRepository>(), c);

@@ -91,7 +91,8 @@ struct VersionReady {
 
 class EngineFixture {
 public:
-    explicit EngineFixture(const QString& login, Settings settings = {}, VoIPTimings timings = fastTimings())
+    explicit EngineFixture(const QString& login, Settings settings = {}, VoIPTimings timings = fastTimings(),
+                           std::function<std::optional<QString>()> initialNumber = {})
         : storage(dir.filePath("preferences.json")),
           users(&storage),
           settingsStore(&storage),
@@ -112,6 +113,7 @@ public:
         c.player = &player;
         c.desktop = &desktop;
         c.signOut = &signOut;
+        c.initialNumber = std::move(initialNumber);
         bloc = std::make_unique<VoIPBloc>(sipua.get(), &userRepository, &settingsRepository, &telephony, c,
                                           timings);
     }
