@@ -4,8 +4,7 @@
 
 namespace softdesk {
 
-GoogleSignInArgs GoogleSignInArgs::fromCredentials(const QMap<QString, QString>& credentials, QString nonce,
-                                                   QString state) {
+GoogleSignInArgs GoogleSignInArgs::fromCredentials(const QMap<QString, QString>& credentials, QString nonce) {
     auto take = [&credentials](const char* key) {
         const QString value = credentials.value(QString::fromLatin1(key));
         if (value.isEmpty()) throw std::runtime_error(std::string("Google sign-in setting missing: ") + key);
@@ -18,7 +17,6 @@ GoogleSignInArgs GoogleSignInArgs::fromCredentials(const QMap<QString, QString>&
     args.prompt = take("prompt");
     args.redirectUri = take("redirectUri");
     args.nonce = std::move(nonce);
-    args.state = std::move(state);
     return args;
 }
 
@@ -32,6 +30,7 @@ QByteArray formEncode(const QString& value) {
 }  // namespace
 
 QUrl GoogleSignInArgs::urlToGoogleSingIn(const QString& authUrl) const {
+    const QString state = QString::fromLatin1(kState);
     const QList<QPair<const char*, const QString*>> params{
         {"scope", &scope},
         {"response_type", &responseType},

@@ -14,16 +14,16 @@ struct GoogleSignInArgs {
     QString prompt;
     QString nonce;
     QString redirectUri;
-    // Random per attempt; the returning link must carry it back.
-    QString state;
 
     bool operator==(const GoogleSignInArgs&) const = default;
 
     // From the stage's credentials map ("clientId", "redirectUri", "scope",
     // "responseType", "prompt"); throws std::runtime_error naming a missing
     // or empty one.
-    static GoogleSignInArgs fromCredentials(const QMap<QString, QString>& credentials, QString nonce,
-                                            QString state);
+    static GoogleSignInArgs fromCredentials(const QMap<QString, QString>& credentials, QString nonce);
+
+    // The "state" the service's return page expects.
+    static constexpr const char* kState = "qvd-app";
 
     // The authorization page `authUrl` with the query "scope", "response_type",
     // "redirect_uri", "client_id", "state", "nonce", "prompt", in this order,

@@ -1,5 +1,7 @@
 #include "models/scout_info.h"
 
+#include <QUrl>
+
 namespace softdesk {
 
 namespace {
@@ -37,9 +39,12 @@ SessionData SessionData::fromJson(const Json& j, const QString& projectId, const
     d.path = text(j, r, "path");
     if (j.contains("callId")) {
         // A null id is written as "null", as the service's call log expects it.
-        const QString callId = json::optionalString(j, r, "callId").value_or("null");
-        d.callLogLink = reportsBase + "call_log/" + projectId + "/client-card?uniqueId=" + callId +
-                        "&linkedId=" + callId + "&clientId=" + clientId;
+        // The ids are the server's and the visitor's text: each is encoded,
+        // so none can add a path step or a query parameter of its own.
+        auto encoded = [](const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
+        const QString callId = encoded(json::optionalString(j, r, "callId").value_or("null"));
+        d.callLogLink = reportsBase + "call_log/" + encoded(projectId) + "/client-card?uniqueId=" + callId +
+                        "&linkedId=" + callId + "&clientId=" + encoded(clientId);
     }
     return d;
 }

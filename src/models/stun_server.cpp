@@ -40,4 +40,12 @@ QString STUNServer::matchedAddress(const QString& text) {
     return m.hasMatch() ? m.captured(0) : QString();
 }
 
+bool STUNServer::portOutOfRange(const QString& address) {
+    const qsizetype colon = address.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0) return false;
+    bool ok = false;
+    const qlonglong port = address.mid(colon + 1).toLongLong(&ok);
+    return ok && port > 65535;
+}
+
 }  // namespace softdesk

@@ -27,6 +27,9 @@ public:
     // The agent is given only this, never text around it.
     QString matchedAddress() const;
     static QString matchedAddress(const QString& text);
+    // Whether a host:port address names a port above 65535, which no socket
+    // can use (the check above lets any five digits through).
+    static bool portOutOfRange(const QString& address);
 
     bool operator==(const STUNServer&) const = default;
 

@@ -10,6 +10,7 @@
 #include "models/call_tag_replaces.h"
 #include "models/stun_server.h"
 #include "sip/sip_call.h"
+#include "sip/sip_uri.h"
 #include "sip/user_agent.h"
 
 #include <QCoreApplication>
@@ -140,10 +141,19 @@ QList<sip::IceServer> SIPUARepository::buildIceServers(const std::optional<Setti
     for (const QString& address : addresses) {
         const QString url = QStringLiteral("stun:") + address.trimmed();
         if (address.trimmed().isEmpty() || seen.contains(url)) continue;
+        if (STUNServer::portOutOfRange(address.trimmed())) {
+            log.w("SIPUARepository:_buildSetting: STUN server with a port out of range left out: " + address);
+            continue;
+        }
         seen << url;
         out.append(sip::IceServer{url, {}, {}});
     }
     return out;
+}
+
+QString SIPUARepository::referredBy(const QString& remoteUser, const QString& domain) {
+    return QStringLiteral("<sip:") + QString::fromLatin1(sip::escapeUser(remoteUser)) + QLatin1Char('@') +
+           domain + QLatin1Char('>');
 }
 
 sip::UaSettings SIPUARepository::buildSetting(const User& user,
@@ -447,9 +457,8 @@ std::optional<bool> SIPUARepository::attendedTransfer(const QString& heldId, con
     }
     sip::ReferOptions options;
     options.replaces = sip::CallTagReplaces{tags.call_id, tags.from_tag, tags.to_tag};
-    options.extraHeaders = {{QStringLiteral("Referred-By"), QStringLiteral("<sip:") +
-                                                                referOn->remoteIdentity() + QLatin1Char('@') +
-                                                                Env::sipDomain() + QLatin1Char('>')}};
+    options.extraHeaders = {
+        {QStringLiteral("Referred-By"), referredBy(referOn->remoteIdentity(), Env::sipDomain())}};
     return referOn->refer(replaced->remoteIdentity(), options);
 }
 

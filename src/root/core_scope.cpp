@@ -38,7 +38,8 @@ CoreScope::CoreScope(RepositoryProviders* repositories, QObject* parent) : QObje
         }
         if (repositories->has<ScoutInfoRepository>())
             c.scoutInfoRepository = &repositories->get<ScoutInfoRepository>();
-        c.initialNumber = [] { return appDeepLinking().getInitialNumber(); };
+        // The starting link is dialled once, by the first engine that connects.
+        c.initialNumber = [] { return appDeepLinking().takeInitialNumber(); };
         _voip = std::make_unique<VoIPBloc>(&repositories->get<SIPUARepository>(), &users,
                                            &repositories->get<SettingsRepository>(),
                                            &repositories->get<TelephonyDataStoreRepository>(), c);

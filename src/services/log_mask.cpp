@@ -14,14 +14,31 @@ const QStringList& secretNames() {
 
 bool isSecretName(const QString& name) { return secretNames().contains(name.toLower()); }
 
-Json maskSecrets(const Json& value) {
+namespace {
+// An OAuth sign-in sends the provider's authorization code as its "login".
+bool isOauthSignIn(const Json& object) {
+    const auto it = object.find("loginType");
+    return it != object.end() && it->is_string() && it->get<std::string>() != "credentials";
+}
+
+Json maskIn(const Json& value, bool oauth) {
     if (value.is_object()) {
+        oauth = oauth || isOauthSignIn(value);
         Json out = Json::object();
         for (auto it = value.begin(); it != value.end(); ++it) {
-            if (isSecretName(QString::fromStdString(it.key())) && !it.value().is_null()) {
-                out[it.key()] = kMaskedValue;
+            const std::string& name = it.key();
+            const Json& member = it.value();
+            if (isSecretName(QString::fromStdString(name)) && !member.is_null()) {
+                out[name] = kMaskedValue;
+            } else if (name == "login" && oauth && member.is_string()) {
+                out[name] = kMaskedValue;
+            } else if (name == "settings" && member.is_string()) {
+                // The cloud copy of the settings carries every project's keys
+                // and tokens: only its size is logged.
+                out[name] = std::string(kMaskedValue) + " (" +
+                            std::to_string(member.get<std::string>().size()) + " characters)";
             } else {
-                out[it.key()] = maskSecrets(it.value());
+                out[name] = maskIn(member, oauth);
             }
         }
         return out;
@@ -29,11 +46,14 @@ Json maskSecrets(const Json& value) {
     if (value.is_array()) {
         Json out = Json::array();
         for (const Json& item : value)
-            out.push_back(maskSecrets(item));
+            out.push_back(maskIn(item, oauth));
         return out;
     }
     return value;
 }
+}  // namespace
+
+Json maskSecrets(const Json& value) { return maskIn(value, false); }
 
 QMap<QString, QString> maskHeaders(const QMap<QString, QString>& headers) {
     QMap<QString, QString> out = headers;

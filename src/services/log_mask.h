@@ -17,7 +17,9 @@ inline constexpr const char* kMaskedValue = "***";
 bool isSecretName(const QString& name);
 
 // A copy with the value of every secret member replaced, at any depth
-// (objects inside lists included).
+// (objects inside lists included). The "login" of an OAuth sign-in (its
+// authorization code) is masked too, and a "settings" text (the Base64 cloud
+// copy of the settings) is given as its size only.
 Json maskSecrets(const Json& value);
 
 // Header maps: secret headers masked, "Authorization" too.

@@ -124,6 +124,12 @@ void DesktopServicesTest::linkDispatch_data() {
     QTest::newRow("oauth code") << "vexmoor-oauth://oauth?code=4/0AbC-d_e" << QStringList{"oauth:4/0AbC-d_e"} << true;
     QTest::newRow("oauth without code") << "vexmoor-oauth://oauth?state=1" << QStringList{} << true;
     QTest::newRow("oauth code with blank") << "vexmoor-oauth://oauth?code=a%20b" << QStringList{} << true;
+    QTest::newRow("oauth code with blanks around") << "vexmoor-oauth://oauth?code=%20%204/0AbC%20"
+                                                   << QStringList{"oauth:4/0AbC"} << true;
+    QTest::newRow("spy number with final line break") << "vxspy://spy?number=101%0A&spyId=1" << QStringList{}
+                                                      << true;
+    QTest::newRow("spy id with final line break") << "vxspy://spy?number=101&spyId=1%0A" << QStringList{}
+                                                  << true;
     // clang-format on
 }
 

@@ -610,6 +610,37 @@ private slots:
         QCOMPARE(s.allSessions[0].utmSession.source, QString("google"));
     }
 
+    void callLogLinkEncodesItsComponents_data() {
+        QTest::addColumn<QString>("projectId");
+        QTest::addColumn<QString>("callId");
+        QTest::addColumn<QString>("clientId");
+        QTest::addColumn<QString>("link");
+        // clang-format off
+        QTest::newRow("plain ids") << "1001" << "1765800000.17" << "GA1.2.111.222"
+            << "r/call_log/1001/client-card?uniqueId=1765800000.17&linkedId=1765800000.17&clientId=GA1.2.111.222";
+        QTest::newRow("call id adds no parameter") << "1001" << "7&clientId=evil" << "GA1"
+            << "r/call_log/1001/client-card?uniqueId=7%26clientId%3Devil&linkedId=7%26clientId%3Devil&clientId=GA1";
+        QTest::newRow("client id with blank and hash") << "1001" << "7" << "GA 1#top"
+            << "r/call_log/1001/client-card?uniqueId=7&linkedId=7&clientId=GA%201%23top";
+        QTest::newRow("project id adds no path step") << "../1" << "7" << "GA1"
+            << "r/call_log/..%2F1/client-card?uniqueId=7&linkedId=7&clientId=GA1";
+        QTest::newRow("non-ASCII call id") << "1001" << QString::fromUtf8("звонок") << "GA1"
+            << "r/call_log/1001/client-card?uniqueId=%D0%B7%D0%B2%D0%BE%D0%BD%D0%BE%D0%BA"
+               "&linkedId=%D0%B7%D0%B2%D0%BE%D0%BD%D0%BE%D0%BA&clientId=GA1";
+        // clang-format on
+    }
+    void callLogLinkEncodesItsComponents() {
+        QFETCH(QString, projectId);
+        QFETCH(QString, callId);
+        QFETCH(QString, clientId);
+        QFETCH(QString, link);
+        Json session = sessionJson();
+        session["sessionData"][0]["callId"] = callId.toStdString();
+        const Json j{{"allSessions", Json::array({session})}};
+        const ScoutInfo s = ScoutInfo::fromJson(j, projectId, clientId, "r/");
+        QCOMPARE(s.allSessions[0].sessionData[0].callLogLink, link);
+    }
+
     void scoutInfoEvents_data() {
         QTest::addColumn<QString>("path");  // where the change goes: "event", "summary" or "utm"
         QTest::addColumn<QString>("key");

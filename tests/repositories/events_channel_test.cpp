@@ -127,9 +127,11 @@ private slots:
         Channel c(server.base());
         // A back-off would take far longer than the test waits.
         c.channel.setTiming(milliseconds(2000), milliseconds(20000), milliseconds(30000));
+        c.channel.setLiveness(milliseconds(10000), milliseconds(20));
         c.channel.setup("1");
         test::await(c.channel.connect());
         QTRY_COMPARE(server.open(), 1);
+        QTRY_VERIFY(c.channel.isStable());
         QSignalSpy ended(&c.channel, &EventsWebSocketChannel::ended);
         server.dropAll();
         QTRY_COMPARE(server.accepted(), 2);
@@ -144,6 +146,7 @@ private slots:
         server.refuse();
         Channel c(server.base());
         c.channel.setTiming(milliseconds(2000), milliseconds(40), milliseconds(160));
+        c.channel.setLiveness(milliseconds(10000), milliseconds(20));
         c.channel.setup("1");
         test::await(c.channel.connect());
         QTRY_VERIFY_WITH_TIMEOUT(c.delays.size() >= 5, 3000);
@@ -231,6 +234,63 @@ private slots:
         QSignalSpy pongs(socket, &QWebSocket::pong);
         QTRY_VERIFY_WITH_TIMEOUT(pongs.size() >= 3, 2000);
         QCOMPARE(EventsWebSocketChannel::kPingInterval, milliseconds(2000));
+    }
+
+    void unansweredPingsEndTheSocket() {
+        test::RawWsServer server(test::RawWsServer::Mode::silent);
+        Channel c(server.base());
+        c.channel.setTiming(milliseconds(20), milliseconds(1000), milliseconds(1000));
+        c.channel.setLiveness(milliseconds(150), milliseconds(10));
+        QSignalSpy opened(&c.channel, &EventsWebSocketChannel::opened);
+        QSignalSpy ended(&c.channel, &EventsWebSocketChannel::ended);
+        test::LogCapture logs;
+        c.channel.setup("1");
+        test::await(c.channel.connect());
+        QTRY_COMPARE(opened.size(), 1);
+        // The socket stays open on the wire, yet it is given up and replaced.
+        QTRY_VERIFY(ended.size() >= 1);
+        QCOMPARE(ended.at(0).at(0).toBool(), true);
+        QTRY_VERIFY(server.handshakes() >= 2);
+        QVERIFY(!logs.linesMatching("no answer to pings").isEmpty());
+        QVERIFY(c.delays.isEmpty());  // it had stayed open: at once
+        test::await(c.channel.dispose());
+    }
+
+    void answeredPingsKeepTheSocket() {
+        test::WsFixture server;
+        Channel c(server.base());
+        c.channel.setTiming(milliseconds(20), milliseconds(1000), milliseconds(1000));
+        c.channel.setLiveness(milliseconds(500), milliseconds(10));
+        QSignalSpy ended(&c.channel, &EventsWebSocketChannel::ended);
+        c.channel.setup("1");
+        test::await(c.channel.connect());
+        QTRY_COMPARE(server.open(), 1);
+        auto* socket = c.channel.findChild<QWebSocket*>();
+        QVERIFY(socket);
+        QSignalSpy pongs(socket, &QWebSocket::pong);
+        // Pongs well past one deadline, each stopping it.
+        QTRY_VERIFY_WITH_TIMEOUT(pongs.size() >= 60, 8000);
+        QCOMPARE(ended.size(), 0);
+        QCOMPARE(server.accepted(), 1);
+        test::await(c.channel.dispose());
+    }
+
+    void closingRightAfterTheHandshakeBacksOff() {
+        test::RawWsServer server(test::RawWsServer::Mode::closeAfterHandshake);
+        Channel c(server.base());
+        c.channel.setTiming(milliseconds(2000), milliseconds(40), milliseconds(160));
+        c.channel.setLiveness(milliseconds(10000), milliseconds(5000));
+        QSignalSpy opened(&c.channel, &EventsWebSocketChannel::opened);
+        c.channel.setup("1");
+        test::await(c.channel.connect());
+        QTRY_VERIFY_WITH_TIMEOUT(c.delays.size() >= 4, 3000);
+        test::await(c.channel.dispose());
+        // Each socket was opened and dropped; the waits grow as for refusals.
+        QVERIFY(opened.size() >= 4);
+        QCOMPARE(c.delays.mid(0, 4), QList<long long>({40, 80, 160, 160}));
+        QVERIFY2(
+            server.connections() <= c.delays.size() + 1,
+            qPrintable(QString("%1 connections, %2 waits").arg(server.connections()).arg(c.delays.size())));
     }
 
     void repositoryConnectsBothChannelsForTheStoredUser() {

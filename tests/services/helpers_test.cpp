@@ -189,6 +189,30 @@ private slots:
         QCOMPARE(checks.value(check)(text), result);
     }
 
+    // A final line break is not the end of the text: an anchored check fails on it.
+    void checksEndAtTheTrueEnd_data() {
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("result");
+        // clang-format off
+        QTest::newRow("full, line break") << "full" << "+380671234567\n" << false;
+        QTest::newRow("full, without it") << "full" << "+380671234567" << true;
+        QTest::newRow("number, line break") << "number" << "0671234567\n" << false;
+        QTest::newRow("number, two line breaks") << "number" << "0671234567\n\n" << false;
+        QTest::newRow("string, line break then comma") << "string" << "a\n," << false;
+        // clang-format on
+    }
+    void checksEndAtTheTrueEnd() {
+        QFETCH(QString, check);
+        QFETCH(QString, text);
+        QFETCH(bool, result);
+        const QMap<QString, std::function<bool(const QString&)>> checks{
+            {"string", softdesk::checkStringIsValid},
+            {"number", softdesk::checkNumberIsValid},
+            {"full", softdesk::checkNumberIsFull}};
+        QCOMPARE(checks.value(check)(text), result);
+    }
+
     void crypto() {
         QCOMPARE(softdesk::getSIPEncodedPassword("100", "pw", "sip.vexmoor.test", "1700000000"),
                  QString("c858248a406198533a94c933063b06486da21a6c56eea817de56a850d34c295e"));

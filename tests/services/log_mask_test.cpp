@@ -30,6 +30,35 @@ private slots:
         QCOMPARE(masked.begin().key(), std::string("jsonrpc"));
     }
 
+    void masksOauthCodesAndTheSettingsCopy_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("secret");    // must not be in the masked text
+        QTest::addColumn<QString>("expected");  // must be in it
+        // clang-format off
+        QTest::newRow("google code") << R"({"params":{"loginType":"googleOauth","data":{"login":"4/0AbC-code","password":"h"}}})"
+                                     << "4/0AbC-code" << R"("login":"***")";
+        QTest::newRow("apple code") << R"({"params":{"loginType":"appleOauth","data":{"login":"apple-user:a@b.c"}}})"
+                                    << "apple-user" << R"("login":"***")";
+        QTest::newRow("credentials keep the login") << R"({"params":{"loginType":"credentials","data":{"login":"ann","password":"p"}}})"
+                                                    << "\"p\"" << R"("login":"ann")";
+        QTest::newRow("no login type keeps the login") << R"({"params":{"login":"ann","settings":"eyJrZXkiOiJzZWNyZXQifQ=="}})"
+                                                       << "eyJrZXkiOiJzZWNyZXQifQ" << R"("login":"ann")";
+        QTest::newRow("settings copy as its size") << R"({"params":{"settings":"eyJrZXkiOiJzZWNyZXQifQ=="}})"
+                                                   << "eyJr" << R"x("settings":"*** (24 characters)")x";
+        QTest::newRow("settings object is walked") << R"({"settings":{"lang":"en","token":"t0k"}})"
+                                                   << "t0k" << R"("lang":"en")";
+        // clang-format on
+    }
+    void masksOauthCodesAndTheSettingsCopy() {
+        QFETCH(QString, json);
+        QFETCH(QString, secret);
+        QFETCH(QString, expected);
+        const QString out =
+            QString::fromStdString(softdesk::maskSecrets(Json::parse(json.toStdString())).dump());
+        QVERIFY2(!out.contains(secret), qPrintable(out));
+        QVERIFY2(out.contains(expected), qPrintable(out));
+    }
+
     void headers() {
         const QMap<QString, QString> h{{"auth-key", "secret"},
                                        {"apikey", "secret"},

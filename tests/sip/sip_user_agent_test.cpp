@@ -512,6 +512,37 @@ private slots:
         QVERIFY(call->isEstablished());
     }
 
+    void referredByIsTheCallersUserEscapedAgain_data() {
+        QTest::addColumn<QByteArray>("fromUser");  // as the caller wrote it
+        QTest::addColumn<QByteArray>("referredBy");
+        // clang-format off
+        QTest::newRow("escaped brackets and semicolon") << QByteArray("a%3Cb%3E%3Bc") << QByteArray("<sip:a%3Cb%3E%3Bc@pbx.example>");
+        QTest::newRow("needless escapes") << QByteArray("%32%30%31") << QByteArray("<sip:201@pbx.example>");
+        QTest::newRow("escaped header break") << QByteArray("1%0D%0AX%3Ay") << QByteArray("<sip:1%0D%0AX%3Ay@pbx.example>");
+        // clang-format on
+    }
+    void referredByIsTheCallersUserEscapedAgain() {
+        QFETCH(QByteArray, fromUser);
+        QFETCH(QByteArray, referredBy);
+        QVERIFY(startConnected());
+        QByteArray invite = incomingInvite("refby", staticSdp(MediaDirection::SendRecv).toUtf8());
+        invite.replace("<sip:200@127.0.0.1>;tag=peer1", "<sip:" + fromUser + "@127.0.0.1>;tag=peer1");
+        server->send(invite);
+        QTRY_COMPARE(listener->count(CallStateKind::Progress), 1);
+        QPointer<Call> call = listener->lastCall();
+        call->answer(ua->callOptions());
+        QVERIFY(server->waitResponse(200, "INVITE"));
+        server->send(inDialog("ACK", "refby", call->localTag().toUtf8(), 1));
+        QTRY_COMPARE(listener->count(CallStateKind::Confirmed), 1);
+        ReferOptions options;
+        options.replaces =
+            CallTagReplaces{QStringLiteral("abc@host"), QStringLiteral("t1"), QStringLiteral("t2")};
+        QVERIFY(call->refer(QStringLiteral("103"), options));
+        auto refer = server->waitRequest("REFER");
+        QVERIFY(refer);
+        QCOMPARE(refer->header("Referred-By"), referredBy);
+    }
+
     void referRefusesUnsafeParts() {
         QVERIFY(startConnected());
         QPointer<Call> call = answeredCall("ref2");

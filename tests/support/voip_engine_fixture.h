@@ -102,7 +102,8 @@ public:
 
     // Without `makeScoutInfo` the engine looks no caller up.
     explicit EngineFixture(const QString& login, Settings settings = {}, VoIPTimings timings = fastTimings(),
-                           const ScoutInfoFactory& makeScoutInfo = {})
+                           const ScoutInfoFactory& makeScoutInfo = {},
+                           std::function<std::optional<QString>()> initialNumber = {})
         : storage(dir.filePath("preferences.json")),
           users(&storage),
           settingsStore(&storage),
@@ -125,6 +126,7 @@ public:
         c.signOut = &signOut;
         if (makeScoutInfo) scoutInfo = makeScoutInfo(&users, &settingsStore);
         c.scoutInfoRepository = scoutInfo.get();
+        c.initialNumber = std::move(initialNumber);
         bloc = std::make_unique<VoIPBloc>(sipua.get(), &userRepository, &settingsRepository, &telephony, c,
                                           timings);
     }

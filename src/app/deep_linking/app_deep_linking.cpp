@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 
+#include <utility>
+
 namespace softdesk {
 
 AppDeepLinking::AppDeepLinking() = default;
@@ -62,24 +64,29 @@ std::optional<QString> AppDeepLinking::tryGetDeepLinkParamFromUri(const std::opt
 }
 
 bool AppDeepLinking::isSafeNumber(const QString& value) {
-    static const QRegularExpression re("^\\+?[A-Za-z0-9_]{2,64}$");
+    static const QRegularExpression re("^\\+?[A-Za-z0-9_]{2,64}\\z");
     return re.match(value).hasMatch();
 }
 
 bool AppDeepLinking::isSafeId(const QString& value) {
-    static const QRegularExpression re("^[A-Za-z0-9._@-]{1,128}$");
+    static const QRegularExpression re("^[A-Za-z0-9._@-]{1,128}\\z");
     return re.match(value).hasMatch();
 }
 
 bool AppDeepLinking::isSafeCode(const QString& value) {
     // OAuth codes are printable ASCII without blanks.
-    static const QRegularExpression re("^[\\x21-\\x7E]{1,2048}$");
+    static const QRegularExpression re("^[\\x21-\\x7E]{1,2048}\\z");
     return re.match(value).hasMatch();
 }
 
 std::optional<QString> AppDeepLinking::getInitialNumber() const {
     log.d("AppDeepLinking:getInitialNumber");
     return _initialNumber;
+}
+
+std::optional<QString> AppDeepLinking::takeInitialNumber() {
+    log.d("AppDeepLinking:takeInitialNumber");
+    return std::exchange(_initialNumber, std::nullopt);
 }
 
 void AppDeepLinking::addVoIPHandler(std::shared_ptr<VoIPHandler> handler) {
@@ -100,16 +107,6 @@ void AppDeepLinking::addOauthHandler(std::shared_ptr<OauthHandler> handler) {
 void AppDeepLinking::removeOauthHandler(const std::shared_ptr<OauthHandler>& handler) {
     log.d("AppDeepLinking:removeOauthHandler");
     _oauthHandlers.remove(handler);
-}
-
-void AppDeepLinking::addOauthStateHandler(std::shared_ptr<OauthStateHandler> handler) {
-    log.d("AppDeepLinking:addOauthStateHandler");
-    _oauthStateHandlers.add(handler);
-}
-
-void AppDeepLinking::removeOauthStateHandler(const std::shared_ptr<OauthStateHandler>& handler) {
-    log.d("AppDeepLinking:removeOauthStateHandler");
-    _oauthStateHandlers.remove(handler);
 }
 
 QStringList AppDeepLinking::linksOf(const QStringList& arguments) const {
@@ -168,17 +165,16 @@ void AppDeepLinking::receiveLink(const QString& link) {
         return query.queryItemValue(name, QUrl::FullyDecoded);
     };
     if (scheme == "vexmoor-oauth") {
-        const auto code = param("code");
+        auto code = param("code");
         _initialNumber.reset();
         if (!code) return;
+        // Blanks around the code are not part of it.
+        *code = code->trimmed();
         if (!isSafeCode(*code)) {
             log.d("AppDeepLinking:uriLinkStream unsafe code dropped");
             return;
         }
         _oauthHandlers.dispatch("AppDeepLinking:uriLinkStream:oauthHandler", [&](auto& h) { h(*code); });
-        const QString state = param("state").value_or(QString());
-        _oauthStateHandlers.dispatch("AppDeepLinking:uriLinkStream:oauthHandler",
-                                     [&](auto& h) { h(*code, state); });
         return;
     }
     if (scheme == "vxspy") {

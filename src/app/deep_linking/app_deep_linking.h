@@ -25,8 +25,6 @@ public:
     using VoIPSpyCallHandler = std::function<void(const QString& number, const QString& spyId,
                                                   const std::optional<QString>& clientId)>;
     using OauthHandler = std::function<void(const QString& code)>;
-    // An OAuth return with the link's "state" value (empty when it has none).
-    using OauthStateHandler = std::function<void(const QString& code, const QString& state)>;
 
     static const QStringList& acceptedSchemes();
 
@@ -38,13 +36,14 @@ public:
     static std::optional<QString> tryGetDeepLinkParamFromUri(const QString& link);
 
     std::optional<QString> getInitialNumber() const;
+    // The starting number for the one engine that dials it, cleared so that
+    // the engine of a later sign-in does not dial it again.
+    std::optional<QString> takeInitialNumber();
 
     void addVoIPHandler(std::shared_ptr<VoIPHandler> handler);
     void addVoIPSpyCallHandler(std::shared_ptr<VoIPSpyCallHandler> handler);
     void addOauthHandler(std::shared_ptr<OauthHandler> handler);
     void removeOauthHandler(const std::shared_ptr<OauthHandler>& handler);
-    void addOauthStateHandler(std::shared_ptr<OauthStateHandler> handler);
-    void removeOauthStateHandler(const std::shared_ptr<OauthStateHandler>& handler);
 
     // One link arriving while the application runs.
     void receiveLink(const QString& link);
@@ -76,7 +75,6 @@ private:
     ListenerList<VoIPHandler> _voipHandlers;
     ListenerList<VoIPSpyCallHandler> _voipSpyCallHandlers;
     ListenerList<OauthHandler> _oauthHandlers;
-    ListenerList<OauthStateHandler> _oauthStateHandlers;
     std::unique_ptr<SingleInstance> _linkSubscription;
     std::optional<QString> _initialNumber;
     std::optional<QStringList> _arguments;

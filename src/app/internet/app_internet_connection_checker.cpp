@@ -194,8 +194,19 @@ QCoro::Task<> AppInternetConnectionChecker::onNetworkChange(QString connectionTy
     }
     if (!self) co_return;
     const bool changed = _previousIPAddress && _currentIPAddress && *_previousIPAddress != *_currentIPAddress;
-    if (changed) notifyIPAddressChanged();
-    notifyNetworkChanged();
+    // Each listener hears both callbacks of this change before the next one
+    // hears any; a failing address callback does not cost it the second.
+    auto hear = [changed](InternetConnectionListener& l) {
+        if (changed && l.onIPAddressChanged) {
+            try {
+                l.onIPAddressChanged();
+            } catch (...) {
+                log.e("AppInternetConnectionChecker:onIPAddressChanged:", ErrorInfo::fromCurrentException());
+            }
+        }
+        if (l.onNetworkChanged) l.onNetworkChanged();
+    };
+    _listeners.dispatch("AppInternetConnectionChecker:onNetworkChange", hear);
 }
 
 void AppInternetConnectionChecker::watchPlatformNetwork() {

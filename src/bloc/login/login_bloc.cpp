@@ -66,21 +66,17 @@ QCoro::Task<> LoginBloc::close() {
 
 void LoginBloc::onPausedLifecycle() { AbstractLifecycleBloc<LoginState>::onPausedLifecycle(); }
 
-void LoginBloc::registerOauthHandler(const QString& nonce, const QString& state) {
+void LoginBloc::registerOauthHandler(const QString& nonce) {
     removeOauthHandler();
     QPointer<LoginBloc> self(this);
-    auto handler = std::make_shared<AppDeepLinking::OauthStateHandler>();
-    std::weak_ptr<AppDeepLinking::OauthStateHandler> weak = handler;
-    *handler = [self, weak, nonce, state](const QString& code, const QString& returnedState) {
+    auto handler = std::make_shared<AppDeepLinking::OauthHandler>();
+    std::weak_ptr<AppDeepLinking::OauthHandler> weak = handler;
+    *handler = [self, weak, nonce](const QString& code) {
         if (!self || self->isClosed()) return;
         // Only the pending attempt's own return is taken, once.
         const auto own = weak.lock();
         if (!own || self->_oauthHandler != own) {
             log.w("LoginBloc:oauthHandler a return of no pending sign-in is ignored");
-            return;
-        }
-        if (returnedState != state) {
-            log.w("LoginBloc:oauthHandler the return's state does not match the request; ignored");
             return;
         }
         // The code leaves the pending slot: a second link with it is ignored.
@@ -90,12 +86,12 @@ void LoginBloc::registerOauthHandler(const QString& nonce, const QString& state)
         self->add(GoogleSignInLogin{});
     };
     _oauthHandler = handler;
-    _deepLinking->addOauthStateHandler(handler);
+    _deepLinking->addOauthHandler(handler);
 }
 
 void LoginBloc::removeOauthHandler() {
     if (!_oauthHandler) return;
-    _deepLinking->removeOauthStateHandler(_oauthHandler);
+    _deepLinking->removeOauthHandler(_oauthHandler);
     _oauthHandler.reset();
 }
 
@@ -233,12 +229,12 @@ QCoro::Task<> LoginBloc::_onReset(LoginReset, Emitter<LoginState> emitter) {
 QCoro::Task<> LoginBloc::_requestToGoogleSignIn(RequestToGoogleSignIn, Emitter<LoginState> emitter) {
     log.d("LoginBloc:_requestToGoogleSignIn");
     try {
-        // A fresh nonce and state per attempt; an older pending one is dropped.
+        // A fresh nonce per attempt, bound to its handler; an older pending
+        // attempt is dropped.
         const QString nonce = _nonceSource();
-        const QString oauthState = _nonceSource();
-        registerOauthHandler(nonce, oauthState);
-        const GoogleSignInArgs args = GoogleSignInArgs::fromCredentials(
-            appConfig().stage().googleOauthWebAppCredentials(), nonce, oauthState);
+        registerOauthHandler(nonce);
+        const GoogleSignInArgs args =
+            GoogleSignInArgs::fromCredentials(appConfig().stage().googleOauthWebAppCredentials(), nonce);
         if (!_authenticationRepository->requestToGoogleSignIn(args)) {
             throw std::runtime_error(
                 QCoreApplication::translate("LoginBloc", "Not found request error occurred").toStdString());

@@ -29,7 +29,7 @@ public:
     // Whether a Google sign-in is waiting for its return link.
     bool hasPendingGoogleSignIn() const { return _oauthHandler != nullptr; }
 
-    // Random texts for the Google request's nonce and state (tests).
+    // Random texts for the Google request's nonce (tests).
     void setNonceSource(std::function<QString()> source) { _nonceSource = std::move(source); }
 
 private:
@@ -65,13 +65,13 @@ private:
                                 Emitter<LoginState> emitter);
 
     // Registers the return handler of a new attempt, replacing an older one.
-    void registerOauthHandler(const QString& nonce, const QString& state);
+    void registerOauthHandler(const QString& nonce);
     void removeOauthHandler();
 
     AuthenticationRepository* _authenticationRepository;
     AppDeepLinking* _deepLinking;
     std::unique_ptr<DesktopSleepHelper> _sleepHelper;
-    std::shared_ptr<AppDeepLinking::OauthStateHandler> _oauthHandler;
+    std::shared_ptr<AppDeepLinking::OauthHandler> _oauthHandler;
     std::function<QString()> _nonceSource;
 };
 

@@ -20,11 +20,17 @@ EventsWebSocketChannel::EventsWebSocketChannel(QString className, QString baseUr
       _baseUrl(std::move(baseUrl)),
       _onData(std::move(onData)) {
     _pingTimer.setInterval(kPingInterval);
-    QObject::connect(&_pingTimer, &QTimer::timeout, this, [this] {
-        if (_socket && _socket->state() == QAbstractSocket::ConnectedState) _socket->ping();
-    });
+    QObject::connect(&_pingTimer, &QTimer::timeout, this, &EventsWebSocketChannel::sendPing);
     _retryTimer.setSingleShot(true);
     QObject::connect(&_retryTimer, &QTimer::timeout, this, &EventsWebSocketChannel::reconnectNow);
+    _pongTimer.setSingleShot(true);
+    QObject::connect(&_pongTimer, &QTimer::timeout, this, &EventsWebSocketChannel::onPongTimeout);
+    _stableTimer.setSingleShot(true);
+    QObject::connect(&_stableTimer, &QTimer::timeout, this, [this] {
+        if (!isOpen()) return;
+        _socketStable = true;
+        _refused = 0;
+    });
     _random = [] { return QRandomGenerator::global()->generateDouble(); };
 }
 
@@ -41,6 +47,26 @@ void EventsWebSocketChannel::setTiming(std::chrono::milliseconds ping, std::chro
     _pingTimer.setInterval(ping);
     _firstRetry = firstRetry;
     _maxRetry = maxRetry;
+}
+
+void EventsWebSocketChannel::setLiveness(std::chrono::milliseconds pongTimeout,
+                                         std::chrono::milliseconds stableAfter) {
+    _pongTimeout = pongTimeout;
+    _stableAfter = stableAfter;
+}
+
+void EventsWebSocketChannel::sendPing() {
+    if (!isOpen()) return;
+    _socket->ping();
+    // The deadline runs from the first unanswered ping.
+    if (!_pongTimer.isActive()) _pongTimer.start(_pongTimeout);
+}
+
+void EventsWebSocketChannel::onPongTimeout() {
+    QWebSocket* socket = _socket;
+    if (!socket) return;
+    onSocketEnded(socket, true, "no answer to pings");
+    socket->abort();
 }
 
 std::chrono::milliseconds EventsWebSocketChannel::retryDelay(int refused, double random,
@@ -98,14 +124,22 @@ QCoro::Task<> EventsWebSocketChannel::connect() {
     _socket = socket;
     _socketEnded = false;
     _socketOpened = false;
+    _socketStable = false;
     QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& message) {
-        if (socket == _socket && _onData) _onData(message);
+        if (socket != _socket) return;
+        // Whatever the server sends shows it is alive.
+        _pongTimer.stop();
+        if (_onData) _onData(message);
+    });
+    QObject::connect(socket, &QWebSocket::pong, this, [this, socket] {
+        if (socket == _socket) _pongTimer.stop();
     });
     QObject::connect(socket, &QWebSocket::connected, this, [this, socket] {
         if (socket != _socket) return;
         _socketOpened = true;
-        _refused = 0;
         _pingTimer.start();
+        // The back-off starts over only once the server has kept the socket.
+        _stableTimer.start(_stableAfter);
         emit opened();
     });
     QObject::connect(
@@ -128,6 +162,8 @@ void EventsWebSocketChannel::onSocketEnded(QWebSocket* socket, bool error, const
     if (socket != _socket || _socketEnded) return;
     _socketEnded = true;
     _pingTimer.stop();
+    _pongTimer.stop();
+    _stableTimer.stop();
     const bool wasOpen = _socketOpened;
     if (error) {
         log.w(prefix() + "]:onError", ErrorInfo(errorText));
@@ -137,11 +173,13 @@ void EventsWebSocketChannel::onSocketEnded(QWebSocket* socket, bool error, const
     emit ended(wasOpen);
     if (_closed) return;
     _active = false;
-    if (wasOpen) {
+    if (wasOpen && _socketStable) {
         // Leave the socket's signal before starting over.
         QTimer::singleShot(0, this, &EventsWebSocketChannel::reconnectNow);
         return;
     }
+    // Refused, or closed soon after the handshake: a server that accepts and
+    // drops every socket must not be hammered.
     ++_refused;
     const auto delay = retryDelay(_refused, _random(), _firstRetry, _maxRetry);
     _retryTimer.start(delay);
@@ -169,6 +207,8 @@ QCoro::Task<> EventsWebSocketChannel::dispose(bool needReset) {
     _active = false;
     _closed = true;
     _pingTimer.stop();
+    _pongTimer.stop();
+    _stableTimer.stop();
     QPointer<QWebSocket> socket = _socket;
     _socket = nullptr;
     if (!socket) co_return;

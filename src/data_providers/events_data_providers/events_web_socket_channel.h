@@ -15,10 +15,12 @@ class QWebSocket;
 
 namespace softdesk {
 
-// One auto-reconnecting server-event WebSocket at base URL + id. After an
-// open socket ends it reconnects at once; while the server refuses it backs
-// off with jitter (1, 2, 4 ... 30 s), and a good open resets the back-off.
-// A disposed (closed) channel never reconnects.
+// One auto-reconnecting server-event WebSocket at base URL + id. After a
+// socket that stayed open a while ends it reconnects at once; while the
+// server refuses, or closes soon after the handshake, it backs off with
+// jitter (1, 2, 4 ... 30 s), and only a socket that stayed open resets the
+// back-off. An open socket is pinged; one whose pings go unanswered is taken
+// for dead and replaced. A disposed (closed) channel never reconnects.
 class EventsWebSocketChannel : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +31,10 @@ public:
     static constexpr std::chrono::milliseconds kPingInterval{2000};
     static constexpr std::chrono::milliseconds kFirstRetry{1000};
     static constexpr std::chrono::milliseconds kMaxRetry{30000};
+    // No pong (or message) this long after a ping: the socket is dead.
+    static constexpr std::chrono::milliseconds kPongTimeout{10000};
+    // Open this long: the server took the socket, the back-off starts over.
+    static constexpr std::chrono::milliseconds kStableAfter{10000};
 
     EventsWebSocketChannel(QString className, QString baseUrl, OnData onData, QObject* parent = nullptr);
     ~EventsWebSocketChannel() override;
@@ -49,7 +55,10 @@ public:
     // For tests: shorter intervals and a fixed random source.
     void setTiming(std::chrono::milliseconds ping, std::chrono::milliseconds firstRetry,
                    std::chrono::milliseconds maxRetry);
+    void setLiveness(std::chrono::milliseconds pongTimeout, std::chrono::milliseconds stableAfter);
     void setRandom(Random random) { _random = std::move(random); }
+    // Whether the current socket has stayed open for the stable time.
+    bool isStable() const { return _socketStable; }
 
     // The wait before the next attempt after `refused` refused attempts in a
     // row: a jittered share (half to all) of first * 2^(refused-1), capped.
@@ -64,6 +73,8 @@ signals:
 private:
     QString prefix() const { return _className + "[" + _baseUrl; }
     void onSocketEnded(QWebSocket* socket, bool error, const QString& errorText);
+    void sendPing();
+    void onPongTimeout();
     void reconnectNow();
 
     QString _className;
@@ -73,13 +84,18 @@ private:
     QPointer<QWebSocket> _socket;
     bool _socketEnded = false;
     bool _socketOpened = false;
+    bool _socketStable = false;
     bool _active = false;
     bool _closed = false;
     int _refused = 0;
     QTimer _pingTimer;
     QTimer _retryTimer;
+    QTimer _pongTimer;
+    QTimer _stableTimer;
     std::chrono::milliseconds _firstRetry = kFirstRetry;
     std::chrono::milliseconds _maxRetry = kMaxRetry;
+    std::chrono::milliseconds _pongTimeout = kPongTimeout;
+    std::chrono::milliseconds _stableAfter = kStableAfter;
     Random _random;
 };
 

@@ -5,6 +5,8 @@
 namespace softdesk {
 
 namespace {
+// "$" in these patterns means the end of the text: PCRE's own "$" also
+// matches before a final line break, so the patterns say "\z".
 bool matches(const QRegularExpression& re, const QString& text) { return re.match(text).hasMatch(); }
 
 // Letters of the name and text fields beyond a-z: Cyrillic (with the
@@ -32,18 +34,19 @@ bool checkIsEmail(const QString& text) {
 }
 
 bool checkContactNameIsValid(const QString& text) {
-    static const QRegularExpression re(QString::fromUtf16(u"^[0-9" SOFTDESK_NAME_LETTERS u"\\s'\u02BC`-]*$"));
+    static const QRegularExpression re(
+        QString::fromUtf16(u"^[0-9" SOFTDESK_NAME_LETTERS u"\\s'\u02BC`-]*\\z"));
     return matches(re, text);
 }
 
 bool checkStringIsValid(const QString& text) {
     static const QRegularExpression re(
-        QString::fromUtf16(u"^[" SOFTDESK_NAME_LETTERS u"\\d\\s().:_'\u02BC`/-]*$"));
+        QString::fromUtf16(u"^[" SOFTDESK_NAME_LETTERS u"\\d\\s().:_'\u02BC`/-]*\\z"));
     return matches(re, text);
 }
 
 bool checkNumberIsValid(const QString& text) {
-    static const QRegularExpression re(QStringLiteral("(^[\\+]?[0-9\\-()\\s]+\\d{1,16}$)"));
+    static const QRegularExpression re(QStringLiteral("(^[\\+]?[0-9\\-()\\s]+\\d{1,16}\\z)"));
     return matches(re, text);
 }
 
@@ -53,7 +56,7 @@ bool checkNumberIsSip(const QString& text) {
 }
 
 bool checkNumberIsFull(const QString& text) {
-    static const QRegularExpression re(QStringLiteral("(^\\+[1-9]\\d{1,14}$)"));
+    static const QRegularExpression re(QStringLiteral("(^\\+[1-9]\\d{1,14}\\z)"));
     return matches(re, text);
 }
 

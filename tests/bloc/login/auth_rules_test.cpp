@@ -151,8 +151,8 @@ private slots:
     }
 
     void googleSignInUrl() {
-        const auto args = GoogleSignInArgs::fromCredentials(
-            appConfig().stage().googleOauthWebAppCredentials(), "n0nce", "st4te");
+        const auto args =
+            GoogleSignInArgs::fromCredentials(appConfig().stage().googleOauthWebAppCredentials(), "n0nce");
         const QUrl url = args.urlToGoogleSingIn("https://accounts.example.test/o/oauth2/v2/auth");
         const QString query = url.query(QUrl::FullyEncoded);
         const QStringList names = [&] {
@@ -164,14 +164,14 @@ private slots:
         QCOMPARE(names, (QStringList{"scope", "response_type", "redirect_uri", "client_id", "state", "nonce",
                                      "prompt"}));
         QVERIFY(query.contains("prompt=select_account+consent"));
-        QVERIFY(query.contains("state=st4te"));
+        // The service's return page relies on this fixed state.
+        QVERIFY(query.contains("state=qvd-app&nonce=n0nce&"));
         QVERIFY(query.contains("redirect_uri=vexmoor-oauth%3A%2F%2Foauth"));
         QCOMPARE(url.path(), QString("/o/oauth2/v2/auth"));
         // A missing setting is a failure, not a request without it.
         QMap<QString, QString> credentials = appConfig().stage().googleOauthWebAppCredentials();
         credentials.remove("clientId");
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 GoogleSignInArgs::fromCredentials(credentials, "n", "s"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, GoogleSignInArgs::fromCredentials(credentials, "n"));
     }
 
     void projectStatusRule_data() {

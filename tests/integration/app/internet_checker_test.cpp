@@ -218,6 +218,38 @@ private slots:
         checker.removeListener(listener);
     }
 
+    void eachListenerHearsBothCallbacksBeforeTheNext() {
+        AppInternetConnectionChecker checker;
+        quick(checker, {});
+        const QStringList answers{"192.0.2.1", "192.0.2.2"};
+        int call = 0;
+        checker.setClientIpLookup(
+            [&]() -> QCoro::Task<std::optional<QString>> { co_return answers[call++]; });
+        QStringList order;
+        auto listener = [&order](const QString& name, bool addressFails) {
+            auto l = std::make_shared<InternetConnectionListener>();
+            l->onIPAddressChanged = [&order, name, addressFails] {
+                order << name + ":ip";
+                if (addressFails) throw std::runtime_error("listener failed");
+            };
+            l->onNetworkChanged = [&order, name] { order << name + ":network"; };
+            return l;
+        };
+        auto a = listener("a", true);
+        auto b = listener("b", false);
+        checker.addListener(a);
+        checker.addListener(b);
+        test::LogCapture logs;
+        test::await(checker.onNetworkChange("reachability=online"));
+        QCOMPARE(order, QStringList({"a:network", "b:network"}));
+        order.clear();
+        test::await(checker.onNetworkChange("reachability=online"));
+        QCOMPARE(order, QStringList({"a:ip", "a:network", "b:ip", "b:network"}));
+        QCOMPARE(logs.linesMatching("[E] AppInternetConnectionChecker:onIPAddressChanged:").size(), 1);
+        checker.removeListener(a);
+        checker.removeListener(b);
+    }
+
     void defaultTargetsComeFromTheEnv() {
         QCOMPARE(Env::internetProbeTargets(), QStringList{"127.0.0.1:18053"});
         QCOMPARE(AppInternetConnectionChecker::kCheckInterval, milliseconds(10000));

@@ -176,8 +176,14 @@ private slots:
         settingsStore.setSettings(settings);
         SettingsRepository repository(
             &settingsStore, &users, std::make_unique<CloudSettingsDataProvider>(quietClient(), server.url()));
+        test::LogCapture logs;
         const std::optional<bool> saved = test::await(repository.saveSettingsToCloud());
         QCOMPARE(saved ? QString(*saved ? "true" : "false") : QString("absent"), expected);
+        // The cloud copy carries the projects' keys and tokens: the log names
+        // its size only, whatever the answer.
+        const QString blob = settings.toBase64();
+        QVERIFY(logs.matching(blob.left(16)).isEmpty());
+        QVERIFY(!logs.matching(QString("\"settings\":\"*** (%1 characters)\"").arg(blob.size())).isEmpty());
         const Json sent = Json::parse(server.requests()[0].body.toStdString());
         QVERIFY(sent.at("method") == Json("saveSettings"));
         const Json& p = sent.at("params");

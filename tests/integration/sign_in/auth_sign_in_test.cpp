@@ -10,6 +10,7 @@
 #include "repositories/check_project_status_and_is_tbx_enabled_repository.h"
 #include "root/qvd_app.h"
 #include "root/repository_providers.h"
+#include "support/log_capture.h"
 #include "support/test_main.h"
 
 #include <QCryptographicHash>
@@ -306,6 +307,11 @@ private slots:
     void googleRoundTrip() {
         auto repository = _f->makeRepository();
         LoginBloc bloc(repository.get());
+        test::LogCapture logs;
+        // A return before any request is pending is not taken.
+        appDeepLinking().receiveLink("vexmoor-oauth://oauth?code=early-code&state=qvd-app");
+        QTest::qWait(50);
+        QCOMPARE(bloc.state().formStatus, SubmissionStatus::initial);
         bloc.add(RequestToGoogleSignIn{});
         QTRY_COMPARE(_f->opened.size(), 1);
         QVERIFY(bloc.hasPendingGoogleSignIn());
@@ -314,21 +320,13 @@ private slots:
         const QString nonce = sent.queryItemValue("nonce");
         const QString state = sent.queryItemValue("state");
         QCOMPARE(nonce.size(), 32);
-        QCOMPARE(state.size(), 32);
-        QVERIFY(nonce != state);
+        QCOMPARE(state, QString("qvd-app"));
+        QVERIFY(_service.requests("qvdApplicationGetSips").empty());
 
         const QString link = test::locationOf(page);
         QVERIFY2(link.startsWith("vexmoor-oauth://oauth?code="), qPrintable(link));
-        QCOMPARE(QUrlQuery(QUrl(link)).queryItemValue("state"), state);
-
-        // A link with another state is not taken.
-        QString forged = link;
-        forged.replace("state=" + state, "state=forged" + state.left(8));
-        appDeepLinking().receiveLink(forged);
-        QTest::qWait(200);
-        QVERIFY(_service.requests("qvdApplicationGetSips").empty());
-        QCOMPARE(bloc.state().formStatus, SubmissionStatus::initial);
-        QVERIFY(bloc.hasPendingGoogleSignIn());
+        const QString code = QUrlQuery(QUrl(link)).queryItemValue("code");
+        QVERIFY(!code.isEmpty());
 
         appDeepLinking().receiveLink(link);
         QVERIFY(!bloc.hasPendingGoogleSignIn());
@@ -338,8 +336,10 @@ private slots:
         QCOMPARE(getSips.size(), std::size_t(1));
         const Json p = test::paramsOf(getSips[0]);
         QCOMPARE(p.at("loginType").get<std::string>(), std::string("googleOauth"));
-        QCOMPARE(QString::fromStdString(p.at("data").at("login").get<std::string>()),
-                 QUrlQuery(QUrl(link)).queryItemValue("code"));
+        QCOMPARE(QString::fromStdString(p.at("data").at("login").get<std::string>()), code);
+        // The code is a credential: no log line carries it.
+        QVERIFY(!logs.messages().isEmpty());
+        QVERIFY2(logs.matching(code).isEmpty(), qPrintable(logs.matching(code).join('\n')));
         QCOMPARE(QByteArray::fromStdString(p.at("data").at("password").get<std::string>()),
                  timedHash(nonce.toUtf8(), p.at("timestamp").get<std::string>()));
 

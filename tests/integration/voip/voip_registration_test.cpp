@@ -4,11 +4,13 @@
 #include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
 
+#include "app/deep_linking/app_deep_linking.h"
 #include "sip/sip_message.h"
 
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -42,6 +44,7 @@ public:
 
     QList<int> script{200};
     int registers = 0;
+    QList<QByteArray> invites;
 
 private:
     void answer(QWebSocket* socket, const QByteArray& data) {
@@ -49,8 +52,12 @@ private:
         if (!request || !request->isRequest()) return;
         const int code = script.value(std::min<qsizetype>(registers, script.size() - 1));
         if (request->method() == "REGISTER") ++registers;
-        const int status = request->method() == "REGISTER" ? code : 200;
-        sip::SipMessage response = sip::SipMessage::response(status, status == 200 ? "OK" : "Conflict");
+        // Calls are recorded by their target and refused.
+        if (request->method() == "INVITE") invites << request->requestUri().split('@').value(0);
+        const int status = request->method() == "REGISTER" ? code : request->method() == "INVITE" ? 486 : 200;
+        sip::SipMessage response = sip::SipMessage::response(status, status == 200   ? "OK"
+                                                                     : status == 486 ? "Busy Here"
+                                                                                     : "Conflict");
         for (const QByteArray& name :
              {QByteArray("Via"), QByteArray("From"), QByteArray("Call-ID"), QByteArray("CSeq")})
             for (const QByteArray& v : request->headerValues(name))
@@ -105,6 +112,31 @@ private slots:
         QCOMPARE(registrar.registers, 3);
         QCOMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 2);
         QVERIFY(!e.signOut.signedOut);
+    }
+
+    void startingLinkIsDialledOnce() {
+        ScriptedRegistrar registrar;
+        QVERIFY(registrar.listen());
+        QTemporaryDir dir;
+        AppDeepLinking links;
+        links.setStartArguments({"softdesk", "tel:+1 (234) 567"});
+        links.setServerName(dir.filePath("links.sock"));
+        test::await(links.ensureInitialized());
+        auto take = [&links] { return links.takeInitialNumber(); };
+        {
+            // The first sign-in's engine dials the starting number once connected.
+            test::EngineFixture first("101", {}, test::EngineFixture::fastTimings(), {}, take);
+            QVERIFY(first.waitRegistered());
+            QTRY_COMPARE(registrar.invites, QList<QByteArray>{"sip:+1234567"});
+            first.bloc->shutdown(2000);
+        }
+        // The next sign-in's engine does not: its own call is the next one out.
+        test::EngineFixture second("101", {}, test::EngineFixture::fastTimings(), {}, take);
+        QVERIFY(second.waitRegistered());
+        second.bloc->add(CallTheNumberVoipEvent{"555", {}, ExtendedCallTypes::outgoing});
+        QTRY_COMPARE(registrar.invites.size(), 2);
+        QCOMPARE(registrar.invites, (QList<QByteArray>{"sip:+1234567", "sip:555"}));
+        QCOMPARE(links.getInitialNumber(), std::nullopt);
     }
 
     void closeStopsTheTimer() {
