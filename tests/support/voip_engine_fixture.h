@@ -34,18 +34,23 @@ struct RecordingPlayer : CallSoundPlayer {
     void setRingtoneVolume(double v) override { volume = v; }
     void play(const QString& file, bool loop) override {
         played << file + (loop ? " loop" : " once");
+        journal << played.last();
         playing = true;
     }
     QCoro::Task<> playAsset(const QString& asset, bool loop) override {
         played << asset + (loop ? " loop" : " once");
+        journal << played.last();
         playing = true;
         co_return;
     }
     void stop() override {
         playing = false;
         ++stops;
+        journal << QStringLiteral("stop");
     }
     QStringList played;
+    // Every start and stop, in order.
+    QStringList journal;
     bool playing = false;
     int stops = 0;
     double volume = -1;

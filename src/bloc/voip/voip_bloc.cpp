@@ -137,14 +137,29 @@ bool VoIPBloc::_powerDialerStarted() const {
     return _c.powerDialer && _c.powerDialer->isPowerDialerStarted();
 }
 
-void VoIPBloc::_stopRingtoneUnlessRinging(const QString& endedId) {
+void VoIPBloc::_updateCallSound() {
     if (!_c.player) return;
-    for (const auto& [id, call] : state().callingCalls->entries()) {
-        if (id != endedId && call->isIncomingType() &&
-            call->extendedStatus == ExtendedCallStatuses::connecting && state().calls->contains(id))
-            return;
+    const CallSound wanted = !_ringingIds.isEmpty()    ? CallSound::ringtone
+                             : !_ringBackIds.isEmpty() ? CallSound::ringBack
+                                                       : CallSound::none;
+    if (wanted == _sound) return;
+    // The busy tone plays once and ends by itself.
+    if (wanted == CallSound::none && _sound == CallSound::busy) return;
+    _sound = wanted;
+    switch (wanted) {
+    case CallSound::ringtone: {
+        const Settings settings = _settingsRepository->getSettings();
+        _c.player->setRingtoneVolume(settings.notificationsAndSoundsSettings.ringtoneVolumeLevel);
+        _c.player->play(settings.notificationsAndSoundsSettings.ringtoneFileName, true);
+        break;
     }
-    _c.player->stop();
+    case CallSound::ringBack:
+        startTask(_c.player->playAsset(QStringLiteral("ringing.mp3"), true),
+                  QStringLiteral("VoIPBloc:_updateCallSound"));
+        break;
+    case CallSound::none:
+    case CallSound::busy: _c.player->stop(); break;
+    }
 }
 
 // ---- SIP listener ----------------------------------------------------------
@@ -289,11 +304,8 @@ void VoIPBloc::_incomingCall(const QString& id, const QString& number, const SIP
         }
         if (!state().awaitedCallId) {
             if (_powerDialerStarted()) _c.powerDialer->setPause(true);
-            if (_c.player) {
-                const Settings settings = _settingsRepository->getSettings();
-                _c.player->setRingtoneVolume(settings.notificationsAndSoundsSettings.ringtoneVolumeLevel);
-                _c.player->play(settings.notificationsAndSoundsSettings.ringtoneFileName, true);
-            }
+            _ringingIds.insert(id);
+            _updateCallSound();
             _startTicker();
             add(IncomeCallVoIPEvent{id, number});
         } else {
@@ -313,13 +325,16 @@ void VoIPBloc::_incomingCall(const QString& id, const QString& number, const SIP
     case CallSessionStates::failed: {
         QPointer<VoIPBloc> self(this);
         QTimer::singleShot(_timings.ringtoneStopDelayMs, this, [self, id] {
-            if (self) self->_stopRingtoneUnlessRinging(id);
+            if (!self) return;
+            self->_ringingIds.remove(id);
+            self->_updateCallSound();
         });
         add(EndCallVoIPEvent{id, number});
         return;
     }
     case CallSessionStates::confirmed:
-        _stopRingtoneUnlessRinging(id);
+        _ringingIds.remove(id);
+        _updateCallSound();
         add(ProgressCallVoIPEvent{id, number});
         return;
     default: return;
@@ -369,31 +384,35 @@ void VoIPBloc::_outgoingCall(const QString& id, const QString& number, const SIP
         add(OutgoingCallVoIPEvent{id, number});
         return;
     case CallSessionStates::progress:
-        if (_c.player && st.provisionalCode == 180) {
-            startTask(_c.player->playAsset(QStringLiteral("ringing.mp3"), true),
-                      QStringLiteral("VoIPBloc:_outgoingCall"));
-        } else if (_c.player && st.provisionalCode == 183) {
-            _c.player->stop();
+        if (st.provisionalCode == 180) {
+            _ringBackIds.insert(id);
+            _updateCallSound();
+        } else if (st.provisionalCode == 183) {
+            _ringBackIds.remove(id);
+            _updateCallSound();
         }
         return;
     case CallSessionStates::connecting: add(ConnectingCallVoIPEvent{id, number}); return;
     case CallSessionStates::confirmed:
-        if (_c.player) _c.player->stop();
+        _ringBackIds.remove(id);
+        _updateCallSound();
         _startTicker();
         add(ProgressCallVoIPEvent{id, number});
         return;
     case CallSessionStates::ended:
     case CallSessionStates::failed:
+        _ringBackIds.remove(id);
         if (st.causeCode == 486 && st.originator == QLatin1String("remote")) {
+            // The busy handler's sound replaces the ring-back.
             appMobileCallScreen().rejectIncomingCall();
             add(BusyCallControlVoipEvent{id, state().extendedType});
         } else if (state().extendedType == ExtendedCallTypes::deepLinkSpy &&
                    (st.causeCode == 404 || st.causeCode == 603)) {
-            if (_c.player) _c.player->stop();
+            _updateCallSound();
             add(SetVoIPErrorEvent{VoIPError::connectToSpyError});
             add(EndCallVoIPEvent{id, number});
         } else {
-            if (_c.player) _c.player->stop();
+            _updateCallSound();
             add(EndCallVoIPEvent{id, number});
         }
         return;
@@ -493,6 +512,10 @@ void VoIPBloc::_endCallsLocally() {
     for (const auto& [id, call] : all)
         add(EndCallVoIPEvent{id, call->number});
     _hangingUp.clear();
+    // Their sounds end with them.
+    _ringingIds.clear();
+    _ringBackIds.clear();
+    _updateCallSound();
 }
 
 QCoro::Task<> VoIPBloc::_reconnectVoIPEvent(ReconnectVoIPEvent, E) {
@@ -566,6 +589,10 @@ QCoro::Task<> VoIPBloc::close() {
     _conflictRegistrationTimer.stop();
     _powerDialerRestartTimer.stop();
     _closeCallViewTimer.stop();
+    // The stopped agent reports no more ends: no ring-tone outlives the engine.
+    _ringingIds.clear();
+    _ringBackIds.clear();
+    _updateCallSound();
     _telephonyData->clear();
     co_await AbstractInternetBloc<VoIPState>::close();
 }

@@ -111,8 +111,11 @@ private:
     void _stopTicker();
     void _onTick();
     void _powerDialerCallEndedEvent(const CallPtr& call, CallSessionStates lastState);
-    // Stops the ring-tone unless another incoming call still rings.
-    void _stopRingtoneUnlessRinging(const QString& endedId);
+    // The one sound of the calls: the ring-tone while an incoming call
+    // rings, else the ring-back while an outgoing call hears 180, else
+    // silence. One player serves both, so an outgoing call's tones never cut
+    // the ring-tone of a call that rings.
+    void _updateCallSound();
     std::optional<User> _storedUser() const;
     QString _clientIdOf(const QString& number) const;
     bool _powerDialerStarted() const;
@@ -138,6 +141,12 @@ private:
     QTimer _powerDialerRestartTimer;
     // Calls whose end the engine asked for and has not seen yet.
     QSet<QString> _hangingUp;
+    // Incoming calls whose ring-tone is on, and outgoing calls that ring
+    // back (180 seen, no 183, answer or end yet).
+    QSet<QString> _ringingIds;
+    QSet<QString> _ringBackIds;
+    enum class CallSound { none, ringtone, ringBack, busy };
+    CallSound _sound = CallSound::none;
 };
 
 }  // namespace softdesk

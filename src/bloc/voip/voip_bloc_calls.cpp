@@ -182,9 +182,14 @@ QCoro::Task<> VoIPBloc::_endCallVoIPEvent(EndCallVoIPEvent e, E emitter) {
 
 QCoro::Task<> VoIPBloc::_busyCallControlVoipEvent(BusyCallControlVoipEvent e, E emitter) {
     log.d("VoIPBloc:_busyCallControlVoipEvent");
-    if (_c.player) {
-        co_await _c.player->playAsset(QStringLiteral("busy.wav"), false);
+    // The ring-tone of a call that rings wins over the busy tone.
+    if (_c.player && _ringingIds.isEmpty()) {
+        _sound = CallSound::busy;
+        auto busy = _c.player->playAsset(QStringLiteral("busy.wav"), false);
+        co_await busy;
         if (emitter.isDone()) co_return;
+    } else {
+        _updateCallSound();
     }
     emitter(state().copyWith(
         {.activeCallsSessionTime = nowMs(), .id = e.id, .extendedStatus = ExtendedCallStatuses::busy}));
