@@ -243,6 +243,7 @@ public:
     }
     void setMuted(bool muted) override { _muted = muted; }
     bool isMuted() const override { return _muted; }
+    void setHold(bool) override {}  // the benchmark never holds
     bool sendDtmf(QString, int, int) override { return false; }
     void setInputDevice(QString) override {}
     void setOutputDevice(QString) override {}

@@ -133,6 +133,21 @@ QString withTelephoneEvent(const QString& sdp, int pt) {
     return joinLines(lines);
 }
 
+QString withOrigin(const QString& sdp, const QString& sessionId, qint64 version) {
+    QStringList lines = splitLines(sdp);
+    for (QString& line : lines) {
+        if (!line.startsWith(QLatin1String("o="))) continue;
+        // o=<username> <sess-id> <sess-version> <nettype> <addrtype> <address>
+        QStringList parts = line.mid(2).split(QLatin1Char(' '));
+        if (parts.size() != 6) break;
+        parts[1] = sessionId;
+        parts[2] = QString::number(version);
+        line = QStringLiteral("o=") + parts.join(QLatin1Char(' '));
+        break;
+    }
+    return joinLines(lines);
+}
+
 QString setupRole(const QString& sdp) {
     for (const QString& line : splitLines(sdp))
         if (line.startsWith(QLatin1String("a=setup:"))) return line.mid(8).trimmed();
@@ -144,6 +159,13 @@ QString withSetupRole(const QString& sdp, const QString& role) {
     for (QString& line : lines)
         if (line.startsWith(QLatin1String("a=setup:"))) line = QStringLiteral("a=setup:") + role;
     return joinLines(lines);
+}
+
+QString unusableOffer(const QString& sdp) {
+    if (!payloadType(sdp, QStringLiteral("opus"), 48000)) return QStringLiteral("the offer has no Opus");
+    if (!sdp.contains(QLatin1String("a=fingerprint:")))
+        return QStringLiteral("the offer has no DTLS fingerprint");
+    return {};
 }
 
 int candidateCount(const QString& sdp) {

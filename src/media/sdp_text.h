@@ -37,9 +37,16 @@ std::optional<int> payloadType(const QString& sdp, const QString& encoding, int 
 // audio section has none yet.
 QString withTelephoneEvent(const QString& sdp, int payloadType);
 
+// The o= line with our session id and version (user and address kept).
+QString withOrigin(const QString& sdp, const QString& sessionId, qint64 version);
+
 // "active", "passive", "actpass" or empty.
 QString setupRole(const QString& sdp);
 QString withSetupRole(const QString& sdp, const QString& role);
+
+// Why a session could not answer a remote offer: it speaks Opus over
+// DTLS-SRTP only. Empty when it could.
+QString unusableOffer(const QString& sdp);
 
 int candidateCount(const QString& sdp);
 // Adds candidate lines (without "a=") missing from the audio section, and

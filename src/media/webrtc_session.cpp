@@ -16,6 +16,7 @@
 
 #include <QLoggingCategory>
 #include <QMetaObject>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -95,12 +96,13 @@ WebRtcSession::WebRtcSession(sip::MediaSessionConfig config, WebRtcSessionOption
     _toneTimer.setSingleShot(true);
     _toneTimer.setTimerType(Qt::PreciseTimer);
     connect(&_toneTimer, &QTimer::timeout, this, &WebRtcSession::playNextTone);
+    _originSessionId = QString::number(QRandomGenerator::global()->bounded(Q_INT64_C(1), Q_INT64_C(1) << 62));
 }
 
 WebRtcSession::~WebRtcSession() { close(); }
 
 bool WebRtcSession::isSending() const {
-    return !_muted && sdp::sends(_localDirection) && sdp::receives(_remoteDirection);
+    return !_muted && !_held && sdp::sends(_localDirection) && sdp::receives(_remoteDirection);
 }
 
 void WebRtcSession::build() {
@@ -591,12 +593,16 @@ QCoro::Task<QString> WebRtcSession::createOffer(MediaDirection direction) {
     g_free(raw);
     gst_webrtc_session_description_free(offer);
     text = sdp::withTelephoneEvent(text, _localDtmfPayloadType);
+    // webrtcbin offers the role it took in the last exchange it answered,
+    // not the one the call negotiated; a peer refuses a change of role.
+    if (_negotiatedOnce && !_dtlsRole.isEmpty()) text = sdp::withSetupRole(text, _dtlsRole);
     co_await setDescription("set-local-description", GST_WEBRTC_SDP_TYPE_OFFER, text);
     QString local = co_await waitForGathering();
     _localDirection = direction;
     _offerPending = true;
     applyGate();
-    co_return sdp::withDefaultCandidate(sdp::withDirection(local, direction));
+    co_return sdp::withOrigin(sdp::withDefaultCandidate(sdp::withDirection(local, direction)),
+                              _originSessionId, ++_originVersion);
 }
 
 QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirection direction) {
@@ -649,7 +655,8 @@ QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirec
     _remoteDirection = offered;
     _dtmfPayloadType = dtmf ? *dtmf : -1;
     applyGate();
-    co_return sdp::withDefaultCandidate(sdp::withDirection(local, answered));
+    co_return sdp::withOrigin(sdp::withDefaultCandidate(sdp::withDirection(local, answered)),
+                              _originSessionId, ++_originVersion);
 }
 
 QCoro::Task<> WebRtcSession::setRemoteAnswer(QString remoteAnswer) {
@@ -678,6 +685,12 @@ QCoro::Task<> WebRtcSession::setRemoteAnswer(QString remoteAnswer) {
 
 void WebRtcSession::applyGate() {
     if (_gate) g_object_set(_gate, "drop", isSending() ? FALSE : TRUE, nullptr);
+}
+
+void WebRtcSession::setHold(bool onHold) {
+    qCDebug(lcSession) << "WebRtcSession:setHold" << _name << onHold;
+    _held = onHold;
+    applyGate();
 }
 
 void WebRtcSession::setMuted(bool muted) {

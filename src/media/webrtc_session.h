@@ -53,6 +53,8 @@ public:
 
     void setMuted(bool muted) override;
     bool isMuted() const override { return _muted; }
+    void setHold(bool onHold) override;
+    bool isOnHold() const { return _held; }
 
     bool sendDtmf(QString tones, int durationMs = 100, int interToneGapMs = 70) override;
 
@@ -118,11 +120,16 @@ private:
     bool _closed = false;
     bool _connected = false;
     bool _muted = false;
+    bool _held = false;
     bool _negotiatedOnce = false;
     bool _firstAudio = false;
     bool _failedReported = false;
     bool _offerPending = false;
     QString _dtlsRole;  // ours, fixed by the first negotiation
+    // Our SDP origin (RFC 3264 5, 8): one session id for the whole call, the
+    // version one up with every description we give.
+    QString _originSessionId;
+    qint64 _originVersion = 0;
     Stage _stage = Stage::Idle;
 
     sip::MediaDirection _localDirection = sip::MediaDirection::SendRecv;

@@ -1,6 +1,7 @@
 #include "media/webrtc_session_factory.h"
 
 #include "media/gst_support.h"
+#include "media/sdp_text.h"
 
 #include <QLoggingCategory>
 
@@ -26,6 +27,10 @@ void WebRtcSessionFactory::warmUp() {
         // The DTLS decoder makes the process-wide certificate when created.
         if (GstElement* dtls = gst_element_factory_make("dtlssrtpdec", nullptr)) gst_object_unref(dtls);
     });
+}
+
+QString WebRtcSessionFactory::unusableOffer(const QByteArray& sdp) const {
+    return sdp::unusableOffer(QString::fromUtf8(sdp));
 }
 
 std::unique_ptr<sip::MediaSession> WebRtcSessionFactory::createSession(

@@ -20,6 +20,8 @@ public:
 
     // A session's own device ids win over the factory's selection.
     std::unique_ptr<sip::MediaSession> createSession(const sip::MediaSessionConfig& config) override;
+    // A session speaks Opus over DTLS-SRTP only.
+    QString unusableOffer(const QByteArray& sdp) const override;
 
     // Routes the call audio of live and later sessions (empty: the default).
     void setInputDevice(const QString& deviceId);

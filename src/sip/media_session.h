@@ -56,6 +56,10 @@ public:
     // Stops or resumes sending without any signalling.
     virtual void setMuted(bool muted) = 0;
     virtual bool isMuted() const = 0;
+    // Our own hold: nothing of our microphone is sent while it lasts,
+    // whatever direction the SDP of either side carries. Apart from mute,
+    // which the user sets on its own.
+    virtual void setHold(bool onHold) = 0;
 
     // RFC 4733 telephone events; false when the session cannot send them
     // (not negotiated, not yet connected, invalid tone characters).
@@ -79,6 +83,14 @@ class MediaSessionFactory {
 public:
     virtual ~MediaSessionFactory() = default;
     virtual std::unique_ptr<MediaSession> createSession(const MediaSessionConfig& config) = 0;
+    // Why a remote offer could not be answered by any session of this
+    // factory (no codec it speaks, say); empty when it could. Asked before
+    // an incoming call rings, so that the user is never offered a call that
+    // fails when answered.
+    virtual QString unusableOffer(const QByteArray& sdp) const {
+        Q_UNUSED(sdp)
+        return {};
+    }
 };
 
 }  // namespace softdesk::sip

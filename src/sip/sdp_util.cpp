@@ -1,6 +1,7 @@
 #include "sip/sdp_util.h"
 
 #include <QList>
+#include <QString>
 
 namespace softdesk::sip {
 
@@ -66,6 +67,38 @@ MediaDirection answerDirection(MediaDirection offered, MediaDirection wanted) {
 MediaDirection answerDirection(MediaDirection remoteOffer, bool localHold) {
     // On hold we want to send only (RFC 3264 8.4).
     return answerDirection(remoteOffer, localHold ? MediaDirection::SendOnly : MediaDirection::SendRecv);
+}
+
+int offerRejection(const QByteArray& sdp, QString* reason) {
+    auto refuse = [&](int code, const QString& text) {
+        if (reason) *reason = text;
+        return code;
+    };
+    QList<QByteArray> lines = sdp.split('\n');
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    if (lines.isEmpty() || lines.first().trimmed() != "v=0")
+        return refuse(400, QStringLiteral("the SDP does not start with v=0"));
+    bool origin = false;
+    bool usableAudio = false;
+    for (QByteArray line : lines) {
+        if (line.endsWith('\r')) line.chop(1);
+        // Every line is <type>=<value> with a one-letter type (RFC 4566 5).
+        if (line.size() < 2 || line[1] != '=' || line[0] < 'a' || line[0] > 'z')
+            return refuse(400, QStringLiteral("malformed SDP line"));
+        if (line.startsWith("o=")) origin = true;
+        if (!line.startsWith("m=")) continue;
+        // m=<media> <port>[/<count>] <proto> <fmt> ...
+        const QList<QByteArray> parts = line.mid(2).simplified().split(' ');
+        bool portOk = false;
+        const int port = parts.value(1).split('/').value(0).toInt(&portOk);
+        if (parts.size() < 4 || !portOk || port < 0 || port > 65535)
+            return refuse(400, QStringLiteral("malformed m= line"));
+        if (parts[0] == "audio" && port != 0) usableAudio = true;
+    }
+    if (!origin) return refuse(400, QStringLiteral("the SDP has no o= line"));
+    if (!usableAudio) return refuse(488, QStringLiteral("no audio stream offered"));
+    return 0;
 }
 
 }  // namespace softdesk::sip

@@ -21,4 +21,9 @@ MediaDirection answerDirection(MediaDirection offered, MediaDirection wanted);
 // Our direction in an answer to a remote offer, given whether we hold.
 MediaDirection answerDirection(MediaDirection remoteOffer, bool localHold);
 
+// Whether a remote offer can be answered at all, before any media is made:
+// 400 for text that is not SDP, 488 when it offers no audio stream, 0 when
+// it can (the media engine still checks its codecs).
+int offerRejection(const QByteArray& sdp, QString* reason = nullptr);
+
 }  // namespace softdesk::sip

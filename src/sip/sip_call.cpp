@@ -321,6 +321,22 @@ void Call::startIncoming(const SipMessage& invite) {
         _ua->callEnded(this);
         return;
     }
+    if (isSdp(invite)) {
+        // An offer we could never answer is refused before it rings.
+        QString reason;
+        int code = offerRejection(invite.body(), &reason);
+        if (!code) {
+            reason = _ua->_mediaFactory.unusableOffer(invite.body());
+            if (!reason.isEmpty()) code = 488;
+        }
+        if (code) {
+            log(LogLevel::Warning, QStringLiteral("Call: refused the offer (%1): ").arg(code) + reason);
+            _ua->reply(invite, code);
+            _phase = Phase::Terminated;
+            _ua->callEnded(this);
+            return;
+        }
+    }
     sendInviteResponse(100);
     QPointer<Call> self(this);
     report({CallStateKind::CallInitiation, std::nullopt, {}, QStringLiteral("remote"), std::nullopt});
@@ -604,6 +620,8 @@ QCoro::Task<> Call::onReinvite(SipMessage request) {
 bool Call::hold() {
     if (_phase != Phase::Confirmed || _localHold) return false;
     _localHold = true;
+    // The held party hears nothing of us from now on, not once the peer agreed.
+    if (_media) _media->setHold(true);
     auto task = sendReinvite(true);
     Q_UNUSED(task)
     return true;
@@ -633,7 +651,7 @@ QCoro::Task<> Call::sendReinvite(bool holdChange) {
     } catch (const std::exception& e) {
         if (!self) co_return;
         _reinviteInProgress = false;
-        _localHold = !wantHold;
+        setLocalHold(!wantHold);
         log(LogLevel::Error, QStringLiteral("Call: re-offer failed: ") + QString::fromUtf8(e.what()));
         co_return;
     }
@@ -651,8 +669,13 @@ QCoro::Task<> Call::sendReinvite(bool holdChange) {
         });
     if (!sent) {
         _reinviteInProgress = false;
-        _localHold = !wantHold;
+        setLocalHold(!wantHold);
     }
+}
+
+void Call::setLocalHold(bool onHold) {
+    _localHold = onHold;
+    if (_media) _media->setHold(onHold);
 }
 
 void Call::onReinviteResponse(const SipMessage* response, const QString& error, QByteArray purpose) {
@@ -668,7 +691,7 @@ void Call::onReinviteResponse(const SipMessage* response, const QString& error, 
         return;
     }
     if (!response) {
-        _localHold = !wantHold;
+        setLocalHold(!wantHold);
         if (error == QLatin1String("Request Timeout")) {
             sendBye();
             finish(CallStateKind::Ended, QStringLiteral("system"), error, 408);
@@ -679,6 +702,8 @@ void Call::onReinviteResponse(const SipMessage* response, const QString& error, 
     if (code < 300) {
         sendAck(*response);
         setRemoteTarget(*response);
+        // Resumed: our audio flows again (unless a new hold is already asked).
+        if (!wantHold && _media) _media->setHold(_localHold);
         if (isSdp(*response) && _media) {
             applyRemoteAnswer(response->body(), LogLevel::Warning, QStringLiteral("Call: bad re-answer: "),
                               false);
@@ -710,7 +735,7 @@ void Call::onReinviteResponse(const SipMessage* response, const QString& error, 
         return;
     }
     log(LogLevel::Warning, QStringLiteral("Call: re-INVITE refused with %1").arg(code));
-    _localHold = !wantHold;
+    setLocalHold(!wantHold);
 }
 
 void Call::mute() {

@@ -101,6 +101,8 @@ private:
     void applyRemoteAnswer(const QByteArray& sdp, LogLevel level, const QString& failure, bool hangUp);
 
     MediaDirection localDirection() const;
+    // Sets our hold and the media's with it (a hold or resume that failed).
+    void setLocalHold(bool onHold);
     void setRemoteTarget(const SipMessage& message);
     bool createMedia(const QList<IceServer>& iceServers);
     void report(CallState state);

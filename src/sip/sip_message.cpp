@@ -143,7 +143,9 @@ QList<QByteArray> SipMessage::splitValues(const QByteArray& value) {
     return out;
 }
 
-std::optional<SipMessage> SipMessage::parse(const QByteArray& data, QString* error) {
+std::optional<SipMessage> SipMessage::parse(const QByteArray& data, QString* error,
+                                            std::optional<SipRejection>* rejection) {
+    if (rejection) rejection->reset();
     if (data.size() > kMaxMessageSize) {
         setError(error, QStringLiteral("message too large"));
         return std::nullopt;
@@ -154,10 +156,6 @@ std::optional<SipMessage> SipMessage::parse(const QByteArray& data, QString* err
         return std::nullopt;
     }
     const QByteArray head = data.left(headerEnd);
-    if (head.contains('\0')) {
-        setError(error, QStringLiteral("NUL in headers"));
-        return std::nullopt;
-    }
     QList<QByteArray> lines = head.split('\n');
     for (QByteArray& line : lines) {
         if (!line.endsWith('\r') && &line != &lines.last()) {
@@ -169,7 +167,21 @@ std::optional<SipMessage> SipMessage::parse(const QByteArray& data, QString* err
             setError(error, QStringLiteral("bare CR in headers"));
             return std::nullopt;
         }
+        if (!isSafeWireValue(line)) {
+            setError(error, QStringLiteral("NUL in headers"));
+            return std::nullopt;
+        }
     }
+
+    // Faults found once the message is readable: the first one is kept, with
+    // the status a request is answered with.
+    QString fault;
+    int faultStatus = 0;
+    auto softFault = [&](int status, const QString& text) {
+        if (faultStatus) return;
+        faultStatus = status;
+        fault = text;
+    };
 
     SipMessage m;
     const QByteArray startLine = lines.takeFirst();
@@ -187,14 +199,32 @@ std::optional<SipMessage> SipMessage::parse(const QByteArray& data, QString* err
         m._statusCode = status;
         m._reasonPhrase = sp < 0 ? QByteArray() : rest.mid(sp + 1);
     } else {
-        const QList<QByteArray> parts = startLine.split(' ');
-        if (parts.size() != 3 || parts[2] != "SIP/2.0" || !isToken(parts[0]) || parts[1].isEmpty()) {
+        const int first = startLine.indexOf(' ');
+        const int last = startLine.lastIndexOf(' ');
+        const QByteArray method = startLine.left(first);
+        if (first <= 0 || last <= first || !isToken(method)) {
             setError(error, QStringLiteral("bad start line"));
             return std::nullopt;
         }
         m._isRequest = true;
-        m._method = parts[0];
-        m._requestUri = parts[1];
+        m._method = method;
+        m._requestUri = startLine.mid(first + 1, last - first - 1);
+        const QByteArray version = startLine.mid(last + 1);
+        if (!version.startsWith("SIP/")) {
+            setError(error, QStringLiteral("bad start line"));
+            return std::nullopt;
+        }
+        if (version != "SIP/2.0") softFault(505, QStringLiteral("unsupported SIP version"));
+        if (m._requestUri.isEmpty() || m._requestUri.contains(' ')) {
+            softFault(400, QStringLiteral("bad Request-URI"));
+        } else if (!SipUri::parse(m._requestUri)) {
+            const int colon = m._requestUri.indexOf(':');
+            const QByteArray scheme = m._requestUri.left(colon).toLower();
+            if (colon > 0 && isToken(scheme) && scheme != "sip" && scheme != "sips")
+                softFault(416, QStringLiteral("unsupported URI scheme"));
+            else
+                softFault(400, QStringLiteral("bad Request-URI"));
+        }
     }
 
     for (const QByteArray& line : lines) {
@@ -202,48 +232,27 @@ std::optional<SipMessage> SipMessage::parse(const QByteArray& data, QString* err
         if (isWs(line[0])) {
             // Folded continuation of the previous header (RFC 3261 7.3.1).
             if (m._headers.isEmpty()) {
-                setError(error, QStringLiteral("continuation without header"));
-                return std::nullopt;
+                softFault(400, QStringLiteral("continuation without header"));
+                continue;
             }
             SipHeader& prev = m._headers.last();
             prev.value = (prev.value + ' ' + line.trimmed()).trimmed();
             continue;
         }
         const int colon = line.indexOf(':');
+        const QByteArray name = colon > 0 ? line.left(colon).trimmed() : QByteArray();
         if (colon <= 0) {
-            setError(error, QStringLiteral("header without colon"));
-            return std::nullopt;
+            softFault(400, QStringLiteral("header without colon"));
+            continue;
         }
-        const QByteArray name = line.left(colon).trimmed();
         if (!isToken(name)) {
-            setError(error, QStringLiteral("bad header name"));
-            return std::nullopt;
+            softFault(400, QStringLiteral("bad header name"));
+            continue;
         }
         m._headers.append({canonicalName(name), line.mid(colon + 1).trimmed()});
     }
 
-    m._body = data.mid(headerEnd + 4);
-    int lengths = 0;
-    for (const SipHeader& h : m._headers) {
-        if (h.name != "Content-Length") continue;
-        if (++lengths > 1) {
-            setError(error, QStringLiteral("several Content-Length headers"));
-            return std::nullopt;
-        }
-        bool ok = false;
-        const qlonglong length = h.value.toLongLong(&ok);
-        if (!ok || length < 0 || h.value.startsWith('+')) {
-            setError(error, QStringLiteral("bad Content-Length"));
-            return std::nullopt;
-        }
-        if (length != m._body.size()) {
-            setError(error, QStringLiteral("Content-Length %1 does not match body of %2 bytes")
-                                .arg(length)
-                                .arg(m._body.size()));
-            return std::nullopt;
-        }
-    }
-
+    // Without these nothing can be answered.
     for (const char* required : {"Via", "From", "To", "Call-ID", "CSeq"}) {
         if (m.header(required).isEmpty()) {
             setError(error, QStringLiteral("missing %1").arg(QLatin1String(required)));
@@ -257,23 +266,64 @@ std::optional<SipMessage> SipMessage::parse(const QByteArray& data, QString* err
         setError(error, QStringLiteral("bad CSeq"));
         return std::nullopt;
     }
-    if (m._isRequest && cseq[1] != m._method) {
-        setError(error, QStringLiteral("CSeq method does not match request"));
-        return std::nullopt;
+
+    for (const char* single : {"Call-ID", "To", "From", "CSeq", "Max-Forwards", "Content-Length"}) {
+        int count = 0;
+        for (const SipHeader& h : m._headers)
+            count += h.name == single;
+        if (count > 1) softFault(400, QStringLiteral("several %1 headers").arg(QLatin1String(single)));
     }
-    if (m._isRequest) {
-        if (!SipUri::parse(m._requestUri)) {
-            setError(error, QStringLiteral("bad Request-URI"));
-            return std::nullopt;
-        }
+    if (m._isRequest && cseq[1] != m._method)
+        softFault(400, QStringLiteral("CSeq method does not match request"));
+    if (m.hasHeader("Max-Forwards")) {
+        bool ok = false;
+        const int hops = m.header("Max-Forwards").toInt(&ok);
+        if (!ok || hops < 0 || hops > 255) softFault(400, QStringLiteral("bad Max-Forwards"));
     }
     for (const char* addressed : {"From", "To"}) {
-        if (!NameAddr::parse(m.header(addressed))) {
-            setError(error, QStringLiteral("bad %1").arg(QLatin1String(addressed)));
-            return std::nullopt;
+        if (!NameAddr::parse(m.header(addressed)))
+            softFault(400, QStringLiteral("bad %1").arg(QLatin1String(addressed)));
+    }
+
+    m._body = data.mid(headerEnd + 4);
+    if (m.hasHeader("Content-Length")) {
+        const QByteArray value = m.header("Content-Length");
+        bool ok = false;
+        const qlonglong length = value.toLongLong(&ok);
+        if (!ok || length < 0 || value.startsWith('+')) {
+            softFault(400, QStringLiteral("bad Content-Length"));
+        } else if (length > m._body.size()) {
+            softFault(400, QStringLiteral("Content-Length %1 is more than the body of %2 bytes")
+                               .arg(length)
+                               .arg(m._body.size()));
+        } else {
+            // Whatever follows the declared length is not part of the message.
+            m._body.truncate(int(length));
         }
     }
+
+    if (faultStatus) {
+        setError(error, fault);
+        if (rejection && m._isRequest && m._method != "ACK") *rejection = SipRejection{faultStatus, m};
+        return std::nullopt;
+    }
     return m;
+}
+
+bool SipMessage::isSafeWireValue(const QByteArray& value) {
+    bool quoted = false;
+    for (int i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\r' || c == '\n') return false;
+        if (quoted && c == '\\' && i + 1 < value.size()) {
+            const char next = value[++i];
+            if (next == '\r' || next == '\n') return false;
+            continue;  // a quoted-pair, NUL included
+        }
+        if (c == '\0') return false;
+        if (c == '"') quoted = !quoted;
+    }
+    return true;
 }
 
 bool SipMessage::hasHeader(const QByteArray& name) const {
@@ -359,7 +409,7 @@ bool SipMessage::isWritable(QString* error) const {
         }
     }
     for (const SipHeader& h : _headers) {
-        if (!isToken(h.name) || !isSafeHeaderValue(h.value)) {
+        if (!isToken(h.name) || !isSafeWireValue(h.value)) {
             setError(error, QStringLiteral("header %1 is not safe to send").arg(QString::fromLatin1(h.name)));
             return false;
         }

@@ -18,6 +18,8 @@ struct SipHeader {
     bool operator==(const SipHeader&) const = default;
 };
 
+struct SipRejection;
+
 class SipMessage {
 public:
     static constexpr int kMaxMessageSize = 256 * 1024;
@@ -26,7 +28,10 @@ public:
     static SipMessage response(int statusCode, QByteArray reasonPhrase);
 
     // Parses one complete message; nullopt with a reason when it is malformed.
-    static std::optional<SipMessage> parse(const QByteArray& data, QString* error = nullptr);
+    // A malformed request that can still be answered also fills `rejection`.
+    // A body longer than Content-Length is cut there (RFC 3261 18.3).
+    static std::optional<SipMessage> parse(const QByteArray& data, QString* error = nullptr,
+                                           std::optional<SipRejection>* rejection = nullptr);
 
     bool isRequest() const { return _isRequest; }
     bool isResponse() const { return !_isRequest; }
@@ -68,6 +73,10 @@ public:
     static bool isToken(const QByteArray& text);
     static bool isSafeHeaderValue(const QByteArray& value);
     static bool isSafeHeaderValue(const QString& value) { return isSafeHeaderValue(value.toUtf8()); }
+    // As above, but a NUL is allowed as an escaped character inside a quoted
+    // string (a quoted-pair, RFC 3261 25.1): a peer's header copied back
+    // into a response may carry one.
+    static bool isSafeWireValue(const QByteArray& value);
     // Splits a header value at commas outside quotes and angle brackets.
     static QList<QByteArray> splitValues(const QByteArray& value);
 
@@ -79,6 +88,15 @@ private:
     QByteArray _reasonPhrase;
     QList<SipHeader> _headers;
     QByteArray _body;
+};
+
+// A request that is malformed but still readable enough to answer: its Via,
+// From, To, Call-ID and CSeq could be read. The sender gets `statusCode`
+// (400, or 505 / 416 for the version and the URI scheme) at once instead of
+// waiting out its transaction.
+struct SipRejection {
+    int statusCode = 400;
+    SipMessage request;
 };
 
 // Default reason phrases of the status codes this agent sends.

@@ -23,6 +23,30 @@ QString forLog(const QByteArray& wire) {
     return QString::fromUtf8(lines.join('\n'));
 }
 
+// The server transaction a request belongs to (RFC 3261 17.2.3). With the
+// magic cookie: the branch, the sent-by of the top Via and the method (an
+// ACK or CANCEL names the INVITE's). Without it, the older rules: Request-URI,
+// From tag, Call-ID, CSeq number and the whole top Via.
+QByteArray serverTransactionKey(const SipMessage& request, const QByteArray& method) {
+    const QList<QByteArray> vias = request.headerValues("Via");
+    const QByteArray topVia = vias.value(0);
+    const QByteArray branch = request.topViaBranch();
+    if (branch.startsWith("z9hG4bK")) {
+        const QByteArray sentBy = topVia.split(';').value(0).simplified().split(' ').value(1).toLower();
+        return branch + '\n' + sentBy + '\n' + method;
+    }
+    return "rfc2543\n" + request.requestUri() + '\n' + headerParam(request.header("From"), "tag") + '\n' +
+           request.callId() + '\n' + QByteArray::number(request.cseq()) + '\n' + topVia.simplified() + '\n' +
+           method;
+}
+
+// The option tags a peer may require of this agent: the one it advertises
+// in its own INVITEs and answers.
+const QList<QByteArray>& supportedExtensions() {
+    static const QList<QByteArray> options = {"replaces"};
+    return options;
+}
+
 bool validExtraHeader(const QPair<QString, QString>& header) {
     return SipMessage::isToken(header.first.toUtf8()) && SipMessage::isSafeHeaderValue(header.second);
 }
@@ -247,7 +271,16 @@ void UserAgent::onTransportDisconnected(const QString& reason) {
 void UserAgent::onTransportMessage(const QByteArray& data) {
     log(LogLevel::Debug, QStringLiteral("UserAgent: received\n") + forLog(data));
     QString error;
-    auto message = SipMessage::parse(data, &error);
+    std::optional<SipRejection> rejection;
+    auto message = SipMessage::parse(data, &error, &rejection);
+    if (!message && rejection && _started) {
+        // Readable enough to answer: the sender learns at once, rather than
+        // waiting out its transaction.
+        log(LogLevel::Warning,
+            QStringLiteral("UserAgent: refused malformed request (%1): ").arg(rejection->statusCode) + error);
+        reply(rejection->request, rejection->statusCode);
+        return;
+    }
     if (!message) {
         log(LogLevel::Warning, QStringLiteral("UserAgent: dropped malformed message: ") + error);
         return;
@@ -396,7 +429,7 @@ SipMessage UserAgent::makeResponse(const SipMessage& request, int code, const QB
 
 void UserAgent::sendResponse(const SipMessage& request, const SipMessage& response) {
     if (!sendRaw(response)) return;
-    ServerTransaction& st = _serverTx[request.topViaBranch() + request.method()];
+    ServerTransaction& st = _serverTx[serverTransactionKey(request, request.method())];
     st.lastResponse = response.toBytes();
     st.lastStatus = response.statusCode();
     st.expires = QDeadlineTimer(_settings.timers.transactionTimeoutMs);
@@ -431,28 +464,38 @@ void UserAgent::onRequest(const SipMessage& request) {
     // Drop expired server transactions, then absorb retransmissions.
     for (auto it = _serverTx.begin(); it != _serverTx.end();)
         it = it->expires.hasExpired() ? _serverTx.erase(it) : std::next(it);
-    const QByteArray branch = request.topViaBranch();
     if (request.method() == "ACK") {
-        auto st = _serverTx.constFind(branch + "INVITE");
+        auto st = _serverTx.constFind(serverTransactionKey(request, "INVITE"));
         if (st != _serverTx.constEnd() && st->lastStatus >= 300) return;  // ACK of our non-2xx final
         if (Call* call = findDialog(request)) call->onAck(request);
         return;
     }
-    auto st = _serverTx.constFind(branch + request.method());
+    auto st = _serverTx.constFind(serverTransactionKey(request, request.method()));
     if (st != _serverTx.constEnd()) {
         _transport.send(st->lastResponse);
         return;
     }
     if (request.method() == "CANCEL") {
+        const QByteArray invite = serverTransactionKey(request, "INVITE");
         for (const QPointer<Call>& c : _calls) {
-            if (c && c->_direction == Call::Direction::Incoming && c->_inviteBranch == branch &&
-                c->_callId == request.callId()) {
+            if (c && c->_direction == Call::Direction::Incoming &&
+                serverTransactionKey(c->_initialRequest, "INVITE") == invite) {
                 reply(request, 200);
                 c->onCancel(request);
                 return;
             }
         }
         reply(request, 481);
+        return;
+    }
+    // Extensions a request requires and this agent lacks (RFC 3261 8.2.2.3).
+    QList<QByteArray> unsupported;
+    for (const QByteArray& option : request.headerValues("Require"))
+        if (!supportedExtensions().contains(option.trimmed().toLower())) unsupported.append(option.trimmed());
+    if (!unsupported.isEmpty()) {
+        SipMessage response = makeResponse(request, 420, {}, randomToken(10));
+        response.addHeader("Unsupported", unsupported.join(", "));
+        sendResponse(request, response);
         return;
     }
     const QByteArray toTag = headerParam(request.header("To"), "tag");

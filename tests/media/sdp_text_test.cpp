@@ -34,6 +34,24 @@ const QString kAnswer = QStringLiteral(
 class SdpTextTest : public QObject {
     Q_OBJECT
 private slots:
+    void refusesOffersNoSessionCanAnswer_data() {
+        QTest::addColumn<QString>("offer");
+        QTest::addColumn<bool>("usable");
+        QString offer = kAnswer;
+        offer.replace(QStringLiteral("a=setup:active\r\n"),
+                      QStringLiteral("a=setup:actpass\r\na=fingerprint:sha-256 AB:CD\r\n"));
+        QString noOpus = offer;
+        noOpus.replace(QStringLiteral("OPUS/48000/2"), QStringLiteral("PCMU/8000"));
+        QTest::newRow("Opus over DTLS") << offer << true;
+        QTest::newRow("no Opus") << noOpus << false;
+        QTest::newRow("no fingerprint") << kAnswer << false;
+    }
+    void refusesOffersNoSessionCanAnswer() {
+        QFETCH(QString, offer);
+        QFETCH(bool, usable);
+        QCOMPARE(sdp::unusableOffer(offer).isEmpty(), usable);
+    }
+
     void readsDirection_data() {
         QTest::addColumn<QString>("sdp");
         QTest::addColumn<MediaDirection>("expected");

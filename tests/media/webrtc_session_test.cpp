@@ -187,20 +187,24 @@ private slots:
         if (QTest::currentTestFailed()) return;
         QVERIFY(hears(a.heard, kToneB));
 
-        // A holds: its offer says sendonly, B answers recvonly and stops.
+        // A holds: its offer says sendonly, B answers recvonly and stops;
+        // the held party hears nothing of A either.
         QString answer;
+        a.session->setHold(true);
         reNegotiate(a, MediaDirection::SendOnly, b, MediaDirection::SendRecv, &answer);
         QCOMPARE(sdp::direction(answer), MediaDirection::RecvOnly);
         QCOMPARE(sdp::setupRole(answer), QStringLiteral("active"));
         QVERIFY(!b.session->isSending());
-        QVERIFY(a.session->isSending());
+        QVERIFY(!a.session->isSending());
         QVERIFY(staysSilent(a.heard, 700));
-        QVERIFY(hears(b.heard, kToneA));
+        QVERIFY(staysSilent(b.heard, 700));
 
         // A resumes.
         reNegotiate(a, MediaDirection::SendRecv, b, MediaDirection::SendRecv, &answer);
+        a.session->setHold(false);
         QCOMPARE(sdp::direction(answer), MediaDirection::SendRecv);
         QVERIFY(hears(a.heard, kToneB));
+        QVERIFY(hears(b.heard, kToneA));
 
         // B holds with inactive, then resumes: the re-answers of the first
         // offerer keep its DTLS role (passive).
@@ -216,6 +220,67 @@ private slots:
         QVERIFY(a.session->sendDtmf(QStringLiteral("7")));
         QSignalSpy atB(b.session.get(), &WebRtcSession::dtmfReceived);
         QVERIFY(atB.wait(3000));
+    }
+
+    // The far end re-offers first (its hold and resume); our own hold and
+    // resume after it keep the DTLS role the call began with, and audio
+    // flows both ways again. Each side keeps its own SDP origin.
+    void ourReofferAfterThePeersKeepsRoleAndOrigin() {
+        Peer a(kToneA), b(kToneB);
+        QString firstOffer, firstAnswer;
+        connectPeers(a, b, &firstOffer, &firstAnswer);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(sdp::setupRole(firstAnswer), QStringLiteral("active"));  // A is passive
+        QStringList fromA{firstOffer}, fromB{firstAnswer};
+        // The far end re-offers as a browser does, with setup:actpass.
+        QString answer;
+        for (MediaDirection direction : {MediaDirection::SendOnly, MediaDirection::SendRecv}) {
+            const QString offer =
+                sdp::withSetupRole(await(b.session->createOffer(direction)), QStringLiteral("actpass"));
+            answer = await(a.session->createAnswer(offer, MediaDirection::SendRecv));
+            await(b.session->setRemoteAnswer(answer));
+            QCOMPARE(sdp::setupRole(answer), QStringLiteral("passive"));
+            fromA << answer;
+            fromB << offer;
+        }
+        QVERIFY(hears(a.heard, kToneB));
+
+        a.session->setHold(true);
+        const QString holdOffer = await(a.session->createOffer(MediaDirection::SendOnly));
+        QCOMPARE(sdp::setupRole(holdOffer), QStringLiteral("passive"));
+        answer = await(b.session->createAnswer(holdOffer, MediaDirection::SendRecv));
+        await(a.session->setRemoteAnswer(answer));
+        fromA << holdOffer;
+        fromB << answer;
+        QVERIFY(staysSilent(b.heard, 700));
+
+        const QString resumeOffer = await(a.session->createOffer(MediaDirection::SendRecv));
+        QCOMPARE(sdp::setupRole(resumeOffer), QStringLiteral("passive"));
+        answer = await(b.session->createAnswer(resumeOffer, MediaDirection::SendRecv));
+        await(a.session->setRemoteAnswer(answer));
+        a.session->setHold(false);
+        fromA << resumeOffer;
+        fromB << answer;
+        QVERIFY(hears(b.heard, kToneA));
+        QVERIFY(hears(a.heard, kToneB));
+
+        // o=<user> <id> <version> ...: one id per side for the whole call,
+        // versions one up with each description.
+        auto origin = [](const QString& text) {
+            for (const QString& line : text.split(QStringLiteral("\r\n")))
+                if (line.startsWith(QLatin1String("o="))) return line.mid(2).split(QLatin1Char(' '));
+            return QStringList();
+        };
+        for (const QStringList* side : {&fromA, &fromB}) {
+            const QStringList first = origin(side->first());
+            QCOMPARE(first.size(), 6);
+            for (int i = 1; i < side->size(); ++i) {
+                const QStringList o = origin(side->at(i));
+                QCOMPARE(o.value(1), first[1]);
+                QCOMPARE(o.value(2).toLongLong(), first[2].toLongLong() + i);
+            }
+        }
+        QVERIFY(origin(fromA.first())[1] != origin(fromB.first())[1]);
     }
 
     void muteSendsNothingWithoutSignalling() {

@@ -106,8 +106,6 @@ private slots:
             << crlf("OPTIONS sip:a@b SIP/2.0\n" + head + "CSeq: x OPTIONS\n\n");
         QTest::newRow("Content-Length too long")
             << crlf("OPTIONS sip:a@b SIP/2.0\n" + head + "CSeq: 1 OPTIONS\nContent-Length: 10\n\nabc");
-        QTest::newRow("Content-Length too short")
-            << crlf("OPTIONS sip:a@b SIP/2.0\n" + head + "CSeq: 1 OPTIONS\nContent-Length: 1\n\nabc");
         QTest::newRow("Content-Length negative")
             << crlf("OPTIONS sip:a@b SIP/2.0\n" + head + "CSeq: 1 OPTIONS\nContent-Length: -3\n\nabc");
         QTest::newRow("two Content-Length")
@@ -132,6 +130,94 @@ private slots:
         QString error;
         QVERIFY(!SipMessage::parse(data, &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // What a malformed request is answered with: a status when its Via, From,
+    // To, Call-ID and CSeq can be read, nothing (0) when they cannot.
+    void answerableFaults_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("status");
+        const QByteArray via = "Via: SIP/2.0/WS x.invalid;branch=z9hG4bK1\n";
+        const QByteArray from = "From: <sip:a@b>;tag=1\n";
+        const QByteArray to = "To: <sip:c@d>\n";
+        const QByteArray id = "Call-ID: x\n";
+        const QByteArray cseq = "CSeq: 1 OPTIONS\n";
+        const QByteArray all = via + from + to + id + cseq;
+        const QByteArray line = "OPTIONS sip:a@b SIP/2.0\n";
+        // clang-format off
+        QTest::newRow("two Call-ID") << crlf(line + all + "Call-ID: y\n\n") << 400;
+        QTest::newRow("two To") << crlf(line + all + "To: <sip:e@f>\n\n") << 400;
+        QTest::newRow("two From") << crlf(line + all + "From: <sip:e@f>;tag=2\n\n") << 400;
+        QTest::newRow("two CSeq") << crlf(line + all + "CSeq: 2 OPTIONS\n\n") << 400;
+        QTest::newRow("two Max-Forwards") << crlf(line + all + "Max-Forwards: 70\nMax-Forwards: 69\n\n") << 400;
+        QTest::newRow("two Content-Length") << crlf(line + all + "l: 0\nContent-Length: 0\n\n") << 400;
+        QTest::newRow("Content-Length beyond the body") << crlf(line + all + "Content-Length: 9\n\nabc") << 400;
+        QTest::newRow("Content-Length not a number") << crlf(line + all + "Content-Length: x\n\n") << 400;
+        QTest::newRow("Max-Forwards not a number") << crlf(line + all + "Max-Forwards: many\n\n") << 400;
+        QTest::newRow("header without colon") << crlf(line + all + "Junk\n\n") << 400;
+        QTest::newRow("CSeq method mismatch") << crlf(line + via + from + to + id + "CSeq: 1 INVITE\n\n") << 400;
+        QTest::newRow("unreadable From") << crlf(line + via + "From: \"open <sip:a@b>\n" + to + id + cseq + "\n") << 400;
+        QTest::newRow("space in Request-URI") << crlf("OPTIONS sip:a @b SIP/2.0\n" + all + "\n") << 400;
+        QTest::newRow("SIP version 7") << crlf("OPTIONS sip:a@b SIP/7.0\n" + all + "\n") << 505;
+        QTest::newRow("tel URI") << crlf("OPTIONS tel:+15551234 SIP/2.0\n" + all + "\n") << 416;
+        QTest::newRow("http URI") << crlf("OPTIONS http://a SIP/2.0\n" + all + "\n") << 416;
+        QTest::newRow("empty second Call-ID") << crlf(line + via + from + to + cseq + "Call-ID: y\nCall-ID: \n\n") << 400;
+        QTest::newRow("missing Call-ID") << crlf(line + via + from + to + cseq + "\n") << 0;
+        QTest::newRow("CSeq unreadable") << crlf(line + via + from + to + id + "CSeq: one OPTIONS\n\n") << 0;
+        QTest::newRow("bare NUL") << crlf(line + all + "Subject: a" + QByteArray(1, '\0') + "\n\n") << 0;
+        QTest::newRow("ACK is never answered") << crlf("ACK sip:a@b SIP/2.0\n" + via + from + to + id + "CSeq: 1 ACK\nCall-ID: y\n\n") << 0;
+        QTest::newRow("response") << crlf("SIP/2.0 200 OK\n" + all + "Call-ID: y\n\n") << 0;
+        // clang-format on
+    }
+    void answerableFaults() {
+        QFETCH(QByteArray, data);
+        QFETCH(int, status);
+        QString error;
+        std::optional<SipRejection> rejection;
+        QVERIFY(!SipMessage::parse(data, &error, &rejection));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(rejection ? rejection->statusCode : 0, status);
+        if (rejection) {
+            // The answer goes back to the sender: its transaction headers are kept.
+            QCOMPARE(rejection->request.topViaBranch(), QByteArray("z9hG4bK1"));
+            QVERIFY(!rejection->request.callId().isEmpty());
+        }
+    }
+
+    void bodyBeyondContentLengthIsCut() {
+        auto m =
+            SipMessage::parse(crlf("MESSAGE sip:a@b SIP/2.0\nVia: SIP/2.0/WS x;branch=z9hG4bK1\n"
+                                   "From: <sip:a@b>;tag=1\nTo: <sip:c@d>\nCall-ID: x\n"
+                                   "CSeq: 1 MESSAGE\nContent-Length: 5\n\nhello, and more"));
+        QVERIFY(m);
+        QCOMPARE(m->body(), QByteArray("hello"));
+    }
+
+    // A NUL escaped inside a quoted string is text (RFC 3261 quoted-pair),
+    // as is %00 in a URI (RFC 4475 3.1.1.9); an answer can copy them back.
+    void escapedNulIsText() {
+        const QByteArray data = crlf(
+                                    "OPTIONS sip:null-%00-null@example.com SIP/2.0\n"
+                                    "Via: SIP/2.0/WS x;branch=z9hG4bK1\n"
+                                    "From: \"nul \\") +
+                                QByteArray(1, '\0') +
+                                crlf(
+                                    " here\" <sip:null-%00-null@example.com>;tag=1\n"
+                                    "To: <sip:%00%00@example.com>\nCall-ID: x\nCSeq: 1 OPTIONS\n"
+                                    "Contact: <sip:%00@host5.example.com>\n\n");
+        QString error;
+        auto m = SipMessage::parse(data, &error);
+        QVERIFY2(m, qPrintable(error));
+        auto from = NameAddr::parse(m->header("From"));
+        QVERIFY(from);
+        QCOMPARE(from->displayName, QString::fromUtf8("nul \0 here", 10));
+        SipMessage answer = SipMessage::response(200, {});
+        answer.addHeader("From", m->header("From"));
+        QVERIFY(answer.isWritable());
+        QVERIFY(SipMessage::parse(
+            answer.toBytes().replace("SIP/2.0 200 OK\r\n",
+                                     "SIP/2.0 200 OK\r\nVia: SIP/2.0/WS x;branch=z9hG4bK1\r\n"
+                                     "To: <sip:c@d>\r\nCall-ID: x\r\nCSeq: 1 OPTIONS\r\n")));
     }
 
     void writerRefusesInjection_data() {

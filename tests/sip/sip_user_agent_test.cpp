@@ -292,6 +292,88 @@ private slots:
         QVERIFY(listener->calls.isEmpty());
     }
 
+    // Requests that are malformed but answerable, or that require an
+    // extension we lack, get their status at once.
+    void answersMalformedRequests_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("unsupported");
+        const QByteArray head =
+            "Via: SIP/2.0/WS x.invalid;branch=z9hG4bKm1\nFrom: <sip:200@127.0.0.1>;tag=m1\n"
+            "To: <sip:101@127.0.0.1>\nCall-ID: bad1\nMax-Forwards: 70\n";
+        // clang-format off
+        QTest::newRow("two Call-ID") << crlf("OPTIONS sip:101@127.0.0.1 SIP/2.0\n" + head + "Call-ID: bad2\nCSeq: 1 OPTIONS\n\n") << 400 << QByteArray();
+        QTest::newRow("short body") << crlf("MESSAGE sip:101@127.0.0.1 SIP/2.0\n" + head + "CSeq: 1 MESSAGE\nContent-Length: 40\n\nhi") << 400 << QByteArray();
+        QTest::newRow("SIP/3.0") << crlf("OPTIONS sip:101@127.0.0.1 SIP/3.0\n" + head + "CSeq: 1 OPTIONS\n\n") << 505 << QByteArray();
+        QTest::newRow("tel URI") << crlf("OPTIONS tel:101 SIP/2.0\n" + head + "CSeq: 1 OPTIONS\n\n") << 416 << QByteArray();
+        QTest::newRow("Require 100rel") << crlf("OPTIONS sip:101@127.0.0.1 SIP/2.0\n" + head + "Require: 100rel, Foo\nCSeq: 1 OPTIONS\n\n") << 420 << QByteArray("100rel, Foo");
+        QTest::newRow("Require replaces") << crlf("OPTIONS sip:101@127.0.0.1 SIP/2.0\n" + head + "Require: replaces\nCSeq: 1 OPTIONS\n\n") << 200 << QByteArray();
+        // clang-format on
+    }
+    void answersMalformedRequests() {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        QFETCH(QByteArray, unsupported);
+        QVERIFY(startConnected());
+        server->send(request);
+        QVERIFY(QTest::qWaitFor([&] { return server->countResponses(status) == 1; }, 3000));
+        const SipMessage response = server->received.last();
+        QCOMPARE(response.statusCode(), status);
+        QCOMPARE(response.topViaBranch(), QByteArray("z9hG4bKm1"));
+        QCOMPARE(response.callId(), QByteArray("bad1"));
+        QCOMPARE(response.header("Unsupported"), unsupported);
+        QVERIFY(listener->messages.isEmpty());
+    }
+
+    // A new request that reuses another one's branch from another sender is
+    // its own transaction; a true retransmission gets the first answer again.
+    void serverTransactionsMatchBranchAndSentBy() {
+        QVERIFY(startConnected());
+        auto options = [](const QByteArray& sentBy, const QByteArray& callId) {
+            return crlf("OPTIONS sip:101@127.0.0.1 SIP/2.0\nVia: SIP/2.0/WS " + sentBy +
+                        ";branch=z9hG4bKsame\nFrom: <sip:200@127.0.0.1>;tag=t-" + callId +
+                        "\nTo: <sip:101@127.0.0.1>\nCall-ID: " + callId + "\nCSeq: 1 OPTIONS\n\n");
+        };
+        server->send(options("a.invalid", "first"));
+        QVERIFY(server->waitResponse(200, "OPTIONS", 1));
+        server->send(options("b.invalid", "second"));
+        auto second = server->waitResponse(200, "OPTIONS", 2);
+        QVERIFY(second);
+        QCOMPARE(second->callId(), QByteArray("second"));
+        server->send(options("a.invalid", "first"));
+        auto again = server->waitResponse(200, "OPTIONS", 3);
+        QVERIFY(again);
+        QCOMPARE(again->callId(), QByteArray("first"));
+        QCOMPARE(again->header("To"), server->waitResponse(200, "OPTIONS", 1)->header("To"));
+    }
+
+    // An offer no session could answer is refused before it rings.
+    void unusableOfferIsRefusedBeforeRinging_data() {
+        QTest::addColumn<QByteArray>("sdp");
+        QTest::addColumn<QString>("refusedByMedia");
+        QTest::addColumn<int>("status");
+        const QByteArray good = staticSdp(MediaDirection::SendRecv).toUtf8();
+        // clang-format off
+        QTest::newRow("video only") << QByteArray("v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\nm=video 4000 RTP/AVP 96\r\n") << QString() << 488;
+        QTest::newRow("audio port 0") << QByteArray(good).replace("m=audio 40000", "m=audio 0") << QString() << 488;
+        QTest::newRow("not SDP") << QByteArray("hello there\r\n") << QString() << 400;
+        QTest::newRow("bad m= line") << QByteArray(good).replace("m=audio 40000 UDP/TLS/RTP/SAVPF 111 101", "m=audio x") << QString() << 400;
+        QTest::newRow("no codec the media speaks") << good << QStringLiteral("no Opus") << 488;
+        // clang-format on
+    }
+    void unusableOfferIsRefusedBeforeRinging() {
+        QFETCH(QByteArray, sdp);
+        QFETCH(QString, refusedByMedia);
+        QFETCH(int, status);
+        media->refuseOffers = refusedByMedia;
+        QVERIFY(startConnected());
+        server->send(incomingInvite("badoffer", sdp));
+        QVERIFY(server->waitResponse(status, "INVITE"));
+        QCOMPARE(server->countResponses(180), 0);
+        QVERIFY(listener->calls.isEmpty());
+        QVERIFY(ua->calls().isEmpty());
+    }
+
     void refusesInjection_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("headerName");
@@ -458,6 +540,40 @@ private slots:
         server->respond(*second, 200, {}, staticSdp(MediaDirection::RecvOnly).toUtf8());
         QTRY_COMPARE(listener->count(CallStateKind::Hold), 1);
         QCOMPARE(listener->last(CallStateKind::Hold)->originator, QStringLiteral("local"));
+    }
+
+    // Our hold silences the microphone at once, whatever the peer answers
+    // (here a sendrecv answer to our sendonly offer); the resume lets it
+    // through only once the peer took it; a refused hold gives it back.
+    void ourHoldSilencesTheMicrophoneUntilResumed() {
+        QVERIFY(startConnected());
+        QPointer<Call> call = answeredCall("hold1");
+        QVERIFY(call);
+        FakeMediaSession* session = media->last();
+        QVERIFY(!session->held);
+        QVERIFY(call->hold());
+        QVERIFY(session->held);
+        auto holdOffer = server->waitRequest("INVITE");
+        QVERIFY(holdOffer);
+        server->respond(*holdOffer, 200, {}, staticSdp(MediaDirection::SendRecv).toUtf8());
+        QTRY_COMPARE(listener->count(CallStateKind::Hold), 1);
+        QVERIFY(session->held);
+
+        QVERIFY(call->unhold());
+        QVERIFY(session->held);
+        auto resume = server->waitRequest("INVITE", 2);
+        QVERIFY(resume);
+        server->respond(*resume, 200, {}, staticSdp(MediaDirection::SendRecv).toUtf8());
+        QTRY_COMPARE(listener->count(CallStateKind::Unhold), 1);
+        QVERIFY(!session->held);
+
+        QVERIFY(call->hold());
+        QVERIFY(session->held);
+        auto refused = server->waitRequest("INVITE", 3);
+        QVERIFY(refused);
+        server->respond(*refused, 488);
+        QTRY_VERIFY(!call->isOnLocalHold());
+        QVERIFY(!session->held);
     }
 
     void byeFromPeerAndOutOfOrderCSeq() {

@@ -1,7 +1,9 @@
 #pragma once
 
-// A media engine stand-in for the agent's tests: static, valid SDP (PCMU and
-// telephone-event) with the asked direction, and a record of what was asked.
+// A media engine stand-in for the agent's tests: static, valid SDP of the
+// shape a WebRTC peer offers (Opus and telephone-event over DTLS-SRTP, so a
+// real engine on the other side takes it) with the asked direction, and a
+// record of what was asked.
 
 #include "sip/media_session.h"
 #include "sip/sdp_util.h"
@@ -14,8 +16,12 @@ namespace softdesk::sip::test {
 inline QString staticSdp(MediaDirection direction, int port = 40000) {
     return QStringLiteral(
                "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
-               "m=audio %1 RTP/AVP 0 101\r\na=rtpmap:0 PCMU/8000\r\na=rtpmap:101 telephone-event/8000\r\n"
-               "a=fmtp:101 0-15\r\n%2\r\n")
+               "m=audio %1 UDP/TLS/RTP/SAVPF 111 101\r\na=rtpmap:111 opus/48000/2\r\n"
+               "a=rtpmap:101 telephone-event/48000\r\na=fmtp:101 0-15\r\n"
+               "a=fingerprint:sha-256 "
+               "4A:AD:B9:B1:3F:82:18:3B:54:02:12:DF:3E:5D:49:6B:19:E5:7C:AB:3F:4D:5E:6F:70:81:92:A3:B4:C5:D6:"
+               "E7\r\n"
+               "a=setup:actpass\r\n%2\r\n")
         .arg(port)
         .arg(QString::fromLatin1(directionAttribute(direction)));
 }
@@ -45,6 +51,7 @@ public:
         co_return;
     }
     void setMuted(bool muted) override { _muted = muted; }
+    void setHold(bool onHold) override { held = onHold; }
     bool isMuted() const override { return _muted; }
     bool sendDtmf(QString tones, int, int) override {
         dtmf.append(tones);
@@ -61,6 +68,7 @@ public:
     QStringList dtmf;
     bool closed = false;
     bool failNext = false;
+    bool held = false;
 
 private:
     bool _muted = false;
@@ -75,7 +83,9 @@ public:
         return session;
     }
     FakeMediaSession* last() const { return sessions.isEmpty() ? nullptr : sessions.last().data(); }
+    QString unusableOffer(const QByteArray&) const override { return refuseOffers; }
 
+    QString refuseOffers;  // set: every remote offer counts as unusable
     QList<MediaSessionConfig> configs;
     QList<QPointer<FakeMediaSession>> sessions;
 };

@@ -138,11 +138,12 @@ private slots:
             QVERIFY(call->sendDtmf(QStringLiteral("12#")));
             QTRY_COMPARE_WITH_TIMEOUT(digits.count(), 3, 5000);
 
-            // Hold: A's re-INVITE says sendonly, B stops sending.
+            // Hold: A's re-INVITE says sendonly, B stops sending, and the
+            // held party hears nothing of A either.
             QVERIFY(call->hold());
             QTRY_VERIFY_WITH_TIMEOUT(a.listener.count(CallStateKind::Hold) == 1, 8000);
             QVERIFY(a.silent());
-            QVERIFY(b.hears(kToneA));
+            QVERIFY(b.silent());
             QVERIFY(call->unhold());
             QTRY_VERIFY_WITH_TIMEOUT(a.listener.count(CallStateKind::Unhold) == 1, 8000);
             QVERIFY(a.hears(kToneB));
