@@ -80,10 +80,10 @@ void checkChallenge(const QByteArray& value) {
 }
 
 // SDP as real stacks write it: UTF-8, CRLF or LF line ends, every line
-// "<letter>=<text>" with no stray CR; the tolerance for anything else
-// differs between the two readers on purpose.
+// "<letter>=<text>" with no stray CR, media lines "m=<media> <port> ...";
+// the tolerance for anything else differs between the two readers.
 bool isPlainSdp(const QByteArray& body) {
-    static const QRegularExpression line(QStringLiteral("^[a-z]=[^\\r]*$"));
+    static const QRegularExpression line(QStringLiteral("^([a-ln-z]=[^\\r]*|m=[a-z]+ [0-9][^\\r]*)$"));
     static const QRegularExpression lineEnd(QStringLiteral("\r?\n"));
     if (!isUtf8(body)) return false;
     QStringList lines = QString::fromUtf8(body).split(lineEnd);
