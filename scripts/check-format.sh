@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks that every tracked C++ file under src/, tests/, tools/ and
-# benchmarks/ is formatted as .clang-format says. Changes nothing: lists the
+# Checks that every tracked C++ file under src/, tests/, tools/, benchmarks/
+# and fuzz/ is formatted as .clang-format says. Changes nothing: lists the
 # files clang-format would change and exits non-zero if there is one.
 #   scripts/check-format.sh            every file
 #   scripts/check-format.sh FILE...    only these (paths from the repository root)
@@ -27,7 +27,7 @@ if [ $# -gt 0 ]; then
   files=("$@")
 else
   mapfile -t files < <(git ls-files -- 'src/*.h' 'src/*.cpp' 'tests/*.h' 'tests/*.cpp' \
-    'tools/*.h' 'tools/*.cpp' 'benchmarks/*.h' 'benchmarks/*.cpp')
+    'tools/*.h' 'tools/*.cpp' 'benchmarks/*.h' 'benchmarks/*.cpp' 'fuzz/*.h' 'fuzz/*.cpp')
 fi
 
 # Several files per clang-format run, several runs at once; each prints the

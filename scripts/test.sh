@@ -16,3 +16,5 @@ jobs=$(nproc)
 cmake --build "$build" -j "$jobs"
 # Tests run in parallel; each starts the servers it needs.
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 -LE benchmark
+# The fuzz targets (their own clang build), each for a bounded time.
+SOFTDESK_BUILD_DIR="$build" "$root/scripts/fuzz.sh"
