@@ -543,6 +543,19 @@ void Call::onInDialogRequest(const SipMessage& request) {
 void Call::onBye(const SipMessage& request) {
     _ua->reply(request, 200);
     if (_phase == Phase::Early && _direction == Direction::Incoming) sendInviteResponse(487);
+    if (_phase == Phase::WaitingAck) {
+        // The BYE overtook the ACK of our 2xx (a proxy's workers may reorder
+        // them): the peer had the 2xx, so the call was confirmed before it
+        // ends, in this order whatever the order on the wire.
+        _retransmitTimer.stop();
+        _ackTimer.stop();
+        _final2xx.clear();
+        _offerIn2xx = false;
+        _phase = Phase::Confirmed;
+        QPointer<Call> self(this);
+        report({CallStateKind::Confirmed, std::nullopt, {}, QStringLiteral("remote"), std::nullopt});
+        if (!self) return;
+    }
     finish(CallStateKind::Ended, QStringLiteral("remote"), QStringLiteral("Bye"));
 }
 

@@ -415,6 +415,32 @@ private slots:
         QCOMPARE(listener->last(CallStateKind::Ended)->cause, QStringLiteral("No ACK"));
     }
 
+    // A proxy may pass the caller's BYE before its ACK: the call is still
+    // confirmed before it ends, and our 2xx is no longer sent.
+    void byeOvertakingTheAckConfirmsFirst() {
+        QVERIFY(startConnected());
+        server->send(incomingInvite("early-bye", staticSdp(MediaDirection::SendRecv).toUtf8()));
+        QTRY_COMPARE(listener->count(CallStateKind::Progress), 1);
+        QPointer<Call> call = listener->lastCall();
+        QVERIFY(call->answer(ua->callOptions()));
+        QVERIFY(server->waitResponse(200, "INVITE"));
+        const QByteArray tag = call->localTag().toUtf8();
+        server->send(inDialog("BYE", "early-bye", tag, 2));
+        QVERIFY(server->waitResponse(200, "BYE"));
+        QTRY_COMPARE(listener->count(CallStateKind::Ended), 1);
+        QCOMPARE(
+            listener->callStates(),
+            (QList<CallStateKind>{CallStateKind::CallInitiation, CallStateKind::Progress,
+                                  CallStateKind::Accepted, CallStateKind::Confirmed, CallStateKind::Ended}));
+        QCOMPARE(listener->last(CallStateKind::Ended)->originator, QStringLiteral("remote"));
+        server->send(inDialog("ACK", "early-bye", tag, 1));  // the late ACK changes nothing
+        const int answers = server->countResponses(200);
+        QTest::qWait(200);  // several T1 intervals: no 2xx retransmission, no BYE of ours
+        QCOMPARE(server->countResponses(200), answers);
+        QVERIFY(!server->waitRequest("BYE", 1, 1));
+        QCOMPARE(listener->callStates().size(), 5);
+    }
+
     void remoteHoldAndResume() {
         QVERIFY(startConnected());
         QPointer<Call> call = answeredCall("hold1");
