@@ -235,7 +235,6 @@ private slots:
         sip::test::Sipp sipp;
         sipp.startAnswerer("answerer_refer.xml", 5080);
         QVERIFY(sipp.waitForStarted());
-        QTest::qWait(200);
         e.bloc->add(CallTheNumberVoipEvent{"sipp5080", "", ExtendedCallTypes::outgoing});
         QVERIFY(e.waitCalls(1));
         QTRY_COMPARE_WITH_TIMEOUT(e.call(0)->extendedStatus, ExtendedCallStatuses::progress, 8000);
@@ -253,7 +252,6 @@ private slots:
         sip::test::Sipp active;
         active.startAnswerer("answerer_held.xml", 5180);
         QVERIFY(held.waitForStarted() && active.waitForStarted());
-        QTest::qWait(200);
         e.bloc->add(CallTheNumberVoipEvent{"sipp5080", "", ExtendedCallTypes::outgoing});
         QVERIFY(e.waitCalls(1));
         const CallPtr first = e.call(0);
