@@ -96,10 +96,15 @@ public:
     void startAnswerer(const QString& scenario, int localPort) { start({}, scenario, localPort); }
 
     // Running and listening: its UDP port is bound, so nothing sent to it is
-    // lost to a sipp that has not opened its socket yet.
+    // lost to a sipp that has not opened its socket yet. A short scenario
+    // that already ran to its end counts as started (finishedOk tells how).
     bool waitForStarted(int timeoutMs = 10000) {
         return QTest::qWaitFor(
-            [this] { return _process.state() == QProcess::Running && udpPortBound(_port); }, timeoutMs);
+            [this] {
+                if (_process.state() == QProcess::Running) return udpPortBound(_port);
+                return _ran && _process.state() == QProcess::NotRunning;
+            },
+            timeoutMs);
     }
     // True when sipp ended with every call successful.
     bool finishedOk(int timeoutMs = 30000) {
@@ -144,6 +149,7 @@ private:
 
     void start(QStringList args, const QString& scenario, int localPort) {
         _port = localPort;
+        QObject::connect(&_process, &QProcess::started, [this] { _ran = true; });
         args << QStringLiteral("-sf")
              << sourceDir() + QStringLiteral("/tests/integration/sip/sipp/") + scenario
              << QStringLiteral("-i") << QStringLiteral("127.0.0.1") << QStringLiteral("-p")
@@ -160,6 +166,7 @@ private:
     QTemporaryDir _dir;
     QProcess _process;
     int _port = 0;
+    bool _ran = false;
 };
 
 }  // namespace softdesk::sip::test
