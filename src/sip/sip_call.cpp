@@ -190,6 +190,13 @@ void Call::sendCancel() {
 
 void Call::sendAck(const SipMessage& response, const QByteArray& body) {
     if (!_ua) return;
+    // A retransmitted 2xx gets the very ACK it had before, branch included:
+    // the peer takes it for a retransmission, not for a new request it does
+    // not expect (RFC 3261 13.2.2.4).
+    if (!_ackBranch.isEmpty() && _lastAck.cseq() == response.cseq()) {
+        _ua->sendRequest(_lastAck, {}, nullptr, _ackBranch);
+        return;
+    }
     SipMessage ack = SipMessage::request("ACK", _remoteTarget.toBytes());
     for (const QByteArray& route : _routeSet)
         ack.addHeader("Route", route);
@@ -198,7 +205,9 @@ void Call::sendAck(const SipMessage& response, const QByteArray& body) {
     ack.addHeader("Call-ID", _callId);
     ack.addHeader("CSeq", QByteArray::number(response.cseq()) + " ACK");
     if (!body.isEmpty()) ack.setBody(body, "application/sdp");
-    _ua->sendRequest(ack, {});
+    _lastAck = ack;
+    _ackBranch.clear();
+    _ua->sendRequest(ack, {}, &_ackBranch);
 }
 
 void Call::onInviteResponse(const SipMessage* response, const QString& error) {

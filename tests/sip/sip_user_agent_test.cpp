@@ -368,6 +368,27 @@ private slots:
         QCOMPARE(listener->last(CallStateKind::Failed)->originator, QStringLiteral("remote"));
     }
 
+    // A peer that did not hear our ACK repeats its 2xx: it gets the same ACK
+    // again (the same branch), which it can tell from a new request.
+    void retransmitted2xxGetsTheSameAck() {
+        QVERIFY(startConnected());
+        QPointer<Call> call = ua->call(QStringLiteral("102"), ua->callOptions());
+        auto invite = server->waitRequest("INVITE");
+        QVERIFY(invite);
+        const QByteArray answer = staticSdp(MediaDirection::SendRecv).toUtf8();
+        server->respond(*invite, 200, {{"Contact", "<sip:102@127.0.0.1:5060>"}}, answer);
+        auto first = server->waitRequest("ACK");
+        QVERIFY(first);
+        QTRY_COMPARE(listener->count(CallStateKind::Confirmed), 1);
+        server->respond(*invite, 200, {{"Contact", "<sip:102@127.0.0.1:5060>"}}, answer);
+        auto second = server->waitRequest("ACK", 2);
+        QVERIFY(second);
+        QCOMPARE(second->toBytes(), first->toBytes());
+        QVERIFY(second->topViaBranch() != invite->topViaBranch());  // its own transaction, kept
+        QCOMPARE(listener->count(CallStateKind::Confirmed), 1);
+        QCOMPARE(media->last()->remoteAnswers.size(), 1);
+    }
+
     void cancelWaitsForProvisional() {
         QVERIFY(startConnected());
         QPointer<Call> call = ua->call(QStringLiteral("102"), ua->callOptions());
