@@ -190,6 +190,13 @@ void Call::sendCancel() {
 
 void Call::sendAck(const SipMessage& response, const QByteArray& body) {
     if (!_ua) return;
+    // A retransmitted 2xx gets the very ACK it had before, branch included:
+    // the peer takes it for a retransmission, not for a new request it does
+    // not expect (RFC 3261 13.2.2.4).
+    if (!_ackBranch.isEmpty() && _lastAck.cseq() == response.cseq()) {
+        _ua->sendRequest(_lastAck, {}, nullptr, _ackBranch);
+        return;
+    }
     SipMessage ack = SipMessage::request("ACK", _remoteTarget.toBytes());
     for (const QByteArray& route : _routeSet)
         ack.addHeader("Route", route);
@@ -198,7 +205,9 @@ void Call::sendAck(const SipMessage& response, const QByteArray& body) {
     ack.addHeader("Call-ID", _callId);
     ack.addHeader("CSeq", QByteArray::number(response.cseq()) + " ACK");
     if (!body.isEmpty()) ack.setBody(body, "application/sdp");
-    _ua->sendRequest(ack, {});
+    _lastAck = ack;
+    _ackBranch.clear();
+    _ua->sendRequest(ack, {}, &_ackBranch);
 }
 
 void Call::onInviteResponse(const SipMessage* response, const QString& error) {
@@ -559,6 +568,19 @@ void Call::onInDialogRequest(const SipMessage& request) {
 void Call::onBye(const SipMessage& request) {
     _ua->reply(request, 200);
     if (_phase == Phase::Early && _direction == Direction::Incoming) sendInviteResponse(487);
+    if (_phase == Phase::WaitingAck) {
+        // The BYE overtook the ACK of our 2xx (a proxy's workers may reorder
+        // them): the peer had the 2xx, so the call was confirmed before it
+        // ends, in this order whatever the order on the wire.
+        _retransmitTimer.stop();
+        _ackTimer.stop();
+        _final2xx.clear();
+        _offerIn2xx = false;
+        _phase = Phase::Confirmed;
+        QPointer<Call> self(this);
+        report({CallStateKind::Confirmed, std::nullopt, {}, QStringLiteral("remote"), std::nullopt});
+        if (!self) return;
+    }
     finish(CallStateKind::Ended, QStringLiteral("remote"), QStringLiteral("Bye"));
 }
 

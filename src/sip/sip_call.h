@@ -135,6 +135,9 @@ private:
     bool _cancelPending = false;
     bool _remoteAnswerApplied = false;
     int _authAttempts = 0;
+    // The last ACK of a 2xx and its branch, sent again for a retransmission.
+    SipMessage _lastAck;
+    QByteArray _ackBranch;
     // Incoming INVITE server transaction and our 2xx
     QByteArray _final2xx;
     QTimer _retransmitTimer;

@@ -450,6 +450,27 @@ private slots:
         QCOMPARE(listener->last(CallStateKind::Failed)->originator, QStringLiteral("remote"));
     }
 
+    // A peer that did not hear our ACK repeats its 2xx: it gets the same ACK
+    // again (the same branch), which it can tell from a new request.
+    void retransmitted2xxGetsTheSameAck() {
+        QVERIFY(startConnected());
+        QPointer<Call> call = ua->call(QStringLiteral("102"), ua->callOptions());
+        auto invite = server->waitRequest("INVITE");
+        QVERIFY(invite);
+        const QByteArray answer = staticSdp(MediaDirection::SendRecv).toUtf8();
+        server->respond(*invite, 200, {{"Contact", "<sip:102@127.0.0.1:5060>"}}, answer);
+        auto first = server->waitRequest("ACK");
+        QVERIFY(first);
+        QTRY_COMPARE(listener->count(CallStateKind::Confirmed), 1);
+        server->respond(*invite, 200, {{"Contact", "<sip:102@127.0.0.1:5060>"}}, answer);
+        auto second = server->waitRequest("ACK", 2);
+        QVERIFY(second);
+        QCOMPARE(second->toBytes(), first->toBytes());
+        QVERIFY(second->topViaBranch() != invite->topViaBranch());  // its own transaction, kept
+        QCOMPARE(listener->count(CallStateKind::Confirmed), 1);
+        QCOMPARE(media->last()->remoteAnswers.size(), 1);
+    }
+
     void cancelWaitsForProvisional() {
         QVERIFY(startConnected());
         QPointer<Call> call = ua->call(QStringLiteral("102"), ua->callOptions());
@@ -495,6 +516,32 @@ private slots:
         QVERIFY(server->waitRequest("BYE", 1, 3000));
         QTRY_COMPARE(listener->count(CallStateKind::Ended), 1);
         QCOMPARE(listener->last(CallStateKind::Ended)->cause, QStringLiteral("No ACK"));
+    }
+
+    // A proxy may pass the caller's BYE before its ACK: the call is still
+    // confirmed before it ends, and our 2xx is no longer sent.
+    void byeOvertakingTheAckConfirmsFirst() {
+        QVERIFY(startConnected());
+        server->send(incomingInvite("early-bye", staticSdp(MediaDirection::SendRecv).toUtf8()));
+        QTRY_COMPARE(listener->count(CallStateKind::Progress), 1);
+        QPointer<Call> call = listener->lastCall();
+        QVERIFY(call->answer(ua->callOptions()));
+        QVERIFY(server->waitResponse(200, "INVITE"));
+        const QByteArray tag = call->localTag().toUtf8();
+        server->send(inDialog("BYE", "early-bye", tag, 2));
+        QVERIFY(server->waitResponse(200, "BYE"));
+        QTRY_COMPARE(listener->count(CallStateKind::Ended), 1);
+        QCOMPARE(
+            listener->callStates(),
+            (QList<CallStateKind>{CallStateKind::CallInitiation, CallStateKind::Progress,
+                                  CallStateKind::Accepted, CallStateKind::Confirmed, CallStateKind::Ended}));
+        QCOMPARE(listener->last(CallStateKind::Ended)->originator, QStringLiteral("remote"));
+        server->send(inDialog("ACK", "early-bye", tag, 1));  // the late ACK changes nothing
+        const int answers = server->countResponses(200);
+        QTest::qWait(200);  // several T1 intervals: no 2xx retransmission, no BYE of ours
+        QCOMPARE(server->countResponses(200), answers);
+        QVERIFY(!server->waitRequest("BYE", 1, 1));
+        QCOMPARE(listener->callStates().size(), 5);
     }
 
     void remoteHoldAndResume() {

@@ -4,6 +4,7 @@
 // for a test, on 127.0.0.1 inside the test's private network namespace.
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -97,8 +98,16 @@ public:
     // As an answerer on `localPort` (reached as user "sipp<port>").
     void startAnswerer(const QString& scenario, int localPort) { start({}, scenario, localPort); }
 
-    bool waitForStarted() {
-        return QTest::qWaitFor([this] { return _process.state() == QProcess::Running; }, 5000);
+    // Running and listening: its UDP port is bound, so nothing sent to it is
+    // lost to a sipp that has not opened its socket yet. A short scenario
+    // that already ran to its end counts as started (finishedOk tells how).
+    bool waitForStarted(int timeoutMs = 10000) {
+        return QTest::qWaitFor(
+            [this] {
+                if (_process.state() == QProcess::Running) return udpPortBound(_port);
+                return _ran && _process.state() == QProcess::NotRunning;
+            },
+            timeoutMs);
     }
     // True when sipp ended with every call successful.
     bool finishedOk(int timeoutMs = 30000) {
@@ -128,7 +137,22 @@ public:
     }
 
 private:
+    // Whether a socket of this network namespace is bound to 127.0.0.1:port
+    // over UDP (read from the kernel's table: probing by binding would race
+    // with sipp's own bind).
+    static bool udpPortBound(int port) {
+        QFile table(QStringLiteral("/proc/net/udp"));
+        if (!table.open(QIODevice::ReadOnly)) return false;
+        const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+        const QList<QByteArray> lines = table.readAll().split('\n');
+        return std::any_of(lines.begin(), lines.end(), [&](const QByteArray& line) {
+            return line.simplified().split(' ').value(1) == local;
+        });
+    }
+
     void start(QStringList args, const QString& scenario, int localPort) {
+        _port = localPort;
+        QObject::connect(&_process, &QProcess::started, [this] { _ran = true; });
         args << QStringLiteral("-sf")
              << sourceDir() + QStringLiteral("/tests/integration/sip/sipp/") + scenario
              << QStringLiteral("-i") << QStringLiteral("127.0.0.1") << QStringLiteral("-p")
@@ -144,6 +168,8 @@ private:
 
     QTemporaryDir _dir;
     QProcess _process;
+    int _port = 0;
+    bool _ran = false;
 };
 
 }  // namespace softdesk::sip::test

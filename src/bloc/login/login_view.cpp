@@ -343,10 +343,19 @@ void LoginView::announceFailure(const LoginState& state) {
 
 void LoginView::showEvent(QShowEvent* event) {
     RadialGradientsBackground::showEvent(event);
+    if (!_shownOnce) {
+        // A desktop user types the username at once; the window gives this
+        // focus to the field whenever it becomes active.
+        _shownOnce = true;
+        if (_pages->currentWidget() == _loginForm) _username->field()->setFocus(Qt::OtherFocusReason);
+    }
     if (_noticeScheduled || _message.isEmpty()) return;
     // After the first frame, once for the life of the page; it stays until
-    // the user closes it or a newer message replaces it.
+    // the user closes it or a newer message replaces it. Whatever bar the
+    // ended session left (a sign-in's "in progress", say) goes at once: the
+    // notice that explains the sign-out never waits behind it.
     _noticeScheduled = true;
+    if (SnackBarHost* host = SnackBarHost::of(this)) host->hideCurrent();
     QTimer::singleShot(0, this, [this] {
         _notice = SnackBarAlert::show(this, _message, std::nullopt, _link, _linkText, false, true);
     });

@@ -94,6 +94,7 @@ private:
     QString _message;
     QString _link;
     QString _linkText;
+    bool _shownOnce = false;
     bool _noticeScheduled = false;
     QPointer<SnackBar> _notice;
     LoginState _lastState;

@@ -11,8 +11,10 @@
 #include "services/storage/preferences_local_storage.h"
 #include "support/await.h"
 #include "support/local_service_process.h"
+#include "support/log_capture.h"
 #include "support/test_main.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +66,14 @@ std::unique_ptr<ApiClient> quickClient() {
     return client;
 }
 
+// The secrets the rigs of the running test put on the wire or in the store:
+// none of them may reach a log line.
+QStringList gSecrets;
+
+void addSecret(const QString& secret) {
+    if (!secret.isEmpty() && !gSecrets.contains(secret)) gSecrets << secret;
+}
+
 // The service, a store with the demo user and a clock the test moves.
 struct Rig {
     LocalServiceProcess service;
@@ -78,6 +88,22 @@ struct Rig {
         test::await(storage.init());
         users.setUser(demoUser());
         settings.setDefaultSettings();
+    }
+    ~Rig() {
+        // Every token sent (Bearer), every "apitoken" of a mini-CRM login and
+        // what the store holds at the end.
+        for (const Json& request : service.requests()) {
+            const QString auth = header(request, "Authorization");
+            if (auth.startsWith("Bearer ")) addSecret(auth.mid(7));
+            const QByteArray body = LocalServiceProcess::bodyOf(request);
+            const Json json = Json::parse(body.begin(), body.end(), nullptr, false);
+            if (json.is_object() && json.contains("apitoken") && json["apitoken"].is_string())
+                addSecret(QString::fromStdString(json["apitoken"].get<std::string>()));
+        }
+        if (const std::optional<User> user = users.getUser()) {
+            if (user->apiToken) addSecret(*user->apiToken);
+            if (user->miniCrmAccess) addSecret(user->miniCrmAccess->token);
+        }
     }
     QString url(const QString& path) const { return service.url(path).toString(); }
     std::function<QDateTime()> clock() {
@@ -142,6 +168,23 @@ class ContactsRepositoriesTest : public QObject {
 private slots:
     // The API client's user agent names the version.
     void initTestCase() { test::await(appVersion().ensureInitialized()); }
+
+    void init() {
+        gSecrets = {"demo-crm-token-1001", "demo-crm-token-1003"};
+        _logs = std::make_unique<test::LogCapture>();
+    }
+    // No test's log holds a mini-CRM token or an apitoken: neither those the
+    // rigs saw nor any token of the form the service issues ("crm-" + hex),
+    // which also covers tokens of requests a service reset forgot.
+    void cleanup() {
+        const std::unique_ptr<test::LogCapture> logs = std::move(_logs);
+        const QRegularExpression issued("crm-[0-9a-f]{6,}");
+        for (const QString& line : logs->lines()) {
+            QVERIFY2(!issued.match(line).hasMatch(), qPrintable(line));
+            for (const QString& secret : std::as_const(gSecrets))
+                QVERIFY2(!line.contains(secret), qPrintable(secret + " in: " + line));
+        }
+    }
 
     void firstUseLogsInAndStoresTheToken() {
         Rig rig;
@@ -732,6 +775,9 @@ private slots:
                  std::optional<QString>("Olena Shevchenko"));
         test::await(events.dispose());
     }
+
+private:
+    std::unique_ptr<test::LogCapture> _logs;
 };
 
 }  // namespace softdesk

@@ -8,6 +8,7 @@
 #include "bloc/login/login_bloc.h"
 #include "env/env.h"
 #include "repositories/check_project_status_and_is_tbx_enabled_repository.h"
+#include "repositories/settings_repository.h"
 #include "root/qvd_app.h"
 #include "root/repository_providers.h"
 #include "support/log_capture.h"
@@ -214,6 +215,63 @@ private slots:
             QTest::qWait(100);
             QCOMPARE(st(bloc.state().status), st(AuthenticationStatus::authenticated));
         }
+        await(bloc.close());
+    }
+
+    // A good background sign-in takes the project's cloud copy of the
+    // settings (with the fresh account list) over what this device had, and
+    // the account's token; the presence and its end stay as the user set them.
+    void backgroundSignInTakesTheCloudSettings() {
+        {
+            auto first = _f->makeRepository();
+            _f->signIn(*first);
+        }
+        Settings cloud = *_f->settings->getSettings();
+        cloud.voIPSettings.declineInbound = !cloud.voIPSettings.declineInbound;
+        cloud.notificationsAndSoundsSettings.ringtoneVolumeLevel = 25.0;
+        cloud.powerDialerSettings.dialingDuration = "45";
+        _f->settings->setSettings(cloud);
+        SettingsRepository uploader(_f->settings.get(), _f->users.get(),
+                                    std::make_unique<CloudSettingsDataProvider>());
+        QCOMPARE(await(uploader.saveSettingsToCloud()), std::optional<bool>(true));
+
+        // Since the upload this device changed its settings and presence.
+        Settings local = cloud;
+        local.voIPSettings.declineInbound = !cloud.voIPSettings.declineInbound;
+        local.notificationsAndSoundsSettings.ringtoneVolumeLevel = 90.0;
+        local.accountsSettings.accounts.clear();
+        _f->settings->setSettings(local);
+        const QDateTime until = QDateTime::fromString("2031-05-04T10:20:30Z", Qt::ISODate);
+        const User before = _f->users->getUser()->copyWith(
+            {.appStatus = AppStatus::dnd1h, .dndUntil = until, .miniCrmAccess = MiniCrmAccess{"old", "x"}});
+        User stored = before;
+        stored.apiToken = "stale-token";
+        _f->users->setUser(stored);
+        _f->reopenStore();
+        const std::size_t signIns = _service.requests("qvdApplicationGetSips").size();
+
+        auto repository = _f->makeRepository();
+        AuthenticationBloc bloc(repository.get());
+        QTRY_COMPARE(st(bloc.state().status), st(AuthenticationStatus::authenticated));
+        QTRY_VERIFY(_f->settings->getSettings() && _f->settings->getSettings() != local);
+        QCOMPARE(_service.requests("qvdApplicationGetSips").size(), signIns + 1);
+
+        const Settings after = *_f->settings->getSettings();
+        QCOMPARE(ids(after.accountsSettings.accounts), (QList<long long>{1002, 1001}));
+        Settings expected = cloud;
+        expected.accountsSettings.accounts = after.accountsSettings.accounts;
+        QVERIFY(after == expected);
+
+        const User user = *_f->users->getUser();
+        QCOMPARE(user.appStatus, AppStatus::dnd1h);
+        QCOMPARE(user.dndUntil, std::optional<QDateTime>(until));
+        QCOMPARE(user.apiToken, std::optional<QString>("demo-crm-token-1001"));
+        QVERIFY(!user.miniCrmAccess);
+        QCOMPARE(user.username, before.username);
+        QCOMPARE(user.qvdSip, before.qvdSip);
+        QCOMPARE(user.qvdPassword, before.qvdPassword);
+        QCOMPARE(user.loginType, before.loginType);
+        QCOMPARE(st(bloc.state().status), st(AuthenticationStatus::authenticated));
         await(bloc.close());
     }
 

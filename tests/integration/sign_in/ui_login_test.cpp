@@ -569,6 +569,12 @@ private slots:
         QTRY_COMPARE(app.navigator()->currentRouteName(), QString("/login"));
         auto* v = qobject_cast<LoginView*>(app.navigator()->currentPage());
         QVERIFY(v);
+        // A desktop user types at once: the keys go to the username field.
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(v->usernameField()->field()));
+        QTest::keyClicks(QApplication::focusWidget(), "demo");
+        QCOMPARE(v->usernameField()->field()->text(), QString("demo"));
+        QCOMPARE(v->bloc()->state().username.value(), QString("demo"));
         QTest::qWait(30);
         QVERIFY(!SnackBarHost::of(&app)->current());  // a plain sign-out has no notice
         signIn(v);
@@ -577,20 +583,29 @@ private slots:
         // Signed in: the root view replaces the page by the shell.
         QTRY_COMPARE_WITH_TIMEOUT(app.navigator()->currentRouteName(), QString("/core"), 10000);
 
-        // A forced sign-out brings the page back with its notice.
-        app.onAuthenticationStatus(AuthenticationStatus::conflictUnauthenticated);
-        QTRY_COMPARE(app.navigator()->currentRouteName(), QString("/login"));
-        // The sign-in's own "in progress" snack bar may still be up until the
-        // notice takes its place.
+        // A forced sign-out brings the page back with its notice. A bar the
+        // ended session left is gone the moment the page is there: the
+        // notice never waits behind it.
         auto shown = [&] {
             SnackBar* bar = SnackBarHost::of(&app)->current();
             return bar ? bar->spec().message : QString();
         };
+        SnackBarInfo::show(&app, "Authentication in progress");
+        QStringList atPageChange;
+        const QMetaObject::Connection watch = connect(app.navigator(), &Navigator::historyChanged, this, [&] {
+            if (app.navigator()->currentRouteName() == "/login") atPageChange << shown();
+        });
+        app.onAuthenticationStatus(AuthenticationStatus::conflictUnauthenticated);
+        QTRY_COMPARE(app.navigator()->currentRouteName(), QString("/login"));
+        disconnect(watch);
+        QCOMPARE(atPageChange, QStringList{QString()});
         QTRY_COMPARE(shown(), kNotice);
         SnackBar* notice = SnackBarHost::of(&app)->current();
         QCOMPARE(notice->spec().message, kNotice);
         QCOMPARE(notice->spec().link, Env::support());
-        QVERIFY(qobject_cast<LoginView*>(app.navigator()->currentPage()));
+        auto* again = qobject_cast<LoginView*>(app.navigator()->currentPage());
+        QVERIFY(again);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(again->usernameField()->field()));
     }
 
     // A sign-out through the repository reaches the root view, which lets

@@ -194,7 +194,6 @@ private slots:
         Sipp sipp;
         sipp.startAnswerer(QStringLiteral("answerer_answers.xml"), 5080);
         QVERIFY(sipp.waitForStarted());
-        QTest::qWait(200);
         CallOptions options = a.ua.callOptions();
         options.extraHeaders = {{QStringLiteral("X-Test"), QStringLiteral("spy-42")}};
         QPointer<Call> call = a.ua.call(QStringLiteral("sipp5080"), options);
@@ -229,7 +228,6 @@ private slots:
         Sipp sipp;
         sipp.startAnswerer(QStringLiteral("answerer_busy.xml"), 5080);
         QVERIFY(sipp.waitForStarted());
-        QTest::qWait(200);
         QVERIFY(a.ua.call(QStringLiteral("sipp5080"), a.ua.callOptions()));
         QTRY_VERIFY_WITH_TIMEOUT(a.listener.count(CallStateKind::Failed) == 1, 8000);
         const CallState end = a.listener.calls.last().state;
@@ -246,14 +244,13 @@ private slots:
         Sipp sipp;
         sipp.startAnswerer(QStringLiteral("answerer_refer.xml"), 5080);
         QVERIFY(sipp.waitForStarted());
-        QTest::qWait(200);
         QPointer<Call> call = a.ua.call(QStringLiteral("sipp5080"), a.ua.callOptions());
         QTRY_VERIFY_WITH_TIMEOUT(a.listener.count(CallStateKind::Confirmed) == 1, 8000);
         QVERIFY(call->refer(QStringLiteral("103")));
         // 202, then NOTIFY with a 200 sipfrag; the agent then ends the call itself.
         QTRY_VERIFY_WITH_TIMEOUT(a.listener.count(CallStateKind::Ended) == 1, 8000);
-        // sipp sends 202 and NOTIFY at once; through the proxy's workers the
-        // NOTIFY may come first, and then the 202 is not reported.
+        // sipp sends 202 and NOTIFY at once; a proxy (with several workers) may
+        // pass the NOTIFY first, and then the 202 is not reported.
         QVERIFY(a.listener.refers.size() == 1 || a.listener.refers.size() == 2);
         if (a.listener.refers.size() == 2) {
             QCOMPARE(a.listener.refers[0].state, ReferStateKind::Requested);
@@ -275,7 +272,6 @@ private slots:
         Sipp active;
         active.startAnswerer(QStringLiteral("answerer_held.xml"), 5180);
         QVERIFY(held.waitForStarted() && active.waitForStarted());
-        QTest::qWait(200);
         QPointer<Call> first = a.ua.call(QStringLiteral("sipp5080"), a.ua.callOptions());
         QTRY_VERIFY_WITH_TIMEOUT(a.listener.count(CallStateKind::Confirmed) == 1, 8000);
         QVERIFY(first->hold());

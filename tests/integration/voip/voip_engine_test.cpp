@@ -235,12 +235,12 @@ private slots:
         sip::test::Sipp sipp;
         sipp.startAnswerer("answerer_refer.xml", 5080);
         QVERIFY(sipp.waitForStarted());
-        QTest::qWait(200);
         e.bloc->add(CallTheNumberVoipEvent{"sipp5080", "", ExtendedCallTypes::outgoing});
         QVERIFY(e.waitCalls(1));
         QTRY_COMPARE_WITH_TIMEOUT(e.call(0)->extendedStatus, ExtendedCallStatuses::progress, 8000);
         e.bloc->add(BlindTransferVoipEvent{"103"});
-        QVERIFY(e.waitCalls(0));  // the agent ends the call once the REFER is accepted
+        // The agent ends the call once the REFER is accepted.
+        QVERIFY2(e.waitCalls(0), qPrintable(sipp.messages().right(4000) + sipp.errors()));
         QVERIFY2(sipp.finishedOk(), qPrintable(sipp.output().right(2000) + sipp.errors()));
         QVERIFY(sipp.messages().contains("Refer-To: <sip:103@127.0.0.1:5071>"));
     }
@@ -253,7 +253,6 @@ private slots:
         sip::test::Sipp active;
         active.startAnswerer("answerer_held.xml", 5180);
         QVERIFY(held.waitForStarted() && active.waitForStarted());
-        QTest::qWait(200);
         e.bloc->add(CallTheNumberVoipEvent{"sipp5080", "", ExtendedCallTypes::outgoing});
         QVERIFY(e.waitCalls(1));
         const CallPtr first = e.call(0);
