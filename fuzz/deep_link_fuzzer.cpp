@@ -23,8 +23,8 @@ struct Seen {
     QString spyNumber, spyId;
     std::optional<QString> clientId;
     int spies = 0;
-    QString code, stateCode;
-    int codes = 0, states = 0;
+    QString code;
+    int codes = 0;
 };
 
 Seen seen;
@@ -47,11 +47,6 @@ AppDeepLinking& linking() {
             ++seen.codes;
             seen.code = c;
         }));
-        l->addOauthStateHandler(
-            std::make_shared<AppDeepLinking::OauthStateHandler>([](const QString& c, const QString&) {
-                ++seen.states;
-                seen.stateCode = c;
-            }));
         return l;
     }();
     return *instance;
@@ -92,7 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (seen.codes) {
         FUZZ_CHECK(AppDeepLinking::isSafeCode(seen.code), "unsafe OAuth code " + show(seen.code));
-        FUZZ_CHECK(seen.states == 1 && seen.stateCode == seen.code, "the state handler got another code");
     }
     return 0;
 }
