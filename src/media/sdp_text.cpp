@@ -7,7 +7,11 @@ namespace softdesk::media::sdp {
 namespace {
 
 QStringList splitLines(const QString& sdp) {
-    QStringList lines = sdp.split(QRegularExpression(QStringLiteral("\r?\n")));
+    // Split at LF and drop the CR of CRLF: a compiled expression here cost
+    // more than the edits themselves.
+    QStringList lines = sdp.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
