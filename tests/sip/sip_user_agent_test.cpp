@@ -298,22 +298,26 @@ private slots:
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("unsupported");
+        QTest::addColumn<QByteArray>("delivered");  // the text of a MESSAGE taken
         const QByteArray head =
             "Via: SIP/2.0/WS x.invalid;branch=z9hG4bKm1\nFrom: <sip:200@127.0.0.1>;tag=m1\n"
             "To: <sip:101@127.0.0.1>\nCall-ID: bad1\nMax-Forwards: 70\n";
         // clang-format off
-        QTest::newRow("two Call-ID") << crlf("OPTIONS sip:101@127.0.0.1 SIP/2.0\n" + head + "Call-ID: bad2\nCSeq: 1 OPTIONS\n\n") << 400 << QByteArray();
-        QTest::newRow("short body") << crlf("MESSAGE sip:101@127.0.0.1 SIP/2.0\n" + head + "CSeq: 1 MESSAGE\nContent-Length: 40\n\nhi") << 400 << QByteArray();
-        QTest::newRow("SIP/3.0") << crlf("OPTIONS sip:101@127.0.0.1 SIP/3.0\n" + head + "CSeq: 1 OPTIONS\n\n") << 505 << QByteArray();
-        QTest::newRow("tel URI") << crlf("OPTIONS tel:101 SIP/2.0\n" + head + "CSeq: 1 OPTIONS\n\n") << 416 << QByteArray();
-        QTest::newRow("Require 100rel") << crlf("OPTIONS sip:101@127.0.0.1 SIP/2.0\n" + head + "Require: 100rel, Foo\nCSeq: 1 OPTIONS\n\n") << 420 << QByteArray("100rel, Foo");
-        QTest::newRow("Require replaces") << crlf("OPTIONS sip:101@127.0.0.1 SIP/2.0\n" + head + "Require: replaces\nCSeq: 1 OPTIONS\n\n") << 200 << QByteArray();
+        QTest::newRow("two Call-ID") << crlf("OPTIONS sip:101@127.0.0.1 SIP/2.0\n" + head + "Call-ID: bad2\nCSeq: 1 OPTIONS\n\n") << 400 << QByteArray() << QByteArray();
+        QTest::newRow("short body") << crlf("MESSAGE sip:101@127.0.0.1 SIP/2.0\n" + head + "CSeq: 1 MESSAGE\nContent-Length: 40\n\nhi") << 400 << QByteArray() << QByteArray();
+        QTest::newRow("SIP/3.0") << crlf("OPTIONS sip:101@127.0.0.1 SIP/3.0\n" + head + "CSeq: 1 OPTIONS\n\n") << 505 << QByteArray() << QByteArray();
+        QTest::newRow("tel URI") << crlf("OPTIONS tel:101 SIP/2.0\n" + head + "CSeq: 1 OPTIONS\n\n") << 416 << QByteArray() << QByteArray();
+        QTest::newRow("Require 100rel") << crlf("OPTIONS sip:101@127.0.0.1 SIP/2.0\n" + head + "Require: 100rel, Foo\nCSeq: 1 OPTIONS\n\n") << 420 << QByteArray("100rel, Foo") << QByteArray();
+        QTest::newRow("Require replaces") << crlf("OPTIONS sip:101@127.0.0.1 SIP/2.0\n" + head + "Require: replaces\nCSeq: 1 OPTIONS\n\n") << 200 << QByteArray() << QByteArray();
+        QTest::newRow("body past Content-Length") << crlf("MESSAGE sip:101@127.0.0.1 SIP/2.0\n" + head + "CSeq: 1 MESSAGE\nContent-Type: text/plain\nContent-Length: 2\n\nhi and more") << 200 << QByteArray() << QByteArray("hi");
+        QTest::newRow("escaped NUL in a quoted name") << crlf("MESSAGE sip:101@127.0.0.1 SIP/2.0\n" + QByteArray(head).replace("From: <", "From: \"a\\" + QByteArray(1, '\0') + "b\" <") + "CSeq: 1 MESSAGE\nContent-Type: text/plain\nContent-Length: 2\n\nok") << 200 << QByteArray() << QByteArray("ok");
         // clang-format on
     }
     void answersMalformedRequests() {
         QFETCH(QByteArray, request);
         QFETCH(int, status);
         QFETCH(QByteArray, unsupported);
+        QFETCH(QByteArray, delivered);
         QVERIFY(startConnected());
         server->send(request);
         QVERIFY(QTest::qWaitFor([&] { return server->countResponses(status) == 1; }, 3000));
@@ -322,7 +326,8 @@ private slots:
         QCOMPARE(response.topViaBranch(), QByteArray("z9hG4bKm1"));
         QCOMPARE(response.callId(), QByteArray("bad1"));
         QCOMPARE(response.header("Unsupported"), unsupported);
-        QVERIFY(listener->messages.isEmpty());
+        QCOMPARE(listener->messages.isEmpty(), delivered.isEmpty());
+        if (!delivered.isEmpty()) QCOMPARE(listener->messages.first().body(), delivered);
     }
 
     // A new request that reuses another one's branch from another sender is
