@@ -32,8 +32,10 @@ void checkLineEnds(const QString& sdp, const char* edit) {
 // line short of fields gets the payload type added where no reader looks.
 bool hasWellFormedAudioLine(const QString& sdp) {
     static const QRegularExpression mline(QStringLiteral("^m=audio [0-9]+(/[0-9]+)? [^ ]+( [^ ]+)*$"));
-    for (const QString& line : sdp.split(QRegularExpression(QStringLiteral("\r?\n"))))
+    for (QString line : sdp.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         if (line.startsWith(QLatin1String("m=audio "))) return mline.match(line).hasMatch();
+    }
     return false;
 }
 

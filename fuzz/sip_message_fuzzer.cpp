@@ -67,8 +67,7 @@ void checkChallenge(const QByteArray& value) {
         digestAuthorization(*challenge, QStringLiteral("alice"), QStringLiteral("secret"), "REGISTER",
                             "sip:example.org", "0a4f113b", 1);
     FUZZ_CHECK(authorization, "no answer to a readable challenge: " + show(value));
-    FUZZ_CHECK(SipMessage::isSafeHeaderValue(*authorization),
-               "unsafe Authorization: " + show(*authorization));
+    FUZZ_CHECK(SipMessage::isSafeWireValue(*authorization), "unsafe Authorization: " + show(*authorization));
     // Our answer carries realm, nonce, opaque and algorithm back as they came.
     const auto echoed = DigestChallenge::parse(*authorization);
     FUZZ_CHECK(echoed, "Authorization does not read back: " + show(*authorization));

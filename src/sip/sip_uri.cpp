@@ -304,10 +304,11 @@ QByteArray unescape(const QByteArray& text) { return QByteArray::fromPercentEnco
 
 std::optional<QByteArray> quoteString(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
-    if (!SipMessage::isSafeHeaderValue(utf8)) return std::nullopt;
+    if (utf8.contains('\r') || utf8.contains('\n')) return std::nullopt;
     QByteArray out("\"");
     for (char c : utf8) {
-        if (c == '"' || c == '\\') out += '\\';
+        // A NUL (a peer's, read from a quoted-pair) goes back as one.
+        if (c == '"' || c == '\\' || c == '\0') out += '\\';
         out += c;
     }
     out += '"';

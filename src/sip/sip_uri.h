@@ -53,7 +53,7 @@ QByteArray escapeUser(const QString& user);
 // Percent-escapes text for a URI header value (hname=hvalue after '?').
 QByteArray escapeUriHeaderValue(const QByteArray& value);
 QByteArray unescape(const QByteArray& text);
-// A quoted-string with '"' and '\' escaped; nullopt for CR, LF or NUL.
+// A quoted-string with '"', '\' and NUL escaped; nullopt for CR or LF.
 std::optional<QByteArray> quoteString(const QString& text);
 QString unquoteString(const QByteArray& text);
 

@@ -211,6 +211,10 @@ private slots:
         auto from = NameAddr::parse(m->header("From"));
         QVERIFY(from);
         QCOMPARE(from->displayName, QString::fromUtf8("nul \0 here", 10));
+        // Written back as a quoted-pair, it reads the same.
+        auto again = NameAddr::parse(from->toBytes());
+        QVERIFY(again);
+        QCOMPARE(again->displayName, from->displayName);
         SipMessage answer = SipMessage::response(200, {});
         answer.addHeader("From", m->header("From"));
         QVERIFY(answer.isWritable());
