@@ -33,6 +33,14 @@ int CoreDialogFigures::badgeCount() const {
     return count;
 }
 
+QCoro::Task<> coreSleep(std::chrono::milliseconds wait) {
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(wait);
+    co_await qCoro(timer).waitForTimeout();
+}
+
 namespace {
 
 // The application's own window through its manager.
@@ -353,7 +361,7 @@ QCoro::Task<> CoreBloc::_internetNotConnected(InternetNotAvailableEvent, E emitt
 
 QCoro::Task<> CoreBloc::_checkVersion(CheckVersionEvent, E emitter) {
     log.d("CoreBloc:_checkVersion");
-    auto wait = QCoro::sleepFor(_timings.versionDelay);
+    auto wait = coreSleep(_timings.versionDelay);
     co_await wait;
     if (emitter.isDone() || !_r.version) co_return;
     QString answer;

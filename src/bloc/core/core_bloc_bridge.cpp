@@ -243,7 +243,7 @@ QCoro::Task<> CoreBloc::_initAudioDevice(CoreInitAudioDeviceEvent, E emitter) {
 
 QCoro::Task<> CoreBloc::_changeAudioDevice(CoreChangeAudioDeviceEvent, E emitter) {
     log.d("CoreBloc:_changeAudioDevice");
-    auto wait = QCoro::sleepFor(_timings.audioChangeDelay);
+    auto wait = coreSleep(_timings.audioChangeDelay);
     co_await wait;
     if (emitter.isDone() || !_r.audioDevices) co_return;
     try {

@@ -84,6 +84,10 @@ public:
     virtual void terminate() = 0;
 };
 
+// A wait that never ends early (a coarse Qt timer may fire 5 % before
+// its time, and the version check must come at least its delay later).
+QCoro::Task<> coreSleep(std::chrono::milliseconds wait);
+
 struct CoreTimings {
     std::chrono::milliseconds projectStatusInterval{86'400'000};
     std::chrono::milliseconds projectStatusRetry{3'600'000};
