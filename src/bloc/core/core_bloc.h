@@ -1,0 +1,165 @@
+#pragma once
+
+// The controller of the main shell: connectivity, the daily project check
+// and the version check, presence with its timed do-not-disturb, the
+// settings upload, the close-application handshake, the server-event bridge
+// to the call engine and the messenger badge, and the audio devices.
+
+#include "bloc/base/abstract_events_bloc.h"
+#include "bloc/core/core_collaborators.h"
+#include "bloc/core/core_event.h"
+#include "bloc/core/core_state.h"
+
+#include <QTimer>
+
+#include <memory>
+
+namespace softdesk {
+
+class DesktopSleepHelper;
+struct User;
+
+// The broadcast stream of dialog and chat events; late subscribers get only
+// what comes after they connected.
+class CoreEventsStream {
+public:
+    using Listener = std::function<void(const CoreBroadcastEvent&)>;
+
+    bool isDone() const { return _done; }
+    // Until the stream is done; `onDone` runs when it ends.
+    void listen(Listener listener, std::function<void()> onDone = {}) {
+        if (_done) {
+            if (onDone) onDone();
+            return;
+        }
+        _subscribers.push_back({std::move(listener), std::move(onDone)});
+    }
+    void add(const CoreBroadcastEvent& event) {
+        if (_done) return;
+        const auto snapshot = _subscribers;
+        for (const auto& s : snapshot) {
+            if (s.listener) s.listener(event);
+        }
+    }
+    void finish() {
+        if (_done) return;
+        _done = true;
+        const auto snapshot = std::move(_subscribers);
+        _subscribers.clear();
+        for (const auto& s : snapshot) {
+            if (s.onDone) s.onDone();
+        }
+    }
+
+private:
+    struct Subscriber {
+        Listener listener;
+        std::function<void()> onDone;
+    };
+    std::vector<Subscriber> _subscribers;
+    bool _done = false;
+};
+
+class CoreBloc : public AbstractEventsBloc<CoreState> {
+public:
+    CoreBloc(CoreRepositories repositories, CoreCollaborators collaborators = {}, CoreTimings timings = {});
+    ~CoreBloc() override;
+
+    static CoreState initialState(const std::optional<User>& user, const Settings& settings, QDateTime now);
+
+    // Written by the messenger list while one of its chats is open.
+    QString openedDialogId;
+
+    // Internet listener
+    void onInternetOnline() override;
+    void onInternetOffline() override;
+    void onResumedLifecycle() override;
+    // Window listener
+    void onWindowResized();
+    void onWindowClose();
+    // The navigator's route history changed; the last route is on top.
+    void onRouteHistoryChanged(const QList<CoreRoute>& routes);
+
+    // Server events
+    void onCallEvent(QString clientId, QString callerNumber, QString calledNumber) override;
+    void onOutBoundCallEvent(QString calledNumber, QString callingNumber) override;
+    void onTransferCall(QString originClid, QString callerNumber) override;
+    void onCrmData(QString callerNumber, Json text) override;
+    void onContactsSyncedMiniCrm() override;
+    void onNewDialogEvent() override;
+    void onDialogTakenEvent() override;
+    void onDialogClosedEvent() override;
+    void onChatMessage(MessengerWSSDialogChat chat) override;
+
+    QCoro::Task<> close() override;
+
+    bool hasResizeUploadPending() const { return _resizeUploadTimer.isActive(); }
+    bool hasProjectStatusTimer() const { return _projectStatusTimer.isActive(); }
+    bool hasDndEndTimer() const { return _dndEndTimer.isActive(); }
+
+    CoreEventsStream& coreEvents() { return _coreEvents; }
+
+protected:
+    void removeListeners() override;
+
+private:
+    using E = Emitter<CoreState>;
+
+    QCoro::Task<> _navigatePage(NavigatePageCoreEvent, E);
+    QCoro::Task<> _internetConnected(InternetAvailableEvent, E);
+    QCoro::Task<> _internetNotConnected(InternetNotAvailableEvent, E);
+    QCoro::Task<> _newerVersionIsAvailable(NewerVersionIsAvailableEvent, E);
+    QCoro::Task<> _userSetAppStatus(UserSetAppStatusCoreEvent, E);
+    QCoro::Task<> _dialogsWSS(DialogsWSSCoreEvent, E);
+    QCoro::Task<> _closeApp(CloseAppEvent, E);
+    QCoro::Task<> _cancelCloseApp(CancelCloseAppEvent, E);
+    QCoro::Task<> _confirmCloseApp(ConfirmCloseAppEvent, E);
+    QCoro::Task<> _checkProjectStatusEvent(CheckProjectStatusEvent, E);
+    QCoro::Task<> _setQVDCallStatisticRedis(SetQVDCallStatisticRedisEvent, E);
+    QCoro::Task<> _applyAppSettings(ApplyAppSettingsEvent, E);
+    QCoro::Task<> _checkVersion(CheckVersionEvent, E);
+    QCoro::Task<> _saveSettingsToCloud(CoreSaveSettingsToCloudEvent, E);
+    QCoro::Task<> _resetSaveSettingsToCloudSuccess(CoreResetSaveSettingsToCloudSuccessEvent, E);
+    QCoro::Task<> _changeCurrentPage(CoreChangeCurrentPageEvent, E);
+    QCoro::Task<> _setCurrentCallViewRoute(CoreSetCurrentCallViewRouteEvent, E);
+    QCoro::Task<> _changeAudioDevice(CoreChangeAudioDeviceEvent, E);
+    QCoro::Task<> _initAudioDevice(CoreInitAudioDeviceEvent, E);
+    QCoro::Task<> _updateAudioInput(CoreUpdateAudioInputEvent, E);
+    QCoro::Task<> _updateAudioOutput(CoreUpdateAudioOutputEvent, E);
+    QCoro::Task<> _selectAudioDeviceError(CoreSelectAudioDeviceErrorEvent, E);
+    QCoro::Task<> _setSpeakerAudioDevice(CoreSetSpeakerAudioDeviceEvent, E);
+    QCoro::Task<> _screenSizeChanged(CoreScreenSizeChangedEvent, E);
+    QCoro::Task<> _checkInternetConnection(CoreCheckInternetConnectionEvent, E);
+    QCoro::Task<> _checkPermissionsAndSetupNotify(CoreCheckPermissionsAndSetupNotifyEvent, E);
+    QCoro::Task<> _requestNotificationsSettings(CoreRequestNotificationsSettingsEvent, E);
+    QCoro::Task<> _requestUseFullScreen(CoreRequestUseFullScreenEvent, E);
+
+    QCoro::Task<CoreDialogFigures> _getDialogFigures();
+    QCoro::Task<> _recountDialogs(int kind, std::optional<MessengerWSSDialogChat> chat);
+    QCoro::Task<> _lookUpActiveCallInCrm();
+    QCoro::Task<> _toast(QString title, QString body, bool playSound = true);
+    void _armDndEndTimer(const QDateTime& end);
+    void _armProjectStatusTimer(const QDateTime& next);
+    void _disposeCache();
+    void _destroyEvents();
+    void _clearSentryUser();
+    void _setSentryUser();
+    QDateTime _now() const;
+    bool _isResumed() const;
+    std::optional<User> _user() const;
+    Settings _settings() const;
+
+    CoreRepositories _r;
+    CoreCollaborators _c;
+    CoreTimings _timings;
+    std::unique_ptr<CoreWindow> _ownWindow;
+    std::unique_ptr<DesktopSleepHelper> _sleepHelper;
+    std::shared_ptr<AudioDevicesChangeListener> _audioDevicesListener;
+    QTimer _dndEndTimer;
+    QTimer _projectStatusTimer;
+    QTimer _resizeUploadTimer;
+    QTimer _versionTimer;
+    CoreEventsStream _coreEvents;
+};
+
+}  // namespace softdesk
