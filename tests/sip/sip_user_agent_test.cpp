@@ -352,6 +352,29 @@ private slots:
         QCOMPARE(again->header("To"), server->waitResponse(200, "OPTIONS", 1)->header("To"));
     }
 
+    // A branch without the magic cookie (an RFC 2543 sender): the request
+    // is matched on its Request-URI, From tag, Call-ID, CSeq and top Via.
+    void serverTransactionsOfOldSenders() {
+        QVERIFY(startConnected());
+        auto options = [](const QByteArray& callId) {
+            return crlf(
+                "OPTIONS sip:101@127.0.0.1 SIP/2.0\nVia: SIP/2.0/WS old.invalid;branch=1\n"
+                "From: <sip:200@127.0.0.1>;tag=old\nTo: <sip:101@127.0.0.1>\nCall-ID: " +
+                callId + "\nCSeq: 1 OPTIONS\n\n");
+        };
+        server->send(options("old-first"));
+        auto first = server->waitResponse(200, "OPTIONS", 1);
+        QVERIFY(first);
+        server->send(options("old-second"));
+        auto second = server->waitResponse(200, "OPTIONS", 2);
+        QVERIFY(second);
+        QCOMPARE(second->callId(), QByteArray("old-second"));
+        server->send(options("old-first"));
+        auto again = server->waitResponse(200, "OPTIONS", 3);
+        QVERIFY(again);
+        QCOMPARE(again->header("To"), first->header("To"));
+    }
+
     // An offer no session could answer is refused before it rings.
     void unusableOfferIsRefusedBeforeRinging_data() {
         QTest::addColumn<QByteArray>("sdp");
