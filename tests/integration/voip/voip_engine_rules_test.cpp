@@ -29,24 +29,11 @@ const QString kRingBack = QStringLiteral("ringing.mp3 loop");
 const QString kBusy = QStringLiteral("busy.wav once");
 const QString kStop = QStringLiteral("stop");
 
-// Whether a UDP socket of this network namespace is bound to `port`: sipp
-// answers INVITEs only once its socket is there.
-bool udpPortBound(quint16 port) {
-    QFile table(QStringLiteral("/proc/net/udp"));
-    if (!table.open(QIODevice::ReadOnly)) return false;
-    const QByteArray local = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0') + ' ';
-    const QList<QByteArray> rows = table.readAll().split('\n');
-    for (const QByteArray& row : rows) {
-        const QList<QByteArray> cells = row.simplified().split(' ');
-        if (cells.size() > 1 && (cells[1] + ' ').endsWith(local)) return true;
-    }
-    return false;
-}
-
-// A sipp answerer on `port`, ready for calls.
+// A sipp answerer on `port`, ready for calls (the rig waits until its
+// socket is bound).
 bool startAnswerer(sip::test::Sipp& sipp, const QString& scenario, quint16 port) {
     sipp.startAnswerer(scenario, port);
-    return sipp.waitForStarted() && QTest::qWaitFor([port] { return udpPortBound(port); }, 5000);
+    return sipp.waitForStarted();
 }
 }  // namespace
 
