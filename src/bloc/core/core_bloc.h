@@ -126,6 +126,7 @@ private:
     QCoro::Task<> _initAudioDevice(CoreInitAudioDeviceEvent, E);
     QCoro::Task<> _updateAudioInput(CoreUpdateAudioInputEvent, E);
     QCoro::Task<> _updateAudioOutput(CoreUpdateAudioOutputEvent, E);
+    QCoro::Task<> _useAudioDevice(AudioDevice device, bool input, E emitter);
     QCoro::Task<> _selectAudioDeviceError(CoreSelectAudioDeviceErrorEvent, E);
     QCoro::Task<> _setSpeakerAudioDevice(CoreSetSpeakerAudioDeviceEvent, E);
     QCoro::Task<> _screenSizeChanged(CoreScreenSizeChangedEvent, E);

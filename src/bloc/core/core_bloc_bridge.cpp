@@ -329,36 +329,39 @@ QCoro::Task<> CoreBloc::_changeAudioDevice(CoreChangeAudioDeviceEvent, E emitter
 
 QCoro::Task<> CoreBloc::_updateAudioInput(CoreUpdateAudioInputEvent event, E emitter) {
     log.d("CoreBloc:_updateAudioInput " + event.device.toString());
-    if (!_r.audioDevices) co_return;
-    try {
-        _r.audioDevices->setInputDevice(event.device);
-        Settings settings = _settings();
-        settings.notificationsAndSoundsSettings.audioInput = event.device;
-        if (_r.settings) {
-            auto store = _r.settings->setSettings(settings);
-            co_await store;
-        }
-        if (!emitter.isDone()) emitter(state().copyWith({.selectedAudioInput = event.device}));
-    } catch (...) {
-        log.e("CoreBloc:_updateAudioInput", ErrorInfo::fromCurrentException());
-        if (!emitter.isDone()) add(CoreSelectAudioDeviceErrorEvent{});
-    }
+    auto use = _useAudioDevice(event.device, true, emitter);
+    co_await use;
 }
 
 QCoro::Task<> CoreBloc::_updateAudioOutput(CoreUpdateAudioOutputEvent event, E emitter) {
     log.d("CoreBloc:_updateAudioOutput " + event.device.toString());
+    auto use = _useAudioDevice(event.device, false, emitter);
+    co_await use;
+}
+
+// The user's choice of microphone or output: routed, stored in the settings,
+// shown as selected.
+QCoro::Task<> CoreBloc::_useAudioDevice(AudioDevice device, bool input, E emitter) {
     if (!_r.audioDevices) co_return;
     try {
-        _r.audioDevices->setOutputDevice(event.device);
         Settings settings = _settings();
-        settings.notificationsAndSoundsSettings.audioOutput = event.device;
+        if (input) {
+            _r.audioDevices->setInputDevice(device);
+            settings.notificationsAndSoundsSettings.audioInput = device;
+        } else {
+            _r.audioDevices->setOutputDevice(device);
+            settings.notificationsAndSoundsSettings.audioOutput = device;
+        }
         if (_r.settings) {
             auto store = _r.settings->setSettings(settings);
             co_await store;
         }
-        if (!emitter.isDone()) emitter(state().copyWith({.selectedAudioOutput = event.device}));
+        if (!emitter.isDone())
+            emitter(input ? state().copyWith({.selectedAudioInput = device})
+                          : state().copyWith({.selectedAudioOutput = device}));
     } catch (...) {
-        log.e("CoreBloc:_updateAudioOutput", ErrorInfo::fromCurrentException());
+        log.e(input ? "CoreBloc:_updateAudioInput" : "CoreBloc:_updateAudioOutput",
+              ErrorInfo::fromCurrentException());
         if (!emitter.isDone()) add(CoreSelectAudioDeviceErrorEvent{});
     }
 }
