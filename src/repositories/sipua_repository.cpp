@@ -10,7 +10,6 @@
 #include "models/call_tag_replaces.h"
 #include "models/stun_server.h"
 #include "sip/sip_call.h"
-#include "sip/sip_uri.h"
 #include "sip/user_agent.h"
 
 #include <QCoreApplication>
@@ -149,11 +148,6 @@ QList<sip::IceServer> SIPUARepository::buildIceServers(const std::optional<Setti
         out.append(sip::IceServer{url, {}, {}});
     }
     return out;
-}
-
-QString SIPUARepository::referredBy(const QString& remoteUser, const QString& domain) {
-    return QStringLiteral("<sip:") + QString::fromLatin1(sip::escapeUser(remoteUser)) + QLatin1Char('@') +
-           domain + QLatin1Char('>');
 }
 
 sip::UaSettings SIPUARepository::buildSetting(const User& user,
@@ -457,8 +451,7 @@ std::optional<bool> SIPUARepository::attendedTransfer(const QString& heldId, con
     }
     sip::ReferOptions options;
     options.replaces = sip::CallTagReplaces{tags.call_id, tags.from_tag, tags.to_tag};
-    options.extraHeaders = {
-        {QStringLiteral("Referred-By"), referredBy(referOn->remoteIdentity(), Env::sipDomain())}};
+    // The agent names the transferor in Referred-By (the account's SIP domain).
     return referOn->refer(replaced->remoteIdentity(), options);
 }
 

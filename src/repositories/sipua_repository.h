@@ -93,9 +93,6 @@ public:
     // "stun:" entries: the user's own server first, then the built-in ones,
     // duplicates left out.
     static QList<sip::IceServer> buildIceServers(const std::optional<Settings>& settings);
-    // The Referred-By value naming `remoteUser` (decoded text) at `domain`:
-    // the user part escaped again, so its text never shapes the header.
-    static QString referredBy(const QString& remoteUser, const QString& domain);
 
     // sip::UaListener
     void registrationStateChanged(const sip::RegistrationState& state) override;

@@ -816,9 +816,7 @@ bool Call::refer(const QString& target, const ReferOptions& options) {
         hasReferredBy |= SipMessage::canonicalName(h.first.toUtf8()) == "Referred-By";
     }
     if (options.replaces && !hasReferredBy && !_ua->settings().sipDomain.isEmpty()) {
-        // The peer's user part is escaped again from its decoded text.
-        request.addHeader("Referred-By", "<sip:" + escapeUser(_remote.uri.userText()) + '@' +
-                                             _ua->settings().sipDomain.toUtf8() + '>');
+        request.addHeader("Referred-By", referredByValue(_remote.uri.userText(), _ua->settings().sipDomain));
     }
     request.addHeader("Contact", _ua->contactHeader());
     _referIsBlind = !options.replaces;

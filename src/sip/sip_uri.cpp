@@ -288,6 +288,10 @@ QByteArray escapeUser(const QString& user) {
     return out;
 }
 
+QByteArray referredByValue(const QString& user, const QString& domain) {
+    return "<sip:" + escapeUser(user) + '@' + domain.toUtf8() + '>';
+}
+
 QByteArray escapeUriHeaderValue(const QByteArray& value) {
     QByteArray out;
     for (unsigned char c : value) {

@@ -50,6 +50,9 @@ QByteArray headerParam(const QByteArray& headerValue, const QByteArray& name);
 
 // Percent-escapes text for the user part of a SIP URI (RFC 3261 25.1 user).
 QByteArray escapeUser(const QString& user);
+// "<sip:user@domain>" for Referred-By: the user part escaped again from its
+// decoded text, so no "<", ">" or ";" of a peer's name reaches the header.
+QByteArray referredByValue(const QString& user, const QString& domain);
 // Percent-escapes text for a URI header value (hname=hvalue after '?').
 QByteArray escapeUriHeaderValue(const QByteArray& value);
 QByteArray unescape(const QByteArray& text);

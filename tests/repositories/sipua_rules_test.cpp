@@ -1,5 +1,4 @@
-// The agent settings the SIP repository builds: the ICE server list and the
-// Referred-By value of attended transfers.
+// The agent settings the SIP repository builds: the ICE server list.
 #include "env/env.h"
 #include "models/settings/settings.h"
 #include "repositories/sipua_repository.h"
@@ -59,22 +58,6 @@ private slots:
         QStringList expected = builtIns(first);
         if (!first.isEmpty()) expected.prepend("stun:" + first);
         QCOMPARE(urls(SIPUARepository::buildIceServers(settings)), expected);
-    }
-
-    void referredByEscapesTheUserAgain_data() {
-        QTest::addColumn<QString>("user");  // the peer's user part, decoded
-        QTest::addColumn<QString>("header");
-        // clang-format off
-        QTest::newRow("number") << "104" << "<sip:104@pbx.example>";
-        QTest::newRow("angle brackets and semicolon") << "a<b>;c" << "<sip:a%3Cb%3E%3Bc@pbx.example>";
-        QTest::newRow("header break") << "1\r\nX: y" << "<sip:1%0D%0AX%3A%20y@pbx.example>";
-        QTest::newRow("at sign") << "x@evil" << "<sip:x%40evil@pbx.example>";
-        // clang-format on
-    }
-    void referredByEscapesTheUserAgain() {
-        QFETCH(QString, user);
-        QFETCH(QString, header);
-        QCOMPARE(SIPUARepository::referredBy(user, "pbx.example"), header);
     }
 };
 

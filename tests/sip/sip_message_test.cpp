@@ -224,6 +224,22 @@ private slots:
                                      "To: <sip:c@d>\r\nCall-ID: x\r\nCSeq: 1 OPTIONS\r\n")));
     }
 
+    void referredByEscapesTheUserAgain_data() {
+        QTest::addColumn<QString>("user");  // the peer's user part, decoded
+        QTest::addColumn<QByteArray>("header");
+        // clang-format off
+        QTest::newRow("number") << "104" << QByteArray("<sip:104@pbx.example>");
+        QTest::newRow("angle brackets and semicolon") << "a<b>;c" << QByteArray("<sip:a%3Cb%3E%3Bc@pbx.example>");
+        QTest::newRow("header break") << "1\r\nX: y" << QByteArray("<sip:1%0D%0AX%3A%20y@pbx.example>");
+        QTest::newRow("at sign") << "x@evil" << QByteArray("<sip:x%40evil@pbx.example>");
+        // clang-format on
+    }
+    void referredByEscapesTheUserAgain() {
+        QFETCH(QString, user);
+        QFETCH(QByteArray, header);
+        QCOMPARE(referredByValue(user, QStringLiteral("pbx.example")), header);
+    }
+
     void writerRefusesInjection_data() {
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QByteArray>("value");
