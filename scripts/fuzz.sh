@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (fuzz/, a clang build of its own) and runs them.
-#   scripts/fuzz.sh                       every target for SOFTDESK_FUZZ_SECONDS
-#                                         (default 15) through CTest; a failed
-#                                         property or a crash fails the run
+#   scripts/fuzz.sh                       every target through CTest: a fixed
+#                                         count of inputs from a fixed seed, the
+#                                         same on every run; a failed property
+#                                         or a crash fails it
 #   scripts/fuzz.sh --runs N [--jobs J] [TARGET...]
 #                                         a long campaign: N inputs a target, J
 #                                         targets at once (default 3); logs,
@@ -27,8 +28,7 @@ done
 [ ${#targets[@]} -gt 0 ] || targets=("${targets_all[@]}")
 
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$clang" \
-    -DSOFTDESK_FUZZ_SECONDS="${SOFTDESK_FUZZ_SECONDS:-15}"
+  cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$clang"
 fi
 cmake --build "$build" -j "${SOFTDESK_JOBS:-$(nproc)}"
 

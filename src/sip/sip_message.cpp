@@ -167,7 +167,10 @@ std::optional<SipMessage> SipMessage::parse(const QByteArray& data, QString* err
             setError(error, QStringLiteral("bare CR in headers"));
             return std::nullopt;
         }
-        if (!isSafeWireValue(line)) {
+        // Quoted strings (and their escaped NUL) belong to header values; the
+        // start line has none, so a NUL anywhere in it is a fault.
+        const bool startLine = &line == &lines.first();
+        if (startLine ? line.contains('\0') : !isSafeWireValue(line)) {
             setError(error, QStringLiteral("NUL in headers"));
             return std::nullopt;
         }

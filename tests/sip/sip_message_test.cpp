@@ -122,6 +122,11 @@ private slots:
                                                "CSeq: 1 OPTIONS\r\n\r\n");
         QTest::newRow("NUL in header") << crlf("OPTIONS sip:a@b SIP/2.0\n" + head + "X: a" +
                                                QByteArray(1, '\0') + "b\nCSeq: 1 OPTIONS\n\n");
+        // A quote in a reason phrase opens no quoted string: the NUL after
+        // a backslash is still a NUL.
+        QTest::newRow("NUL in reason phrase")
+            << crlf("SIP/2.0 407 Proxy \"x\\" + QByteArray(1, '\0') + "y\n" + head +
+                    "CSeq: 1 OPTIONS\n\n");
         QTest::newRow("too large") << QByteArray(SipMessage::kMaxMessageSize + 1, 'a');
         // clang-format on
     }
