@@ -1,9 +1,12 @@
 #include "root/routes.h"
 
 #include "base/app_logs.h"
+#include "bloc/core/view/core_page.h"
 #include "bloc/login/login_view.h"
 #include "bloc/splash/splash_page.h"
 #include "repositories/authentication_repository.h"
+#include "repositories/telephony_data_store_repository.h"
+#include "root/core_scope.h"
 #include "root/qvd_app.h"
 #include "root/repository_providers.h"
 
@@ -37,13 +40,25 @@ QWidget* loginPage(QvdApp* app, const QVariant& arguments) {
     return new LoginView(&repositories->get<AuthenticationRepository>(), args.message, args.link,
                          args.linkText);
 }
+
+// "/core": the shell over the controllers of the route's scope.
+QWidget* corePage(QvdApp* app) {
+    CorePageContext context;
+    if (app) {
+        context.authentication = app->authenticationBloc();
+        if (CoreScope* scope = app->coreScope()) context.voip = scope->voipBloc();
+        if (RepositoryProviders* r = app->repositories(); r && r->has<TelephonyDataStoreRepository>())
+            context.telephony = &r->get<TelephonyDataStoreRepository>();
+    }
+    return new CorePage(context);
+}
 }  // namespace
 
 QHash<QString, Navigator::Builder> getRoutes(QvdApp* app) {
     return {
         {"/", [](const QVariant&) { return new SplashPage(); }},
         {"/login", [app](const QVariant& arguments) { return loginPage(app, arguments); }},
-        {"/core", [](const QVariant&) { return placeholderPage("CorePage", "Vexmoor Softdesk"); }},
+        {"/core", [app](const QVariant&) { return corePage(app); }},
     };
 }
 

@@ -1,0 +1,53 @@
+#include "bloc/core/view/core_page.h"
+
+#include "base/app_logs.h"
+#include "bloc/core/view/core_call_bars_view.h"
+#include "bloc/core/view/core_close_app_dialog_view.h"
+#include "bloc/core/view/core_header_view.h"
+#include "bloc/core/view/core_navigation_bar.h"
+#include "bloc/core/view/core_navigation_fragment.h"
+#include "bloc/core/view/core_notifications_view.h"
+#include "bloc/core/view/lost_connection_modal.h"
+#include "bloc/core/view/need_to_update_notification_modal.h"
+
+#include <QPalette>
+#include <QVBoxLayout>
+
+namespace softdesk {
+
+CorePage::CorePage(CorePageContext context, QWidget* parent) : QWidget(parent), _context(context) {
+    log.d("CorePage:constructor");
+    setObjectName(QStringLiteral("CorePage"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    _closeWatcher = new CoreCloseAppDialogView(_context, this);
+    _header = new CoreHeaderView(_context, this);
+    _powerDialerSlot = new QWidget(this);
+    _powerDialerSlot->setObjectName(QStringLiteral("PowerDialerSlot"));
+    _powerDialerSlot->setFixedHeight(0);
+    _notifications = new CoreNotificationsView(_context, this);
+    _callBars = new CoreWaitingCallListCallBarView(_context, this);
+    _updateWatcher = new NeedToUpdateNotificationModal(_context, this);
+    _lostConnection = new LostConnectionModal(_context, this);
+    _fragment = new CoreNavigationFragment(_context, this);
+    _navigationBar = new CoreNavigationBar(_context, this);
+    layout->addWidget(_closeWatcher);
+    layout->addWidget(_header);
+    layout->addWidget(_powerDialerSlot);
+    layout->addWidget(_notifications);
+    layout->addWidget(_callBars);
+    layout->addWidget(_updateWatcher);
+    layout->addWidget(_lostConnection);
+    layout->addWidget(_fragment, 1);
+    layout->addWidget(_navigationBar);
+}
+
+CorePage::~CorePage() { log.d("CorePage:destructor"); }
+
+}  // namespace softdesk

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "bloc/core/view/core_page_context.h"
+
+#include <QWidget>
+
+namespace softdesk {
+
+class CoreCloseAppDialogView;
+class CoreHeaderView;
+class CoreNavigationBar;
+class CoreNavigationFragment;
+class CoreNotificationsView;
+class CoreWaitingCallListCallBarView;
+class LostConnectionModal;
+class NeedToUpdateNotificationModal;
+
+// The page of "/core": from top to bottom the close watcher, the header
+// with the presence menu and the title, the power-dialer bar, the banners,
+// the call bars, the update and lost-connection watchers, the current page
+// of the navigation, and the bottom navigation bar under them.
+class CorePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CorePage(CorePageContext context, QWidget* parent = nullptr);
+    ~CorePage() override;
+
+    const CorePageContext& context() const { return _context; }
+
+    CoreCloseAppDialogView* closeWatcher() const { return _closeWatcher; }
+    CoreHeaderView* header() const { return _header; }
+    // Empty until the power dialer lands.
+    QWidget* powerDialerSlot() const { return _powerDialerSlot; }
+    CoreNotificationsView* notifications() const { return _notifications; }
+    CoreWaitingCallListCallBarView* callBars() const { return _callBars; }
+    NeedToUpdateNotificationModal* updateWatcher() const { return _updateWatcher; }
+    LostConnectionModal* lostConnectionWatcher() const { return _lostConnection; }
+    CoreNavigationFragment* fragment() const { return _fragment; }
+    CoreNavigationBar* navigationBar() const { return _navigationBar; }
+
+private:
+    CorePageContext _context;
+    CoreCloseAppDialogView* _closeWatcher;
+    CoreHeaderView* _header;
+    QWidget* _powerDialerSlot;
+    CoreNotificationsView* _notifications;
+    CoreWaitingCallListCallBarView* _callBars;
+    NeedToUpdateNotificationModal* _updateWatcher;
+    LostConnectionModal* _lostConnection;
+    CoreNavigationFragment* _fragment;
+    CoreNavigationBar* _navigationBar;
+};
+
+}  // namespace softdesk

@@ -1,0 +1,23 @@
+#pragma once
+
+// What every part of the shell page reads and drives: the shell's and the
+// call engine's controllers (owned by the "/core" scope, alive as long as
+// the page), the session controller for sign-out and the caller data of
+// the call bars. Any pointer may be absent in a test of one part; the part
+// then shows and sends nothing for it.
+
+namespace softdesk {
+
+class AuthenticationBloc;
+class CoreBloc;
+class TelephonyDataStoreRepository;
+class VoIPBloc;
+
+struct CorePageContext {
+    CoreBloc* core = nullptr;
+    VoIPBloc* voip = nullptr;
+    AuthenticationBloc* authentication = nullptr;
+    TelephonyDataStoreRepository* telephony = nullptr;
+};
+
+}  // namespace softdesk

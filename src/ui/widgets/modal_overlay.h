@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace softdesk {
+
+// A modal layer inside the window: a dimmed scrim over the whole window
+// with one content widget, centred (a dialog) or along the bottom edge at
+// its full width (a sheet). Everything under it is covered, so it takes all
+// clicks; a click on the scrim closes it only when `dismissible`. Each
+// overlay closes itself (close() or the scrim), never whatever happens to
+// be on top, and says so with `closed` once.
+class ModalOverlay : public QWidget {
+    Q_OBJECT
+public:
+    enum class Placement { dialog, sheet };
+
+    // Shown at once over the window of `context`; owns `content`.
+    static ModalOverlay* open(QWidget* context, QWidget* content, Placement placement,
+                              bool dismissible = false);
+
+    QWidget* content() const { return _content; }
+    Placement placement() const { return _placement; }
+    bool isDismissible() const { return _dismissible; }
+    void setDismissible(bool dismissible) { _dismissible = dismissible; }
+
+    // The overlays open over the window of `context`, oldest first.
+    static QList<ModalOverlay*> openOverlays(QWidget* context);
+
+public slots:
+    // Hides and deletes the overlay later; a second call does nothing.
+    void close();
+
+signals:
+    void closed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ModalOverlay(QWidget* window, QWidget* content, Placement placement, bool dismissible);
+    void place();
+
+    QWidget* _window;
+    QWidget* _content;
+    Placement _placement;
+    bool _dismissible;
+    bool _closing = false;
+};
+
+}  // namespace softdesk
