@@ -255,6 +255,15 @@ std::optional<SipMessage> SipMessage::parse(const QByteArray& data, QString* err
         m._headers.append({canonicalName(name), line.mid(colon + 1).trimmed()});
     }
 
+    // A folded value is judged as a whole: a backslash at the end of one line
+    // and a quote on the next change what is quoted.
+    for (const SipHeader& h : m._headers) {
+        if (!isSafeWireValue(h.value)) {
+            softFault(400, QStringLiteral("NUL in %1").arg(QString::fromLatin1(h.name)));
+            break;
+        }
+    }
+
     // Without these nothing can be answered.
     for (const char* required : {"Via", "From", "To", "Call-ID", "CSeq"}) {
         if (m.header(required).isEmpty()) {

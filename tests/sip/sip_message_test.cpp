@@ -127,6 +127,10 @@ private slots:
         QTest::newRow("NUL in reason phrase")
             << crlf("SIP/2.0 407 Proxy \"x\\" + QByteArray(1, '\0') + "y\n" + head +
                     "CSeq: 1 OPTIONS\n\n");
+        // Each line alone quotes the NUL; folded together they do not.
+        QTest::newRow("NUL unquoted by folding")
+            << crlf("OPTIONS sip:a@b SIP/2.0\n" + head + "X: \"a \\\n \"b\", \"c\\" + QByteArray(1, '\0') +
+                    "d\"\nCSeq: 1 OPTIONS\n\n");
         QTest::newRow("too large") << QByteArray(SipMessage::kMaxMessageSize + 1, 'a');
         // clang-format on
     }
