@@ -1,11 +1,16 @@
 #pragma once
 
 // The controllers of the "/core" route: made when the signed-in user enters
-// the main shell, closed when the route is left (sign-out). For now it holds
-// the call engine with its platform collaborators; the shell's own
-// controllers join it as they land.
+// the main shell, closed when the route is left (sign-out) or the process
+// ends. The call engine comes first, the shell's controller after it (it
+// drives the engine); the power dialer and the app-wide settings controller
+// join as they land.
+
+#include "bloc/core/core_collaborators.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -13,31 +18,71 @@ namespace softdesk {
 
 class AppCallDesktop;
 class AuthenticationSignOut;
+class CoreBloc;
+class CoreRouteHistory;
 class GeneralPlayer;
+class Navigator;
 class RepositoryProviders;
 class VoIPBloc;
+
+// What a test puts in place of the desktop: the window, the toasts, the
+// connectivity check and the shell's intervals. Absent parts are the
+// application's own.
+struct CoreScopeOptions {
+    CoreWindow* window = nullptr;
+    NotificationsManager* notifications = nullptr;
+    std::function<QCoro::Task<bool>()> isOnline;
+    std::function<bool()> isResumed;
+    CoreTimings timings;
+    // After "Yes" in the close dialog the application ends within this time
+    // even when a call record never leaves the engine's state.
+    std::chrono::milliseconds quitGuard{5000};
+};
 
 class CoreScope : public QObject {
     Q_OBJECT
 public:
-    // Builds the engine from the registry's repositories; the engine starts
-    // the SIP agent of the stored user. Without a stored user (or a
-    // registry) no engine is made.
-    explicit CoreScope(RepositoryProviders* repositories, QObject* parent = nullptr);
-    // Closes the engine: the agent unregisters and stops.
+    // Builds the engine and the shell's controller from the registry's
+    // repositories; the engine starts the SIP agent of the stored user.
+    // Without a stored user no engine is made and the shell's controller
+    // signs out; without a registry nothing is made.
+    explicit CoreScope(RepositoryProviders* repositories, QObject* parent = nullptr,
+                       CoreScopeOptions options = {});
+    // Closes the shell's controller, then the engine (the agent unregisters
+    // and stops).
     ~CoreScope() override;
 
     VoIPBloc* voipBloc() const { return _voip.get(); }
+    CoreBloc* coreBloc() const { return _core.get(); }
 
-    // The end of the process: live calls get their BYE and the account is
-    // unregistered, waiting at most `timeoutMs`. Runs on aboutToQuit.
+    // Hands the navigator's route history to the shell from now on.
+    void observe(Navigator* navigator);
+
+    // The end of the process: the shell's controller closes, live calls get
+    // their BYE and the account is unregistered, waiting at most
+    // `timeoutMs`. Runs on aboutToQuit.
     void shutdown(int timeoutMs = 3000);
 
+    // True once the application was told to end after a confirmed close.
+    bool hasQuit() const { return _quit; }
+
 private:
+    void _followCloseRequest();
+    void _quitApplication(const char* why);
+
+    CoreScopeOptions _options;
     std::unique_ptr<GeneralPlayer> _player;
     std::unique_ptr<AppCallDesktop> _desktop;
     std::unique_ptr<AuthenticationSignOut> _signOut;
     std::unique_ptr<VoIPBloc> _voip;
+    std::unique_ptr<CoreWindow> _window;
+    std::unique_ptr<CoreAppSettings> _appSettings;
+    std::unique_ptr<CoreMessenger> _messenger;
+    std::unique_ptr<CoreBloc> _core;
+    std::shared_ptr<CoreRouteHistory> _routeHistory;
+    QPointer<Navigator> _navigator;
+    QTimer _quitGuard;
+    bool _quit = false;
 };
 
 }  // namespace softdesk

@@ -63,7 +63,10 @@ void QvdApp::onAuthenticationStatus(AuthenticationStatus status) {
     case AuthenticationStatus::authenticated:
         _loginDelay.stop();
         // One call engine per signed-in session; a repeated status keeps it.
-        if (!_coreScope && _repositories) _coreScope = std::make_unique<CoreScope>(_repositories);
+        if (!_coreScope && _repositories) {
+            _coreScope = std::make_unique<CoreScope>(_repositories);
+            _coreScope->observe(_navigator);
+        }
         _navigator->pushNamedAndRemoveAll("/core");
         return;
     case AuthenticationStatus::unauthenticated:

@@ -14,6 +14,7 @@
 #include "repositories/clients_on_site_repository.h"
 #include "repositories/contact_book_repository.h"
 #include "repositories/events_repository.h"
+#include "repositories/messenger_api_repository.h"
 #include "repositories/mini_crm_repository.h"
 #include "repositories/scout_info_repository.h"
 #include "repositories/settings_repository.h"
@@ -133,6 +134,11 @@ std::unique_ptr<RepositoryProviders> getRepositoryProviders(LocalStorage* localS
             std::make_unique<CallControlAPIDataProvider>(std::make_unique<ApiClient>()));
     });
     providers->add<ToolsRepository>("ToolsRepository", [] { return std::make_unique<ToolsRepository>(); });
+    providers->add<MessengerAPIRepository>("MessengerAPIRepository", [userDataProvider] {
+        return std::make_unique<MessengerAPIRepository>(
+            std::make_unique<MessengerAPIDataProvider>(std::make_unique<ApiClient>()),
+            userDataProvider.get());
+    });
     return providers;
 }
 

@@ -46,7 +46,10 @@ QWidget* corePage(QvdApp* app) {
     CorePageContext context;
     if (app) {
         context.authentication = app->authenticationBloc();
-        if (CoreScope* scope = app->coreScope()) context.voip = scope->voipBloc();
+        if (CoreScope* scope = app->coreScope()) {
+            context.voip = scope->voipBloc();
+            context.core = scope->coreBloc();
+        }
         if (RepositoryProviders* r = app->repositories(); r && r->has<TelephonyDataStoreRepository>())
             context.telephony = &r->get<TelephonyDataStoreRepository>();
     }

@@ -16,6 +16,7 @@
 #include "repositories/clients_on_site_repository.h"
 #include "repositories/contact_book_repository.h"
 #include "repositories/events_repository.h"
+#include "repositories/messenger_api_repository.h"
 #include "repositories/mini_crm_repository.h"
 #include "repositories/scout_info_repository.h"
 #include "repositories/settings_repository.h"
@@ -47,8 +48,8 @@ QList<const void*> lookUpAll(RepositoryProviders& registry) {
                   SIPUARepository, ContactBookRepository, ScoutInfoRepository, SettingsRepository,
                   AppInfoRepository, VersionRepository, CheckProjectStatusAndIsTbxEnabledRepository,
                   CallStatisticRepository, NotificationTaskbarRepository, AudioDeviceRepository,
-                  TelephonyDataStoreRepository, MiniCrmRepository, CallControlRepository, ToolsRepository>(
-        registry);
+                  TelephonyDataStoreRepository, MiniCrmRepository, CallControlRepository, ToolsRepository,
+                  MessengerAPIRepository>(registry);
 }
 
 }  // namespace
@@ -75,7 +76,8 @@ private slots:
             "SIPUARepository", "ContactBookRepository", "ScoutInfoRepository", "SettingsRepository",
             "AppInfoRepository", "VersionRepository", "CheckProjectStatusAndIsTbxEnabledRepository",
             "CallStatisticRepository", "NotificationTaskbarRepository", "AudioDeviceRepository",
-            "TelephonyDataStoreRepository", "MiniCrmRepository", "CallControlRepository", "ToolsRepository"};
+            "TelephonyDataStoreRepository", "MiniCrmRepository", "CallControlRepository", "ToolsRepository",
+            "MessengerAPIRepository"};
         // clang-format on
         QCOMPARE(registry->names(), expected);
         // Nothing is built before its first lookup.

@@ -87,6 +87,25 @@ HttpAnswer LocalService::answerControl(const HttpRequest& request) {
         return HttpAnswer::json(
             200, Json{{"sockets", _events->snapshot()}, {"accepting", bool(_socketConnection)}});
     }
+    if (path == QLatin1String("/control/messenger") && post) {
+        // The figures of one manager: "managerId", and "queued" and/or
+        // "dialogs" (the open dialogs in the server's order).
+        const std::string managerId = body.value("managerId", std::string());
+        if (!_data.knowsTarnId(managerId)) return badControl("\"managerId\" must be a known messenger id");
+        MessengerFigures figures = messengerFiguresOf(*this, managerId);
+        if (body.contains("queued")) {
+            if (!body.at("queued").is_number_integer() || body.at("queued").get<int>() < 0)
+                return badControl("\"queued\" must be a whole number, not negative");
+            figures.dialogsWithoutManager = body.at("queued").get<int>();
+        }
+        if (body.contains("dialogs")) {
+            if (!body.at("dialogs").is_array()) return badControl("\"dialogs\" must be a list");
+            figures.dialogs = body.at("dialogs");
+        }
+        _state.messenger[managerId] = figures;
+        return HttpAnswer::json(
+            200, Json{{"queued", figures.dialogsWithoutManager}, {"dialogs", figures.dialogs.size()}});
+    }
     if (path == QLatin1String("/control/reset") && post) {
         _log.clear();
         _failures.clear();

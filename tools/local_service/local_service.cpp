@@ -40,6 +40,7 @@ LocalService::LocalService(DemoData data, bool quiet, QObject* parent)
     registerCallDataRoutes(*this);
     registerOAuthAndPages(*this);
     registerContactsRoutes(*this);
+    registerMessengerMethods(*this);
 
     connect(_probe, &QTcpServer::newConnection, this, [this] {
         // The reachability probe only needs the connection to be accepted.

@@ -94,6 +94,10 @@ void registerSoftdeskMethods(LocalService& service);
 void registerCallDataRoutes(LocalService& service);
 void registerOAuthAndPages(LocalService& service);
 void registerContactsRoutes(LocalService& service);
+void registerMessengerMethods(LocalService& service);
+// The figures of a known messenger id (the demo ones until a control sets
+// them); throws RpcError for an unknown id.
+MessengerFigures& messengerFiguresOf(LocalService& service, const std::string& managerId);
 // A demo server event of a project from the contacts data ("live", "crmData",
 // "contactsSyncedMiniCrm"), if it has one.
 std::optional<Json> demoEvent(const std::string& name, qint64 projectId);

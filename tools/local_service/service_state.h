@@ -16,6 +16,13 @@ struct MiniCrmSession {
     qint64 projectId = 0;
 };
 
+// The messenger figures of one manager: the size of the queue and the open
+// dialogs in the server's order.
+struct MessengerFigures {
+    int dialogsWithoutManager = 0;
+    nlohmann::ordered_json dialogs = nlohmann::ordered_json::array();
+};
+
 struct OAuthGrant {
     qint64 userId = 0;
     QByteArray nonce;
@@ -29,8 +36,9 @@ struct ServiceState {
     std::map<std::string, bool> tbxOffline;                         // SIP login -> last reported presence
     std::map<std::string, MiniCrmSession> miniCrmTokens;            // issued mini-CRM tokens
     std::map<qint64, nlohmann::ordered_json>
-        miniCrmContacts;       // project -> its clients, seeded from the demo data
-    qint64 miniCrmNextId = 0;  // last id given to a new client or direction
+        miniCrmContacts;                                // project -> its clients, seeded from the demo data
+    qint64 miniCrmNextId = 0;                           // last id given to a new client or direction
+    std::map<std::string, MessengerFigures> messenger;  // messenger id -> figures, demo ones at first use
 
     void reset() { *this = ServiceState(); }
 };
