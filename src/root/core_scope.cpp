@@ -71,7 +71,9 @@ bool hasStoredUser(RepositoryProviders* repositories) {
 CoreScope::CoreScope(RepositoryProviders* repositories, QObject* parent, CoreScopeOptions options)
     : QObject(parent), _options(std::move(options)) {
     log.d("CoreScope:constructor");
-    if (!repositories) return;
+    // Only a registry without the user store (tests of the routing) gets
+    // here without one: then there is no session to judge, and no controller.
+    if (!repositories || !repositories->has<UserRepository>()) return;
     const bool signedIn = hasStoredUser(repositories);
     if (!signedIn) log.w("CoreScope:constructor", "no signed-in user: no call engine");
     if (signedIn && repositories->has<SIPUARepository>()) {
