@@ -296,6 +296,8 @@ private:
         // Blue: the talking call came in.
         QCOMPARE(sheet->rows()[0]->backgroundColor(), QColor::fromRgba(0xFF2F80ED));
         QCOMPARE(sheet->rows()[0]->statusText(), QString());
+        for (CoreCallListTile* r : sheet->rows())
+            QCOMPARE(r->shownName(), QString("102"));  // drawn whole, not squeezed out by the status
         for (int i : {1, 2}) {
             CoreCallListTile* r = sheet->rows()[i];
             QCOMPARE(r->backgroundColor(), QColor::fromRgba(0xFF2F80ED));

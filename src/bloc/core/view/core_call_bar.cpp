@@ -73,6 +73,8 @@ CoreCallBarView::CoreCallBarView(CorePageContext context, QWidget* parent)
     _name = new ElidedLabel(QString(), this);
     _name->setObjectName(QStringLiteral("CallBarName"));
     _name->setTextFormat(Qt::PlainText);
+    // Its whole name up to the cap, cut only when the row runs out of room.
+    _name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     QPalette p = _name->palette();
     p.setColor(QPalette::WindowText, Qt::white);
     _name->setPalette(p);

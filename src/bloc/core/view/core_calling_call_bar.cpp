@@ -33,6 +33,8 @@ CoreCallingCallBarView::CoreCallingCallBarView(CorePageContext context, QWidget*
     _name = new ElidedLabel(QString(), this);
     _name->setObjectName(QStringLiteral("CallingBarName"));
     _name->setTextFormat(Qt::PlainText);
+    // Its whole name up to the cap, cut only when the row runs out of room.
+    _name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     _name->setPalette(white);
     _status = new QLabel(this);
     _status->setObjectName(QStringLiteral("CallingBarStatus"));

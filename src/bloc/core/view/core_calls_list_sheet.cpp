@@ -48,6 +48,8 @@ CoreCallListTile::CoreCallListTile(CoreWaitingCallListCallBarView* strip, QWidge
     _name = new ElidedLabel(QString(), this);
     _name->setObjectName(QStringLiteral("CallRowName"));
     _name->setTextFormat(Qt::PlainText);
+    // Its whole name up to the cap, cut only when the row runs out of room.
+    _name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     _duration = new QLabel(this);
     _duration->setObjectName(QStringLiteral("CallRowDuration"));
     _duration->setTextFormat(Qt::PlainText);
@@ -125,6 +127,7 @@ void CoreCallListTile::setCall(const CallPtr& call, const VoIPState& state) {
 }
 
 QString CoreCallListTile::nameText() const { return _name->fullText(); }
+QString CoreCallListTile::shownName() const { return _name->text(); }
 QString CoreCallListTile::statusText() const { return _status->isHidden() ? QString() : _status->text(); }
 QString CoreCallListTile::durationText() const { return _duration->text(); }
 bool CoreCallListTile::showsDuration() const { return !_duration->isHidden(); }

@@ -30,6 +30,8 @@ public:
 
     QColor backgroundColor() const { return _colour; }
     QString nameText() const;
+    // The name as drawn (cut to the room it got).
+    QString shownName() const;
     QString statusText() const;
     QString durationText() const;
     bool showsDuration() const;
