@@ -307,5 +307,25 @@
         <source>from</source>
         <translation>от</translation>
     </message>
+    <message>
+        <source>Calling</source>
+        <translation>Обаждане</translation>
+    </message>
+    <message>
+        <source>Incoming call</source>
+        <translation>Входящо обаждане</translation>
+    </message>
+    <message>
+        <source>calls waiting</source>
+        <translation>чакащи обаждания</translation>
+    </message>
+    <message>
+        <source>On hold</source>
+        <translation>Задържан</translation>
+    </message>
+    <message>
+        <source>Transfer</source>
+        <translation>Прехвърли</translation>
+    </message>
 </context>
 </TS>

@@ -307,5 +307,25 @@
         <source>from</source>
         <translation>od</translation>
     </message>
+    <message>
+        <source>Calling</source>
+        <translation>Dzwonienie</translation>
+    </message>
+    <message>
+        <source>Incoming call</source>
+        <translation>Połączenie przychodzące</translation>
+    </message>
+    <message>
+        <source>calls waiting</source>
+        <translation>oczekujące połączenia</translation>
+    </message>
+    <message>
+        <source>On hold</source>
+        <translation>Wstrzymane</translation>
+    </message>
+    <message>
+        <source>Transfer</source>
+        <translation>Przekaż</translation>
+    </message>
 </context>
 </TS>

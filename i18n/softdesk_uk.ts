@@ -307,5 +307,25 @@
         <source>from</source>
         <translation>від</translation>
     </message>
+    <message>
+        <source>Calling</source>
+        <translation>Виклик</translation>
+    </message>
+    <message>
+        <source>Incoming call</source>
+        <translation>Вхідний дзвінок</translation>
+    </message>
+    <message>
+        <source>calls waiting</source>
+        <translation>дзвінки в очікуванні</translation>
+    </message>
+    <message>
+        <source>On hold</source>
+        <translation>На утриманні</translation>
+    </message>
+    <message>
+        <source>Transfer</source>
+        <translation>Перевести</translation>
+    </message>
 </context>
 </TS>
