@@ -535,7 +535,7 @@ private slots:
                 Shell shell(demoUser(AppStatus::dnd), false);
                 Page page({shell.bloc.get()}, size);
                 QTRY_VERIFY(page.snack());
-                page.lostConnection->dialog() ? page.lostConnection->dialog()->close() : void();
+                if (page.lostConnection->dialog()) page.lostConnection->dialog()->close();
                 save(page, "dnd_notice");
             }
         }

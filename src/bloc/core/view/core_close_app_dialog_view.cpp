@@ -102,8 +102,8 @@ void CoreCloseAppDialogView::openDialog() {
     });
     _no->setObjectName(QStringLiteral("CoreCloseAppNo"));
     buttons->addStretch(1);
-    buttons->addWidget(_yes);
-    buttons->addWidget(_no);
+    buttons->addWidget(_yes, 0, Qt::AlignHCenter);
+    buttons->addWidget(_no, 0, Qt::AlignHCenter);
     buttons->addStretch(1);
     column->addLayout(buttons);
     followDisplay(card, [text = _text, buttons] {
