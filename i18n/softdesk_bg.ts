@@ -327,5 +327,85 @@
         <source>Transfer</source>
         <translation>Прехвърли</translation>
     </message>
+    <message>
+        <source>There is a newer version available for downloading</source>
+        <translation>Налична е нова версия за изтегляне</translation>
+    </message>
+    <message>
+        <source>by link</source>
+        <translation>от връзката</translation>
+    </message>
+    <message>
+        <source>The speakers or microphone are not detected or are not working</source>
+        <translation>Високоговорителите или микрофонът не са открити или не работят</translation>
+    </message>
+    <message>
+        <source>You are in Do Not Disturb mode</source>
+        <translation>Вие сте в режим „Не безпокойте“</translation>
+    </message>
+    <message>
+        <source>Disable</source>
+        <translation>Изключи</translation>
+    </message>
+    <message>
+        <source>Settings saved successfully</source>
+        <translation>Настройките са запазени успешно</translation>
+    </message>
+    <message>
+        <source>Oops! Something went wrong while saving the settings</source>
+        <translation>Опа! Нещо се обърка при запазването на настройките</translation>
+    </message>
+    <message>
+        <source>Failed to connect to the dialog, please try again</source>
+        <translation>Неуспешно свързване с разговора, опитайте отново</translation>
+    </message>
+    <message>
+        <source>Finish the call before starting to listen to a new one</source>
+        <translation>Приключете разговора, преди да започнете да слушате нов</translation>
+    </message>
+    <message>
+        <source>An error occurred while changing one of the audio devices</source>
+        <translation>Възникна грешка при смяната на едно от аудио устройствата</translation>
+    </message>
+    <message>
+        <source>We are trying to connect, please check your connection</source>
+        <translation>Опитваме се да се свържем, проверете връзката си</translation>
+    </message>
+    <message>
+        <source>New version available</source>
+        <translation>Налична е нова версия</translation>
+    </message>
+    <message>
+        <source>Update required!</source>
+        <translation>Необходима е актуализация!</translation>
+    </message>
+    <message>
+        <source>Update your application</source>
+        <translation>Актуализирайте приложението</translation>
+    </message>
+    <message>
+        <source>The application is outdated. Update it to the latest version to continue using it</source>
+        <translation>Приложението е остаряло. Актуализирайте го до последната версия, за да продължите да го използвате</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Актуализирай</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>По-късно</translation>
+    </message>
+    <message>
+        <source>Closing the application will finish all ongoing calls, and you will stop receiving new calls. Are you sure?</source>
+        <translation>Затварянето на приложението ще прекрати всички текущи разговори и няма да получавате нови. Сигурни ли сте?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Да</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Не</translation>
+    </message>
 </context>
 </TS>

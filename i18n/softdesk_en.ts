@@ -327,5 +327,85 @@
         <source>Transfer</source>
         <translation>Transfer</translation>
     </message>
+    <message>
+        <source>There is a newer version available for downloading</source>
+        <translation>There is a newer version available for downloading</translation>
+    </message>
+    <message>
+        <source>by link</source>
+        <translation>by link</translation>
+    </message>
+    <message>
+        <source>The speakers or microphone are not detected or are not working</source>
+        <translation>The speakers or microphone are not detected or are not working</translation>
+    </message>
+    <message>
+        <source>You are in Do Not Disturb mode</source>
+        <translation>You are in Do Not Disturb mode</translation>
+    </message>
+    <message>
+        <source>Disable</source>
+        <translation>Disable</translation>
+    </message>
+    <message>
+        <source>Settings saved successfully</source>
+        <translation>Settings saved successfully</translation>
+    </message>
+    <message>
+        <source>Oops! Something went wrong while saving the settings</source>
+        <translation>Oops! Something went wrong while saving the settings</translation>
+    </message>
+    <message>
+        <source>Failed to connect to the dialog, please try again</source>
+        <translation>Failed to connect to the dialog, please try again</translation>
+    </message>
+    <message>
+        <source>Finish the call before starting to listen to a new one</source>
+        <translation>Finish the call before starting to listen to a new one</translation>
+    </message>
+    <message>
+        <source>An error occurred while changing one of the audio devices</source>
+        <translation>An error occurred while changing one of the audio devices</translation>
+    </message>
+    <message>
+        <source>We are trying to connect, please check your connection</source>
+        <translation>We are trying to connect, please check your connection</translation>
+    </message>
+    <message>
+        <source>New version available</source>
+        <translation>New version available</translation>
+    </message>
+    <message>
+        <source>Update required!</source>
+        <translation>Update required!</translation>
+    </message>
+    <message>
+        <source>Update your application</source>
+        <translation>Update your application</translation>
+    </message>
+    <message>
+        <source>The application is outdated. Update it to the latest version to continue using it</source>
+        <translation>The application is outdated. Update it to the latest version to continue using it</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>Closing the application will finish all ongoing calls, and you will stop receiving new calls. Are you sure?</source>
+        <translation>Closing the application will finish all ongoing calls, and you will stop receiving new calls. Are you sure?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
 </context>
 </TS>

@@ -327,5 +327,85 @@
         <source>Transfer</source>
         <translation>Przekaż</translation>
     </message>
+    <message>
+        <source>There is a newer version available for downloading</source>
+        <translation>Dostępna jest nowsza wersja do pobrania</translation>
+    </message>
+    <message>
+        <source>by link</source>
+        <translation>pod linkiem</translation>
+    </message>
+    <message>
+        <source>The speakers or microphone are not detected or are not working</source>
+        <translation>Głośniki lub mikrofon nie zostały wykryte lub nie działają</translation>
+    </message>
+    <message>
+        <source>You are in Do Not Disturb mode</source>
+        <translation>Jesteś w trybie „Nie przeszkadzać”</translation>
+    </message>
+    <message>
+        <source>Disable</source>
+        <translation>Wyłącz</translation>
+    </message>
+    <message>
+        <source>Settings saved successfully</source>
+        <translation>Ustawienia zostały zapisane</translation>
+    </message>
+    <message>
+        <source>Oops! Something went wrong while saving the settings</source>
+        <translation>Ups! Coś poszło nie tak podczas zapisywania ustawień</translation>
+    </message>
+    <message>
+        <source>Failed to connect to the dialog, please try again</source>
+        <translation>Nie udało się połączyć z rozmową, spróbuj ponownie</translation>
+    </message>
+    <message>
+        <source>Finish the call before starting to listen to a new one</source>
+        <translation>Zakończ połączenie, zanim zaczniesz słuchać nowego</translation>
+    </message>
+    <message>
+        <source>An error occurred while changing one of the audio devices</source>
+        <translation>Wystąpił błąd podczas zmiany jednego z urządzeń audio</translation>
+    </message>
+    <message>
+        <source>We are trying to connect, please check your connection</source>
+        <translation>Próbujemy się połączyć, sprawdź swoje połączenie</translation>
+    </message>
+    <message>
+        <source>New version available</source>
+        <translation>Dostępna nowa wersja</translation>
+    </message>
+    <message>
+        <source>Update required!</source>
+        <translation>Wymagana aktualizacja!</translation>
+    </message>
+    <message>
+        <source>Update your application</source>
+        <translation>Zaktualizuj aplikację</translation>
+    </message>
+    <message>
+        <source>The application is outdated. Update it to the latest version to continue using it</source>
+        <translation>Aplikacja jest nieaktualna. Zaktualizuj ją do najnowszej wersji, aby dalej z niej korzystać</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Aktualizuj</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Później</translation>
+    </message>
+    <message>
+        <source>Closing the application will finish all ongoing calls, and you will stop receiving new calls. Are you sure?</source>
+        <translation>Zamknięcie aplikacji zakończy wszystkie trwające połączenia i przestaniesz odbierać nowe. Czy na pewno?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Tak</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nie</translation>
+    </message>
 </context>
 </TS>

@@ -327,5 +327,85 @@
         <source>Transfer</source>
         <translation>Перевести</translation>
     </message>
+    <message>
+        <source>There is a newer version available for downloading</source>
+        <translation>Доступна для загрузки новая версия</translation>
+    </message>
+    <message>
+        <source>by link</source>
+        <translation>по ссылке</translation>
+    </message>
+    <message>
+        <source>The speakers or microphone are not detected or are not working</source>
+        <translation>Динамики или микрофон не обнаружены или не работают</translation>
+    </message>
+    <message>
+        <source>You are in Do Not Disturb mode</source>
+        <translation>Вы в режиме «Не беспокоить»</translation>
+    </message>
+    <message>
+        <source>Disable</source>
+        <translation>Отключить</translation>
+    </message>
+    <message>
+        <source>Settings saved successfully</source>
+        <translation>Настройки успешно сохранены</translation>
+    </message>
+    <message>
+        <source>Oops! Something went wrong while saving the settings</source>
+        <translation>Ой! Что-то пошло не так при сохранении настроек</translation>
+    </message>
+    <message>
+        <source>Failed to connect to the dialog, please try again</source>
+        <translation>Не удалось подключиться к разговору, попробуйте ещё раз</translation>
+    </message>
+    <message>
+        <source>Finish the call before starting to listen to a new one</source>
+        <translation>Завершите звонок, прежде чем начать прослушивать новый</translation>
+    </message>
+    <message>
+        <source>An error occurred while changing one of the audio devices</source>
+        <translation>Произошла ошибка при смене одного из аудиоустройств</translation>
+    </message>
+    <message>
+        <source>We are trying to connect, please check your connection</source>
+        <translation>Пытаемся подключиться, проверьте ваше соединение</translation>
+    </message>
+    <message>
+        <source>New version available</source>
+        <translation>Доступна новая версия</translation>
+    </message>
+    <message>
+        <source>Update required!</source>
+        <translation>Требуется обновление!</translation>
+    </message>
+    <message>
+        <source>Update your application</source>
+        <translation>Обновите приложение</translation>
+    </message>
+    <message>
+        <source>The application is outdated. Update it to the latest version to continue using it</source>
+        <translation>Приложение устарело. Обновите его до последней версии, чтобы продолжить работу</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Обновить</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Позже</translation>
+    </message>
+    <message>
+        <source>Closing the application will finish all ongoing calls, and you will stop receiving new calls. Are you sure?</source>
+        <translation>Закрытие приложения завершит все текущие звонки, и вы перестанете получать новые. Вы уверены?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Да</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Нет</translation>
+    </message>
 </context>
 </TS>

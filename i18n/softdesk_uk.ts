@@ -327,5 +327,85 @@
         <source>Transfer</source>
         <translation>Перевести</translation>
     </message>
+    <message>
+        <source>There is a newer version available for downloading</source>
+        <translation>Доступна для завантаження нова версія</translation>
+    </message>
+    <message>
+        <source>by link</source>
+        <translation>за посиланням</translation>
+    </message>
+    <message>
+        <source>The speakers or microphone are not detected or are not working</source>
+        <translation>Динаміки або мікрофон не виявлено або вони не працюють</translation>
+    </message>
+    <message>
+        <source>You are in Do Not Disturb mode</source>
+        <translation>Ви в режимі «Не турбувати»</translation>
+    </message>
+    <message>
+        <source>Disable</source>
+        <translation>Вимкнути</translation>
+    </message>
+    <message>
+        <source>Settings saved successfully</source>
+        <translation>Налаштування успішно збережено</translation>
+    </message>
+    <message>
+        <source>Oops! Something went wrong while saving the settings</source>
+        <translation>Ой! Щось пішло не так під час збереження налаштувань</translation>
+    </message>
+    <message>
+        <source>Failed to connect to the dialog, please try again</source>
+        <translation>Не вдалося підключитися до розмови, спробуйте ще раз</translation>
+    </message>
+    <message>
+        <source>Finish the call before starting to listen to a new one</source>
+        <translation>Завершіть дзвінок, перш ніж почати прослуховувати новий</translation>
+    </message>
+    <message>
+        <source>An error occurred while changing one of the audio devices</source>
+        <translation>Сталася помилка під час зміни одного з аудіопристроїв</translation>
+    </message>
+    <message>
+        <source>We are trying to connect, please check your connection</source>
+        <translation>Намагаємося підключитися, перевірте ваше з'єднання</translation>
+    </message>
+    <message>
+        <source>New version available</source>
+        <translation>Доступна нова версія</translation>
+    </message>
+    <message>
+        <source>Update required!</source>
+        <translation>Потрібне оновлення!</translation>
+    </message>
+    <message>
+        <source>Update your application</source>
+        <translation>Оновіть застосунок</translation>
+    </message>
+    <message>
+        <source>The application is outdated. Update it to the latest version to continue using it</source>
+        <translation>Застосунок застарів. Оновіть його до останньої версії, щоб продовжити роботу</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Оновити</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Пізніше</translation>
+    </message>
+    <message>
+        <source>Closing the application will finish all ongoing calls, and you will stop receiving new calls. Are you sure?</source>
+        <translation>Закриття застосунку завершить усі поточні дзвінки, і ви перестанете отримувати нові. Ви впевнені?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Так</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Ні</translation>
+    </message>
 </context>
 </TS>

@@ -98,6 +98,8 @@ public:
     bool hasDndEndTimer() const { return _dndEndTimer.isActive(); }
 
     CoreEventsStream& coreEvents() { return _coreEvents; }
+    // The window the shell ends the application through.
+    CoreWindow* window() const { return _c.window; }
 
 protected:
     void removeListeners() override;
