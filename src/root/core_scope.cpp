@@ -135,11 +135,6 @@ CoreScope::CoreScope(RepositoryProviders* repositories, QObject* parent, CoreSco
             if (_core) _core->onWindowClose();
         });
     }
-    _quitGuard.setSingleShot(true);
-    connect(&_quitGuard, &QTimer::timeout, this,
-            [this] { _quitApplication("the calls did not end in time"); });
-    if (_core) connect(_core.get(), &BlocBase::stateChanged, this, [this] { _followCloseRequest(); });
-    if (_voip) connect(_voip.get(), &BlocBase::stateChanged, this, [this] { _followCloseRequest(); });
 
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, [this] { shutdown(); });
@@ -147,7 +142,6 @@ CoreScope::CoreScope(RepositoryProviders* repositories, QObject* parent, CoreSco
 
 CoreScope::~CoreScope() {
     log.d("CoreScope:destructor");
-    _quitGuard.stop();
     if (_navigator && _routeHistory) _navigator->removeObserver(_routeHistory);
     if (_routeHistory) _routeHistory->detach();
     // The shell's controller drives the engine: it goes first.
@@ -168,30 +162,9 @@ void CoreScope::observe(Navigator* navigator) {
 
 void CoreScope::shutdown(int timeoutMs) {
     log.d("CoreScope:shutdown");
-    _quitGuard.stop();
     if (_routeHistory) _routeHistory->detach();
     if (_core && !_core->isClosed()) startTask(_core->close(), QStringLiteral("CoreScope:shutdown core"));
     if (_voip && !_voip->isClosed()) _voip->shutdown(timeoutMs);
-}
-
-void CoreScope::_followCloseRequest() {
-    if (_quit || !_core || _core->isClosed() || !_core->state().confirmedCloseWindows) return;
-    const bool callsLeft = _voip && !_voip->isClosed() && !_voip->state().calls->isEmpty();
-    if (!callsLeft) {
-        _quitApplication("no call is left");
-    } else if (!_quitGuard.isActive()) {
-        _quitGuard.start(_options.quitGuard);
-    }
-}
-
-void CoreScope::_quitApplication(const char* why) {
-    if (_quit || !_options.window) return;
-    log.d(QStringLiteral("CoreScope:_quitApplication ") + QLatin1String(why));
-    _quit = true;
-    _quitGuard.stop();
-    _options.window->setPreventClose(false);
-    _options.window->terminate();
-    _options.window->close();
 }
 
 }  // namespace softdesk

@@ -34,9 +34,6 @@ struct CoreScopeOptions {
     std::function<QCoro::Task<bool>()> isOnline;
     std::function<bool()> isResumed;
     CoreTimings timings;
-    // After "Yes" in the close dialog the application ends within this time
-    // even when a call record never leaves the engine's state.
-    std::chrono::milliseconds quitGuard{5000};
 };
 
 class CoreScope : public QObject {
@@ -63,13 +60,7 @@ public:
     // `timeoutMs`. Runs on aboutToQuit.
     void shutdown(int timeoutMs = 3000);
 
-    // True once the application was told to end after a confirmed close.
-    bool hasQuit() const { return _quit; }
-
 private:
-    void _followCloseRequest();
-    void _quitApplication(const char* why);
-
     CoreScopeOptions _options;
     std::unique_ptr<GeneralPlayer> _player;
     std::unique_ptr<AppCallDesktop> _desktop;
@@ -81,8 +72,6 @@ private:
     std::unique_ptr<CoreBloc> _core;
     std::shared_ptr<CoreRouteHistory> _routeHistory;
     QPointer<Navigator> _navigator;
-    QTimer _quitGuard;
-    bool _quit = false;
 };
 
 }  // namespace softdesk

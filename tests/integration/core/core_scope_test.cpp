@@ -7,6 +7,7 @@
 #include "app/notifications/notification_taskbar.h"
 #include "app/notifications/notifications_manager.h"
 #include "bloc/core/core_bloc.h"
+#include "bloc/core/view/core_close_app_dialog_view.h"
 #include "bloc/voip/voip_bloc.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
@@ -22,6 +23,7 @@
 #include "support/pulse_fixture.h"
 #include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
+#include "ui/buttons/custom_button.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -129,7 +131,6 @@ struct ScopeRig {
         o.notifications = &notifications;
         o.isOnline = [online]() -> QCoro::Task<bool> { co_return online; };
         o.isResumed = [] { return true; };
-        o.quitGuard = std::chrono::milliseconds(5000);
         return std::make_unique<CoreScope>(registry.get(), nullptr, o);
     }
 };
@@ -248,11 +249,12 @@ private slots:
         QVERIFY(scope->coreBloc());
         QCOMPARE(scope->coreBloc()->state().appStatus, AppStatus::online);
         QCOMPARE(scope->coreBloc()->state().username, QString("Unknown"));
-        // The scope's close path runs without an engine.
+        // The close path runs without an engine.
+        CoreCloseAppDialogView watcher(CorePageContext{scope->coreBloc(), nullptr, nullptr, nullptr});
         scope->coreBloc()->add(CloseAppEvent{});
         QTRY_VERIFY(scope->coreBloc()->state().closeWindows);
         scope->coreBloc()->add(ConfirmCloseAppEvent{});
-        QTRY_VERIFY(scope->hasQuit());
+        QTRY_VERIFY(watcher.hasEnded());
         QCOMPARE(rig.window.journal.mid(rig.window.journal.size() - 3),
                  (QStringList{"release", "terminate", "close"}));
         // Nobody to ask the messenger figures for.
@@ -303,8 +305,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Ended), 1, 4000);
     }
 
-    // "Yes" with two talking calls: both far ends get their BYE, and the
-    // window is told to end once no call is left, well within the guard.
+    // "Yes" in the close dialog with two talking calls: both far ends get
+    // their BYE, and the window is told to end once no call is left, well
+    // within the guard.
     void confirmedCloseEndsBothCallsThenQuits() {
         Settings waiting = Settings::defaultState();
         waiting.voIPSettings.declineInbound = false;  // a second call may ring during the first
@@ -315,6 +318,9 @@ private slots:
         auto scope = rig.open();
         VoIPBloc* voip = scope->voipBloc();
         CoreBloc* core = scope->coreBloc();
+        CoreCloseAppDialogView watcher(CorePageContext{core, voip, nullptr, nullptr});
+        watcher.resize(600, 800);
+        watcher.show();
         QTRY_COMPARE_WITH_TIMEOUT(voip->state().kamailioRegistrationStatus,
                                   KamailioRegistrationStatus::registered, 8000);
         QCOMPARE(rig.window.journal.first(), QString("prevent"));
@@ -330,19 +336,19 @@ private slots:
         // The close button asks first; nothing ends yet.
         core->onWindowClose();
         QTRY_VERIFY(core->state().closeWindows);
+        QTRY_VERIFY(watcher.yesButton());
         QVERIFY(!core->state().confirmedCloseWindows);
-        QVERIFY(!scope->hasQuit());
+        QVERIFY(!watcher.hasEnded());
 
         QElapsedTimer clock;
         clock.start();
-        voip->add(EndAllCallsVoIPEvent{});
-        core->add(ConfirmCloseAppEvent{});
+        watcher.yesButton()->click();
         QTRY_VERIFY(core->state().confirmedCloseWindows);
         QTRY_COMPARE_WITH_TIMEOUT(first.count(CallStateKind::Ended), 1, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(second.count(CallStateKind::Ended), 1, 5000);
         QCOMPARE(first.listener.last(CallStateKind::Ended)->originator, QString("remote"));
         QCOMPARE(second.listener.last(CallStateKind::Ended)->originator, QString("remote"));
-        QTRY_VERIFY_WITH_TIMEOUT(scope->hasQuit(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(watcher.hasEnded(), 5000);
         QVERIFY(voip->state().calls->isEmpty());
         QVERIFY2(clock.elapsed() < 5000, "the application ended only by the guard");
         QCOMPARE(rig.window.journal.mid(rig.window.journal.size() - 3),
@@ -351,7 +357,8 @@ private slots:
     }
 
     // A call record that never leaves the state does not keep the
-    // application alive: the guard ends it (shortened here).
+    // application alive after a confirmed close: the guard ends it
+    // (shortened here).
     void confirmedCloseQuitsByTheGuard() {
         ScopeRig rig(shellUser(), true);
         test::FarEnd far("102");
@@ -361,9 +368,10 @@ private slots:
         o.notifications = &rig.notifications;
         o.isOnline = []() -> QCoro::Task<bool> { co_return false; };
         o.isResumed = [] { return true; };
-        o.quitGuard = std::chrono::milliseconds(300);
         CoreScope scope(rig.registry.get(), nullptr, o);
         VoIPBloc* voip = scope.voipBloc();
+        CoreCloseAppDialogView watcher(CorePageContext{scope.coreBloc(), voip, nullptr, nullptr});
+        watcher.setGuardInterval(300);
         QTRY_COMPARE_WITH_TIMEOUT(voip->state().kamailioRegistrationStatus,
                                   KamailioRegistrationStatus::registered, 8000);
         far.dial("101");
@@ -371,8 +379,8 @@ private slots:
         // No EndAllCalls: the ringing call stays in the state.
         scope.coreBloc()->add(ConfirmCloseAppEvent{});
         QTRY_VERIFY(scope.coreBloc()->state().confirmedCloseWindows);
-        QVERIFY(!scope.hasQuit());
-        QTRY_VERIFY_WITH_TIMEOUT(scope.hasQuit(), 3000);
+        QVERIFY(!watcher.hasEnded());
+        QTRY_VERIFY_WITH_TIMEOUT(watcher.hasEnded(), 3000);
         QCOMPARE(voip->state().calls->size(), 1);
         QCOMPARE(rig.window.journal.mid(rig.window.journal.size() - 3),
                  (QStringList{"release", "terminate", "close"}));

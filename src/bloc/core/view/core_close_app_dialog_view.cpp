@@ -50,7 +50,12 @@ void CoreCloseAppDialogView::rebuild() {
 
 void CoreCloseAppDialogView::endWhenNoCall() {
     if (_ended || !_context.core->state().confirmedCloseWindows) return;
-    if (_context.voip && !_context.voip->state().calls->isEmpty()) return;
+    if (_context.voip && !_context.voip->state().calls->isEmpty()) {
+        // A call record that never leaves the state must not keep the
+        // application alive after the user said "Yes".
+        if (!_guard.isActive()) _guard.start();
+        return;
+    }
     endApplication();
 }
 
