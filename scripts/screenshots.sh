@@ -6,8 +6,8 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$here/build}"
-out="${2:-$build/screenshots}"
+build="$(realpath -m "${1:-$here/build}")"
+out="$(realpath -m "${2:-$build/screenshots}")"
 
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja
