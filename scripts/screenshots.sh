@@ -12,7 +12,7 @@ out="${2:-$build/screenshots}"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja
 fi
-cmake --build "$build" --target ui_pages ui_login
+cmake --build "$build" --target ui_pages ui_login core_header_test
 mkdir -p "$out"
 QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" \
   "$build/tests/ui/ui_pages" screenshots
@@ -20,4 +20,9 @@ QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" \
 # service on the demo ports, in a private network namespace (as its test).
 QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$build" \
   "$here/testing/netns-run" "$build/tests/integration/ui_login" screenshots
+# The shell's header, menu and navigation over the real controllers, with
+# Kamailio and the local service, likewise in a private namespace.
+"$here/testing/make-test-certs.sh" "$build/testing/certs" >/dev/null
+QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$build" SOFTDESK_SOURCE_DIR="$here" \
+  "$here/testing/netns-run" "$build/tests/integration/core_header_test" screenshots
 ls -1 "$out"/*.png

@@ -173,6 +173,11 @@ void CoreTopMenuRow::setDotColor(std::optional<QColor> color) {
     }
 }
 
+void CoreTopMenuRow::mousePressEvent(QMouseEvent* event) {
+    // Taken here, so the release comes back to this row.
+    if (_kind == Kind::entry) event->accept();
+}
+
 void CoreTopMenuRow::mouseReleaseEvent(QMouseEvent* event) {
     if (_kind == Kind::entry && rect().contains(event->position().toPoint())) emit chosen();
     QWidget::mouseReleaseEvent(event);
