@@ -407,5 +407,45 @@
         <source>No</source>
         <translation>Не</translation>
     </message>
+    <message>
+        <source>Messengers</source>
+        <translation>Месинджъри</translation>
+    </message>
+    <message>
+        <source>Call History</source>
+        <translation>История на обажданията</translation>
+    </message>
+    <message>
+        <source>Dialer</source>
+        <translation>Набиране</translation>
+    </message>
+    <message>
+        <source>Clients on site</source>
+        <translation>Клиенти на сайта</translation>
+    </message>
+    <message>
+        <source>Contact book</source>
+        <translation>Контакти</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Support</source>
+        <translation>Поддръжка</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Относно</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation>Изход</translation>
+    </message>
+    <message>
+        <source>Debug</source>
+        <translation>Отстраняване на грешки</translation>
+    </message>
 </context>
 </TS>

@@ -407,5 +407,45 @@
         <source>No</source>
         <translation>No</translation>
     </message>
+    <message>
+        <source>Messengers</source>
+        <translation>Messengers</translation>
+    </message>
+    <message>
+        <source>Call History</source>
+        <translation>Call History</translation>
+    </message>
+    <message>
+        <source>Dialer</source>
+        <translation>Dialer</translation>
+    </message>
+    <message>
+        <source>Clients on site</source>
+        <translation>Clients on site</translation>
+    </message>
+    <message>
+        <source>Contact book</source>
+        <translation>Contact book</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Support</source>
+        <translation>Support</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation>Logout</translation>
+    </message>
+    <message>
+        <source>Debug</source>
+        <translation>Debug</translation>
+    </message>
 </context>
 </TS>

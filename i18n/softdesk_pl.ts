@@ -407,5 +407,45 @@
         <source>No</source>
         <translation>Nie</translation>
     </message>
+    <message>
+        <source>Messengers</source>
+        <translation>Komunikatory</translation>
+    </message>
+    <message>
+        <source>Call History</source>
+        <translation>Historia połączeń</translation>
+    </message>
+    <message>
+        <source>Dialer</source>
+        <translation>Wybieranie</translation>
+    </message>
+    <message>
+        <source>Clients on site</source>
+        <translation>Klienci na stronie</translation>
+    </message>
+    <message>
+        <source>Contact book</source>
+        <translation>Kontakty</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Ustawienia</translation>
+    </message>
+    <message>
+        <source>Support</source>
+        <translation>Wsparcie</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>O programie</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation>Wyloguj</translation>
+    </message>
+    <message>
+        <source>Debug</source>
+        <translation>Debugowanie</translation>
+    </message>
 </context>
 </TS>

@@ -407,5 +407,45 @@
         <source>No</source>
         <translation>Нет</translation>
     </message>
+    <message>
+        <source>Messengers</source>
+        <translation>Мессенджеры</translation>
+    </message>
+    <message>
+        <source>Call History</source>
+        <translation>История звонков</translation>
+    </message>
+    <message>
+        <source>Dialer</source>
+        <translation>Набор номера</translation>
+    </message>
+    <message>
+        <source>Clients on site</source>
+        <translation>Клиенты на сайте</translation>
+    </message>
+    <message>
+        <source>Contact book</source>
+        <translation>Контакты</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Support</source>
+        <translation>Поддержка</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>О программе</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation>Выйти</translation>
+    </message>
+    <message>
+        <source>Debug</source>
+        <translation>Отладка</translation>
+    </message>
 </context>
 </TS>

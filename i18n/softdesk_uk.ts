@@ -407,5 +407,45 @@
         <source>No</source>
         <translation>Ні</translation>
     </message>
+    <message>
+        <source>Messengers</source>
+        <translation>Месенджери</translation>
+    </message>
+    <message>
+        <source>Call History</source>
+        <translation>Історія дзвінків</translation>
+    </message>
+    <message>
+        <source>Dialer</source>
+        <translation>Набір номера</translation>
+    </message>
+    <message>
+        <source>Clients on site</source>
+        <translation>Клієнти на сайті</translation>
+    </message>
+    <message>
+        <source>Contact book</source>
+        <translation>Контакти</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Налаштування</translation>
+    </message>
+    <message>
+        <source>Support</source>
+        <translation>Підтримка</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Про програму</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation>Вийти</translation>
+    </message>
+    <message>
+        <source>Debug</source>
+        <translation>Налагодження</translation>
+    </message>
 </context>
 </TS>

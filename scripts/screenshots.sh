@@ -12,7 +12,7 @@ out="$(realpath -m "${2:-$build/screenshots}")"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja
 fi
-cmake --build "$build" --target ui_pages ui_login core_call_bars_test core_banners_test
+cmake --build "$build" --target ui_pages ui_login core_call_bars_test core_banners_test core_header_test
 mkdir -p "$out"
 QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" \
   "$build/tests/ui/ui_pages" screenshots
@@ -20,6 +20,8 @@ QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" \
 # service on the demo ports, in a private network namespace (as its test).
 QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$build" \
   "$here/testing/netns-run" "$build/tests/integration/ui_login" screenshots
+# The shell tests below start Kamailio, which needs the test certificates.
+"$here/testing/make-test-certs.sh" "$build/testing/certs" >/dev/null
 # The shell's call bars with real calls through Kamailio (as their test).
 (cd "$build/tests/integration" && QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" \
   SOFTDESK_BINARY_DIR="$build" SOFTDESK_SOURCE_DIR="$here" \
@@ -28,4 +30,8 @@ QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$
 # ports and Kamailio (for the call engine), in a private network namespace.
 QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$build" \
   "$here/testing/netns-run" "$build/tests/integration/core_banners_test" screenshots
+# The shell's header, menu and navigation over the real controllers, with
+# Kamailio and the local service, likewise in a private namespace.
+QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$build" SOFTDESK_SOURCE_DIR="$here" \
+  "$here/testing/netns-run" "$build/tests/integration/core_header_test" screenshots
 ls -1 "$out"/*.png

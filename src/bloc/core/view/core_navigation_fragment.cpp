@@ -1,10 +1,47 @@
 #include "bloc/core/view/core_navigation_fragment.h"
 
+#include "base/app_logs.h"
+#include "bloc/core/core_bloc.h"
+#include "ui/widgets/standard_pages.h"
+
+#include <QVBoxLayout>
+
 namespace softdesk {
 
 CoreNavigationFragment::CoreNavigationFragment(CorePageContext context, QWidget* parent)
     : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("CoreNavigationFragment"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (_context.core) connect(_context.core, &BlocBase::stateChanged, this, [this] { onState(); });
+    onState();
+}
+
+CoreNavigationFragment::~CoreNavigationFragment() {
+    if (_context.core) _context.core->disconnect(this);
+}
+
+void CoreNavigationFragment::onState() {
+    const int index = _context.core ? _context.core->state().navigationIndex : 2;
+    if (index == _shownIndex && _page) return;
+    log.d("CoreNavigationFragment:onState " + QString::number(index));
+    if (_page) delete _page.data();
+    _shownIndex = index;
+    _page = pageFor(index);
+    layout()->addWidget(_page);
+}
+
+// The one place where each navigation page is plugged in.
+QWidget* CoreNavigationFragment::pageFor(int navigationIndex) {
+    switch (navigationIndex) {
+    case 0: return new ComingSoon(this);  // the messenger dialog list
+    case 1: return new ComingSoon(this);  // the call history
+    case 2: return new ComingSoon(this);  // the dial pad, over the page's own dialer controller
+    case 3: return new ComingSoon(this);  // the web-site visitors on line
+    case 4: return new ComingSoon(this);  // the contact book in its main-page mode
+    default: return new ComingSoon(this);
+    }
 }
 
 }  // namespace softdesk
