@@ -142,12 +142,8 @@ CoreScope::CoreScope(RepositoryProviders* repositories, QObject* parent, CoreSco
 
 CoreScope::~CoreScope() {
     log.d("CoreScope:destructor");
-    if (_navigator && _routeHistory) _navigator->removeObserver(_routeHistory);
-    if (_routeHistory) _routeHistory->detach();
-    // The shell's controller drives the engine: it goes first.
-    if (_core && !_core->isClosed()) startTask(_core->close(), QStringLiteral("CoreScope:close core"));
+    close();
     _core.reset();
-    if (_voip && !_voip->isClosed()) startTask(_voip->close(), QStringLiteral("CoreScope:close"));
     _voip.reset();
 }
 
@@ -158,6 +154,15 @@ void CoreScope::observe(Navigator* navigator) {
     _navigator = navigator;
     _routeHistory = std::make_shared<CoreRouteHistory>(_core.get());
     navigator->addObserver(_routeHistory);
+}
+
+void CoreScope::close() {
+    log.d("CoreScope:close");
+    if (_navigator && _routeHistory) _navigator->removeObserver(_routeHistory);
+    if (_routeHistory) _routeHistory->detach();
+    // The shell's controller drives the engine: it goes first.
+    if (_core && !_core->isClosed()) startTask(_core->close(), QStringLiteral("CoreScope:close core"));
+    if (_voip && !_voip->isClosed()) startTask(_voip->close(), QStringLiteral("CoreScope:close"));
 }
 
 void CoreScope::shutdown(int timeoutMs) {

@@ -55,6 +55,11 @@ public:
     // Hands the navigator's route history to the shell from now on.
     void observe(Navigator* navigator);
 
+    // The end of the session: both controllers close now (the agent
+    // unregisters), the objects stay until the shell page that reads them
+    // is gone.
+    void close();
+
     // The end of the process: the shell's controller closes, live calls get
     // their BYE and the account is unregistered, waiting at most
     // `timeoutMs`. Runs on aboutToQuit.

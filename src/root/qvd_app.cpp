@@ -28,8 +28,10 @@ QvdApp::QvdApp(RepositoryProviders* repositories, QWidget* parent)
 
     _loginDelay.setSingleShot(true);
     _loginDelay.setInterval(1000);
-    connect(&_loginDelay, &QTimer::timeout, this,
-            [this] { _navigator->pushNamedAndRemoveAll("/login", QVariant::fromValue(_pendingLogin)); });
+    connect(&_loginDelay, &QTimer::timeout, this, [this] {
+        _navigator->pushNamedAndRemoveAll("/login", QVariant::fromValue(_pendingLogin));
+        releaseRetiredScope();
+    });
 
     if (_repositories && _repositories->has<AuthenticationRepository>()) {
         _authenticationBloc =
@@ -39,7 +41,17 @@ QvdApp::QvdApp(RepositoryProviders* repositories, QWidget* parent)
     }
 }
 
-QvdApp::~QvdApp() = default;  // the call engine closes first
+QvdApp::~QvdApp() {
+    // The pages go first: the shell page reads the controllers of the scopes.
+    delete _navigator;
+    _navigator = nullptr;
+}
+
+void QvdApp::releaseRetiredScope() {
+    // The replaced pages are deleted later, in the order they were dropped;
+    // the scope is queued after them.
+    if (_retiredScope) _retiredScope.release()->deleteLater();
+}
 
 LoginRoutesArguments QvdApp::loginArgumentsFor(AuthenticationStatus status) {
     switch (status) {
@@ -68,6 +80,7 @@ void QvdApp::onAuthenticationStatus(AuthenticationStatus status) {
             _coreScope->observe(_navigator);
         }
         _navigator->pushNamedAndRemoveAll("/core");
+        releaseRetiredScope();
         return;
     case AuthenticationStatus::unauthenticated:
     case AuthenticationStatus::conflictUnauthenticated:
@@ -75,7 +88,16 @@ void QvdApp::onAuthenticationStatus(AuthenticationStatus status) {
         // The session is over: the engine unregisters now, not when the
         // login page replaces the shell, and the window's close button
         // closes again.
-        _coreScope.reset();
+        if (_coreScope) {
+            _coreScope->close();
+            if (_retiredScope) _retiredScope.release()->deleteLater();
+            _retiredScope = std::move(_coreScope);
+            // The shell stays in view until the login page comes, but takes
+            // no input for controllers that have closed.
+            if (QWidget* page = _navigator->currentWidget();
+                page && _navigator->currentRouteName() == "/core")
+                page->setEnabled(false);
+        }
         appWindowManager().setPreventClose(false);
         _pendingLogin = loginArgumentsFor(status);
         _loginDelay.start();

@@ -49,6 +49,10 @@ private:
     LoginRoutesArguments _pendingLogin;
     std::unique_ptr<AuthenticationBloc> _authenticationBloc;
     std::unique_ptr<CoreScope> _coreScope;
+    // The scope of a session that ended, closed, kept until the shell page
+    // that reads its controllers has been replaced.
+    std::unique_ptr<CoreScope> _retiredScope;
+    void releaseRetiredScope();
 };
 
 }  // namespace softdesk
