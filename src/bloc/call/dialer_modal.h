@@ -1,0 +1,11 @@
+#pragma once
+
+class QWidget;
+
+namespace softdesk {
+
+// The dial pad as a sheet over `context` (the call screen or one of its
+// sheets), dialling through the engine of the shell that `opener` stands in.
+void dialerModal(QWidget* context, QWidget* opener);
+
+}  // namespace softdesk
