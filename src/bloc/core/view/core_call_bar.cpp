@@ -1,5 +1,7 @@
 #include "bloc/core/view/core_call_bar.h"
 
+#include "bloc/call/call_view.h"
+
 #include "app/translations/app_translations.h"
 #include "base/app_logs.h"
 #include "bloc/voip/voip_bloc.h"
@@ -34,11 +36,7 @@ bool isOwnPageOnTop(QWidget* widget) {
 
 void pushCallView(QWidget* context, const std::optional<QString>& number) {
     log.d("call_bars:pushCallView");
-    Navigator* navigator = Navigator::of(context);
-    if (!navigator) return;
-    // The call screen comes with a later change; its route name is already
-    // the one the shell watches for.
-    navigator->push(QStringLiteral("CallView"), new ComingSoon(), number ? QVariant(*number) : QVariant());
+    CallView::route(context, number);
 }
 
 void paintBackground(QWidget* widget, const QColor& colour) {

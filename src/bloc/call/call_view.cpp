@@ -1,0 +1,557 @@
+#include "bloc/call/call_view.h"
+
+#include "base/app_logs.h"
+#include "bloc/call/create_contact_modal.h"
+#include "bloc/call/dialer_modal.h"
+#include "bloc/call/edit_contact_modal.h"
+#include "bloc/call/new_call_modal.h"
+#include "bloc/call/transfer_call_modal.h"
+#include "bloc/core/core_bloc.h"
+#include "bloc/core/view/core_call_bars_view.h"
+#include "bloc/core/view/core_page.h"
+#include "bloc/voip/voip_bloc.h"
+#include "repositories/telephony_data_store_repository.h"
+#include "services/helpers/str_helper.h"
+#include "services/helpers/transformer_helper.h"
+#include "ui/elements/elided_label.h"
+#include "ui/navigation/navigator.h"
+#include "ui/notifications/snack_bar.h"
+#include "ui/painting/gradients.h"
+#include "ui/painting/icons.h"
+#include "ui/painting/styles.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSvgRenderer>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace softdesk {
+
+namespace {
+
+const QColor kDeclinedCard = QColor::fromRgba(0xE5EB5757);
+const QColor kCard = QColor::fromRgba(0x66000000);
+const QColor kDarkIcon = QColor::fromRgba(0xFF1D221D);
+const QColor kRedIcon = QColor::fromRgba(0xFFB3261E);
+
+QLabel* whiteLabel(double px, int weight, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(styles::font("Roboto", px, weight));
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(p);
+    return label;
+}
+
+bool settingUp(ExtendedCallStatuses s) {
+    return s == ExtendedCallStatuses::init || s == ExtendedCallStatuses::connecting;
+}
+
+QString digitsOf(const QString& number) { return TransformerHelper::clearedPhoneNumber(number); }
+
+// A small round icon button of the action row.
+PhoneButton* actionIcon(const QString& icon, const QColor& colour, const QString& tooltip,
+                        std::function<void()> onPressed) {
+    auto* b = new PhoneButton(std::move(onPressed), icon, colour, Qt::transparent, 24, 4, 32, 32);
+    b->setToolTip(tooltip);
+    return b;
+}
+
+}  // namespace
+
+// ---- SmsNumber
+
+SmsNumber::SmsNumber(std::function<void()> onPressed, QColor backgroundColor, double padding, double width,
+                     double height, QWidget* parent)
+    : QAbstractButton(parent), _background(backgroundColor), _padding(padding), _w(width), _h(height) {
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+    connect(this, &QAbstractButton::clicked, this, [onPressed = std::move(onPressed)] {
+        if (onPressed) onPressed();
+    });
+}
+
+void SmsNumber::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(_background);
+    p.drawEllipse(rect());
+    QSvgRenderer svg(assetResource("assets/images/smsIcon.svg"));
+    const double side = std::min(35.0, double(width()) - 2 * _padding);
+    svg.render(&p, QRectF((width() - side) / 2, (height() - side) / 2, side, side));
+}
+
+// ---- CallView
+
+CallView::CallView(CorePageContext context, QWidget* opener, std::optional<QString> number, QWidget* parent)
+    : QWidget(parent), _context(context), _opener(opener), _number(std::move(number)) {
+    setObjectName("CallView");
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    _topBar = new QWidget(this);
+    auto* top = new QHBoxLayout(_topBar);
+    top->setContentsMargins(0, 0, 0, 0);
+    _back = new QToolButton(_topBar);
+    _back->setObjectName("callViewBack");
+    _back->setAutoRaise(true);
+    _back->setIcon(kitIcon("arrow_back", Qt::white, 24));
+    _back->setFixedSize(40, 60);
+    connect(_back, &QToolButton::clicked, this, [this] { _back_(); });
+    top->addWidget(_back);
+    top->addStretch();
+    root->addWidget(_topBar);
+
+    _strip = new CoreWaitingCallListCallBarView(_context, this);
+    _strip->setShowCallBar(false);
+    root->addWidget(_strip);
+
+    _scroll = new QScrollArea(this);
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->viewport()->setAutoFillBackground(false);
+    auto* bodyWidget = new QWidget();
+    bodyWidget->setAutoFillBackground(false);
+    auto* body = new QVBoxLayout(bodyWidget);
+    body->setContentsMargins(0, 10, 0, 10);
+    body->setSpacing(12);
+    auto* column = new QWidget(bodyWidget);
+    column->setFixedWidth(qRound(styles::getDialerWidth()));
+    auto* col = new QVBoxLayout(column);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(4);
+
+    // Client information.
+    auto* nameRow = new QHBoxLayout();
+    nameRow->addStretch();
+    _name = new ElidedLabel({}, column);
+    _name->setTextFormat(Qt::PlainText);
+    _name->setFont(styles::font("Roboto", 18));
+    {
+        QPalette p = _name->palette();
+        p.setColor(QPalette::WindowText, Qt::white);
+        _name->setPalette(p);
+    }
+    nameRow->addWidget(_name);
+    _copy = new QToolButton(column);
+    _copy->setObjectName("callViewCopy");
+    _copy->setAutoRaise(true);
+    _copy->setIcon(QIcon(QPixmap::fromImage(
+        SvgPicture("assets/images/popup_menu_icons/copy.svg", 16, 16, PictureFit::contain, Qt::white)
+            .render(QSize(32, 32)))));
+    _copy->setIconSize(QSize(16, 16));
+    connect(_copy, &QToolButton::clicked, this, [this] { _copyNumber(); });
+    nameRow->addWidget(_copy);
+    nameRow->addStretch();
+    col->addLayout(nameRow);
+    _organisations = whiteLabel(14, 300, column);
+    col->addWidget(_organisations);
+    _status = whiteLabel(16, 400, column);
+    col->addWidget(_status);
+    _timer = whiteLabel(styles::getFontSizeMedium(), 400, column);
+    col->addWidget(_timer);
+
+    // Caller card.
+    _card = new QWidget(column);
+    _card->setObjectName("callViewCard");
+    _card->setAttribute(Qt::WA_StyledBackground, true);
+    auto* cardRow = new QHBoxLayout(_card);
+    cardRow->setContentsMargins(12, 10, 12, 10);
+    auto* lines = new QVBoxLayout();
+    _hostLine = whiteLabel(styles::getFontSizeLarge(), 400, _card);
+    _hostLine->setWordWrap(true);
+    _hostLine->setMaximumHeight(_hostLine->fontMetrics().lineSpacing() * 2 + 2);
+    _fromLine = whiteLabel(styles::getFontSizeLarge(), 400, _card);
+    _toLine = whiteLabel(styles::getFontSizeLarge(), 400, _card);
+    lines->addWidget(_hostLine);
+    lines->addWidget(_fromLine);
+    lines->addWidget(_toLine);
+    cardRow->addStretch();
+    cardRow->addLayout(lines);
+    cardRow->addStretch();
+    _cardIcon = new QLabel(_card);
+    cardRow->addWidget(_cardIcon);
+    cardRow->addStretch();
+    col->addSpacing(8);
+    col->addWidget(_card);
+
+    // Call controls.
+    _controls = new QWidget(column);
+    auto* controls = new QHBoxLayout(_controls);
+    controls->setContentsMargins(0, 12, 0, 0);
+    auto labelled = [&](PhoneButton* button, QLabel* label) {
+        auto* cell = new QVBoxLayout();
+        cell->addWidget(button, 0, Qt::AlignHCenter);
+        cell->addWidget(label, 0, Qt::AlignHCenter);
+        controls->addLayout(cell);
+    };
+    _createContact = new CreateContactButton([this] { _onCreateContact(); }, _controls);
+    _createContactLabel = whiteLabel(styles::getFontSizeSmall(), 400, _controls);
+    labelled(_createContact, _createContactLabel);
+    _newCall = new NewCallButton([this] { newCallModal(_opener ? _opener.data() : this, this); }, _controls);
+    auto* newCallLabel = whiteLabel(styles::getFontSizeSmall(), 400, _controls);
+    newCallLabel->setText(tr("New \ncall"));
+    labelled(_newCall, newCallLabel);
+    _dialpad =
+        new DialpadButton([this] { dialerModal(this, _opener ? _opener.data() : this); }, 58, _controls);
+    auto* dialLabel = whiteLabel(styles::getFontSizeSmall(), 400, _controls);
+    dialLabel->setText(tr("Dialer call"));
+    labelled(_dialpad, dialLabel);
+    col->addWidget(_controls);
+
+    body->addWidget(column, 0, Qt::AlignHCenter);
+
+    // Caller information: the title and the CRM panel's slot.
+    auto* scout = new QWidget(bodyWidget);
+    scout->setObjectName("callViewScout");
+    scout->setAttribute(Qt::WA_StyledBackground, true);
+    scout->setStyleSheet(
+        "#callViewScout { background: white; border-top-left-radius: 20px; "
+        "border-top-right-radius: 20px; }");
+    scout->setMinimumHeight(300);
+    auto* scoutLayout = new QVBoxLayout(scout);
+    scoutLayout->setContentsMargins(16, 16, 16, 16);
+    auto* scoutTitle = new QLabel(tr("Scout"), scout);
+    scoutTitle->setTextFormat(Qt::PlainText);
+    scoutTitle->setFont(styles::font("Roboto", 18, 600));
+    scoutLayout->addWidget(scoutTitle);
+    _crmSlot = new QWidget(scout);
+    _crmSlot->setObjectName("callViewCrmSlot");
+    scoutLayout->addWidget(_crmSlot);
+    scoutLayout->addStretch();
+    body->addWidget(scout);
+    _scroll->setWidget(bodyWidget);
+    root->addWidget(_scroll, 1);
+    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) { _onScroll(v); });
+
+    _actions = new QWidget(this);
+    _actions->setObjectName("callViewActions");
+    _actionsLayout = new QHBoxLayout(_actions);
+    _actionsLayout->setContentsMargins(8, 8, 8, 8);
+    _actions->setFixedHeight(60);
+    root->addWidget(_actions);
+
+    if (_context.voip) connect(_context.voip, &BlocBase::stateChanged, this, [this] { _onState(); });
+    if (_context.core) connect(_context.core, &BlocBase::stateChanged, this, [this] { _onCoreState(); });
+    _onState();
+    _onCoreState();
+    // The opener's number serves the first frame only.
+    QTimer::singleShot(0, this, [this] { _number.reset(); });
+}
+
+CallView::~CallView() {
+    if (_context.voip) _context.voip->disconnect(this);
+    if (_context.core) _context.core->disconnect(this);
+}
+
+std::optional<CorePageContext> CallView::contextOf(QWidget* widget) {
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* view = qobject_cast<CallView*>(w)) return view->context();
+        if (auto* page = qobject_cast<CorePage*>(w)) return page->context();
+    }
+    if (Navigator* navigator = Navigator::of(widget)) {
+        for (const Route& r : navigator->history())
+            if (auto* page = qobject_cast<CorePage*>(r.page.data())) return page->context();
+    }
+    return std::nullopt;
+}
+
+void CallView::route(QWidget* opener, const std::optional<QString>& number) {
+    log.d("CallView:route");
+    Navigator* navigator = Navigator::of(opener);
+    if (!navigator) return;
+    const CorePageContext context = contextOf(opener).value_or(CorePageContext{});
+    navigator->push(QStringLiteral("CallView"), new CallView(context, opener, number),
+                    number ? QVariant(*number) : QVariant());
+}
+
+QString CallView::_activeId() const {
+    if (!_context.voip) return {};
+    const CallPtr& call = _context.voip->state().activeCall;
+    return call ? call->id : QString();
+}
+
+void CallView::_onState() {
+    const VoIPState empty;
+    const VoIPState& state = _context.voip ? _context.voip->state() : empty;
+    const CallPtr& call = state.activeCall;
+    _record =
+        (call && _context.telephony) ? _context.telephony->getTelephonyData(call->number) : TelephonyData{};
+
+    _colour = styles::getScreenBgColor(call ? extendedStatusName(call->extendedStatus) : QString());
+    _topBar->setAutoFillBackground(false);
+
+    // A scrolled page shows the active-call bar; never for an ended call.
+    _strip->setShowCallBar(_showCallBar);
+    _strip->setFixedHeight(qRound(_strip->getCallWaitingCallListCallBarViewHeight(state)));
+
+    _name->setFullText(call ? call->getName(_record.name) : QString());
+    _copy->setVisible(call != nullptr);
+    const QString organisations = _record.organizations.value_or(QString());
+    _organisations->setVisible(!organisations.isEmpty());
+    if (!organisations.isEmpty()) {
+        _organisations->setText(
+            StrHelper::ellipsis(30, call ? call->getOrganizations(organisations) : organisations));
+        _organisations->setToolTip(organisations);
+    }
+    _status->setText(call ? getExtendedStatusText(call.get()) : QString());
+    _timer->setText(call ? getDurationText(call.get()) : QString());
+
+    const bool declined = call && call->extendedStatus == ExtendedCallStatuses::declined;
+    _cardColour = declined ? kDeclinedCard : kCard;
+    _card->setStyleSheet(QString("#callViewCard { background: %1; border-radius: 12px; }")
+                             .arg(_cardColour.name(QColor::HexArgb)));
+    const QString host = state.user ? state.user->host : QString();
+    _hostLine->setText(directionLabel() + ": " + host);
+    _fromLine->setVisible(_record.from.size() > 5);
+    _fromLine->setText(TransformerHelper::prettyDirectionTransformer(_record.from));
+    _toLine->setVisible(_record.to.size() > 5);
+    _toLine->setText(TransformerHelper::prettyDirectionTransformer(_record.to));
+    const bool live =
+        call && (settingUp(call->extendedStatus) || call->extendedStatus == ExtendedCallStatuses::progress);
+    _cardIcon->setVisible(call != nullptr);
+    _cardIcon->setPixmap(kitIcon(live ? "phone_forwarded" : "call_end", Qt::white, 24).pixmap(24, 24));
+
+    _controls->setVisible(call && call->isNotSpyType());
+    _createContactLabel->setText(createContactText());
+    _crmSlot->setVisible(call && digitsOf(call->number).size() >= 6);
+
+    _rebuildActions(state);
+    update();
+    QTimer::singleShot(0, this, [this] { _closeIfAsked(); });
+}
+
+void CallView::_onCoreState() {
+    if (!_context.core) return;
+    // The route the shell records while this screen is on top is its own.
+    const auto& recorded = _context.core->state().callViewRoute;
+    Navigator* navigator = Navigator::of(this);
+    if (recorded && !_ownRouteId && navigator && navigator->currentPage() == this) _ownRouteId = recorded->id;
+    QTimer::singleShot(0, this, [this] { _closeIfAsked(); });
+}
+
+void CallView::_closeIfAsked() {
+    if (_closing || !_context.voip || !_context.voip->state().isCloseCallView) return;
+    if (_context.core && _context.core->state().closeWindows) return;
+    log.d("CallView:_closeIfAsked");
+    _closing = true;
+    const auto recorded = _context.core ? _context.core->state().callViewRoute : std::nullopt;
+    Navigator* navigator = Navigator::of(this);
+    const bool own = !_context.core || (recorded && _ownRouteId && recorded->id == *_ownRouteId);
+    _context.voip->add(CloseCallViewVoIPEvent{false});
+    // Only this screen's own route goes; a screen under another one stays.
+    if (navigator && own)
+        navigator->removeRoute(this);
+    else
+        _closing = false;
+}
+
+void CallView::_onScroll(int offset) {
+    const CallPtr call = _context.voip ? _context.voip->state().activeCall : nullptr;
+    if (!call) return;
+    if (offset > kShowBarOffset && call->extendedStatus != ExtendedCallStatuses::ended)
+        _showCallBar = true;
+    else if (offset < kHideBarOffset)
+        _showCallBar = false;
+}
+
+QString CallView::directionLabel() const { return _record.to.isEmpty() ? tr("From") : tr("To"); }
+
+QString CallView::createContactText() const {
+    return _record.crmId ? tr("Edit \ncontact") : tr("Create \ncontact");
+}
+
+void CallView::_rebuildActions(const VoIPState& state) {
+    const CallPtr& call = state.activeCall;
+    QString key;
+    if (call) {
+        key = extendedStatusName(call->extendedStatus) + extendedTypeName(call->extendedType) +
+              QString::number(int(call->callState));
+    }
+    if (key == _actionsKey) return;
+    _actionsKey = key;
+    while (QLayoutItem* item = _actionsLayout->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    const bool shown =
+        call && (settingUp(call->extendedStatus) || call->extendedStatus == ExtendedCallStatuses::progress);
+    _actions->setVisible(shown);
+    if (!shown) return;
+    auto add = [&](QWidget* w) { _actionsLayout->addWidget(w, 0, Qt::AlignCenter); };
+    if (call->extendedStatus == ExtendedCallStatuses::progress) {
+        const bool spy = !call->isNotSpyType();
+        if (!spy) {
+            auto* sms = new SmsNumber([this] { _sendSms(); }, Qt::white, 0, 32, 32);
+            sms->setToolTip(tr("Send SMS"));
+            add(sms);
+            add(actionIcon("phone_forwarded", kDarkIcon, tr("Transfer call"), [this] {
+                transferCallModal(_opener ? _opener.data() : this, _opener ? _opener.data() : this);
+            }));
+        }
+        auto* hangUp = new PutDownPhoneBig([this] { _hangUpTalking(); });
+        hangUp->setToolTip(tr("Hangup call"));
+        add(hangUp);
+        if (call->callState == CallSessionStates::muted) {
+            add(actionIcon("mic", kRedIcon, tr("Unmute"), [this] {
+                if (!_activeId().isEmpty())
+                    _context.voip->add(UnmuteCallControlVoipEvent{_activeId(), false});
+            }));
+        } else {
+            // Muting releases a hold first.
+            add(actionIcon("mic_off", kDarkIcon, tr("Mute"), [this] {
+                const QString id = _activeId();
+                if (id.isEmpty()) return;
+                _context.voip->add(UnholdCallControlVoipEvent{id});
+                _context.voip->add(MuteCallControlVoipEvent{id, false});
+            }));
+        }
+        if (!spy) {
+            if (call->callState == CallSessionStates::hold) {
+                add(actionIcon("play", kRedIcon, tr("Play"), [this] {
+                    if (!_activeId().isEmpty()) _context.voip->add(UnholdCallControlVoipEvent{_activeId()});
+                }));
+            } else {
+                // Holding releases a mute first.
+                add(actionIcon("pause", kDarkIcon, tr("Pause"), [this] {
+                    const QString id = _activeId();
+                    if (id.isEmpty()) return;
+                    _context.voip->add(UnmuteCallControlVoipEvent{id, false});
+                    _context.voip->add(HoldCallControlVoipEvent{id});
+                }));
+            }
+        }
+        _actionsLayout->setSpacing(4);
+    } else if (call->isIncomingType()) {
+        _actionsLayout->addStretch();
+        auto* pickUp = new PickUpPhoneBig([this] {
+            if (!_activeId().isEmpty()) _context.voip->add(AcceptCallControlVoIPEvent{_activeId(), true});
+        });
+        pickUp->setToolTip(tr("Pick up call"));
+        add(pickUp);
+        _actionsLayout->addStretch();
+        auto* hangUp = new PutDownPhoneBig([this] {
+            if (!_activeId().isEmpty()) _context.voip->add(DeclineCallControlVoIPEvent{_activeId()});
+        });
+        hangUp->setToolTip(tr("Hangup call"));
+        add(hangUp);
+        _actionsLayout->addStretch();
+    } else {
+        auto* hangUp = new PutDownPhoneBig([this] { _hangUpSettingUp(); });
+        hangUp->setToolTip(tr("Hangup call"));
+        add(hangUp);
+    }
+}
+
+QStringList CallView::actionTexts() const {
+    QStringList out;
+    if (!_actions->isVisible() && _actionsKey.isEmpty()) return out;
+    for (int i = 0; i < _actionsLayout->count(); ++i)
+        if (QWidget* w = _actionsLayout->itemAt(i)->widget()) out << w->toolTip();
+    return out;
+}
+
+QAbstractButton* CallView::actionButton(const QString& tooltip) const {
+    for (int i = 0; i < _actionsLayout->count(); ++i)
+        if (auto* b = qobject_cast<QAbstractButton*>(_actionsLayout->itemAt(i)->widget()))
+            if (b->toolTip() == tooltip) return b;
+    return nullptr;
+}
+
+QString CallView::nameText() const { return _name->fullText(); }
+QString CallView::statusText() const { return _status->text(); }
+QString CallView::timerText() const { return _timer->text(); }
+
+QStringList CallView::callerLines() const {
+    QStringList out{_hostLine->text()};
+    if (!_fromLine->isHidden()) out << _fromLine->text();
+    if (!_toLine->isHidden()) out << _toLine->text();
+    return out;
+}
+
+void CallView::_hangUpTalking() {
+    const CallPtr call = _context.voip ? _context.voip->state().activeCall : nullptr;
+    if (!call) {
+        log.w("CallView:_buttonsByCallStatus: unknown call status: none");
+        return;
+    }
+    if (call->isIncomingType())
+        _context.voip->add(DeclineCallControlVoIPEvent{call->id});
+    else
+        _context.voip->add(EndCallControlVoIPEvent{call->id, false});
+}
+
+void CallView::_hangUpSettingUp() {
+    const CallPtr call = _context.voip ? _context.voip->state().activeCall : nullptr;
+    if (!call) return;
+    if (call->extendedStatus == ExtendedCallStatuses::init)
+        _context.voip->add(DeclineCallControlVoIPEvent{call->id});
+    else
+        _context.voip->add(EndCallControlVoIPEvent{call->id, false});
+}
+
+void CallView::_back_() {
+    log.d("CallView:_back");
+    if (_context.voip) _context.voip->add(CloseCallViewVoIPEvent{false});
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) return;
+    // Back to the shell: every route above the first one goes.
+    while (navigator->history().size() > 1)
+        navigator->pop();
+}
+
+void CallView::_copyNumber() {
+    const CallPtr call = _context.voip ? _context.voip->state().activeCall : nullptr;
+    if (!call) return;
+    log.d("CallView:_copyNumber");
+    QApplication::clipboard()->setText(digitsOf(call->number));
+    QTimer::singleShot(0, this, [this] { SnackBarInfo::show(this, tr("Number copied to clipboard")); });
+}
+
+void CallView::_onCreateContact() {
+    log.d("CallView:_onCreateContact");
+    const VoIPState& state = _context.voip->state();
+    const CallPtr& call = state.activeCall;
+    const bool crm = state.user && state.user->crmIntegrationExists;
+    if (!crm && call && !call->number.isEmpty()) {
+        QWidget* opener = _opener ? _opener.data() : this;
+        if (!_record.crmId) {
+            createContact(opener, this, crm, call->number, state.user ? state.user->id : 0, _record);
+        } else {
+            editContact(opener, *_record.crmId, opener, crm, call->number);
+        }
+        return;
+    }
+    QTimer::singleShot(0, this, [this] { SnackBarAlert::show(this, tr("Not implement")); });
+}
+
+void CallView::_sendSms() {
+    // The SMS chat arrives with the messenger screens; nothing opens yet.
+    log.d("CallView:_sendSms");
+}
+
+void CallView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), _colour);
+    if (_actions->isVisible()) p.fillRect(_actions->geometry(), linearWhiteGradient(_actions->geometry()));
+}
+
+void CallView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) _onState();
+}
+
+}  // namespace softdesk

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "bloc/core/view/core_page_context.h"
+#include "bloc/voip/voip_state.h"
+#include "models/telephony_data.h"
+#include "ui/buttons/phone_buttons.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+class QScrollArea;
+class QToolButton;
+
+namespace softdesk {
+
+class CoreWaitingCallListCallBarView;
+class ElidedLabel;
+
+// The round SMS button of the call screen's action row.
+class SmsNumber : public QAbstractButton {
+    Q_OBJECT
+public:
+    SmsNumber(std::function<void()> onPressed, QColor backgroundColor, double padding, double width,
+              double height, QWidget* parent = nullptr);
+    QColor backgroundColor() const { return _background; }
+    QSize sizeHint() const override { return QSize(qRound(_w), qRound(_h)); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor _background;
+    double _padding;
+    double _w;
+    double _h;
+};
+
+// The full screen of the active call. It keeps no call of its own: every
+// engine state rebuilds it, and every control only adds an engine event or
+// opens a sheet.
+class CallView : public QWidget {
+    Q_OBJECT
+public:
+    CallView(CorePageContext context, QWidget* opener, std::optional<QString> number = std::nullopt,
+             QWidget* parent = nullptr);
+    ~CallView() override;
+
+    // Pushes a new call screen named "CallView" over the navigator of
+    // `opener`, whose shell gives it its controllers.
+    static void route(QWidget* opener, const std::optional<QString>& number = std::nullopt);
+    // The controllers of the shell `widget` stands in (through a call
+    // screen, the shell page or the navigator's stack); empty when none.
+    static std::optional<CorePageContext> contextOf(QWidget* widget);
+
+    const CorePageContext& context() const { return _context; }
+    QWidget* opener() const { return _opener; }
+    std::optional<QString> number() const { return _number; }
+
+    QColor screenColor() const { return _colour; }
+    bool showCallBar() const { return _showCallBar; }
+    CoreWaitingCallListCallBarView* callBarStrip() const { return _strip; }
+    QScrollArea* body() const { return _scroll; }
+    QToolButton* backButton() const { return _back; }
+    QWidget* actionRow() const { return _actions; }
+    // The tooltips of the action row's buttons, left to right.
+    QStringList actionTexts() const;
+    QAbstractButton* actionButton(const QString& tooltip) const;
+    QString nameText() const;
+    QString statusText() const;
+    QString timerText() const;
+    QString directionLabel() const;
+    QStringList callerLines() const;
+    QColor callerCardColor() const { return _cardColour; }
+    QToolButton* copyButton() const { return _copy; }
+    QWidget* callControls() const { return _controls; }
+    QAbstractButton* createContactButton() const { return _createContact; }
+    QAbstractButton* newCallButton() const { return _newCall; }
+    QAbstractButton* dialpadButton() const { return _dialpad; }
+    QString createContactText() const;
+    QWidget* crmSlot() const { return _crmSlot; }
+    // The scroll offsets that show and hide the active-call bar.
+    static constexpr int kShowBarOffset = 50;
+    static constexpr int kHideBarOffset = 30;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void _onState();
+    void _onCoreState();
+    void _onScroll(int offset);
+    void _closeIfAsked();
+    void _rebuildActions(const VoIPState& state);
+    void _back_();
+    void _copyNumber();
+    void _onCreateContact();
+    void _sendSms();
+    void _hangUpTalking();
+    void _hangUpSettingUp();
+    QString _activeId() const;
+
+    CorePageContext _context;
+    QPointer<QWidget> _opener;
+    std::optional<QString> _number;
+    bool _showCallBar = false;
+    bool _closing = false;
+    QColor _colour = Qt::white;
+    QColor _cardColour;
+    TelephonyData _record;
+    QString _actionsKey;
+    std::optional<int> _ownRouteId;
+
+    QWidget* _topBar;
+    QToolButton* _back;
+    CoreWaitingCallListCallBarView* _strip;
+    QScrollArea* _scroll;
+    ElidedLabel* _name;
+    QToolButton* _copy;
+    QLabel* _organisations;
+    QLabel* _status;
+    QLabel* _timer;
+    QWidget* _card;
+    QLabel* _hostLine;
+    QLabel* _fromLine;
+    QLabel* _toLine;
+    QLabel* _cardIcon;
+    QWidget* _controls;
+    PhoneButton* _createContact;
+    QLabel* _createContactLabel;
+    PhoneButton* _newCall;
+    PhoneButton* _dialpad;
+    QWidget* _crmSlot;
+    QWidget* _actions;
+    QHBoxLayout* _actionsLayout;
+};
+
+}  // namespace softdesk

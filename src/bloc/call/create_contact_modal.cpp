@@ -1,0 +1,130 @@
+#include "bloc/call/create_contact_modal.h"
+
+#include "base/app_logs.h"
+#include "ui/elements/list_separator.h"
+#include "ui/navigation/navigator.h"
+#include "ui/painting/icons.h"
+#include "ui/painting/styles.h"
+#include "ui/widgets/modal_overlay.h"
+#include "ui/widgets/standard_pages.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace softdesk {
+
+namespace {
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    line->setStyleSheet("background: #E0E0E0; border: none;");
+    return line;
+}
+
+QToolButton* actionRow(const QString& picture, const QString& text, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    b->setText(text);
+    b->setIcon(QIcon(QPixmap::fromImage(
+        SvgPicture(picture, 32, 32, PictureFit::contain, std::nullopt).render(QSize(64, 64)))));
+    b->setIconSize(QSize(32, 32));
+    b->setFont(styles::font("Roboto", styles::getFontSizeLarge()));
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+}  // namespace
+
+CreateContactSheet::CreateContactSheet(QWidget*, QWidget* callScreen, bool crmIntegration, QString number,
+                                       long long projectId, TelephonyData record, QWidget* parent)
+    : QWidget(parent),
+      _callScreen(callScreen),
+      _crmIntegration(crmIntegration),
+      _number(std::move(number)),
+      _projectId(projectId),
+      _record(std::move(record)) {
+    setObjectName("createContactSheet");
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(
+        "#createContactSheet { background: white; border-top-left-radius: 10px; "
+        "border-top-right-radius: 10px; }");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    auto* header = new QHBoxLayout();
+    _back = new QToolButton(this);
+    _back->setObjectName("createContactBack");
+    _back->setAutoRaise(true);
+    _back->setIcon(kitIcon("arrow_back", QColor::fromRgba(0xFF1D221D), 24));
+    connect(_back, &QToolButton::clicked, this, [this] { _setSelecting(false); });
+    header->addWidget(_back);
+    _title = new QLabel(this);
+    _title->setTextFormat(Qt::PlainText);
+    _title->setFont(styles::font("Roboto", styles::getFontSizeLarge(), 600));
+    header->addWidget(_title, 1);
+    layout->addLayout(header);
+    layout->addWidget(divider(this));
+
+    _actions = new QWidget(this);
+    auto* actions = new QVBoxLayout(_actions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    _create = actionRow("assets/images/popup_menu_icons/add_contact.svg", tr("Create new contact"), _actions);
+    connect(_create, &QToolButton::clicked, this, [this] { _onCreate(); });
+    actions->addWidget(_create);
+    actions->addWidget(divider(_actions));
+    _add = actionRow("assets/images/popup_menu_icons/add_to_contact.svg", tr("Add to existing"), _actions);
+    connect(_add, &QToolButton::clicked, this, [this] { _setSelecting(true); });
+    actions->addWidget(_add);
+    actions->addWidget(divider(_actions));
+    layout->addWidget(_actions);
+
+    // The contact book's add-to-existing mode arrives with its screens.
+    _book = new ComingSoon(this);
+    _book->setFixedHeight(qRound(styles::getModalHeight()));
+    layout->addWidget(_book);
+    layout->addStretch();
+    _setSelecting(false);
+}
+
+QString CreateContactSheet::titleText() const { return _title->text(); }
+
+QString CreateContactSheet::visitorId() const { return _number.size() > 5 ? _record.clientId : QString(); }
+
+void CreateContactSheet::_setSelecting(bool selecting) {
+    log.d(QString("CreateContactSheet:_setSelecting ") + (selecting ? "true" : "false"));
+    _selecting = selecting;
+    _back->setVisible(selecting);
+    _title->setText(selecting ? tr("Select contact") : tr("Select action"));
+    _actions->setVisible(!selecting);
+    _book->setVisible(selecting);
+}
+
+void CreateContactSheet::_onCreate() {
+    log.d("CreateContactSheet:_onCreate");
+    Navigator* navigator = _callScreen ? Navigator::of(_callScreen) : nullptr;
+    emit done();
+    if (!navigator) return;
+    // The client editor arrives with the contact-book screens; its route is
+    // already the one it will have.
+    navigator->push(QStringLiteral("ContactPageClientActionView"), new ComingSoon(), QVariant(visitorId()));
+}
+
+ModalOverlay* createContact(QWidget* opener, QWidget* callScreen, bool crmIntegration, const QString& number,
+                            long long projectId, const TelephonyData& record) {
+    log.d("createContact");
+    QWidget* on = callScreen ? callScreen : opener;
+    if (!on) return nullptr;
+    auto* sheet = new CreateContactSheet(opener, callScreen, crmIntegration, number, projectId, record);
+    ModalOverlay* overlay = ModalOverlay::open(on, sheet, ModalOverlay::Placement::sheet, true);
+    QObject::connect(sheet, &CreateContactSheet::done, overlay, &ModalOverlay::close);
+    return overlay;
+}
+
+}  // namespace softdesk

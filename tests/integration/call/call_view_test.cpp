@@ -1,0 +1,334 @@
+// The call screen and its sheets driven by real calls: the call engine over
+// the real SIP agent through Kamailio on loopback, with a second agent or
+// sipp as the far end. Every press is followed to what reaches the far end.
+// With SOFTDESK_SCREENSHOTS_DIR set, `screenshots` writes each call state
+// and each sheet at 320x568 and 600x800 as PNG files.
+
+#include "support/test_main.h"
+#include "support/voip_engine_fixture.h"
+
+#include "bloc/call/call_view.h"
+#include "bloc/call/create_contact_modal.h"
+#include "bloc/call/edit_contact_modal.h"
+#include "bloc/call/new_call_modal.h"
+#include "bloc/call/transfer_call_modal.h"
+#include "bloc/core/view/core_call_bar.h"
+#include "bloc/core/view/core_call_bars_view.h"
+#include "bloc/core/view/core_calling_call_bar.h"
+#include "bloc/core/view/core_page.h"
+#include "ui/buttons/phone_buttons.h"
+#include "ui/navigation/navigator.h"
+#include "ui/notifications/snack_bar.h"
+#include "ui/painting/styles.h"
+#include "ui/widgets/modal_overlay.h"
+#include "ui/widgets/standard_pages.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace softdesk {
+
+using sip::CallStateKind;
+using sip::MediaDirection;
+using test::EngineFixture;
+using test::FarEnd;
+
+namespace {
+
+const QColor kBlue = QColor::fromRgba(0xFF2F80ED);
+const QColor kGreen = QColor::fromRgba(0xFF59B75C);
+
+struct Shell {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    Navigator* navigator = new Navigator(window.get());
+    CorePage* page;
+
+    Shell(EngineFixture& e, QSize size)
+        : page(new CorePage(CorePageContext{nullptr, e.bloc.get(), nullptr, &e.telephony})) {
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(navigator);
+        window->resize(size);
+        DisplayMetrics::instance().setWindow(window.get());
+        navigator->push("/core", page);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    QString top() const { return navigator->currentRouteName(); }
+    CallView* callView() const { return qobject_cast<CallView*>(navigator->currentPage()); }
+};
+
+void click(QWidget* w) {
+    QVERIFY(w && w->isVisible());
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+QString screenshotsDir() { return qEnvironmentVariable("SOFTDESK_SCREENSHOTS_DIR"); }
+
+void shoot(Shell& s, const QString& name) {
+    const QString dir = screenshotsDir();
+    if (dir.isEmpty()) return;
+    QVERIFY(QDir().mkpath(dir));
+    const QSize original = s.window->size();
+    for (const QSize size : {QSize(320, 568), QSize(600, 800)}) {
+        s.window->resize(size);
+        QTest::qWait(60);
+        const QString file = QString("%1/%2_%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height());
+        QVERIFY2(s.window->grab().save(file), qPrintable(file));
+    }
+    s.window->resize(original);
+    QTest::qWait(30);
+}
+
+QStringList talkingRow(bool muted, bool held) {
+    return {"Send SMS", "Transfer call", "Hangup call", muted ? "Unmute" : "Mute", held ? "Play" : "Pause"};
+}
+
+}  // namespace
+
+class CallViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY2(QFile::exists(sip::test::certDir() + "/ca.crt"), "test certificates missing");
+        QVERIFY2(_kamailio.start(), "Kamailio did not start");
+        SnackBarHost::setTimeScale(0.05);
+    }
+    void init() {
+        if (_kamailio.running()) return;
+        _kamailio.stop();
+        QVERIFY2(_kamailio.start(), "Kamailio did not start again");
+    }
+
+    void incomingCall_data() { sizes(); }
+    void incomingCall() {
+        QFETCH(QSize, size);
+        incomingScenario(size);
+    }
+    void dialledCall_data() { sizes(); }
+    void dialledCall() {
+        QFETCH(QSize, size);
+        dialledScenario(size);
+    }
+    void blindTransfer() { transferScenario(); }
+
+    void screenshots() {
+        if (screenshotsDir().isEmpty()) QSKIP("SOFTDESK_SCREENSHOTS_DIR not set");
+        incomingScenario(QSize(320, 568));
+        dialledScenario(QSize(320, 568));
+        transferScenario();
+    }
+
+private:
+    void sizes() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("320x568") << QSize(320, 568);
+        QTest::newRow("600x800") << QSize(600, 800);
+    }
+
+    // A far end calls; the screen answers, mutes, holds, copies the number
+    // and hangs up, then closes by itself once the call is gone.
+    void incomingScenario(QSize size) {
+        EngineFixture e("101");
+        FarEnd far("102");
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        Shell s(e, size);
+        far.dial("101");
+        QVERIFY(e.waitCalls(1));
+        const CallPtr call = e.call(0);
+        CallView::route(s.page, QString("102"));
+        QCOMPARE(s.top(), QString("CallView"));
+        CallView* view = s.callView();
+        QVERIFY(view);
+        QCOMPARE(view->context().voip, e.bloc.get());
+
+        QTRY_COMPARE(view->actionTexts(), QStringList({"Pick up call", "Hangup call"}));
+        QCOMPARE(view->screenColor(), kBlue);
+        QCOMPARE(view->directionLabel(), QString("From"));
+        QVERIFY(view->callControls()->isVisible());
+        QCOMPARE(view->createContactText(), QString("Create \ncontact"));
+        QVERIFY(!view->crmSlot()->isVisible());  // "102": fewer than 6 digits
+        shoot(s, "call_view_ringing");
+
+        click(view->actionButton("Pick up call"));
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Confirmed), 1, 8000);
+        QTRY_COMPARE(view->actionTexts(), talkingRow(false, false));
+        QCOMPARE(view->screenColor(), kGreen);
+        QVERIFY(view->actionRow()->isVisible());
+        sip::test::FakeMediaSession* ours = e.media->last();
+        sip::test::FakeMediaSession* theirs = far.media.last();
+        QVERIFY(ours && theirs);
+        shoot(s, "call_view_talking");
+
+        // Mute stops our audio; no re-INVITE for it.
+        const int offersBefore = ours->offers.size();
+        click(view->actionButton("Mute"));
+        QTRY_VERIFY(ours->isMuted());
+        QTRY_COMPARE(view->actionTexts(), talkingRow(true, false));
+        QCOMPARE(qobject_cast<PhoneButton*>(view->actionButton("Unmute"))->iconColor(),
+                 QColor::fromRgba(0xFFB3261E));
+        shoot(s, "call_view_muted");
+
+        // Pause on a muted call: unmuted first, then a re-INVITE sendonly.
+        click(view->actionButton("Pause"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            theirs->remoteOffers.size() >= 1 && theirs->remoteOffers.last().contains("a=sendonly"), 8000);
+        QCOMPARE(ours->offers.mid(offersBefore).first(), MediaDirection::SendOnly);
+        QVERIFY(!ours->isMuted());
+        QTRY_COMPARE(view->actionTexts(), talkingRow(false, true));
+        shoot(s, "call_view_held");
+
+        // Mute on a held call: resumed first (sendrecv again), then muted.
+        click(view->actionButton("Mute"));
+        QTRY_VERIFY_WITH_TIMEOUT(theirs->remoteOffers.last().contains("a=sendrecv"), 8000);
+        QTRY_VERIFY(ours->isMuted());
+
+        // The number is copied as digits.
+        QApplication::clipboard()->clear();
+        click(view->copyButton());
+        QCOMPARE(QApplication::clipboard()->text(), QString("102"));
+        QTRY_VERIFY(SnackBarHost::of(s.window.get())->current());
+        QCOMPARE(SnackBarHost::of(s.window.get())->current()->spec().message,
+                 QString("Number copied to clipboard"));
+
+        // A talking incoming call is declined (the engine sends BYE).
+        click(view->actionButton("Hangup call"));
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Ended), 1, 8000);
+        QVERIFY(e.waitCalls(0));
+        // The engine asks for the close after its (shortened) delay; the
+        // screen removes its own route.
+        QTRY_COMPARE_WITH_TIMEOUT(s.top(), QString("/core"), 5000);
+        QCOMPARE(s.navigator->history().size(), 1);
+        QTRY_VERIFY(!e.s().isCloseCallView);
+    }
+
+    // A dialled call rings at the far end: one hang-up button, blue; the
+    // call bars' tap opens the real screen.
+    void dialledScenario(QSize size) {
+        EngineFixture e("101");
+        FarEnd far("102");
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        Shell s(e, size);
+        e.bloc->add(CallTheNumberVoipEvent{"102", "", ExtendedCallTypes::outgoing});
+        QVERIFY(e.waitCalls(1));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            far.count(CallStateKind::Progress) + far.count(CallStateKind::CallInitiation) > 0, true, 8000);
+        call_bars::pushCallView(s.page);
+        CallView* view = s.callView();
+        QVERIFY(view);
+        QTRY_COMPARE(view->actionTexts(), QStringList({"Hangup call"}));
+        QCOMPARE(view->screenColor(), kBlue);
+        shoot(s, "call_view_dialling");
+        // Scrolling past 50 px raises the flag; back under 30 px clears it.
+        QScrollBar* bar = view->body()->verticalScrollBar();
+        if (bar->maximum() > 60) {
+            bar->setValue(60);
+            QVERIFY(view->showCallBar());
+            bar->setValue(40);
+            QVERIFY(view->showCallBar());
+            bar->setValue(10);
+            QVERIFY(!view->showCallBar());
+        }
+        click(view->actionButton("Hangup call"));
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Ended) + far.count(CallStateKind::Failed), 1,
+                                  8000);
+        QVERIFY(e.waitCalls(0));
+        QTRY_COMPARE_WITH_TIMEOUT(s.top(), QString("/core"), 5000);
+    }
+
+    // The transfer sheet hands the talking call over by REFER; an empty
+    // number sends nothing.
+    void transferScenario() {
+        EngineFixture e("101");
+        QVERIFY(e.waitRegistered());
+        sip::test::Sipp sipp;
+        sipp.startAnswerer("answerer_refer.xml", 5080);
+        QVERIFY(sipp.waitForStarted());
+        Shell s(e, QSize(320, 568));
+        e.bloc->add(CallTheNumberVoipEvent{"sipp5080", "", ExtendedCallTypes::outgoing});
+        QVERIFY(e.waitCalls(1));
+        QTRY_COMPARE_WITH_TIMEOUT(e.call(0)->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        CallView::route(s.page);
+        CallView* view = s.callView();
+        QTRY_COMPARE(view->actionTexts(), talkingRow(false, false));
+
+        click(view->actionButton("Transfer call"));
+        QList<ModalOverlay*> open = ModalOverlay::openOverlays(s.window.get());
+        QCOMPARE(open.size(), 1);
+        auto* sheet = open.first()->content()->findChild<TransferCallSheet*>();
+        QVERIFY(sheet);
+        QVERIFY(open.first()->content()->findChild<QWidget*>("callSheetDialpad"));
+        shoot(s, "call_view_transfer_sheet");
+        click(sheet->transferButton());
+        QCOMPARE(SnackBarHost::of(s.window.get())->current()->spec().message,
+                 QString("Please fill phone number"));
+        QCOMPARE(ModalOverlay::openOverlays(s.window.get()).size(), 1);
+
+        QTest::keyClicks(sheet->numberField(), "sipp5180");
+        click(sheet->transferButton());
+        QTRY_VERIFY(ModalOverlay::openOverlays(s.window.get()).isEmpty());
+        QVERIFY2(sipp.finishedOk(), qPrintable(sipp.output().right(2000) + sipp.errors()));
+        QVERIFY2(sipp.messages().contains("Refer-To: <sip:sipp5180@"),
+                 qPrintable(sipp.messages().right(3000)));
+        QVERIFY(e.waitCalls(0));
+        QTRY_COMPARE_WITH_TIMEOUT(s.top(), QString("/core"), 5000);
+
+        // The other sheets over a fresh screen without a call.
+        QTRY_VERIFY(!e.s().isCloseCallView);
+        CallView::route(s.page);
+        view = s.callView();
+        QVERIFY(view);
+        QCOMPARE(view->actionTexts(), QStringList());
+        // The engine may keep the ended call as its active one: no action row
+        // either way, and the ended colour.
+        if (e.s().activeCall)
+            QCOMPARE(view->screenColor(), QColor::fromRgba(0xFF4FA352));
+        else
+            QCOMPARE(view->screenColor(), QColor(Qt::white));
+        ModalOverlay* newCall = newCallModal(s.page, view);
+        QVERIFY(newCall && newCall->content()->findChild<ComingSoon*>());
+        shoot(s, "call_view_new_call_sheet");
+        newCall->close();
+        TelephonyData record;
+        record.clientId = "visitor-1";
+        ModalOverlay* create = createContact(s.page, view, false, "12345", 7, record);
+        auto* contact = create->content()->findChild<CreateContactSheet*>();
+        if (!contact) contact = qobject_cast<CreateContactSheet*>(create->content());
+        QVERIFY(contact);
+        QCOMPARE(contact->titleText(), QString("Select action"));
+        QVERIFY(!contact->backButton()->isVisible());
+        QCOMPARE(contact->visitorId(), QString());  // 5 characters: no visitor
+        shoot(s, "call_view_select_action");
+        click(contact->addButton());
+        QCOMPARE(contact->titleText(), QString("Select contact"));
+        QVERIFY(contact->backButton()->isVisible() && contact->contactBookSlot()->isVisible());
+        shoot(s, "call_view_select_contact");
+        click(contact->backButton());
+        QCOMPARE(contact->titleText(), QString("Select action"));
+        create->close();
+        QVERIFY(createContact(s.page, view, false, "123456", 7, record));
+        auto* six =
+            qobject_cast<CreateContactSheet*>(ModalOverlay::openOverlays(s.window.get()).last()->content());
+        QVERIFY(six);
+        QCOMPARE(six->visitorId(), QString("visitor-1"));
+        ModalOverlay::openOverlays(s.window.get()).last()->close();
+        editContact(s.page, 42, nullptr, false, "123456");  // a context that is gone opens nothing
+        QCOMPARE(s.top(), QString("CallView"));
+        editContact(s.page, 42, s.page, false, "123456");
+        QCOMPARE(s.top(), QString("ContactPageClientActionView"));
+    }
+
+    sip::test::KamailioRig _kamailio;
+};
+
+}  // namespace softdesk
+
+SOFTDESK_TEST_MAIN(softdesk::CallViewTest)
+#include "call_view_test.moc"
