@@ -447,5 +447,107 @@
         <source>Debug</source>
         <translation>Отстраняване на грешки</translation>
     </message>
+    <message>
+        <source>New call</source>
+        <translation>Ново обаждане</translation>
+    </message>
+    <message>
+        <source>Transfer call</source>
+        <translation>Прехвърли разговора</translation>
+    </message>
+    <message>
+        <source>New 
+call</source>
+        <translation>Ново 
+обаждане</translation>
+    </message>
+    <message>
+        <source>Dialer call</source>
+        <translation>Набиране</translation>
+    </message>
+    <message>
+        <source>Scout</source>
+        <translation>Скаут</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>От</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>До</translation>
+    </message>
+    <message>
+        <source>Edit 
+contact</source>
+        <translation>Редактирай 
+контакт</translation>
+    </message>
+    <message>
+        <source>Create 
+contact</source>
+        <translation>Създай 
+контакт</translation>
+    </message>
+    <message>
+        <source>Send SMS</source>
+        <translation>Изпрати SMS</translation>
+    </message>
+    <message>
+        <source>Hangup call</source>
+        <translation>Затвори разговора</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Включи микрофона</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Изключи микрофона</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Продължи</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Задръж</translation>
+    </message>
+    <message>
+        <source>Pick up call</source>
+        <translation>Вдигни</translation>
+    </message>
+    <message>
+        <source>Number copied to clipboard</source>
+        <translation>Номерът е копиран в клипборда</translation>
+    </message>
+    <message>
+        <source>Not implement</source>
+        <translation>Не е реализирано</translation>
+    </message>
+    <message>
+        <source>Create new contact</source>
+        <translation>Създаване на нов контакт</translation>
+    </message>
+    <message>
+        <source>Add to existing</source>
+        <translation>Добавяне към съществуващ</translation>
+    </message>
+    <message>
+        <source>Select contact</source>
+        <translation>Изберете контакт</translation>
+    </message>
+    <message>
+        <source>Select action</source>
+        <translation>Изберете действие</translation>
+    </message>
+    <message>
+        <source>Phone number</source>
+        <translation>Телефонен номер</translation>
+    </message>
+    <message>
+        <source>Please fill phone number</source>
+        <translation>Моля, въведете телефонен номер</translation>
+    </message>
 </context>
 </TS>

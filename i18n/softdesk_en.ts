@@ -447,5 +447,107 @@
         <source>Debug</source>
         <translation>Debug</translation>
     </message>
+    <message>
+        <source>New call</source>
+        <translation>New call</translation>
+    </message>
+    <message>
+        <source>Transfer call</source>
+        <translation>Transfer call</translation>
+    </message>
+    <message>
+        <source>New 
+call</source>
+        <translation>New 
+call</translation>
+    </message>
+    <message>
+        <source>Dialer call</source>
+        <translation>Dialer call</translation>
+    </message>
+    <message>
+        <source>Scout</source>
+        <translation>Scout</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>To</translation>
+    </message>
+    <message>
+        <source>Edit 
+contact</source>
+        <translation>Edit 
+contact</translation>
+    </message>
+    <message>
+        <source>Create 
+contact</source>
+        <translation>Create 
+contact</translation>
+    </message>
+    <message>
+        <source>Send SMS</source>
+        <translation>Send SMS</translation>
+    </message>
+    <message>
+        <source>Hangup call</source>
+        <translation>Hangup call</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Unmute</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Pick up call</source>
+        <translation>Pick up call</translation>
+    </message>
+    <message>
+        <source>Number copied to clipboard</source>
+        <translation>Number copied to clipboard</translation>
+    </message>
+    <message>
+        <source>Not implement</source>
+        <translation>Not implement</translation>
+    </message>
+    <message>
+        <source>Create new contact</source>
+        <translation>Create new contact</translation>
+    </message>
+    <message>
+        <source>Add to existing</source>
+        <translation>Add to existing</translation>
+    </message>
+    <message>
+        <source>Select contact</source>
+        <translation>Select contact</translation>
+    </message>
+    <message>
+        <source>Select action</source>
+        <translation>Select action</translation>
+    </message>
+    <message>
+        <source>Phone number</source>
+        <translation>Phone number</translation>
+    </message>
+    <message>
+        <source>Please fill phone number</source>
+        <translation>Please fill phone number</translation>
+    </message>
 </context>
 </TS>

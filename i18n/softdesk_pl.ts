@@ -447,5 +447,107 @@
         <source>Debug</source>
         <translation>Debugowanie</translation>
     </message>
+    <message>
+        <source>New call</source>
+        <translation>Nowe połączenie</translation>
+    </message>
+    <message>
+        <source>Transfer call</source>
+        <translation>Przekaż połączenie</translation>
+    </message>
+    <message>
+        <source>New 
+call</source>
+        <translation>Nowe 
+połączenie</translation>
+    </message>
+    <message>
+        <source>Dialer call</source>
+        <translation>Wybieranie</translation>
+    </message>
+    <message>
+        <source>Scout</source>
+        <translation>Scout</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Od</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Do</translation>
+    </message>
+    <message>
+        <source>Edit 
+contact</source>
+        <translation>Edytuj 
+kontakt</translation>
+    </message>
+    <message>
+        <source>Create 
+contact</source>
+        <translation>Utwórz 
+kontakt</translation>
+    </message>
+    <message>
+        <source>Send SMS</source>
+        <translation>Wyślij SMS</translation>
+    </message>
+    <message>
+        <source>Hangup call</source>
+        <translation>Zakończ połączenie</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Wyłącz wyciszenie</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Wycisz</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Wznów</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Wstrzymaj</translation>
+    </message>
+    <message>
+        <source>Pick up call</source>
+        <translation>Odbierz</translation>
+    </message>
+    <message>
+        <source>Number copied to clipboard</source>
+        <translation>Numer skopiowany do schowka</translation>
+    </message>
+    <message>
+        <source>Not implement</source>
+        <translation>Nie zaimplementowano</translation>
+    </message>
+    <message>
+        <source>Create new contact</source>
+        <translation>Utwórz nowy kontakt</translation>
+    </message>
+    <message>
+        <source>Add to existing</source>
+        <translation>Dodaj do istniejącego</translation>
+    </message>
+    <message>
+        <source>Select contact</source>
+        <translation>Wybierz kontakt</translation>
+    </message>
+    <message>
+        <source>Select action</source>
+        <translation>Wybierz działanie</translation>
+    </message>
+    <message>
+        <source>Phone number</source>
+        <translation>Numer telefonu</translation>
+    </message>
+    <message>
+        <source>Please fill phone number</source>
+        <translation>Wpisz numer telefonu</translation>
+    </message>
 </context>
 </TS>

@@ -447,5 +447,107 @@
         <source>Debug</source>
         <translation>Отладка</translation>
     </message>
+    <message>
+        <source>New call</source>
+        <translation>Новый звонок</translation>
+    </message>
+    <message>
+        <source>Transfer call</source>
+        <translation>Перевести звонок</translation>
+    </message>
+    <message>
+        <source>New 
+call</source>
+        <translation>Новый 
+звонок</translation>
+    </message>
+    <message>
+        <source>Dialer call</source>
+        <translation>Набор номера</translation>
+    </message>
+    <message>
+        <source>Scout</source>
+        <translation>Скаут</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>От</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Кому</translation>
+    </message>
+    <message>
+        <source>Edit 
+contact</source>
+        <translation>Изменить 
+контакт</translation>
+    </message>
+    <message>
+        <source>Create 
+contact</source>
+        <translation>Создать 
+контакт</translation>
+    </message>
+    <message>
+        <source>Send SMS</source>
+        <translation>Отправить SMS</translation>
+    </message>
+    <message>
+        <source>Hangup call</source>
+        <translation>Завершить звонок</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Включить микрофон</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Выключить микрофон</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Продолжить</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Удержать</translation>
+    </message>
+    <message>
+        <source>Pick up call</source>
+        <translation>Ответить</translation>
+    </message>
+    <message>
+        <source>Number copied to clipboard</source>
+        <translation>Номер скопирован в буфер обмена</translation>
+    </message>
+    <message>
+        <source>Not implement</source>
+        <translation>Не реализовано</translation>
+    </message>
+    <message>
+        <source>Create new contact</source>
+        <translation>Создать новый контакт</translation>
+    </message>
+    <message>
+        <source>Add to existing</source>
+        <translation>Добавить к существующему</translation>
+    </message>
+    <message>
+        <source>Select contact</source>
+        <translation>Выберите контакт</translation>
+    </message>
+    <message>
+        <source>Select action</source>
+        <translation>Выберите действие</translation>
+    </message>
+    <message>
+        <source>Phone number</source>
+        <translation>Номер телефона</translation>
+    </message>
+    <message>
+        <source>Please fill phone number</source>
+        <translation>Пожалуйста, введите номер телефона</translation>
+    </message>
 </context>
 </TS>

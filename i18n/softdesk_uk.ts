@@ -447,5 +447,107 @@
         <source>Debug</source>
         <translation>Налагодження</translation>
     </message>
+    <message>
+        <source>New call</source>
+        <translation>Новий дзвінок</translation>
+    </message>
+    <message>
+        <source>Transfer call</source>
+        <translation>Переадресувати дзвінок</translation>
+    </message>
+    <message>
+        <source>New 
+call</source>
+        <translation>Новий 
+дзвінок</translation>
+    </message>
+    <message>
+        <source>Dialer call</source>
+        <translation>Набір номера</translation>
+    </message>
+    <message>
+        <source>Scout</source>
+        <translation>Скаут</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Від</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Кому</translation>
+    </message>
+    <message>
+        <source>Edit 
+contact</source>
+        <translation>Змінити 
+контакт</translation>
+    </message>
+    <message>
+        <source>Create 
+contact</source>
+        <translation>Створити 
+контакт</translation>
+    </message>
+    <message>
+        <source>Send SMS</source>
+        <translation>Надіслати SMS</translation>
+    </message>
+    <message>
+        <source>Hangup call</source>
+        <translation>Завершити дзвінок</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Увімкнути мікрофон</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Вимкнути мікрофон</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Продовжити</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Утримати</translation>
+    </message>
+    <message>
+        <source>Pick up call</source>
+        <translation>Відповісти</translation>
+    </message>
+    <message>
+        <source>Number copied to clipboard</source>
+        <translation>Номер скопійовано до буфера обміну</translation>
+    </message>
+    <message>
+        <source>Not implement</source>
+        <translation>Не реалізовано</translation>
+    </message>
+    <message>
+        <source>Create new contact</source>
+        <translation>Створити новий контакт</translation>
+    </message>
+    <message>
+        <source>Add to existing</source>
+        <translation>Додати до наявного</translation>
+    </message>
+    <message>
+        <source>Select contact</source>
+        <translation>Виберіть контакт</translation>
+    </message>
+    <message>
+        <source>Select action</source>
+        <translation>Виберіть дію</translation>
+    </message>
+    <message>
+        <source>Phone number</source>
+        <translation>Номер телефону</translation>
+    </message>
+    <message>
+        <source>Please fill phone number</source>
+        <translation>Будь ласка, введіть номер телефону</translation>
+    </message>
 </context>
 </TS>
