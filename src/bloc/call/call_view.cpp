@@ -122,14 +122,19 @@ CallView::CallView(CorePageContext context, QWidget* opener, std::optional<QStri
     _scroll = new QScrollArea(this);
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
+    // The screen colour shows through the page body.
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setStyleSheet("QScrollArea { background: transparent; }");
     _scroll->viewport()->setAutoFillBackground(false);
     auto* bodyWidget = new QWidget();
-    bodyWidget->setAutoFillBackground(false);
+    bodyWidget->setObjectName("callViewBody");
+    bodyWidget->setAttribute(Qt::WA_StyledBackground, true);
+    bodyWidget->setStyleSheet("#callViewBody { background: transparent; }");
     auto* body = new QVBoxLayout(bodyWidget);
     body->setContentsMargins(0, 10, 0, 10);
     body->setSpacing(12);
     auto* column = new QWidget(bodyWidget);
-    column->setFixedWidth(qRound(styles::getDialerWidth()));
+    column->setMaximumWidth(qRound(styles::getDialerWidth()));
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
