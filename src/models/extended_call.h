@@ -28,6 +28,10 @@ public:
     std::optional<QString> clientId;
     // The agent's last reported state of the call's session.
     CallSessionStates callState = CallSessionStates::none;
+    // The microphone of the call is off: set by the muted report, cleared by
+    // the unmuted one. A later report (an unhold that completes after a
+    // mute) leaves it as it is.
+    bool isMuted = false;
     qint64 callStart = 0;  // ms since the epoch; 0: not started
     std::optional<QString> clientName;
     std::optional<CRMCallData> crmCallData;

@@ -410,7 +410,9 @@ void CallView::_rebuildActions(const VoIPState& state) {
         auto* hangUp = new PutDownPhoneBig([this] { _hangUpTalking(); });
         hangUp->setToolTip(tr("Hangup call"));
         add(hangUp);
-        if (call->callState == CallSessionStates::muted) {
+        // Whether the microphone is off, not the last report: muting a held
+        // call reports "muted" before its resume completes.
+        if (call->isMuted) {
             add(actionIcon("mic", kRedIcon, tr("Unmute"), [this] {
                 if (!_activeId().isEmpty())
                     _context.voip->add(UnmuteCallControlVoipEvent{_activeId(), false});

@@ -246,7 +246,11 @@ void VoIPBloc::callStateChanged(const SIPUACallReport& st) {
         record->callStart = nowMs();
         state().calls->insert(id, record);
     }
-    if (CallPtr record = state().calls->get(id)) record->callState = st.state;
+    if (CallPtr record = state().calls->get(id)) {
+        record->callState = st.state;
+        if (st.state == CallSessionStates::muted) record->isMuted = true;
+        if (st.state == CallSessionStates::unmuted) record->isMuted = false;
+    }
 
     if (st.state == CallSessionStates::progress) {
         if (CallPtr record = state().calls->get(id))

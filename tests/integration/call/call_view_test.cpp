@@ -189,6 +189,10 @@ private:
         click(view->actionButton("Mute"));
         QTRY_VERIFY_WITH_TIMEOUT(theirs->remoteOffers.last().contains("a=sendrecv"), 8000);
         QTRY_VERIFY(ours->isMuted());
+        // The resume completes after the mute: the row still offers Unmute.
+        QTRY_COMPARE(view->actionTexts(), talkingRow(true, false));
+        QTest::qWait(100);
+        QCOMPARE(view->actionTexts(), talkingRow(true, false));
 
         // The number is copied as digits.
         QApplication::clipboard()->clear();
