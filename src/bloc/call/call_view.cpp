@@ -109,7 +109,11 @@ CallView::CallView(CorePageContext context, QWidget* opener, std::optional<QStri
     _back->setObjectName("callViewBack");
     _back->setAutoRaise(true);
     _back->setIcon(kitIcon("arrow_back", Qt::white, 24));
+    _back->setIconSize({24, 24});
     _back->setFixedSize(40, 60);
+    _back->setCursor(Qt::PointingHandCursor);
+    // A white arrow on the screen's colour: no button panel behind it.
+    _back->setStyleSheet("QToolButton { border: none; background: transparent; }");
     connect(_back, &QToolButton::clicked, this, [this] { _back_(); });
     top->addWidget(_back);
     top->addStretch();
@@ -246,7 +250,8 @@ CallView::CallView(CorePageContext context, QWidget* opener, std::optional<QStri
     _actions->setObjectName("callViewActions");
     _actionsLayout = new QHBoxLayout(_actions);
     _actionsLayout->setContentsMargins(8, 8, 8, 8);
-    _actions->setFixedHeight(60);
+    // At least a row; the big hang-up button may need more.
+    _actions->setMinimumHeight(60);
     root->addWidget(_actions);
 
     if (_context.voip) connect(_context.voip, &BlocBase::stateChanged, this, [this] { _onState(); });
