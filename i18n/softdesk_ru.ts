@@ -447,5 +447,33 @@
         <source>Debug</source>
         <translation>Отладка</translation>
     </message>
+    <message>
+        <source>Please fill phone number</source>
+        <translation>Пожалуйста, введите номер телефона</translation>
+    </message>
+    <message>
+        <source>You have reached maximum active calls</source>
+        <translation>Достигнуто максимальное число активных звонков</translation>
+    </message>
+    <message>
+        <source>Enter recipient's number</source>
+        <translation>Введите номер получателя</translation>
+    </message>
+    <message>
+        <source>Enter full recipient's number</source>
+        <translation>Введите полный номер получателя</translation>
+    </message>
+    <message>
+        <source>Type phone number</source>
+        <translation>Введите номер телефона</translation>
+    </message>
+    <message>
+        <source>Send SMS</source>
+        <translation>Отправить SMS</translation>
+    </message>
+    <message>
+        <source>Delete symbol</source>
+        <translation>Удалить символ</translation>
+    </message>
 </context>
 </TS>
