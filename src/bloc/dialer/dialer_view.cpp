@@ -264,7 +264,9 @@ void NumberButton::paintEvent(QPaintEvent*) {
     const double total = bm.height() + (sub.isEmpty() ? 0 : sm.height());
     const double top = (height() - total) / 2;
     p.setFont(big);
-    p.drawText(QRectF(0, top, width(), bm.height()), Qt::AlignCenter, text());
+    // Fonts without the wide asterisk show the plain one.
+    const QString label = bm.inFont(text().at(0)) ? text() : dialerKeyCharacter(_key);
+    p.drawText(QRectF(0, top, width(), bm.height()), Qt::AlignCenter, label);
     if (!sub.isEmpty()) {
         p.setFont(small);
         p.drawText(QRectF(0, top + bm.height() - 4, width(), sm.height()), Qt::AlignCenter, sub);
@@ -289,17 +291,20 @@ NumPad::NumPad(std::function<void(DialerKey, bool)> onKey, QWidget* parent) : QW
     applySizes();
 }
 
-void NumPad::applySizes() {
+bool NumPad::applySizes(int maxCell) {
     auto* grid = static_cast<QGridLayout*>(layout());
     const int spacing = qRound(styles::getDialerPadding());
     const int side = qRound(styles::getDialerHorizontalPadding());
     const int rowWidth = qRound(styles::getDialPadRowWidth());
-    const int cell = std::max(24, (rowWidth - 2 * spacing) / 3);
+    const int cell = std::max(24, std::min(maxCell, (rowWidth - 2 * spacing) / 3));
     grid->setSpacing(spacing);
     grid->setContentsMargins(side, 10, side, 0);
     for (NumberButton* b : _buttons)
         b->setDiameter(cell);
     setFixedWidth(rowWidth + 2 * side);
+    const bool changed = cell != _cell;
+    _cell = cell;
+    return changed;
 }
 
 // ---- the page ----
@@ -487,8 +492,15 @@ void DialerView::mousePressEvent(QMouseEvent* event) {
 
 void DialerView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    _pad->applySizes();
     _field->setFont(styles::font(kFamily, std::max(14.0, styles::displayWidth() * 0.05)));
+    // Five rows of keys under the header and the field; in the sheet the
+    // window's height is the limit.
+    const int spacing = qRound(styles::getDialerPadding());
+    int above = _field->sizeHint().height() + 10 + 16 + 8;
+    if (_modal && _closeButton) above += _closeButton->parentWidget()->sizeHint().height() + 8;
+    const int height = _modal && window() ? window()->height() - 10 : this->height();
+    // The sheet of the modal form takes the pad's new height.
+    if (_pad->applySizes((height - above - 4 * spacing) / 5) && _modal) updateGeometry();
 }
 
 }  // namespace softdesk

@@ -118,11 +118,14 @@ public:
     NumPad(std::function<void(DialerKey, bool longPress)> onKey, QWidget* parent = nullptr);
 
     NumberButton* button(DialerKey key) const { return _buttons.value(static_cast<int>(key)); }
-    // Sizes from the display width.
-    void applySizes();
+    // Sizes from the display width; keys no larger than `maxCell`, so that
+    // the pad fits a short window.
+    // Says whether the keys changed size.
+    bool applySizes(int maxCell = 1 << 20);
 
 private:
     QList<NumberButton*> _buttons;
+    int _cell = 0;
 };
 
 // The dial pad: the shell's dial tab, or (modal) the content of the call

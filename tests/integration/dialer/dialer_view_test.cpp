@@ -369,6 +369,13 @@ private slots:
         DialerView again(s.page->callBars(), false);
         QCOMPARE(again.field()->text(), QString("10"));
 
+        // The window grows: the keys grow and the sheet takes their height.
+        NumberButton* callKey = sheetPad->pad()->button(DialerKey::call);
+        const int small = callKey->width();
+        s.window->resize(600, 800);
+        QTRY_VERIFY(callKey->width() > small);
+        QTRY_VERIFY(
+            s.window->rect().contains(QRect(callKey->mapTo(s.window.get(), QPoint(0, 0)), callKey->size())));
         press(sheetPad, {DialerKey::two, DialerKey::call});
         QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::CallInitiation), 1, 8000);
         QCOMPARE(s.top(), QString("/core"));
