@@ -184,6 +184,19 @@ void NumTextField::showEvent(QShowEvent* event) {
     setFocus(Qt::OtherFocusReason);
 }
 
+void NumTextField::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    // A centred line edit hides its hint while focused; the pad's field
+    // has the focus from the start, so it draws the hint itself then.
+    if (!hasFocus() || !text().isEmpty() || placeholderText().isEmpty()) return;
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::PlaceholderText));
+    p.setFont(font());
+    QRect r = rect();
+    if (_clear) r.adjust(height(), 0, -height(), 0);
+    p.drawText(r, Qt::AlignCenter, placeholderText());
+}
+
 void NumTextField::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) setPlaceholderText(trKey("Type phone number"));
     QLineEdit::changeEvent(event);
