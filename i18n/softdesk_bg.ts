@@ -490,6 +490,26 @@ contact</source>
 контакт</translation>
     </message>
     <message>
+        <source>Please fill phone number</source>
+        <translation>Моля, въведете телефонен номер</translation>
+    </message>
+    <message>
+        <source>You have reached maximum active calls</source>
+        <translation>Достигнахте максималния брой активни обаждания</translation>
+    </message>
+    <message>
+        <source>Enter recipient's number</source>
+        <translation>Въведете номера на получателя</translation>
+    </message>
+    <message>
+        <source>Enter full recipient's number</source>
+        <translation>Въведете пълния номер на получателя</translation>
+    </message>
+    <message>
+        <source>Type phone number</source>
+        <translation>Въведете телефонен номер</translation>
+    </message>
+    <message>
         <source>Send SMS</source>
         <translation>Изпрати SMS</translation>
     </message>
@@ -546,8 +566,8 @@ contact</source>
         <translation>Телефонен номер</translation>
     </message>
     <message>
-        <source>Please fill phone number</source>
-        <translation>Моля, въведете телефонен номер</translation>
+        <source>Delete symbol</source>
+        <translation>Изтрий символ</translation>
     </message>
 </context>
 </TS>

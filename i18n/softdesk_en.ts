@@ -490,6 +490,26 @@ contact</source>
 contact</translation>
     </message>
     <message>
+        <source>Please fill phone number</source>
+        <translation>Please fill phone number</translation>
+    </message>
+    <message>
+        <source>You have reached maximum active calls</source>
+        <translation>You have reached maximum active calls</translation>
+    </message>
+    <message>
+        <source>Enter recipient's number</source>
+        <translation>Enter recipient's number</translation>
+    </message>
+    <message>
+        <source>Enter full recipient's number</source>
+        <translation>Enter full recipient's number</translation>
+    </message>
+    <message>
+        <source>Type phone number</source>
+        <translation>Type phone number</translation>
+    </message>
+    <message>
         <source>Send SMS</source>
         <translation>Send SMS</translation>
     </message>
@@ -546,8 +566,8 @@ contact</translation>
         <translation>Phone number</translation>
     </message>
     <message>
-        <source>Please fill phone number</source>
-        <translation>Please fill phone number</translation>
+        <source>Delete symbol</source>
+        <translation>Delete symbol</translation>
     </message>
 </context>
 </TS>

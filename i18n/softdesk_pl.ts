@@ -490,6 +490,26 @@ contact</source>
 kontakt</translation>
     </message>
     <message>
+        <source>Please fill phone number</source>
+        <translation>Wpisz numer telefonu</translation>
+    </message>
+    <message>
+        <source>You have reached maximum active calls</source>
+        <translation>Osiągnięto maksymalną liczbę aktywnych połączeń</translation>
+    </message>
+    <message>
+        <source>Enter recipient's number</source>
+        <translation>Wpisz numer odbiorcy</translation>
+    </message>
+    <message>
+        <source>Enter full recipient's number</source>
+        <translation>Wpisz pełny numer odbiorcy</translation>
+    </message>
+    <message>
+        <source>Type phone number</source>
+        <translation>Wpisz numer telefonu</translation>
+    </message>
+    <message>
         <source>Send SMS</source>
         <translation>Wyślij SMS</translation>
     </message>
@@ -546,8 +566,8 @@ kontakt</translation>
         <translation>Numer telefonu</translation>
     </message>
     <message>
-        <source>Please fill phone number</source>
-        <translation>Wpisz numer telefonu</translation>
+        <source>Delete symbol</source>
+        <translation>Usuń znak</translation>
     </message>
 </context>
 </TS>

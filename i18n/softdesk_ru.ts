@@ -490,6 +490,26 @@ contact</source>
 контакт</translation>
     </message>
     <message>
+        <source>Please fill phone number</source>
+        <translation>Пожалуйста, введите номер телефона</translation>
+    </message>
+    <message>
+        <source>You have reached maximum active calls</source>
+        <translation>Достигнуто максимальное число активных звонков</translation>
+    </message>
+    <message>
+        <source>Enter recipient's number</source>
+        <translation>Введите номер получателя</translation>
+    </message>
+    <message>
+        <source>Enter full recipient's number</source>
+        <translation>Введите полный номер получателя</translation>
+    </message>
+    <message>
+        <source>Type phone number</source>
+        <translation>Введите номер телефона</translation>
+    </message>
+    <message>
         <source>Send SMS</source>
         <translation>Отправить SMS</translation>
     </message>
@@ -546,8 +566,8 @@ contact</source>
         <translation>Номер телефона</translation>
     </message>
     <message>
-        <source>Please fill phone number</source>
-        <translation>Пожалуйста, введите номер телефона</translation>
+        <source>Delete symbol</source>
+        <translation>Удалить символ</translation>
     </message>
 </context>
 </TS>

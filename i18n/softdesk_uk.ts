@@ -490,6 +490,26 @@ contact</source>
 контакт</translation>
     </message>
     <message>
+        <source>Please fill phone number</source>
+        <translation>Будь ласка, введіть номер телефону</translation>
+    </message>
+    <message>
+        <source>You have reached maximum active calls</source>
+        <translation>Досягнуто максимальної кількості активних дзвінків</translation>
+    </message>
+    <message>
+        <source>Enter recipient's number</source>
+        <translation>Введіть номер одержувача</translation>
+    </message>
+    <message>
+        <source>Enter full recipient's number</source>
+        <translation>Введіть повний номер одержувача</translation>
+    </message>
+    <message>
+        <source>Type phone number</source>
+        <translation>Введіть номер телефону</translation>
+    </message>
+    <message>
         <source>Send SMS</source>
         <translation>Надіслати SMS</translation>
     </message>
@@ -546,8 +566,8 @@ contact</source>
         <translation>Номер телефону</translation>
     </message>
     <message>
-        <source>Please fill phone number</source>
-        <translation>Будь ласка, введіть номер телефону</translation>
+        <source>Delete symbol</source>
+        <translation>Видалити символ</translation>
     </message>
 </context>
 </TS>

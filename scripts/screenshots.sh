@@ -12,7 +12,8 @@ out="$(realpath -m "${2:-$build/screenshots}")"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja
 fi
-cmake --build "$build" --target ui_pages ui_login core_call_bars_test call_view_test core_banners_test core_header_test
+cmake --build "$build" --target ui_pages ui_login core_call_bars_test call_view_test core_banners_test core_header_test \
+  dialer_view_test
 mkdir -p "$out"
 QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" \
   "$build/tests/ui/ui_pages" screenshots
@@ -38,4 +39,8 @@ QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$
 # Kamailio and the local service, likewise in a private namespace.
 QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$build" SOFTDESK_SOURCE_DIR="$here" \
   "$here/testing/netns-run" "$build/tests/integration/core_header_test" screenshots
+# The dial pad, empty, with a number and as a sheet, over the call engine.
+(cd "$build/tests/integration" && QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" \
+  SOFTDESK_BINARY_DIR="$build" SOFTDESK_SOURCE_DIR="$here" \
+  "$here/testing/netns-run" "$build/tests/integration/dialer_view_test" screenshots)
 ls -1 "$out"/*.png

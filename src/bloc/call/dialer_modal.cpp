@@ -1,9 +1,29 @@
 #include "bloc/call/dialer_modal.h"
 
 #include "base/app_logs.h"
+#include "bloc/dialer/dialer_view.h"
+#include "ui/widgets/modal_overlay.h"
+
+#include <QPalette>
+#include <QVBoxLayout>
 
 namespace softdesk {
 
-void dialerModal(QWidget*, QWidget*) { log.d("dialerModal"); }
+void dialerModal(QWidget* context, QWidget* opener) {
+    log.d("dialerModal");
+    if (!context) return;
+    auto* sheet = new QWidget();
+    sheet->setObjectName(QStringLiteral("DialerModal"));
+    sheet->setAutoFillBackground(true);
+    QPalette p = sheet->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    sheet->setPalette(p);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 10);
+    auto* dialer = new DialerView(opener, true, sheet);
+    layout->addWidget(dialer);
+    ModalOverlay* overlay = ModalOverlay::open(context, sheet, ModalOverlay::Placement::sheet, true);
+    QObject::connect(dialer, &DialerView::closeRequested, overlay, &ModalOverlay::close);
+}
 
 }  // namespace softdesk

@@ -2,6 +2,7 @@
 
 #include "base/app_logs.h"
 #include "bloc/core/core_bloc.h"
+#include "bloc/dialer/dialer_view.h"
 #include "ui/widgets/standard_pages.h"
 
 #include <QVBoxLayout>
@@ -37,7 +38,7 @@ QWidget* CoreNavigationFragment::pageFor(int navigationIndex) {
     switch (navigationIndex) {
     case 0: return new ComingSoon(this);  // the messenger dialog list
     case 1: return new ComingSoon(this);  // the call history
-    case 2: return new ComingSoon(this);  // the dial pad, over the page's own dialer controller
+    case 2: return new DialerView(this, false, this);
     case 3: return new ComingSoon(this);  // the web-site visitors on line
     case 4: return new ComingSoon(this);  // the contact book in its main-page mode
     default: return new ComingSoon(this);

@@ -1,6 +1,7 @@
 #include "bloc/core/view/core_page.h"
 
 #include "base/app_logs.h"
+#include "base/task_helper.h"
 #include "bloc/core/view/core_call_bars_view.h"
 #include "bloc/core/view/core_close_app_dialog_view.h"
 #include "bloc/core/view/core_header_view.h"
@@ -9,6 +10,7 @@
 #include "bloc/core/view/core_notifications_view.h"
 #include "bloc/core/view/lost_connection_modal.h"
 #include "bloc/core/view/need_to_update_notification_modal.h"
+#include "bloc/dialer/dialer_bloc.h"
 
 #include <QPalette>
 #include <QVBoxLayout>
@@ -48,6 +50,22 @@ CorePage::CorePage(CorePageContext context, QWidget* parent) : QWidget(parent), 
     layout->addWidget(_navigationBar);
 }
 
-CorePage::~CorePage() { log.d("CorePage:destructor"); }
+CorePage::~CorePage() {
+    log.d("CorePage:destructor");
+    if (_dialerBloc && !_dialerBloc->isClosed())
+        startTask(_dialerBloc->close(), QStringLiteral("CorePage:destructor"));
+}
+
+CorePage* CorePage::of(QWidget* widget) {
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* page = qobject_cast<CorePage*>(w)) return page;
+    }
+    return nullptr;
+}
+
+DialerBloc* CorePage::dialerBloc() {
+    if (!_dialerBloc) _dialerBloc = std::make_unique<DialerBloc>();
+    return _dialerBloc.get();
+}
 
 }  // namespace softdesk

@@ -4,9 +4,12 @@
 
 #include <QWidget>
 
+#include <memory>
+
 namespace softdesk {
 
 class CoreCloseAppDialogView;
+class DialerBloc;
 class CoreHeaderView;
 class CoreNavigationBar;
 class CoreNavigationFragment;
@@ -26,6 +29,11 @@ public:
     ~CorePage() override;
 
     const CorePageContext& context() const { return _context; }
+    // The shell page `widget` stands in (none outside one).
+    static CorePage* of(QWidget* widget);
+    // The one dial-pad controller of the page, made at first use and closed
+    // with the page.
+    DialerBloc* dialerBloc();
 
     CoreCloseAppDialogView* closeWatcher() const { return _closeWatcher; }
     CoreHeaderView* header() const { return _header; }
@@ -40,6 +48,7 @@ public:
 
 private:
     CorePageContext _context;
+    std::unique_ptr<DialerBloc> _dialerBloc;
     CoreCloseAppDialogView* _closeWatcher;
     CoreHeaderView* _header;
     QWidget* _powerDialerSlot;
