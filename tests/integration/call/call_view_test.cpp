@@ -70,6 +70,13 @@ void click(QWidget* w) {
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
+// A rebuilt action row shows its new buttons from the event loop: wait
+// until the button of that label is on screen.
+void clickAction(CallView* view, const QString& label) {
+    QTRY_VERIFY(view->actionButton(label) && view->actionButton(label)->isVisible());
+    click(view->actionButton(label));
+}
+
 QString screenshotsDir() { return qEnvironmentVariable("SOFTDESK_SCREENSHOTS_DIR"); }
 
 void shoot(Shell& s, const QString& name) {
@@ -157,7 +164,7 @@ private:
         QVERIFY(!view->crmSlot()->isVisible());  // "102": fewer than 6 digits
         shoot(s, "call_view_ringing");
 
-        click(view->actionButton("Pick up call"));
+        clickAction(view, "Pick up call");
         QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Confirmed), 1, 8000);
         QTRY_COMPARE(view->actionTexts(), talkingRow(false, false));
         QCOMPARE(view->screenColor(), kGreen);
@@ -169,7 +176,7 @@ private:
 
         // Mute stops our audio; no re-INVITE for it.
         const int offersBefore = ours->offers.size();
-        click(view->actionButton("Mute"));
+        clickAction(view, "Mute");
         QTRY_VERIFY(ours->isMuted());
         QTRY_COMPARE(view->actionTexts(), talkingRow(true, false));
         QCOMPARE(qobject_cast<PhoneButton*>(view->actionButton("Unmute"))->iconColor(),
@@ -177,7 +184,7 @@ private:
         shoot(s, "call_view_muted");
 
         // Pause on a muted call: unmuted first, then a re-INVITE sendonly.
-        click(view->actionButton("Pause"));
+        clickAction(view, "Pause");
         QTRY_VERIFY_WITH_TIMEOUT(
             theirs->remoteOffers.size() >= 1 && theirs->remoteOffers.last().contains("a=sendonly"), 8000);
         QCOMPARE(ours->offers.mid(offersBefore).first(), MediaDirection::SendOnly);
@@ -186,7 +193,7 @@ private:
         shoot(s, "call_view_held");
 
         // Mute on a held call: resumed first (sendrecv again), then muted.
-        click(view->actionButton("Mute"));
+        clickAction(view, "Mute");
         QTRY_VERIFY_WITH_TIMEOUT(theirs->remoteOffers.last().contains("a=sendrecv"), 8000);
         QTRY_VERIFY(ours->isMuted());
         // The resume completes after the mute: the row still offers Unmute.
@@ -203,7 +210,7 @@ private:
                  QString("Number copied to clipboard"));
 
         // A talking incoming call is declined (the engine sends BYE).
-        click(view->actionButton("Hangup call"));
+        clickAction(view, "Hangup call");
         QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Ended), 1, 8000);
         QVERIFY(e.waitCalls(0));
         // The engine asks for the close after its (shortened) delay; the
@@ -240,7 +247,7 @@ private:
             bar->setValue(10);
             QVERIFY(!view->showCallBar());
         }
-        click(view->actionButton("Hangup call"));
+        clickAction(view, "Hangup call");
         QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Ended) + far.count(CallStateKind::Failed), 1,
                                   8000);
         QVERIFY(e.waitCalls(0));
@@ -263,7 +270,7 @@ private:
         CallView* view = s.callView();
         QTRY_COMPARE(view->actionTexts(), talkingRow(false, false));
 
-        click(view->actionButton("Transfer call"));
+        clickAction(view, "Transfer call");
         QList<ModalOverlay*> open = ModalOverlay::openOverlays(s.window.get());
         QCOMPARE(open.size(), 1);
         auto* sheet = open.first()->content()->findChild<TransferCallSheet*>();

@@ -172,7 +172,8 @@ private:
         QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Confirmed), 1, 8000);  // our 200 OK
         QCOMPARE(s.top(), QString("CallView"));
         QCOMPARE(s.topArgument().toString(), QString("102"));
-        QCOMPARE(call->extendedStatus, ExtendedCallStatuses::progress);
+        // The far end may hear our 200 OK before the engine takes its ACK.
+        QTRY_COMPARE(call->extendedStatus, ExtendedCallStatuses::progress);
         s.back();
 
         CoreCallBarView* active = strip->callBar();
