@@ -6,6 +6,7 @@
 
 #include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
+#include "support/window_screenshots.h"
 
 #include "bloc/call/call_view.h"
 #include "bloc/call/create_contact_modal.h"
@@ -77,22 +78,9 @@ void clickAction(CallView* view, const QString& label) {
     click(view->actionButton(label));
 }
 
-QString screenshotsDir() { return qEnvironmentVariable("SOFTDESK_SCREENSHOTS_DIR"); }
+using ::test::screenshotsDir;
 
-void shoot(Shell& s, const QString& name) {
-    const QString dir = screenshotsDir();
-    if (dir.isEmpty()) return;
-    QVERIFY(QDir().mkpath(dir));
-    const QSize original = s.window->size();
-    for (const QSize size : {QSize(320, 568), QSize(600, 800)}) {
-        s.window->resize(size);
-        QTest::qWait(60);
-        const QString file = QString("%1/%2_%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height());
-        QVERIFY2(s.window->grab().save(file), qPrintable(file));
-    }
-    s.window->resize(original);
-    QTest::qWait(30);
-}
+void shoot(Shell& s, const QString& name) { ::test::shootWindow(s.window.get(), name); }
 
 QStringList talkingRow(bool muted, bool held) {
     return {"Send SMS", "Transfer call", "Hangup call", muted ? "Unmute" : "Mute", held ? "Play" : "Pause"};

@@ -7,6 +7,7 @@
 
 #include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
+#include "support/window_screenshots.h"
 
 #include "bloc/core/view/core_call_bar.h"
 #include "bloc/core/view/core_call_bars_view.h"
@@ -70,24 +71,9 @@ void click(QWidget* w) {
 
 bool shown(QWidget* w) { return w && w->isVisible(); }
 
-QString screenshotsDir() { return qEnvironmentVariable("SOFTDESK_SCREENSHOTS_DIR"); }
+using ::test::screenshotsDir;
 
-// The window at both sizes, when screenshots are asked for; back to its
-// size after.
-void shoot(Shell& s, const QString& name) {
-    const QString dir = screenshotsDir();
-    if (dir.isEmpty()) return;
-    QVERIFY(QDir().mkpath(dir));
-    const QSize original = s.window->size();
-    for (const QSize size : {QSize(320, 568), QSize(600, 800)}) {
-        s.window->resize(size);
-        QTest::qWait(60);
-        const QString file = QString("%1/%2_%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height());
-        QVERIFY2(s.window->grab().save(file), qPrintable(file));
-    }
-    s.window->resize(original);
-    QTest::qWait(30);
-}
+void shoot(Shell& s, const QString& name) { ::test::shootWindow(s.window.get(), name); }
 
 Settings ringWhileTalking() {
     Settings s;

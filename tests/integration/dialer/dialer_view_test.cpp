@@ -8,6 +8,7 @@
 
 #include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
+#include "support/window_screenshots.h"
 
 #include "bloc/call/dialer_modal.h"
 #include "bloc/core/view/core_call_bars_view.h"
@@ -80,22 +81,9 @@ QStringList tonesOf(EngineFixture& e, const CallPtr& call) {
     return static_cast<sip::test::FakeMediaSession*>(agent->mediaSession())->dtmf;
 }
 
-QString screenshotsDir() { return qEnvironmentVariable("SOFTDESK_SCREENSHOTS_DIR"); }
+using ::test::screenshotsDir;
 
-void shoot(Shell& s, const QString& name) {
-    const QString dir = screenshotsDir();
-    if (dir.isEmpty()) return;
-    QVERIFY(QDir().mkpath(dir));
-    const QSize original = s.window->size();
-    for (const QSize size : {QSize(320, 568), QSize(600, 800)}) {
-        s.window->resize(size);
-        QTest::qWait(60);
-        const QString file = QString("%1/%2_%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height());
-        QVERIFY2(s.window->grab().save(file), qPrintable(file));
-    }
-    s.window->resize(original);
-    QTest::qWait(30);
-}
+void shoot(Shell& s, const QString& name) { ::test::shootWindow(s.window.get(), name); }
 
 Settings ringWhileTalking() {
     Settings s;
