@@ -94,9 +94,10 @@ HttpAnswer LocalService::answerControl(const HttpRequest& request) {
         if (!_data.knowsTarnId(managerId)) return badControl("\"managerId\" must be a known messenger id");
         MessengerFigures figures = messengerFiguresOf(*this, managerId);
         if (body.contains("queued")) {
-            if (!body.at("queued").is_number_integer() || body.at("queued").get<int>() < 0)
-                return badControl("\"queued\" must be a whole number, not negative");
-            figures.dialogsWithoutManager = body.at("queued").get<int>();
+            // Any whole number, so tests can send counts a real server should not.
+            if (!body.at("queued").is_number_integer())
+                return badControl("\"queued\" must be a whole number");
+            figures.dialogsWithoutManager = body.at("queued").get<std::int64_t>();
         }
         if (body.contains("dialogs")) {
             if (!body.at("dialogs").is_array()) return badControl("\"dialogs\" must be a list");

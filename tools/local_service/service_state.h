@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -19,7 +20,7 @@ struct MiniCrmSession {
 // The messenger figures of one manager: the size of the queue and the open
 // dialogs in the server's order.
 struct MessengerFigures {
-    int dialogsWithoutManager = 0;
+    std::int64_t dialogsWithoutManager = 0;
     nlohmann::ordered_json dialogs = nlohmann::ordered_json::array();
 };
 

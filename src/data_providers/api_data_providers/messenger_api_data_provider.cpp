@@ -5,6 +5,8 @@
 #include "env/env.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 namespace softdesk {
@@ -43,9 +45,16 @@ QCoro::Task<int> MessengerAPIDataProvider::getDialogsWithoutManager(QString mana
         const QString endpoint = url();
         const ApiResponse response = co_await apiClient().rpc("getDialogsWithOutManager", endpoint, params);
         const Json result = response.result();
+        // A count is never negative and must fit the badge's int; anything
+        // else is a broken answer, not a figure to wrap around.
         if (!result.is_number_integer())
             json::fail("getDialogsWithOutManager", "result", "is not an integer");
-        co_return result.get<int>();
+        const auto count = result.get<std::int64_t>();
+        if (result.is_number_unsigned()
+                ? result.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<int>::max())
+                : (count < 0 || count > std::numeric_limits<int>::max()))
+            json::fail("getDialogsWithOutManager", "result", "is out of range");
+        co_return int(count);
     });
 }
 

@@ -148,7 +148,7 @@ class CoreScopeTest : public QObject {
     // do-not-disturb, which declines every call.
     media::test::PulseFixture _pulse;
 
-    bool setFigures(int queued, const Json& dialogs) {
+    bool setFigures(long long queued, const Json& dialogs) {
         return _service
             .control("POST", "/control/messenger",
                      Json{{"managerId", "9101"}, {"queued", queued}, {"dialogs", dialogs}})
@@ -200,6 +200,20 @@ private slots:
         QVERIFY(Json::parse(body.begin(), body.end()).at("params") == (Json{{"managerId", "9101"}}));
         QVERIFY(_service.requests("getOpenedDialogsByManager")[0].at("path") == Json("/api/tarn"));
 
+        // A count that a badge cannot hold is a broken answer, not a figure
+        // to wrap around.
+        for (const long long broken : {3000000000LL, -1LL}) {
+            QVERIFY(setFigures(broken, Json::array()));
+            bool refused = false;
+            try {
+                test::await(repository.getDialogsWithoutManager());
+            } catch (const std::exception&) {
+                refused = true;
+            }
+            QVERIFY2(refused, qPrintable(QString::number(broken)));
+        }
+        QCOMPARE(_service.requests("getDialogsWithOutManager").size(), 3u);
+
         // A user without a messenger id fails before anything is sent.
         rig.users.setUser(shellUser(std::nullopt));
         bool failed = false;
@@ -209,7 +223,7 @@ private slots:
             failed = true;
         }
         QVERIFY(failed);
-        QCOMPARE(_service.requests("getDialogsWithOutManager").size(), 1u);
+        QCOMPARE(_service.requests("getDialogsWithOutManager").size(), 3u);
     }
 
     // The scope's shell reads the figures at opening and after each dialog
