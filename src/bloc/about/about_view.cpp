@@ -64,7 +64,7 @@ AboutView::AboutView(QWidget* context, CorePageContext page, QWidget* parent)
     column->setSpacing(12);
 
     column->addSpacing(25);
-    auto* logo = new SvgPicture(QStringLiteral("assets/images/logo/logo_big.svg"), 96, std::nullopt,
+    auto* logo = new SvgPicture(QStringLiteral("assets/images/logo/logo_big.svg"), 64, std::nullopt,
                                 PictureFit::contain, std::nullopt, content);
     logo->setObjectName(QStringLiteral("AboutPicture"));
     column->addWidget(logo, 0, Qt::AlignHCenter);

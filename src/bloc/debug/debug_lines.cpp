@@ -64,10 +64,27 @@ QString optionalText(const std::optional<QList<AudioDevice>>& v) {
 
 Json debugMasked(const Json& value) { return maskIn(value); }
 
+QString debugJson(const Json& value) {
+    // JSON with a space after each separator, so a narrow window can wrap it.
+    if (value.is_object()) {
+        QStringList members;
+        for (auto it = value.begin(); it != value.end(); ++it)
+            members << QString::fromUtf8(json::dump(Json(it.key()))) + ": " + debugJson(it.value());
+        return "{" + members.join(", ") + "}";
+    }
+    if (value.is_array()) {
+        QStringList items;
+        for (const Json& item : value)
+            items << debugJson(item);
+        return "[" + items.join(", ") + "]";
+    }
+    return QString::fromUtf8(json::dump(value));
+}
+
 QString debugText(const Json& value) {
     if (value.is_null()) return QStringLiteral("null");
     if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-    return QString::fromUtf8(json::dump(value));
+    return debugJson(value);
 }
 
 QList<DebugLine> debugUserLines(const DebugState& state) {
@@ -79,7 +96,7 @@ QList<DebugLine> debugSettingsLines(const DebugState& state) {
     QList<DebugLine> lines;
     const Json masked = debugMasked(state.settings.toJson());
     for (auto it = masked.begin(); it != masked.end(); ++it)
-        lines << DebugLine::line(QString::fromStdString(it.key()), QString::fromUtf8(json::dump(it.value())));
+        lines << DebugLine::line(QString::fromStdString(it.key()), debugJson(it.value()));
     return lines;
 }
 

@@ -27,6 +27,8 @@ Json debugMasked(const Json& value);
 
 // A value as shown: a string as it stands, null as "null", others as JSON.
 QString debugText(const Json& value);
+// JSON text with a space after each separator.
+QString debugJson(const Json& value);
 
 QList<DebugLine> debugUserLines(const DebugState& state);
 QList<DebugLine> debugSettingsLines(const DebugState& state);

@@ -10,6 +10,7 @@
 #include "ui/painting/styles.h"
 #include "ui/widgets/standard_pages.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -18,8 +19,10 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace softdesk {
 
@@ -45,6 +48,40 @@ std::optional<QString> platformSaveDialog(QWidget* parent, const QString& title,
     return path;
 }
 
+// One line's text, selectable with the usual copy menu; it breaks inside a
+// long word too (a JSON member name), growing to its full height.
+class LineText : public QTextEdit {
+public:
+    LineText(const QString& text, QWidget* parent) : QTextEdit(parent) {
+        setReadOnly(true);
+        setAcceptRichText(false);
+        setPlainText(text);
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
+        document()->setDocumentMargin(0);
+        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this] { fit(); });
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QTextEdit::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit() {
+        document()->setTextWidth(viewport()->width());
+        setFixedHeight(qCeil(document()->size().height()) + 2 * frameWidth());
+    }
+};
+
 QWidget* lineCard(const DebugLine& line, QWidget* parent) {
     if (line.divider) {
         auto* rule = new QWidget(parent);
@@ -60,14 +97,9 @@ QWidget* lineCard(const DebugLine& line, QWidget* parent) {
     card->setStyleSheet(QStringLiteral("#DebugCard { background: #F7F7F7; border-radius: 6px; }"));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(10, 8, 10, 8);
-    auto* text = new QLabel(line.name + QStringLiteral(": ") + line.value, card);
+    auto* text = new LineText(line.name + QStringLiteral(": ") + line.value, card);
     text->setObjectName(QStringLiteral("DebugLine_") + line.name);
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    text->setContextMenuPolicy(Qt::DefaultContextMenu);  // the copy menu
     text->setFont(styles::font("Open Sans", styles::getFontSizeSmall()));
-    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(text, 1);
     return card;
 }
@@ -79,7 +111,9 @@ DebugView::DebugView(DebugRepositories repositories, DebugViewOptions options, Q
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     if (!appDebug().debugMode()) {
-        column->addWidget(new EmptyPage(QString(), this));
+        // Empty, but under the page's bar, so the back arrow still leads out.
+        column->addWidget(
+            new SimplePage(new EmptyPage(QString()), QT_TRANSLATE_NOOP("softdesk", "Debug"), {}, this));
         return;
     }
     if (!_options.saveFileDialog) _options.saveFileDialog = platformSaveDialog;

@@ -77,7 +77,7 @@ LicensesView::LicensesView(QList<Package> packages, QWidget* parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(8, 0, 8, 8);
+    column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(8);
     for (int i = 0; i < _packages.size(); ++i) {
         auto* card = new PackageCard(

@@ -24,10 +24,10 @@
 #include "support/log_capture.h"
 #include "support/test_main.h"
 #include "support/window_screenshots.h"
+#include "ui/elements/tr_label.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
 #include "ui/painting/styles.h"
-#include "ui/elements/tr_label.h"
 #include "ui/widgets/standard_pages.h"
 
 #include <QAction>
@@ -41,6 +41,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -147,11 +148,15 @@ QString shownTexts(QWidget* root) {
         texts << l->text();
     for (QPlainTextEdit* e : root->findChildren<QPlainTextEdit*>())
         texts << e->toPlainText();
+    for (QTextEdit* e : root->findChildren<QTextEdit*>())
+        texts << e->toPlainText();
     return texts.join('\n');
 }
 
-QLabel* lineLabel(QWidget* root, const QString& name) {
-    return root->findChild<QLabel*>("DebugLine_" + name);
+// The text of one line of a debug tab; empty when there is no such line.
+QString lineText(QWidget* root, const QString& name) {
+    auto* text = root->findChild<QTextEdit*>("DebugLine_" + name);
+    return text ? text->toPlainText() : QString();
 }
 
 }  // namespace
@@ -193,19 +198,20 @@ private slots:
         QVERIFY(view && view->bloc());
         QCOMPARE(view->tabs()->count(), 5);
         // The device and platform loads end at once on the desktop.
-        QTRY_VERIFY(lineLabel(view, "PushToken"));
+        QTRY_VERIFY(!lineText(view, "PushToken").isEmpty());
         const QString texts = shownTexts(view);
         for (const QString& secret : kSecrets)
             QVERIFY2(!texts.contains(secret), qPrintable(secret));
-        QCOMPARE(lineLabel(view, "password")->text(), QString("password: ***"));
-        QCOMPARE(lineLabel(view, "username")->text(), QString("username: Demo User"));
-        QVERIFY(lineLabel(view, "accountsSettings")->text().contains("wss://127.0.0.1:7443"));
-        QCOMPARE(lineLabel(view, "version")->text(), QString("version: 1.2.3"));
-        QCOMPARE(lineLabel(view, "checkIsNotificationsAllowed")->text(),
-                 QString("checkIsNotificationsAllowed: null"));
-        QCOMPARE(lineLabel(view, "QVD_DEBUG")->text(), QString("QVD_DEBUG: true"));
-        QVERIFY(lineLabel(view, "username")->textInteractionFlags() & Qt::TextSelectableByMouse);
-        QCOMPARE(lineLabel(view, "username")->textFormat(), Qt::PlainText);
+        QCOMPARE(lineText(view, "password"), QString("password: ***"));
+        QCOMPARE(lineText(view, "username"), QString("username: Demo User"));
+        QVERIFY(lineText(view, "accountsSettings").contains("wss://127.0.0.1:7443"));
+        QCOMPARE(lineText(view, "version"), QString("version: 1.2.3"));
+        QCOMPARE(lineText(view, "checkIsNotificationsAllowed"), QString("checkIsNotificationsAllowed: null"));
+        QCOMPARE(lineText(view, "QVD_DEBUG"), QString("QVD_DEBUG: true"));
+        auto* username = view->findChild<QTextEdit*>("DebugLine_username");
+        QVERIFY(username->isReadOnly());
+        QVERIFY(username->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QVERIFY(!username->acceptRichText());
     }
 
     void saveLogFileAsksForATargetAndCopies() {
@@ -382,7 +388,7 @@ private slots:
         w.navigator->pop();
         CoreTopMenu::onChanged(w.widget.get(), store.context(), CoreTopMenu::debug);
         auto* debug = w.top<DebugView>();
-        QTRY_VERIFY(lineLabel(debug, "PushToken"));
+        QTRY_VERIFY(!lineText(debug, "PushToken").isEmpty());
         const char* names[] = {"debug_user", "debug_settings", "debug_devices", "debug_app", "debug_tools"};
         for (int i = 0; i < 5; ++i) {
             debug->tabs()->setCurrentIndex(i);
