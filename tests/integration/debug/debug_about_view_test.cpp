@@ -190,6 +190,32 @@ private slots:
         QVERIFY(!shownTexts(view).contains("Demo User"));
     }
 
+    // Through the shell menu's own rows; each page's back arrow leads back.
+    void menuRowsOpenThePages_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("About") << "About"
+                               << "AboutView";
+        QTest::newRow("Debug") << "Debug"
+                               << "DebugView";
+    }
+    void menuRowsOpenThePages() {
+        QFETCH(QString, key);
+        QFETCH(QString, route);
+        Store store;
+        Window w;
+        auto* menu = new CoreTopMenu(store.context(), w.widget.get());
+        menu->show();
+        click(menu->openMenu()->row(key));
+        QCOMPARE(w.navigator->currentRouteName(), route);
+        QVERIFY(!w.navigator->currentPage()->findChild<ComingSoon*>());
+        auto* page = w.navigator->currentPage()->findChild<SimplePage*>();
+        QVERIFY(page);
+        QTRY_VERIFY(page->backButton()->isVisible());
+        click(page->backButton());
+        QTRY_COMPARE(w.navigator->currentRouteName(), QString("/core"));
+    }
+
     void debugTabsMaskEverySecret() {
         Store store;
         Window w;
