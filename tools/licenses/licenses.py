@@ -22,7 +22,11 @@ def owners(paths):
     """file -> binary package, for the files dpkg knows."""
     if not paths:
         return {}
-    run = subprocess.run(["dpkg", "-S", *paths], capture_output=True, text=True, check=False)
+    try:
+        run = subprocess.run(["dpkg", "-S", *paths], capture_output=True, text=True, check=False)
+    except OSError as error:
+        print(f"licenses.py: dpkg cannot be run ({error}); the list stays empty", file=sys.stderr)
+        return {}
     found = {}
     for line in run.stdout.splitlines():
         # "libfoo1:amd64: /usr/lib/.../libfoo.so.1" (a diversion line has no ": /")
@@ -36,6 +40,8 @@ def owners(paths):
 
 def describe(packages):
     fmt = "${Package}\t${source:Package}\t${source:Version}\t${Homepage}\t${binary:Summary}\n"
+    if not packages:
+        return {}
     run = subprocess.run(["dpkg-query", "-W", "-f", fmt, *packages], capture_output=True, text=True, check=False)
     info = {}
     for line in run.stdout.splitlines():
@@ -62,6 +68,13 @@ def licence_text(package):
         with open(os.path.join(COMMON, name), encoding="utf-8", errors="replace") as f:
             text += f"\n\n----- {COMMON}/{name} -----\n\n" + f.read()
     return text
+
+
+def header_field(text, name):
+    """A field of a machine-readable copyright file's first paragraph."""
+    head = text.split("\n\n", 1)[0]
+    match = re.search(r"^" + name + r":[ \t]*(.+)$", head, re.MULTILINE)
+    return match.group(1).strip() if match else ""
 
 
 def main():
@@ -108,6 +121,9 @@ def main():
         entry["binaries"].append(pkg)
         if not entry["license"]:
             entry["license"] = licence_text(pkg)
+            entry["repository"] = header_field(entry["license"], "Source")
+            contact = header_field(entry["license"], "Upstream-Contact")
+            entry["authors"] = [contact] if contact else []
 
     packages = [e for e in sources.values() if e["license"].strip()]
     for e in sources.values():

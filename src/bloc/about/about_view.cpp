@@ -112,6 +112,11 @@ AboutView::AboutView(QWidget* context, CorePageContext page, QWidget* parent)
     _version->setCursor(Qt::PointingHandCursor);
     _version->installEventFilter(this);
     bodyColumn->addWidget(_version);
+    auto* rights = centred(new QLabel(QStringLiteral("\u00A9 %1 Vexmoor").arg(_year), body));
+    rights->setObjectName(QStringLiteral("AboutRights"));
+    rights->setTextFormat(Qt::PlainText);
+    rights->setFont(styles::font("Open Sans", styles::getFontSizeSmall()));
+    bodyColumn->addWidget(rights);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

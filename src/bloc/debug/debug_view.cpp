@@ -146,6 +146,7 @@ void DebugView::build() {
     _menu->setPopupMode(QToolButton::InstantPopup);
     _menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto* menu = new QMenu(_menu);
+    menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 16px; }"));
     QAction* raise = menu->addAction(QStringLiteral("Throw test exception"));
     raise->setObjectName(QStringLiteral("DebugThrowAction"));
     connect(raise, &QAction::triggered, this, [this] { throwTestException(); });

@@ -188,6 +188,9 @@ private slots:
         QVERIFY(empty);
         QVERIFY(empty->text()->text().isEmpty());
         QVERIFY(!shownTexts(view).contains("Demo User"));
+        // Not a dead end.
+        click(view->findChild<SimplePage*>()->backButton());
+        QTRY_COMPARE(w.navigator->currentRouteName(), QString("/core"));
     }
 
     // Through the shell menu's own rows; each page's back arrow leads back.
