@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -86,22 +87,27 @@ QCoro::Task<> DebugBloc::_exportFileLogDebugEvent(ExportFileLogDebugEvent e, Emi
         log.d("DebugBloc:_exportFileLogDebugEvent the target is the log file itself");
         co_return;
     }
-    // Copied beside the target first, so a failed copy leaves the old file.
-    const QString partial = e.path + QStringLiteral(".part");
-    QFile::remove(partial);
-    if (!QFile::copy(source, partial)) {
-        log.e("DebugBloc:_exportFileLogDebugEvent", "cannot write " + partial);
+    // Written to a temporary file beside the target and renamed over it at
+    // the end, so a failed copy leaves the old file as it was.
+    QFile in(source);
+    QSaveFile out(e.path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        log.e("DebugBloc:_exportFileLogDebugEvent", in.errorString());
         co_return;
     }
-    if (QFile::exists(e.path) && !QFile::remove(e.path)) {
-        QFile::remove(partial);
-        log.e("DebugBloc:_exportFileLogDebugEvent", "cannot replace " + e.path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        log.e("DebugBloc:_exportFileLogDebugEvent", out.errorString());
         co_return;
     }
-    if (!QFile::rename(partial, e.path)) {
-        QFile::remove(partial);
-        log.e("DebugBloc:_exportFileLogDebugEvent", "cannot write " + e.path);
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(64 * 1024);
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            break;
+        }
     }
+    if (!out.commit())
+        log.e("DebugBloc:_exportFileLogDebugEvent", "cannot write " + e.path + ": " + out.errorString());
 }
 
 QCoro::Task<> DebugBloc::_androidExportFileLogDebugEvent(AndroidExportFileLogDebugEvent,

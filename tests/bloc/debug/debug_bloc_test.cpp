@@ -11,6 +11,7 @@
 #include "support/await.h"
 #include "support/test_main.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -179,7 +180,7 @@ private slots:
         run(*bloc, ExportFileLogDebugEvent{target});
         QCOMPARE(readFile(target), QByteArray("line one\nline two\n"));
         QCOMPARE(readFile(log), QByteArray("line one\nline two\n"));
-        QVERIFY(!QFile::exists(target + ".part"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);  // nothing left beside them
         test::await(bloc->close());
     }
 
