@@ -569,5 +569,25 @@ contact</source>
         <source>Delete symbol</source>
         <translation>Изтрий символ</translation>
     </message>
+    <message>
+        <source>Communicate with users through the channel that suits them best: by phone or in messengers. All calls and messages are routed to a single interface. Get valuable customer insights. Save about 5 hours of working time per month per manager.</source>
+        <translation>Общувайте с потребителите по канала, който им е най-удобен: по телефона или в месинджъри. Всички обаждания и съобщения постъпват в един интерфейс. Получавайте ценна информация за клиентите. Спестявайте около 5 часа работно време на месец за всеки мениджър.</translation>
+    </message>
+    <message>
+        <source>Licenses</source>
+        <translation>Лицензи</translation>
+    </message>
+    <message>
+        <source>Terms of Use</source>
+        <translation>Условия за ползване</translation>
+    </message>
+    <message>
+        <source>Leave feedback</source>
+        <translation>Оставете отзив</translation>
+    </message>
+    <message>
+        <source>Version copied to clipboard</source>
+        <translation>Версията е копирана в клипборда</translation>
+    </message>
 </context>
 </TS>

@@ -569,5 +569,25 @@ contact</translation>
         <source>Delete symbol</source>
         <translation>Delete symbol</translation>
     </message>
+    <message>
+        <source>Communicate with users through the channel that suits them best: by phone or in messengers. All calls and messages are routed to a single interface. Get valuable customer insights. Save about 5 hours of working time per month per manager.</source>
+        <translation>Communicate with users through the channel that suits them best: by phone or in messengers. All calls and messages are routed to a single interface. Get valuable customer insights. Save about 5 hours of working time per month per manager.</translation>
+    </message>
+    <message>
+        <source>Licenses</source>
+        <translation>Licenses</translation>
+    </message>
+    <message>
+        <source>Terms of Use</source>
+        <translation>Terms of Use</translation>
+    </message>
+    <message>
+        <source>Leave feedback</source>
+        <translation>Leave feedback</translation>
+    </message>
+    <message>
+        <source>Version copied to clipboard</source>
+        <translation>Version copied to clipboard</translation>
+    </message>
 </context>
 </TS>

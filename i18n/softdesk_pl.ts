@@ -569,5 +569,25 @@ kontakt</translation>
         <source>Delete symbol</source>
         <translation>Usuń znak</translation>
     </message>
+    <message>
+        <source>Communicate with users through the channel that suits them best: by phone or in messengers. All calls and messages are routed to a single interface. Get valuable customer insights. Save about 5 hours of working time per month per manager.</source>
+        <translation>Komunikuj się z użytkownikami kanałem, który najbardziej im odpowiada: telefonicznie lub w komunikatorach. Wszystkie połączenia i wiadomości trafiają do jednego interfejsu. Zdobywaj cenne informacje o klientach. Oszczędzaj około 5 godzin pracy miesięcznie na każdego menedżera.</translation>
+    </message>
+    <message>
+        <source>Licenses</source>
+        <translation>Licencje</translation>
+    </message>
+    <message>
+        <source>Terms of Use</source>
+        <translation>Warunki korzystania</translation>
+    </message>
+    <message>
+        <source>Leave feedback</source>
+        <translation>Zostaw opinię</translation>
+    </message>
+    <message>
+        <source>Version copied to clipboard</source>
+        <translation>Wersja skopiowana do schowka</translation>
+    </message>
 </context>
 </TS>

@@ -569,5 +569,25 @@ contact</source>
         <source>Delete symbol</source>
         <translation>Удалить символ</translation>
     </message>
+    <message>
+        <source>Communicate with users through the channel that suits them best: by phone or in messengers. All calls and messages are routed to a single interface. Get valuable customer insights. Save about 5 hours of working time per month per manager.</source>
+        <translation>Общайтесь с пользователями по каналу, который им удобнее всего: по телефону или в мессенджерах. Все звонки и сообщения поступают в единый интерфейс. Получайте ценные сведения о клиентах. Экономьте около 5 часов рабочего времени в месяц на каждого менеджера.</translation>
+    </message>
+    <message>
+        <source>Licenses</source>
+        <translation>Лицензии</translation>
+    </message>
+    <message>
+        <source>Terms of Use</source>
+        <translation>Условия использования</translation>
+    </message>
+    <message>
+        <source>Leave feedback</source>
+        <translation>Оставить отзыв</translation>
+    </message>
+    <message>
+        <source>Version copied to clipboard</source>
+        <translation>Версия скопирована в буфер обмена</translation>
+    </message>
 </context>
 </TS>

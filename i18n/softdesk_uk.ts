@@ -569,5 +569,25 @@ contact</source>
         <source>Delete symbol</source>
         <translation>Видалити символ</translation>
     </message>
+    <message>
+        <source>Communicate with users through the channel that suits them best: by phone or in messengers. All calls and messages are routed to a single interface. Get valuable customer insights. Save about 5 hours of working time per month per manager.</source>
+        <translation>Спілкуйтеся з користувачами каналом, який їм найзручніший: телефоном або в месенджерах. Усі дзвінки та повідомлення надходять до єдиного інтерфейсу. Отримуйте цінні відомості про клієнтів. Заощаджуйте близько 5 годин робочого часу на місяць на кожного менеджера.</translation>
+    </message>
+    <message>
+        <source>Licenses</source>
+        <translation>Ліцензії</translation>
+    </message>
+    <message>
+        <source>Terms of Use</source>
+        <translation>Умови використання</translation>
+    </message>
+    <message>
+        <source>Leave feedback</source>
+        <translation>Залишити відгук</translation>
+    </message>
+    <message>
+        <source>Version copied to clipboard</source>
+        <translation>Версію скопійовано до буфера обміну</translation>
+    </message>
 </context>
 </TS>

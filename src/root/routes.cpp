@@ -4,8 +4,13 @@
 #include "bloc/core/view/core_page.h"
 #include "bloc/login/login_view.h"
 #include "bloc/splash/splash_page.h"
+#include "repositories/app_info_repository.h"
+#include "repositories/audio_device_repository.h"
 #include "repositories/authentication_repository.h"
+#include "repositories/settings_repository.h"
 #include "repositories/telephony_data_store_repository.h"
+#include "repositories/tools_repository.h"
+#include "repositories/user_repository.h"
 #include "root/core_scope.h"
 #include "root/qvd_app.h"
 #include "root/repository_providers.h"
@@ -52,6 +57,13 @@ QWidget* corePage(QvdApp* app) {
         }
         if (RepositoryProviders* r = app->repositories(); r && r->has<TelephonyDataStoreRepository>())
             context.telephony = &r->get<TelephonyDataStoreRepository>();
+        if (RepositoryProviders* r = app->repositories()) {
+            if (r->has<AppInfoRepository>()) context.appInfo = &r->get<AppInfoRepository>();
+            if (r->has<AudioDeviceRepository>()) context.audioDevices = &r->get<AudioDeviceRepository>();
+            if (r->has<SettingsRepository>()) context.settings = &r->get<SettingsRepository>();
+            if (r->has<ToolsRepository>()) context.tools = &r->get<ToolsRepository>();
+            if (r->has<UserRepository>()) context.user = &r->get<UserRepository>();
+        }
     }
     return new CorePage(context);
 }

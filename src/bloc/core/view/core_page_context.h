@@ -8,9 +8,14 @@
 
 namespace softdesk {
 
+class AppInfoRepository;
+class AudioDeviceRepository;
 class AuthenticationBloc;
 class CoreBloc;
+class SettingsRepository;
 class TelephonyDataStoreRepository;
+class ToolsRepository;
+class UserRepository;
 class VoIPBloc;
 
 struct CorePageContext {
@@ -18,6 +23,12 @@ struct CorePageContext {
     VoIPBloc* voip = nullptr;
     AuthenticationBloc* authentication = nullptr;
     TelephonyDataStoreRepository* telephony = nullptr;
+    // What the debug screen reads.
+    AppInfoRepository* appInfo = nullptr;
+    AudioDeviceRepository* audioDevices = nullptr;
+    SettingsRepository* settings = nullptr;
+    ToolsRepository* tools = nullptr;
+    UserRepository* user = nullptr;
 };
 
 }  // namespace softdesk

@@ -3,8 +3,10 @@
 #include "app/translations/app_translations.h"
 #include "base/app_debug.h"
 #include "base/app_logs.h"
+#include "bloc/about/about_view.h"
 #include "bloc/authentication/authentication_bloc.h"
 #include "bloc/core/core_bloc.h"
+#include "bloc/debug/debug_view.h"
 #include "bloc/voip/voip_bloc.h"
 #include "env/env.h"
 #include "ui/elements/elided_label.h"
@@ -476,9 +478,14 @@ void CoreTopMenu::onChanged(QWidget* context, CorePageContext page, const CoreTo
             if (context) SnackBarAlert::show(context, trKey("Could not launch ") + url);
         }
     } else if (&item == &about) {
-        pushPlaceholder(context, QStringLiteral("AboutView"), about.label);
+        if (Navigator* navigator = Navigator::of(context))
+            navigator->push(AboutView::routeName(), new AboutView(context, page));
     } else if (&item == &debug) {
-        pushPlaceholder(context, QStringLiteral("DebugView"), debug.label);
+        if (Navigator* navigator = Navigator::of(context))
+            navigator->push(
+                DebugView::routeName(),
+                new DebugView(
+                    {page.appInfo, page.audioDevices, page.settings, page.tools, page.user, nullptr, {}}));
     } else if (&item == &logout) {
         if (page.authentication) page.authentication->add(AuthenticationLogoutRequested{});
     }
