@@ -121,6 +121,39 @@ private slots:
         dialledScenario(size);
     }
     void blindTransfer() { transferScenario(); }
+
+    // The name line and the caller card of a ringing far end: the line
+    // shows the stored name, else the number (never an empty line), at
+    // both sizes; the card adds the caller and the called number only when
+    // longer than 5 characters, formatted, each once.
+    void nameAndNumbers_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("shownName");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QStringList>("numbers");
+        const QString ua = "+380 67 123 4567";
+        // clang-format off
+        QTest::newRow("no name: the number") << "" << "" << "" << "102" << "From" << QStringList();
+        QTest::newRow("a name") << "Anna Lee" << "" << "" << "Anna Lee" << "From" << QStringList();
+        QTest::newRow("caller of 5 digits not shown") << "102" << "12345" << "" << "102" << "From" << QStringList();
+        QTest::newRow("caller of 12 digits formatted") << "102" << "380671234567" << "" << "102" << "From"
+                                                       << QStringList{ua};
+        QTest::newRow("short called number: label only") << "102" << "" << "101" << "102" << "To" << QStringList();
+        QTest::newRow("both numbers") << "102" << "380671234567" << "16502530000" << "102" << "To"
+                                      << QStringList{ua, "+1 650-253-0000"};
+        // clang-format on
+    }
+    void nameAndNumbers() {
+        QFETCH(QString, name);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, shownName);
+        QFETCH(QString, label);
+        QFETCH(QStringList, numbers);
+        namesScenario(TelephonyData{{}, from, to, name, {}, {}}, shownName, label, numbers);
+    }
     void listenIn_data() { sizes(); }
     void listenIn() {
         QFETCH(QSize, size);
@@ -133,6 +166,8 @@ private slots:
         dialledScenario(QSize(320, 568));
         transferScenario();
         listenInScenario(QSize(320, 568));
+        namesScenario(TelephonyData{{}, "380671234567", "16502530000", "102", {}, {}}, "102", "To",
+                      {"+380 67 123 4567", "+1 650-253-0000"}, "call_view_caller_numbers");
     }
 
 private:
@@ -338,6 +373,33 @@ private:
         QCOMPARE(s.top(), QString("ContactPageClientActionView"));
     }
 
+    // A far end rings with `stored` as what the server's call events put in
+    // the telephony data for its number (nothing when the name is empty).
+    void namesScenario(const TelephonyData& stored, const QString& shownName, const QString& label,
+                       const QStringList& numbers, const QString& shot = {}) {
+        EngineFixture e("101");
+        FarEnd far("102");
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        Shell s(e, QSize(320, 568));
+        far.dial("101");
+        QVERIFY(e.waitCalls(1));
+        QTRY_COMPARE_WITH_TIMEOUT(e.call(0)->extendedStatus, ExtendedCallStatuses::connecting, 8000);
+        if (!stored.name.isEmpty()) e.telephony.setTelephonyData("102", stored);
+        CallView::route(s.page, QString("102"));
+        CallView* view = s.callView();
+        QVERIFY(view);
+        for (const QSize size : {QSize(320, 568), QSize(600, 800)}) {
+            s.window->resize(size);
+            QTRY_COMPARE(view->nameShown(), shownName);
+            QCOMPARE(view->nameText(), shownName);
+            QCOMPARE(view->directionLabel(), label);
+            QCOMPARE(view->callerLines().mid(1), numbers);
+        }
+        if (!shot.isEmpty()) shoot(s, shot);
+        e.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY(e.waitCalls(0));
+    }
+
     // A supervisor's listen-in call, dialled by the engine from a listen-in
     // link to the listen-in channel: while it is set up only the hang-up
     // button; once answered hang-up and mute, never SMS, transfer or hold,
@@ -372,6 +434,7 @@ private:
                  QColor::fromRgba(0xFFB3261E));
         QCOMPARE(qobject_cast<PhoneButton*>(view->actionButton("Mute"))->iconColor(),
                  QColor::fromRgba(0xFF1D221D));
+        QTRY_COMPARE(view->nameShown(), QString("+7 900 123-45-67"));
         // Eleven digits: the caller-information panel has its place.
         QVERIFY(view->crmSlot()->isVisible());
         shoot(s, "call_view_listen_in");
