@@ -392,6 +392,7 @@ private slots:
         auto* farSession = qobject_cast<media::WebRtcSession*>(farCall->mediaSession());
         QVERIFY(farSession);
         QSignalSpy heard(farSession, &media::WebRtcSession::dtmfReceived);
+        QSignalSpy audio(farSession, &media::WebRtcSession::firstAudioDecoded);
         press(d, {DialerKey::one});  // ringing: nothing to play into
 
         engine.bloc->add(AcceptCallControlVoIPEvent{call->id, true});
@@ -401,6 +402,8 @@ private slots:
         QVERIFY(ours);
         QTRY_VERIFY_WITH_TIMEOUT(ours->isConnected() && farSession->isConnected(), 10000);
         QVERIFY(ours->isDtmfNegotiated());
+        // Our audio plays at the far end: its receiving side is up.
+        QTRY_VERIFY_WITH_TIMEOUT(audio.count() > 0, 10000);
 
         press(d, {DialerKey::two, DialerKey::asterisk});
         NumberButton* zero = d->pad()->button(DialerKey::zero);
