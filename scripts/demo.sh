@@ -3,14 +3,37 @@
 # service, then runs the application against the local service and the
 # project's Kamailio on 127.0.0.1. Quitting the application stops both.
 # A second run skips what is installed and built already.
+#   scripts/demo.sh [--answering-peer[=LOGIN]] [application options]
+# --answering-peer also starts a second demo SIP account (102 unless LOGIN
+# is given) that answers every call after a ring and plays a tone, so a call
+# placed from the window is answered; it stops with the demo.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${SOFTDESK_BUILD_DIR:-$root/build}"
+
+peer_login=""
+app_args=()
+for arg in "$@"; do
+  case "$arg" in
+    --answering-peer) peer_login=102 ;;
+    --answering-peer=*) peer_login="${arg#--answering-peer=}" ;;
+    *) app_args+=("$arg") ;;
+  esac
+done
+if [ -n "$peer_login" ] &&
+  ! awk -F'\t' -v login="$peer_login" '$1 == login { found = 1 } END { exit !found }' \
+    "$root/testing/demo_sip_users.tsv"; then
+  echo "demo: $peer_login is not a SIP login of testing/demo_sip_users.tsv" >&2
+  exit 1
+fi
+
 "$root/scripts/install-deps.sh"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" -j "$(nproc)" --target vexmoor-softdesk softdesk_local_service
+targets=(vexmoor-softdesk softdesk_local_service)
+if [ -n "$peer_login" ]; then targets+=(softdesk_answering_peer); fi
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 run="$build/demo"
 mkdir -p "$run"
@@ -49,6 +72,21 @@ if ! pactl info >/dev/null 2>&1; then
   export PULSE_SERVER=$("$root/testing/pulseaudio/pulse-daemon" start "$pulse_dir")
 fi
 
+if [ -n "$peer_login" ]; then
+  "$build/tools/answering_peer/softdesk_answering_peer" --accounts "$root/testing/demo_sip_users.tsv" \
+    --login "$peer_login" --ca "$build/testing/certs/ca.crt" >"$run/answering_peer.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 100); do
+    if grep -q "^registered" "$run/answering_peer.log"; then break; fi
+    sleep 0.1
+  done
+  if grep -q "^registered" "$run/answering_peer.log"; then
+    echo "demo: the answering peer is $peer_login: dial it from the window; it answers after a ring with a tone"
+  else
+    echo "demo: the answering peer did not register; see $run/answering_peer.log" >&2
+  fi
+fi
+
 echo "demo: local service on http://127.0.0.1:18080, Kamailio wss on 127.0.0.1:5071"
 echo "demo: sign in with the logins in tools/local_service/README.md"
-"$build/src/root/vexmoor-softdesk" "$@"
+"$build/src/root/vexmoor-softdesk" ${app_args[@]+"${app_args[@]}"}

@@ -33,13 +33,17 @@ class KamailioRig {
 public:
     ~KamailioRig() { stop(); }
 
-    bool start() {
+    // `extraUsers`: a table of test-only SIP users (login, password) that the
+    // server provisions besides the demo users, kept for later restarts.
+    bool start(const QString& extraUsers = {}) {
         if (!_dir.isValid()) return false;
+        if (!extraUsers.isEmpty()) _extraUsers = extraUsers;
         _process = std::make_unique<QProcess>();
         _process->setProcessChannelMode(QProcess::MergedChannels);
         _process->setStandardOutputFile(_dir.path() + QStringLiteral("/kamailio.log"), QIODevice::Append);
-        _process->start(sourceDir() + QStringLiteral("/testing/kamailio/run-kamailio.sh"),
-                        {_dir.path() + QStringLiteral("/work"), certDir()});
+        QStringList args{_dir.path() + QStringLiteral("/work"), certDir()};
+        if (!_extraUsers.isEmpty()) args << _extraUsers;
+        _process->start(sourceDir() + QStringLiteral("/testing/kamailio/run-kamailio.sh"), args);
         if (!_process->waitForStarted(5000)) return false;
         // Ready when both WebSocket listeners accept connections.
         return QTest::qWaitFor([] { return portAnswers(5070) && portAnswers(5071); }, 10000);
@@ -76,6 +80,7 @@ public:
 private:
     QTemporaryDir _dir;
     std::unique_ptr<QProcess> _process;
+    QString _extraUsers;
 };
 
 // One sipp run of a scenario from tests/integration/sip/sipp/.

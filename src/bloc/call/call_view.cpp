@@ -149,6 +149,10 @@ CallView::CallView(CorePageContext context, QWidget* opener, std::optional<QStri
     _name = new ElidedLabel({}, column);
     _name->setTextFormat(Qt::PlainText);
     _name->setFont(styles::font("Roboto", 18));
+    // Between the row's two stretches the label takes its text's width and
+    // is cut only when the column is narrower; ignoring its size hint there
+    // would leave it no width at all, an empty line.
+    _name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     {
         QPalette p = _name->palette();
         p.setColor(QPalette::WindowText, Qt::white);
@@ -484,6 +488,7 @@ QAbstractButton* CallView::actionButton(const QString& tooltip) const {
 }
 
 QString CallView::nameText() const { return _name->fullText(); }
+QString CallView::nameShown() const { return _name->isVisible() ? _name->text() : QString(); }
 QString CallView::statusText() const { return _status->text(); }
 QString CallView::timerText() const { return _timer->text(); }
 

@@ -70,6 +70,8 @@ public:
     QStringList actionTexts() const;
     QAbstractButton* actionButton(const QString& tooltip) const;
     QString nameText() const;
+    // The name line as drawn: cut with an ellipsis when the column is narrow.
+    QString nameShown() const;
     QString statusText() const;
     QString timerText() const;
     QString directionLabel() const;

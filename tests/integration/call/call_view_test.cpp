@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -93,7 +94,14 @@ class CallViewTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY2(QFile::exists(sip::test::certDir() + "/ca.crt"), "test certificates missing");
-        QVERIFY2(_kamailio.start(), "Kamailio did not start");
+        // The listen-in channel is a SIP user of its own here, so a far end
+        // can answer the supervisor's call.
+        QVERIFY(_users.isValid());
+        QFile users(_users.filePath("listen_in_users.tsv"));
+        QVERIFY(users.open(QIODevice::WriteOnly));
+        users.write("spychannel\tDemo-spychannel-pass\t127.0.0.1\n");
+        users.close();
+        QVERIFY2(_kamailio.start(users.fileName()), "Kamailio did not start");
         SnackBarHost::setTimeScale(0.05);
     }
     void init() {
@@ -114,11 +122,52 @@ private slots:
     }
     void blindTransfer() { transferScenario(); }
 
+    // The name line and the caller card of a ringing far end: the line
+    // shows the stored name, else the number (never an empty line), at
+    // both sizes; the card adds the caller and the called number only when
+    // longer than 5 characters, formatted, each once.
+    void nameAndNumbers_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("shownName");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QStringList>("numbers");
+        const QString ua = "+380 67 123 4567";
+        // clang-format off
+        QTest::newRow("no name: the number") << "" << "" << "" << "102" << "From" << QStringList();
+        QTest::newRow("a name") << "Anna Lee" << "" << "" << "Anna Lee" << "From" << QStringList();
+        QTest::newRow("caller of 5 digits not shown") << "102" << "12345" << "" << "102" << "From" << QStringList();
+        QTest::newRow("caller of 12 digits formatted") << "102" << "380671234567" << "" << "102" << "From"
+                                                       << QStringList{ua};
+        QTest::newRow("short called number: label only") << "102" << "" << "101" << "102" << "To" << QStringList();
+        QTest::newRow("both numbers") << "102" << "380671234567" << "16502530000" << "102" << "To"
+                                      << QStringList{ua, "+1 650-253-0000"};
+        // clang-format on
+    }
+    void nameAndNumbers() {
+        QFETCH(QString, name);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, shownName);
+        QFETCH(QString, label);
+        QFETCH(QStringList, numbers);
+        namesScenario(TelephonyData{{}, from, to, name, {}, {}}, shownName, label, numbers);
+    }
+    void listenIn_data() { sizes(); }
+    void listenIn() {
+        QFETCH(QSize, size);
+        listenInScenario(size);
+    }
+
     void screenshots() {
         if (screenshotsDir().isEmpty()) QSKIP("SOFTDESK_SCREENSHOTS_DIR not set");
         incomingScenario(QSize(320, 568));
         dialledScenario(QSize(320, 568));
         transferScenario();
+        listenInScenario(QSize(320, 568));
+        namesScenario(TelephonyData{{}, "380671234567", "16502530000", "102", {}, {}}, "102", "To",
+                      {"+380 67 123 4567", "+1 650-253-0000"}, "call_view_caller_numbers");
     }
 
 private:
@@ -324,6 +373,96 @@ private:
         QCOMPARE(s.top(), QString("ContactPageClientActionView"));
     }
 
+    // A far end rings with `stored` as what the server's call events put in
+    // the telephony data for its number (nothing when the name is empty).
+    void namesScenario(const TelephonyData& stored, const QString& shownName, const QString& label,
+                       const QStringList& numbers, const QString& shot = {}) {
+        EngineFixture e("101");
+        FarEnd far("102");
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        Shell s(e, QSize(320, 568));
+        far.dial("101");
+        QVERIFY(e.waitCalls(1));
+        QTRY_COMPARE_WITH_TIMEOUT(e.call(0)->extendedStatus, ExtendedCallStatuses::connecting, 8000);
+        if (!stored.name.isEmpty()) e.telephony.setTelephonyData("102", stored);
+        CallView::route(s.page, QString("102"));
+        CallView* view = s.callView();
+        QVERIFY(view);
+        for (const QSize size : {QSize(320, 568), QSize(600, 800)}) {
+            s.window->resize(size);
+            QTRY_COMPARE(view->nameShown(), shownName);
+            QCOMPARE(view->nameText(), shownName);
+            QCOMPARE(view->directionLabel(), label);
+            QCOMPARE(view->callerLines().mid(1), numbers);
+        }
+        if (!shot.isEmpty()) shoot(s, shot);
+        e.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY(e.waitCalls(0));
+    }
+
+    // A supervisor's listen-in call, dialled by the engine from a listen-in
+    // link to the listen-in channel: while it is set up only the hang-up
+    // button; once answered hang-up and mute, never SMS, transfer or hold,
+    // and no call controls.
+    void listenInScenario(QSize size) {
+        EngineFixture e("101");
+        FarEnd channel("spychannel");
+        QVERIFY(e.waitRegistered() && channel.waitRegistered());
+        Shell s(e, size);
+        e.bloc->add(
+            SpyCallTheNumberVoipEvent{"79001234567", "spy42", ExtendedCallTypes::deepLinkSpy, "visitor-1"});
+        QVERIFY(e.waitCalls(1));
+        const CallPtr call = e.call(0);
+        QCOMPARE(call->extendedType, ExtendedCallTypes::deepLinkSpy);
+        QTRY_COMPARE_WITH_TIMEOUT(channel.count(CallStateKind::CallInitiation), 1, 8000);
+        CallView::route(s.page);
+        CallView* view = s.callView();
+        QVERIFY(view);
+        QTRY_COMPARE(view->actionTexts(), QStringList({"Hangup call"}));
+        QCOMPARE(view->screenColor(), kBlue);
+        QVERIFY(!view->callControls()->isVisible());
+        shoot(s, "call_view_listen_in_dialling");
+
+        QVERIFY(channel.listener.lastCall()->answer(channel.ua.callOptions()));
+        QTRY_COMPARE_WITH_TIMEOUT(call->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        const QStringList talking{"Hangup call", "Mute"};
+        QTRY_COMPARE(view->actionTexts(), talking);
+        QCOMPARE(view->screenColor(), kGreen);
+        QVERIFY(view->actionRow()->isVisible());
+        QVERIFY(!view->callControls()->isVisible());
+        QCOMPARE(qobject_cast<PhoneButton*>(view->actionButton("Hangup call"))->backgroundColor(),
+                 QColor::fromRgba(0xFFB3261E));
+        QCOMPARE(qobject_cast<PhoneButton*>(view->actionButton("Mute"))->iconColor(),
+                 QColor::fromRgba(0xFF1D221D));
+        QTRY_COMPARE(view->nameShown(), QString("+7 900 123-45-67"));
+        // Eleven digits: the caller-information panel has its place.
+        QVERIFY(view->crmSlot()->isVisible());
+        shoot(s, "call_view_listen_in");
+
+        sip::test::FakeMediaSession* ours = e.media->last();
+        QVERIFY(ours);
+        const int offersBefore = ours->offers.size();
+        clickAction(view, "Mute");
+        QTRY_VERIFY(ours->isMuted());
+        QTRY_COMPARE(view->actionTexts(), QStringList({"Hangup call", "Unmute"}));
+        QCOMPARE(qobject_cast<PhoneButton*>(view->actionButton("Unmute"))->iconColor(),
+                 QColor::fromRgba(0xFFB3261E));
+        shoot(s, "call_view_listen_in_muted");
+        clickAction(view, "Unmute");
+        QTRY_VERIFY(!ours->isMuted());
+        QTRY_COMPARE(view->actionTexts(), talking);
+        // Neither muting nor the resume before it put the call on hold.
+        QCOMPARE(ours->offers.size(), offersBefore);
+
+        // Hanging up a listen-in call ends it (BYE), it does not decline it.
+        clickAction(view, "Hangup call");
+        QTRY_COMPARE_WITH_TIMEOUT(channel.count(CallStateKind::Ended), 1, 8000);
+        QCOMPARE(channel.listener.last(CallStateKind::Ended)->cause, QString("Bye"));
+        QVERIFY(e.waitCalls(0));
+        QTRY_COMPARE_WITH_TIMEOUT(s.top(), QString("/core"), 5000);
+    }
+
+    QTemporaryDir _users;
     sip::test::KamailioRig _kamailio;
 };
 

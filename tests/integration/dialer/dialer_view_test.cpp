@@ -6,6 +6,7 @@
 // With SOFTDESK_SCREENSHOTS_DIR set, `screenshots` writes the pad empty,
 // with a number and as a sheet at 320x568 and 600x800.
 
+#include "support/e2e_softphone.h"
 #include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
 #include "support/window_screenshots.h"
@@ -16,6 +17,9 @@
 #include "bloc/core/view/core_page.h"
 #include "bloc/dialer/dialer_bloc.h"
 #include "bloc/dialer/dialer_view.h"
+#include "media/gst_support.h"
+#include "media/webrtc_session.h"
+#include "media/webrtc_session_factory.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
 #include "ui/painting/styles.h"
@@ -25,6 +29,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -44,7 +49,9 @@ struct Shell {
     CorePage* page;
 
     explicit Shell(EngineFixture& e, QSize size = QSize(320, 568))
-        : page(new CorePage(CorePageContext{nullptr, e.bloc.get(), nullptr, &e.telephony})) {
+        : Shell(e.bloc.get(), &e.telephony, size) {}
+    Shell(VoIPBloc* voip, TelephonyDataStoreRepository* telephony, QSize size = QSize(320, 568))
+        : page(new CorePage(CorePageContext{nullptr, voip, nullptr, telephony})) {
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(navigator);
@@ -84,6 +91,20 @@ QStringList tonesOf(EngineFixture& e, const CallPtr& call) {
 using ::test::screenshotsDir;
 
 void shoot(Shell& s, const QString& name) { ::test::shootWindow(s.window.get(), name); }
+
+// Real media on loopback: a live tone goes out, what comes in is dropped.
+media::WebRtcSessionOptions toneMedia(int hz) {
+    media::WebRtcSessionOptions o;
+    o.makeInput = [hz] {
+        GstElement* src = media::makeElement("audiotestsrc");
+        g_object_set(src, "is-live", TRUE, "freq", double(hz), "volume", 0.3, "samplesperbuffer", 480,
+                     nullptr);
+        return src;
+    };
+    o.makeOutput = [] { return media::makeElement("fakesink"); };
+    o.localAddresses = {QStringLiteral("127.0.0.1")};
+    return o;
+}
 
 Settings ringWhileTalking() {
     Settings s;
@@ -337,6 +358,72 @@ private slots:
         e.bloc->add(EndAllCallsVoIPEvent{});
         QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Ended), 1, 8000);
         QVERIFY(e.waitCalls(0));
+    }
+
+    // Over real media the far end hears the tone of each key pressed while
+    // talking, in order, and nothing of a key pressed while the call rang
+    // nor of the "+" of a long-pressed zero.
+    void dtmfHeardAtFarEnd() {
+        media::ensureGstInitialized();
+        media::WebRtcSessionFactory::warmUp();
+        test::Softphone engine(std::make_unique<media::WebRtcSessionFactory>(toneMedia(440)));
+        engine.users.setUser(test::demoUser("101"));
+        engine.settings.setSettings(Settings{});
+        engine.start();
+        media::WebRtcSessionFactory farMedia(toneMedia(880));
+        sip::test::RecordingListener farListener;
+        sip::UserAgent far(farMedia);
+        sip::UaSettings account = test::demoAccount("102", "dialer far end");
+        account.registerContactParams = {};
+        far.setListener(&farListener);
+        QVERIFY(far.start(account));
+        QVERIFY(engine.waitRegistered());
+        QTRY_VERIFY_WITH_TIMEOUT(far.isRegistered(), 8000);
+        Shell s(engine.bloc.get(), &engine.telephony);
+        DialerView* d = s.dialer();
+        QVERIFY(d);
+
+        sip::Call* farCall = far.call("101", far.callOptions());
+        QVERIFY(farCall);
+        QVERIFY(engine.waitCalls(1));
+        const CallPtr call = engine.call(0);
+        QTRY_COMPARE_WITH_TIMEOUT(call->extendedStatus, ExtendedCallStatuses::connecting, 8000);
+        QTRY_VERIFY(farCall->mediaSession());
+        auto* farSession = qobject_cast<media::WebRtcSession*>(farCall->mediaSession());
+        QVERIFY(farSession);
+        QSignalSpy heard(farSession, &media::WebRtcSession::dtmfReceived);
+        QSignalSpy audio(farSession, &media::WebRtcSession::firstAudioDecoded);
+        press(d, {DialerKey::one});  // ringing: nothing to play into
+
+        engine.bloc->add(AcceptCallControlVoIPEvent{call->id, true});
+        QTRY_COMPARE_WITH_TIMEOUT(farListener.count(CallStateKind::Confirmed), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(call->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        auto* ours = qobject_cast<media::WebRtcSession*>(engine.agentCall(call)->mediaSession());
+        QVERIFY(ours);
+        QTRY_VERIFY_WITH_TIMEOUT(ours->isConnected() && farSession->isConnected(), 10000);
+        QVERIFY(ours->isDtmfNegotiated());
+        // Our audio plays at the far end: its receiving side is up.
+        QTRY_VERIFY_WITH_TIMEOUT(audio.count() > 0, 10000);
+
+        press(d, {DialerKey::two, DialerKey::asterisk});
+        NumberButton* zero = d->pad()->button(DialerKey::zero);
+        QTest::mousePress(zero, Qt::LeftButton, {}, zero->rect().center());
+        QTRY_COMPARE(d->field()->text(), QString("12*+"));
+        QTest::mouseRelease(zero, Qt::LeftButton, {}, zero->rect().center());
+        QTest::keyClick(d->field(), Qt::Key_NumberSign);
+        press(d, {DialerKey::nine});
+        QCOMPARE(d->field()->text(), QString("12*+#9"));
+        // The tones go out one after the other; the last one closes the list.
+        QTRY_COMPARE_WITH_TIMEOUT(heard.count(), 4, 10000);
+        QStringList tones;
+        for (const QList<QVariant>& args : heard)
+            tones << args.at(0).toChar();
+        QCOMPARE(tones, (QStringList{"2", "*", "#", "9"}));
+
+        engine.bloc->add(EndAllCallsVoIPEvent{});
+        QTRY_COMPARE_WITH_TIMEOUT(farListener.count(CallStateKind::Ended), 1, 8000);
+        QVERIFY(engine.waitCalls(0));
+        far.stop();
     }
 
     // A call from the sheet dials a new call and pushes no call screen; the
