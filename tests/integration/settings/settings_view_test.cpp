@@ -41,13 +41,13 @@ User settingsUser() {
     User u;
     u.id = 1001;
     u.qvdSip = QStringLiteral("101");
-    u.username = QStringLiteral("Demo User");
+    u.username = QStringLiteral("demouser");
     u.appStatus = AppStatus::online;
     return u;
 }
 
-// The shell's controller over a fresh store and the service's demo ports;
-// it opens offline, so the only requests are the uploads.
+// The shell's controller over a fresh store and the service's demo ports,
+// on line (so no lost-connection dialog covers the pages).
 struct Shell {
     QTemporaryDir dir;
     PreferencesLocalStorage storage{dir.filePath("preferences.json")};
@@ -70,7 +70,7 @@ struct Shell {
         r.settings = settingsRepository.get();
         r.user = userRepository.get();
         CoreCollaborators c;
-        c.isOnline = []() -> QCoro::Task<bool> { co_return false; };
+        c.isOnline = []() -> QCoro::Task<bool> { co_return true; };
         c.isResumed = [] { return true; };
         core = std::make_unique<CoreBloc>(r, c);
     }
@@ -150,7 +150,6 @@ private slots:
     void initTestCase() {
         test::await(appVersion().ensureInitialized());
         QVERIFY2(_service.start({18080, 18081, 18053}), qPrintable(_service.errorString()));
-        SnackBarHost::setTimeScale(0.05);
     }
     void init() { QVERIFY(_service.reset()); }
 

@@ -77,16 +77,14 @@ SettingsPage::SettingsPage(QWidget* body, const QList<QWidget*>& sections, Retur
 
 void SettingsPage::requestBack() {
     log.d("SettingsPage:requestBack");
-    // A dialog over the page answers the back request first: it closes.
+    // A dialog over the page takes the back request: one the user may
+    // dismiss closes, any other stays, and the page stays under it.
     const QList<ModalOverlay*> overlays = ModalOverlay::openOverlays(this);
     if (!overlays.isEmpty()) {
-        overlays.back()->close();
+        if (overlays.back()->isDismissible()) overlays.back()->close();
         return;
     }
-    if (Navigator* navigator = Navigator::of(this); navigator && !navigator->overlays().isEmpty()) {
-        navigator->overlays().back()->close();
-        return;
-    }
+    if (Navigator* navigator = Navigator::of(this); navigator && !navigator->overlays().isEmpty()) return;
     _returnOnce();
 }
 
