@@ -3,6 +3,8 @@
 #include "app/translations/app_translations.h"
 #include "base/app_logs.h"
 #include "base/app_version.h"
+#include "bloc/settings/view/application_settings_view.h"
+#include "bloc/settings/view/notifications_and_sounds_settings_view.h"
 #include "ui/elements/tr_label.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
@@ -131,13 +133,16 @@ void SettingsView::route(QWidget* context, CorePageContext shell) {
         log.w("SettingsView:route no navigator");
         return;
     }
-    navigator->push(QString::fromUtf8(kRouteName), new SettingsView(shell));
+    auto* menu = new SettingsView(shell);
+    navigator->push(QString::fromUtf8(kRouteName), menu);
+    // Keys go to the page, not to its back arrow.
+    menu->setFocus(Qt::OtherFocusReason);
 }
 
 SettingsView::SettingsView(CorePageContext shell, QWidget* parent)
     : SimplePage(new QWidget, QT_TRANSLATE_NOOP("softdesk", "Settings"), {}, parent), _shell(shell) {
-    setObjectName(QString::fromUtf8(kRouteName));
     _returnButtonHandler = settingsReturnButtonHandler(_shell, this);
+    setFocusPolicy(Qt::ClickFocus);
     auto* column = new QVBoxLayout(body());
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(0);
@@ -152,12 +157,15 @@ SettingsView::SettingsView(CorePageContext shell, QWidget* parent)
     _version->setObjectName(QStringLiteral("SettingsVersion"));
     _version->setTextFormat(Qt::PlainText);
     _version->setAlignment(Qt::AlignCenter);
+    // A long build name wraps rather than widening the window.
+    _version->setWordWrap(true);
+    _version->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _version->setCursor(Qt::PointingHandCursor);
     _version->installEventFilter(this);
     followDisplay(_version,
                   [this] { _version->setFont(styles::font("Open Sans", styles::getFontSizeSmall())); });
     column->addSpacing(8);
-    column->addWidget(_version, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    column->addWidget(_version, 0, Qt::AlignBottom);
 }
 
 SettingsMenuItem* SettingsView::item(SettingsRow row) const {
@@ -172,9 +180,11 @@ SettingsPageRoute SettingsView::routeFor(SettingsRow row, CorePageContext shell,
     switch (row) {
     // Each page plugs in here with its own route; a row without one opens
     // the placeholder.
+    case SettingsRow::application: return ApplicationSettingsView::route(shell, returnButtonHandler);
+    case SettingsRow::notificationsAndSounds:
+        return NotificationsAndSoundsSettingsView::route(shell, returnButtonHandler);
     default: break;
     }
-    Q_UNUSED(shell);
     return placeholderRoute(spec, returnButtonHandler);
 }
 
