@@ -25,15 +25,15 @@ namespace softdesk {
 
 namespace {
 
-struct RowSpec {
+struct MenuRow {
     SettingsRow row;
     const char* icon;
     const char* title;
     const char* routeName;
 };
 
-const QList<RowSpec>& rowSpecs() {
-    static const QList<RowSpec> specs{
+const QList<MenuRow>& menuRows() {
+    static const QList<MenuRow> entries{
         {SettingsRow::application, "settings", QT_TRANSLATE_NOOP("softdesk", "Application settings"),
          "ApplicationSettingsView"},
         {SettingsRow::notificationsAndSounds, "notification",
@@ -45,20 +45,20 @@ const QList<RowSpec>& rowSpecs() {
         {SettingsRow::powerDialer, "powerDialer", QT_TRANSLATE_NOOP("softdesk", "Power Dialer settings"),
          "PowerDialerSettingsView"},
     };
-    return specs;
+    return entries;
 }
 
-const RowSpec& specOf(SettingsRow row) {
-    for (const RowSpec& spec : rowSpecs())
-        if (spec.row == row) return spec;
-    return rowSpecs().front();
+const MenuRow& menuRowOf(SettingsRow row) {
+    for (const MenuRow& entry : menuRows())
+        if (entry.row == row) return entry;
+    return menuRows().front();
 }
 
 // A page not built yet: the frame with the kit's placeholder, left through
 // the same return handler as the real pages.
-SettingsPageRoute placeholderRoute(const RowSpec& spec, const ReturnButtonHandler& returnButtonHandler) {
-    const QString title = QString::fromUtf8(spec.title);
-    return {QString::fromUtf8(spec.routeName), [returnButtonHandler, title] {
+SettingsPageRoute placeholderRoute(const MenuRow& entry, const ReturnButtonHandler& returnButtonHandler) {
+    const QString title = QString::fromUtf8(entry.title);
+    return {QString::fromUtf8(entry.routeName), [returnButtonHandler, title] {
                 return new SettingsPage({new ComingSoon}, returnButtonHandler, title);
             }};
 }
@@ -119,8 +119,8 @@ void SettingsMenuItem::paintEvent(QPaintEvent*) {
 const QList<SettingsRow>& SettingsView::rows() {
     static const QList<SettingsRow> order = [] {
         QList<SettingsRow> out;
-        for (const RowSpec& spec : rowSpecs())
-            out.push_back(spec.row);
+        for (const MenuRow& entry : menuRows())
+            out.push_back(entry.row);
         return out;
     }();
     return order;
@@ -146,10 +146,10 @@ SettingsView::SettingsView(CorePageContext shell, QWidget* parent)
     auto* column = new QVBoxLayout(body());
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(0);
-    for (const RowSpec& spec : rowSpecs()) {
-        auto* item = new SettingsMenuItem(spec.row, QString::fromUtf8(spec.icon),
-                                          QString::fromUtf8(spec.title), body());
-        connect(item, &SettingsMenuItem::chosen, this, [this, row = spec.row] { open(row); });
+    for (const MenuRow& entry : menuRows()) {
+        auto* item = new SettingsMenuItem(entry.row, QString::fromUtf8(entry.icon),
+                                          QString::fromUtf8(entry.title), body());
+        connect(item, &SettingsMenuItem::chosen, this, [this, row = entry.row] { open(row); });
         _items.push_back(item);
         column->addWidget(item, 1);
     }
@@ -176,7 +176,7 @@ SettingsMenuItem* SettingsView::item(SettingsRow row) const {
 
 SettingsPageRoute SettingsView::routeFor(SettingsRow row, CorePageContext shell,
                                          const ReturnButtonHandler& returnButtonHandler) {
-    const RowSpec& spec = specOf(row);
+    const MenuRow& entry = menuRowOf(row);
     switch (row) {
     // Each page plugs in here with its own route; a row without one opens
     // the placeholder.
@@ -185,11 +185,11 @@ SettingsPageRoute SettingsView::routeFor(SettingsRow row, CorePageContext shell,
         return NotificationsAndSoundsSettingsView::route(shell, returnButtonHandler);
     default: break;
     }
-    return placeholderRoute(spec, returnButtonHandler);
+    return placeholderRoute(entry, returnButtonHandler);
 }
 
 void SettingsView::open(SettingsRow row) {
-    log.d("SettingsView:open " + QString::fromUtf8(specOf(row).routeName));
+    log.d("SettingsView:open " + QString::fromUtf8(menuRowOf(row).routeName));
     Navigator* navigator = Navigator::of(this);
     if (!navigator) return;
     SettingsPageRoute route = routeFor(row, _shell, _returnButtonHandler);
