@@ -3,6 +3,7 @@
 #include "base/app_logs.h"
 #include "bloc/core/view/core_page.h"
 #include "bloc/login/login_view.h"
+#include "bloc/settings/view/notifications_and_sounds_settings_view.h"
 #include "bloc/splash/splash_page.h"
 #include "repositories/app_info_repository.h"
 #include "repositories/audio_device_repository.h"
@@ -14,6 +15,7 @@
 #include "root/core_scope.h"
 #include "root/qvd_app.h"
 #include "root/repository_providers.h"
+#include "root/voip_platform_adapters.h"
 
 #include <QLabel>
 
@@ -65,6 +67,12 @@ QWidget* corePage(QvdApp* app) {
             if (r->has<UserRepository>()) context.user = &r->get<UserRepository>();
         }
     }
+    // The ring-tone preview of the settings plays through the engine's player.
+    NotificationsAndSoundsSettingsOptions sounds;
+    sounds.makePlayer = []() -> std::unique_ptr<CallSoundPlayer> {
+        return std::make_unique<GeneralPlayer>();
+    };
+    NotificationsAndSoundsSettingsView::setOptions(sounds);
     return new CorePage(context);
 }
 }  // namespace

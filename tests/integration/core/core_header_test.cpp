@@ -296,32 +296,6 @@ private slots:
         QVERIFY(!w.menu()->popup());
     }
 
-    void routesWithoutTheirPagesYet_data() {
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<bool>("debugMode");
-        QTest::addColumn<QString>("route");
-        // clang-format off
-        QTest::newRow("Settings") << "Settings" << false << "SettingsView";
-        // clang-format on
-    }
-    void routesWithoutTheirPagesYet() {
-        QFETCH(QString, key);
-        QFETCH(bool, debugMode);
-        QFETCH(QString, route);
-        if (debugMode) appDebug().apply({{"QVD_DEBUG", "true"}});
-        Shell shell;
-        Window w(QSize(600, 800), {shell.core.get(), _engine->bloc.get(), shell.authentication.get()});
-        click(w.menu()->openMenu()->row(key));
-        QCOMPARE(w.navigator->currentRouteName(), route);
-        QVERIFY(w.navigator->currentPage()->findChild<ComingSoon*>());
-        // The page leads back to the shell.
-        auto* page = qobject_cast<SimplePage*>(w.navigator->currentPage());
-        QVERIFY(page);
-        QTRY_VERIFY(page->backButton()->isVisible());
-        click(page->backButton());
-        QTRY_COMPARE(w.navigator->currentRouteName(), QString("/core"));
-    }
-
     void supportOpensTheLink_data() {
         QTest::addColumn<bool>("opens");
         // clang-format off

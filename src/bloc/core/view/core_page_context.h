@@ -3,8 +3,9 @@
 // What every part of the shell page reads and drives: the shell's and the
 // call engine's controllers (owned by the "/core" scope, alive as long as
 // the page), the session controller for sign-out and the caller data of
-// the call bars. Any pointer may be absent in a test of one part; the part
-// then shows and sends nothing for it.
+// the call bars. The settings pages get it as their handle to the shell.
+// Any pointer may be absent in a test of one part; the part then shows and
+// sends nothing for it.
 
 namespace softdesk {
 
@@ -23,7 +24,8 @@ struct CorePageContext {
     VoIPBloc* voip = nullptr;
     AuthenticationBloc* authentication = nullptr;
     TelephonyDataStoreRepository* telephony = nullptr;
-    // What the debug screen reads.
+    // The root's repositories: the debug screen reads them, the settings
+    // pages change the settings record.
     AppInfoRepository* appInfo = nullptr;
     AudioDeviceRepository* audioDevices = nullptr;
     SettingsRepository* settings = nullptr;
