@@ -24,11 +24,11 @@ struct CorePageContext {
     VoIPBloc* voip = nullptr;
     AuthenticationBloc* authentication = nullptr;
     TelephonyDataStoreRepository* telephony = nullptr;
-    // The root's repositories: the debug screen reads them, the settings
-    // pages change the settings record.
+    // The root's settings record, which the settings pages change.
+    SettingsRepository* settings = nullptr;
+    // What the debug screen reads besides.
     AppInfoRepository* appInfo = nullptr;
     AudioDeviceRepository* audioDevices = nullptr;
-    SettingsRepository* settings = nullptr;
     ToolsRepository* tools = nullptr;
     UserRepository* user = nullptr;
 };

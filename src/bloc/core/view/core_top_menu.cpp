@@ -451,19 +451,6 @@ CoreTopMenuRow* CoreTopMenu::_buildProfileItem(AppStatus current, const QString&
 
 // ---- choosing
 
-namespace {
-// Settings, About and Debug have no pages yet: each route shows the kit's
-// placeholder under its name, so wiring the real page is one line here.
-void pushPlaceholder(QWidget* context, const QString& routeName, const QString& titleKey) {
-    Navigator* navigator = Navigator::of(context);
-    if (!navigator) {
-        log.w("CoreTopMenu:onChanged", "no navigator for " + routeName);
-        return;
-    }
-    navigator->push(routeName, new SimplePage(new ComingSoon, titleKey));
-}
-}  // namespace
-
 void CoreTopMenu::onChanged(QWidget* context, CorePageContext page, const CoreTopMenuBasicItem& item) {
     log.d("CoreTopMenu:onChanged " + item.key);
     if (const auto* presence = dynamic_cast<const CoreTopMenuSwitchItem*>(&item)) {
