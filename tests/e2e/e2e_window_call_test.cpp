@@ -5,7 +5,9 @@
 // account. Real media both ways: a private PulseAudio daemon gives the
 // window a tone as its microphone, and its speaker is listened to; the far
 // end plays its own tone and has a probe as its speaker. Every press on the
-// call screen is followed to what the far end receives.
+// call screen is followed to what the far end receives. The one departure
+// from the shipped registry: the namespace has only loopback, so the SIP
+// agent's media engine is told to use 127.0.0.1 and no STUN servers.
 
 #include "app/internet/app_internet_connection_checker.h"
 #include "app/translations/app_translations.h"
@@ -177,7 +179,7 @@ class E2eWindowCallTest : public QObject {
     Pipeline _speakerTap;
     std::unique_ptr<FarPhone> _far;
     // The application as start-up builds it: one store, the registry over
-    // it, the root view as the main window.
+    // it, the root view as the main window (see above for the agent).
     QTemporaryDir _dir;
     std::unique_ptr<PreferencesLocalStorage> _storage;
     std::unique_ptr<UserDataProvider> _users;
@@ -233,7 +235,7 @@ class E2eWindowCallTest : public QObject {
         click(view->actionButton(label));
     }
 
-    // The far end's calls and the one it has.
+    // The far end's one call (null when it has none).
     CallPtr farCall() const { return _far->s().calls->isEmpty() ? nullptr : _far->call(0); }
 
 private slots:
@@ -318,6 +320,7 @@ private slots:
     // tones, hand the call over blindly, hang up.
     void outgoingCall() {
         signIn();
+        if (QTest::currentTestFailed()) return;
         DialerView* pad = dialPad();
         QVERIFY(pad);
         // Typed on the keyboard, then one key clicked.
@@ -423,9 +426,12 @@ private slots:
     }
 
     // The far end calls: the ringing bar shows it, its tap opens the call
-    // screen, "Pick up call" answers, "Hangup call" ends it.
+    // screen, "Pick up call" answers, "Hangup call" ends it. After the
+    // outgoing call this is the session's second call screen: it closes by
+    // itself as the first did.
     void incomingCall() {
         signIn();
+        if (QTest::currentTestFailed()) return;
         QTRY_VERIFY(!voip()->state().isCloseCallView);
         _far->bloc->add(CallTheNumberVoipEvent{"101", "", ExtendedCallTypes::outgoing});
         QVERIFY(_far->waitCalls(1));
