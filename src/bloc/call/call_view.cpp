@@ -258,6 +258,10 @@ CallView::CallView(CorePageContext context, QWidget* opener, std::optional<QStri
     _actions->setMinimumHeight(60);
     root->addWidget(_actions);
 
+    // The route recorded before this screen was pushed is an earlier
+    // screen's (the record outlives it), never this one's.
+    if (_context.core && _context.core->state().callViewRoute)
+        _routeBeforePush = _context.core->state().callViewRoute->id;
     if (_context.voip) connect(_context.voip, &BlocBase::stateChanged, this, [this] { _onState(); });
     if (_context.core) connect(_context.core, &BlocBase::stateChanged, this, [this] { _onCoreState(); });
     _onState();
@@ -353,7 +357,9 @@ void CallView::_onCoreState() {
     // The route the shell records while this screen is on top is its own.
     const auto& recorded = _context.core->state().callViewRoute;
     Navigator* navigator = Navigator::of(this);
-    if (recorded && !_ownRouteId && navigator && navigator->currentPage() == this) _ownRouteId = recorded->id;
+    if (recorded && !_ownRouteId && recorded->id != _routeBeforePush && navigator &&
+        navigator->currentPage() == this)
+        _ownRouteId = recorded->id;
     QTimer::singleShot(0, this, [this] { _closeIfAsked(); });
 }
 

@@ -116,6 +116,7 @@ private:
     TelephonyData _record;
     QString _actionsKey;
     std::optional<int> _ownRouteId;
+    std::optional<int> _routeBeforePush;
 
     QWidget* _topBar;
     QToolButton* _back;
