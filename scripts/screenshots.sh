@@ -43,4 +43,8 @@ QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$
 (cd "$build/tests/integration" && QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" \
   SOFTDESK_BINARY_DIR="$build" SOFTDESK_SOURCE_DIR="$here" \
   "$here/testing/netns-run" "$build/tests/integration/dialer_view_test" screenshots)
+# The call-history page: its tabs, an open row, the empty and error states.
+(cd "$build/tests/integration" && QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" \
+  SOFTDESK_BINARY_DIR="$build" SOFTDESK_SOURCE_DIR="$here" \
+  "$here/testing/netns-run" "$build/tests/integration/call_history_view_test" screenshots)
 ls -1 "$out"/*.png

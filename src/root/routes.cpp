@@ -5,7 +5,9 @@
 #include "bloc/login/login_view.h"
 #include "bloc/splash/splash_page.h"
 #include "repositories/authentication_repository.h"
+#include "repositories/call_history_repository.h"
 #include "repositories/telephony_data_store_repository.h"
+#include "repositories/user_repository.h"
 #include "root/core_scope.h"
 #include "root/qvd_app.h"
 #include "root/repository_providers.h"
@@ -52,6 +54,10 @@ QWidget* corePage(QvdApp* app) {
         }
         if (RepositoryProviders* r = app->repositories(); r && r->has<TelephonyDataStoreRepository>())
             context.telephony = &r->get<TelephonyDataStoreRepository>();
+        if (RepositoryProviders* r = app->repositories(); r && r->has<CallHistoryRepository>()) {
+            context.callHistory = &r->get<CallHistoryRepository>();
+            if (r->has<UserRepository>()) context.user = &r->get<UserRepository>();
+        }
     }
     return new CorePage(context);
 }

@@ -9,8 +9,10 @@
 namespace softdesk {
 
 class AuthenticationBloc;
+class CallHistoryRepository;
 class CoreBloc;
 class TelephonyDataStoreRepository;
+class UserRepository;
 class VoIPBloc;
 
 struct CorePageContext {
@@ -18,6 +20,9 @@ struct CorePageContext {
     VoIPBloc* voip = nullptr;
     AuthenticationBloc* authentication = nullptr;
     TelephonyDataStoreRepository* telephony = nullptr;
+    // The call-history page's lists and the signed-in user.
+    CallHistoryRepository* callHistory = nullptr;
+    UserRepository* user = nullptr;
 };
 
 }  // namespace softdesk
