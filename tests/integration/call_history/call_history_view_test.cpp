@@ -139,6 +139,28 @@ private slots:
         QVERIFY2(_kamailio.start(), "Kamailio did not start again");
     }
 
+    // What a row's call button asks the engine to dial: a SIP name as it
+    // is, a number as its digits, a text without digits nothing.
+    void dialledNumber_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("dialled");
+        QTest::newRow("formatted number") << "+380 (44) 123-45-67"
+                                          << "380441234567";
+        QTest::newRow("extension") << "102"
+                                   << "102";
+        QTest::newRow("SIP name") << "operator"
+                                  << "operator";
+        QTest::newRow("no digits") << "+ ( ) -"
+                                   << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void dialledNumber() {
+        QFETCH(QString, number);
+        QFETCH(QString, dialled);
+        QCOMPARE(TileCallButton::dialledNumber(number), dialled);
+    }
+
     void rowsTabsAndExpansion() { rowsScenario(); }
     void reloadAfterEachEndedCall() { endedCallScenario(); }
     void errorPageAndReload() { errorScenario(); }
