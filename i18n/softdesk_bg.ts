@@ -697,5 +697,53 @@ contact</source>
         <source>Cancel</source>
         <translation>Отказ</translation>
     </message>
+    <message>
+        <source>Copy</source>
+        <translation>Копирай</translation>
+    </message>
+    <message>
+        <source>Call</source>
+        <translation>Обади се</translation>
+    </message>
+    <message>
+        <source>My calls</source>
+        <translation>Моите обаждания</translation>
+    </message>
+    <message>
+        <source>Missed calls</source>
+        <translation>Пропуснати</translation>
+    </message>
+    <message>
+        <source>This call list is empty. Make or receive first call.</source>
+        <translation>Този списък с обаждания е празен. Направете или приемете първото обаждане.</translation>
+    </message>
+    <message>
+        <source>There is no missed calls that require your attention. You’re working great.</source>
+        <translation>Няма пропуснати обаждания, които изискват вниманието ви. Справяте се чудесно.</translation>
+    </message>
+    <message>
+        <source>ANSWERED</source>
+        <translation>ОТГОВОРЕНО</translation>
+    </message>
+    <message>
+        <source>NO ANSWER</source>
+        <translation>НЯМА ОТГОВОР</translation>
+    </message>
+    <message>
+        <source>BUSY</source>
+        <translation>ЗАЕТО</translation>
+    </message>
+    <message>
+        <source>FAILED</source>
+        <translation>НЕУСПЕШНО</translation>
+    </message>
+    <message>
+        <source>PROPER</source>
+        <translation>ОБРАБОТЕНО</translation>
+    </message>
+    <message>
+        <source>REPEATED</source>
+        <translation>ПОВТОРНО</translation>
+    </message>
 </context>
 </TS>

@@ -697,5 +697,53 @@ contact</translation>
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Call</source>
+        <translation>Call</translation>
+    </message>
+    <message>
+        <source>My calls</source>
+        <translation>My calls</translation>
+    </message>
+    <message>
+        <source>Missed calls</source>
+        <translation>Missed calls</translation>
+    </message>
+    <message>
+        <source>This call list is empty. Make or receive first call.</source>
+        <translation>This call list is empty. Make or receive first call.</translation>
+    </message>
+    <message>
+        <source>There is no missed calls that require your attention. You’re working great.</source>
+        <translation>There is no missed calls that require your attention. You’re working great.</translation>
+    </message>
+    <message>
+        <source>ANSWERED</source>
+        <translation>ANSWERED</translation>
+    </message>
+    <message>
+        <source>NO ANSWER</source>
+        <translation>NO ANSWER</translation>
+    </message>
+    <message>
+        <source>BUSY</source>
+        <translation>BUSY</translation>
+    </message>
+    <message>
+        <source>FAILED</source>
+        <translation>FAILED</translation>
+    </message>
+    <message>
+        <source>PROPER</source>
+        <translation>PROPER</translation>
+    </message>
+    <message>
+        <source>REPEATED</source>
+        <translation>REPEATED</translation>
+    </message>
 </context>
 </TS>

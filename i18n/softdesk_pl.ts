@@ -697,5 +697,53 @@ kontakt</translation>
         <source>Cancel</source>
         <translation>Anuluj</translation>
     </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopiuj</translation>
+    </message>
+    <message>
+        <source>Call</source>
+        <translation>Zadzwoń</translation>
+    </message>
+    <message>
+        <source>My calls</source>
+        <translation>Moje połączenia</translation>
+    </message>
+    <message>
+        <source>Missed calls</source>
+        <translation>Nieodebrane</translation>
+    </message>
+    <message>
+        <source>This call list is empty. Make or receive first call.</source>
+        <translation>Ta lista połączeń jest pusta. Wykonaj lub odbierz pierwsze połączenie.</translation>
+    </message>
+    <message>
+        <source>There is no missed calls that require your attention. You’re working great.</source>
+        <translation>Brak nieodebranych połączeń wymagających Twojej uwagi. Świetna robota.</translation>
+    </message>
+    <message>
+        <source>ANSWERED</source>
+        <translation>ODEBRANE</translation>
+    </message>
+    <message>
+        <source>NO ANSWER</source>
+        <translation>BRAK ODPOWIEDZI</translation>
+    </message>
+    <message>
+        <source>BUSY</source>
+        <translation>ZAJĘTE</translation>
+    </message>
+    <message>
+        <source>FAILED</source>
+        <translation>NIEUDANE</translation>
+    </message>
+    <message>
+        <source>PROPER</source>
+        <translation>OBSŁUŻONE</translation>
+    </message>
+    <message>
+        <source>REPEATED</source>
+        <translation>POWTÓRZONE</translation>
+    </message>
 </context>
 </TS>

@@ -697,5 +697,53 @@ contact</source>
         <source>Cancel</source>
         <translation>Отмена</translation>
     </message>
+    <message>
+        <source>Copy</source>
+        <translation>Копировать</translation>
+    </message>
+    <message>
+        <source>Call</source>
+        <translation>Позвонить</translation>
+    </message>
+    <message>
+        <source>My calls</source>
+        <translation>Мои звонки</translation>
+    </message>
+    <message>
+        <source>Missed calls</source>
+        <translation>Пропущенные</translation>
+    </message>
+    <message>
+        <source>This call list is empty. Make or receive first call.</source>
+        <translation>Этот список звонков пуст. Сделайте или примите первый звонок.</translation>
+    </message>
+    <message>
+        <source>There is no missed calls that require your attention. You’re working great.</source>
+        <translation>Нет пропущенных звонков, требующих вашего внимания. Отличная работа.</translation>
+    </message>
+    <message>
+        <source>ANSWERED</source>
+        <translation>ОТВЕЧЕН</translation>
+    </message>
+    <message>
+        <source>NO ANSWER</source>
+        <translation>НЕТ ОТВЕТА</translation>
+    </message>
+    <message>
+        <source>BUSY</source>
+        <translation>ЗАНЯТО</translation>
+    </message>
+    <message>
+        <source>FAILED</source>
+        <translation>ОШИБКА</translation>
+    </message>
+    <message>
+        <source>PROPER</source>
+        <translation>ОБРАБОТАН</translation>
+    </message>
+    <message>
+        <source>REPEATED</source>
+        <translation>ПОВТОРНЫЙ</translation>
+    </message>
 </context>
 </TS>

@@ -697,5 +697,53 @@ contact</source>
         <source>Cancel</source>
         <translation>Скасувати</translation>
     </message>
+    <message>
+        <source>Copy</source>
+        <translation>Копіювати</translation>
+    </message>
+    <message>
+        <source>Call</source>
+        <translation>Зателефонувати</translation>
+    </message>
+    <message>
+        <source>My calls</source>
+        <translation>Мої дзвінки</translation>
+    </message>
+    <message>
+        <source>Missed calls</source>
+        <translation>Пропущені</translation>
+    </message>
+    <message>
+        <source>This call list is empty. Make or receive first call.</source>
+        <translation>Цей список дзвінків порожній. Зробіть або прийміть перший дзвінок.</translation>
+    </message>
+    <message>
+        <source>There is no missed calls that require your attention. You’re working great.</source>
+        <translation>Немає пропущених дзвінків, що потребують вашої уваги. Чудова робота.</translation>
+    </message>
+    <message>
+        <source>ANSWERED</source>
+        <translation>ВІДПОВІДЬ</translation>
+    </message>
+    <message>
+        <source>NO ANSWER</source>
+        <translation>НЕМАЄ ВІДПОВІДІ</translation>
+    </message>
+    <message>
+        <source>BUSY</source>
+        <translation>ЗАЙНЯТО</translation>
+    </message>
+    <message>
+        <source>FAILED</source>
+        <translation>ПОМИЛКА</translation>
+    </message>
+    <message>
+        <source>PROPER</source>
+        <translation>ОБРОБЛЕНО</translation>
+    </message>
+    <message>
+        <source>REPEATED</source>
+        <translation>ПОВТОРНИЙ</translation>
+    </message>
 </context>
 </TS>

@@ -48,4 +48,8 @@ QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" "$build/tests/integrat
 # The settings menu, the application page and the notifications and sounds page.
 QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$build" SOFTDESK_SOURCE_DIR="$here" \
   "$here/testing/netns-run" "$build/tests/integration/settings_view_test" screenshots
+# The call-history page: its tabs, an open row, the empty and error states.
+(cd "$build/tests/integration" && QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" \
+  SOFTDESK_BINARY_DIR="$build" SOFTDESK_SOURCE_DIR="$here" \
+  "$here/testing/netns-run" "$build/tests/integration/call_history_view_test" screenshots)
 ls -1 "$out"/*.png

@@ -9,6 +9,7 @@
 #include "bloc/voip/voip_bloc.h"
 #include "repositories/audio_device_repository.h"
 #include "repositories/authentication_repository.h"
+#include "repositories/call_history_repository.h"
 #include "repositories/call_statistic_repository.h"
 #include "repositories/check_project_status_and_is_tbx_enabled_repository.h"
 #include "repositories/clients_on_site_repository.h"
@@ -22,6 +23,7 @@
 #include "repositories/tools_repository.h"
 #include "repositories/user_repository.h"
 #include "repositories/version_repository.h"
+#include "root/call_history_adapters.h"
 #include "root/core_platform_adapters.h"
 #include "root/repository_providers.h"
 #include "root/voip_platform_adapters.h"
@@ -75,6 +77,9 @@ CoreScope::CoreScope(RepositoryProviders* repositories, QObject* parent, CoreSco
     // here without one: then there is no session to judge, and no controller.
     if (!repositories || !repositories->has<UserRepository>()) return;
     const bool signedIn = hasStoredUser(repositories);
+    // The call-history caches: warmed by the shell, refreshed by the engine.
+    if (CallHistoryRepository* history = lookUp<CallHistoryRepository>(repositories))
+        _callHistory = std::make_unique<RepositoryCallHistory>(history);
     if (!signedIn) log.w("CoreScope:constructor", "no signed-in user: no call engine");
     if (signedIn && repositories->has<SIPUARepository>()) {
         try {
@@ -89,6 +94,7 @@ CoreScope::CoreScope(RepositoryProviders* repositories, QObject* parent, CoreSco
                 c.signOut = _signOut.get();
             }
             c.scoutInfoRepository = lookUp<ScoutInfoRepository>(repositories);
+            c.callHistory = _callHistory.get();
             // The starting link is dialled once, by the first engine that connects.
             c.initialNumber = [] { return appDeepLinking().takeInitialNumber(); };
             _voip = std::make_unique<VoIPBloc>(&repositories->get<SIPUARepository>(),
@@ -116,6 +122,7 @@ CoreScope::CoreScope(RepositoryProviders* repositories, QObject* parent, CoreSco
             _messenger = std::make_unique<MessengerCoreMessenger>(messenger);
             c.messenger = _messenger.get();
         }
+        c.callHistory = _callHistory.get();
         c.notifications = _options.notifications;
         c.isOnline = _options.isOnline;
         c.isResumed = _options.isResumed;

@@ -22,6 +22,7 @@ class CoreBloc;
 class CoreRouteHistory;
 class GeneralPlayer;
 class Navigator;
+class RepositoryCallHistory;
 class RepositoryProviders;
 class VoIPBloc;
 
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<GeneralPlayer> _player;
     std::unique_ptr<AppCallDesktop> _desktop;
     std::unique_ptr<AuthenticationSignOut> _signOut;
+    std::unique_ptr<RepositoryCallHistory> _callHistory;
     std::unique_ptr<VoIPBloc> _voip;
     std::unique_ptr<CoreWindow> _window;
     std::unique_ptr<CoreAppSettings> _appSettings;

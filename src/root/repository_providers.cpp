@@ -9,6 +9,7 @@
 #include "repositories/audio_device_repository.h"
 #include "repositories/authentication_repository.h"
 #include "repositories/call_control_repository.h"
+#include "repositories/call_history_repository.h"
 #include "repositories/call_statistic_repository.h"
 #include "repositories/check_project_status_and_is_tbx_enabled_repository.h"
 #include "repositories/clients_on_site_repository.h"
@@ -138,6 +139,11 @@ std::unique_ptr<RepositoryProviders> getRepositoryProviders(LocalStorage* localS
         return std::make_unique<MessengerAPIRepository>(
             std::make_unique<MessengerAPIDataProvider>(std::make_unique<ApiClient>()),
             userDataProvider.get());
+    });
+    providers->add<CallHistoryRepository>("CallHistoryRepository", [userDataProvider, settingsDataProvider] {
+        return std::make_unique<CallHistoryRepository>(
+            userDataProvider.get(), settingsDataProvider.get(),
+            std::make_unique<CallHistoryDataProvider>(std::make_unique<ApiClient>()));
     });
     return providers;
 }

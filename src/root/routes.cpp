@@ -8,6 +8,7 @@
 #include "repositories/app_info_repository.h"
 #include "repositories/audio_device_repository.h"
 #include "repositories/authentication_repository.h"
+#include "repositories/call_history_repository.h"
 #include "repositories/settings_repository.h"
 #include "repositories/telephony_data_store_repository.h"
 #include "repositories/tools_repository.h"
@@ -64,6 +65,7 @@ QWidget* corePage(QvdApp* app) {
             if (r->has<AudioDeviceRepository>()) context.audioDevices = &r->get<AudioDeviceRepository>();
             if (r->has<SettingsRepository>()) context.settings = &r->get<SettingsRepository>();
             if (r->has<ToolsRepository>()) context.tools = &r->get<ToolsRepository>();
+            if (r->has<CallHistoryRepository>()) context.callHistory = &r->get<CallHistoryRepository>();
             if (r->has<UserRepository>()) context.user = &r->get<UserRepository>();
         }
     }

@@ -11,6 +11,7 @@
 #include "repositories/audio_device_repository.h"
 #include "repositories/authentication_repository.h"
 #include "repositories/call_control_repository.h"
+#include "repositories/call_history_repository.h"
 #include "repositories/call_statistic_repository.h"
 #include "repositories/check_project_status_and_is_tbx_enabled_repository.h"
 #include "repositories/clients_on_site_repository.h"
@@ -49,7 +50,7 @@ QList<const void*> lookUpAll(RepositoryProviders& registry) {
                   AppInfoRepository, VersionRepository, CheckProjectStatusAndIsTbxEnabledRepository,
                   CallStatisticRepository, NotificationTaskbarRepository, AudioDeviceRepository,
                   TelephonyDataStoreRepository, MiniCrmRepository, CallControlRepository, ToolsRepository,
-                  MessengerAPIRepository>(registry);
+                  MessengerAPIRepository, CallHistoryRepository>(registry);
 }
 
 }  // namespace
@@ -77,7 +78,7 @@ private slots:
             "AppInfoRepository", "VersionRepository", "CheckProjectStatusAndIsTbxEnabledRepository",
             "CallStatisticRepository", "NotificationTaskbarRepository", "AudioDeviceRepository",
             "TelephonyDataStoreRepository", "MiniCrmRepository", "CallControlRepository", "ToolsRepository",
-            "MessengerAPIRepository"};
+            "MessengerAPIRepository", "CallHistoryRepository"};
         // clang-format on
         QCOMPARE(registry->names(), expected);
         // Nothing is built before its first lookup.

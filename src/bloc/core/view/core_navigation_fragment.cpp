@@ -1,6 +1,7 @@
 #include "bloc/core/view/core_navigation_fragment.h"
 
 #include "base/app_logs.h"
+#include "bloc/call_history/call_history_view.h"
 #include "bloc/core/core_bloc.h"
 #include "bloc/dialer/dialer_view.h"
 #include "ui/widgets/standard_pages.h"
@@ -37,7 +38,9 @@ void CoreNavigationFragment::onState() {
 QWidget* CoreNavigationFragment::pageFor(int navigationIndex) {
     switch (navigationIndex) {
     case 0: return new ComingSoon(this);  // the messenger dialog list
-    case 1: return new ComingSoon(this);  // the call history
+    case 1:
+        if (!_context.callHistory || !_context.user) return new ComingSoon(this);
+        return new CallHistoryView(_context.callHistory, _context.user, _context.voip, this);
     case 2: return new DialerView(this, false, this);
     case 3: return new ComingSoon(this);  // the web-site visitors on line
     case 4: return new ComingSoon(this);  // the contact book in its main-page mode

@@ -12,6 +12,7 @@ namespace softdesk {
 class AppInfoRepository;
 class AudioDeviceRepository;
 class AuthenticationBloc;
+class CallHistoryRepository;
 class CoreBloc;
 class SettingsRepository;
 class TelephonyDataStoreRepository;
@@ -30,6 +31,8 @@ struct CorePageContext {
     AppInfoRepository* appInfo = nullptr;
     AudioDeviceRepository* audioDevices = nullptr;
     ToolsRepository* tools = nullptr;
+    // The call-history page's lists and the signed-in user.
+    CallHistoryRepository* callHistory = nullptr;
     UserRepository* user = nullptr;
 };
 

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "bloc/call_history/call_history_event.h"
+
+#include <QFrame>
+#include <QPointer>
+#include <QScrollArea>
+
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace softdesk {
+
+class CallHistoryBloc;
+class SvgPicture;
+class TileCallButton;
+class VoIPBloc;
+
+// What one row shows, taken from either record.
+struct CallsListEntry {
+    QString icon;            // the call-type picture
+    QString dispositionKey;  // the tooltip's translation key
+    QString firstLine;
+    QString secondLine;  // empty: no second line
+    QString leftLine;
+    QString leftTooltip;
+    QString rightLine;
+    bool unsuccessful = false;
+    QString clientId;
+    QString number;         // what the call button calls
+    QString clearedNumber;  // what Copy copies
+
+    static CallsListEntry of(const MyCall& call, const QDateTime& now = QDateTime::currentDateTime());
+    static CallsListEntry of(const MissedCall& call, const QDateTime& now = QDateTime::currentDateTime());
+};
+
+// One expandable row: a tap expands or collapses it.
+class CallsListRow : public QFrame {
+    Q_OBJECT
+public:
+    CallsListRow(int index, const CallsListEntry& entry, VoIPBloc* voip, QWidget* parent = nullptr);
+
+    int index() const { return _index; }
+    bool isExpanded() const { return _expanded; }
+    // Changes the expansion without telling the list.
+    void setExpanded(bool expanded);
+    void toggle();
+
+    QLabel* firstLine() const { return _first; }
+    QLabel* secondLine() const { return _second; }
+    QLabel* leftLine() const { return _left; }
+    QLabel* rightLine() const { return _right; }
+    SvgPicture* icon() const { return _icon; }
+    TileCallButton* callButton() const { return _call; }
+    QWidget* menu() const { return _menu; }
+
+signals:
+    void expansionChanged(int index, bool expanded);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    int _index;
+    bool _expanded = false;
+    QLabel* _first = nullptr;
+    QLabel* _second = nullptr;
+    QLabel* _left = nullptr;
+    QLabel* _right = nullptr;
+    SvgPicture* _icon = nullptr;
+    TileCallButton* _call = nullptr;
+    QWidget* _menu = nullptr;
+};
+
+// The rows of one call list in a scroll view, one row expanded at most.
+class CallsListWidget : public QScrollArea {
+    Q_OBJECT
+public:
+    CallsListWidget(CallsListType type, const std::vector<CallsListEntry>& entries, VoIPBloc* voip,
+                    CallHistoryBloc* bloc, QWidget* parent = nullptr);
+
+    CallsListType type() const { return _type; }
+    std::optional<int> expandedIndex() const { return _expandedIndex; }
+    // Opens that row (none: closes the open one), as a rebuilt list keeps it.
+    void setExpandedIndex(std::optional<int> index);
+    const QList<CallsListRow*>& rows() const { return _rows; }
+
+private:
+    void onExpansionChanged(int index, bool expanded);
+
+    CallsListType _type;
+    CallHistoryBloc* _bloc;
+    std::optional<int> _expandedIndex;
+    QList<CallsListRow*> _rows;
+};
+
+}  // namespace softdesk

@@ -1,0 +1,337 @@
+// The call-history page and its controller over the local service (the two
+// lists) and the call engine through Kamailio (the reload after each ended
+// call, the call from a row). With SOFTDESK_SCREENSHOTS_DIR set,
+// `screenshots` writes each state at 320x568 and 600x800 as PNG files.
+
+#include "support/local_service_process.h"
+#include "support/test_main.h"
+#include "support/voip_engine_fixture.h"
+#include "support/window_screenshots.h"
+
+#include "bloc/call_history/call_history_bloc.h"
+#include "bloc/call_history/call_history_view.h"
+#include "bloc/call_history/components/calls_list_widget.h"
+#include "bloc/call_history/components/tile_call_button.h"
+#include "repositories/call_history_repository.h"
+#include "ui/buttons/custom_button.h"
+#include "ui/elements/tr_label.h"
+#include "ui/navigation/navigator.h"
+#include "ui/notifications/snack_bar.h"
+#include "ui/painting/icons.h"
+#include "ui/painting/styles.h"
+#include "ui/widgets/standard_pages.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace softdesk {
+
+using sip::CallStateKind;
+using test::EngineFixture;
+using test::FarEnd;
+
+namespace {
+
+const QString kMyCallsPath = "/api/calls/calls/list";
+const char* const kLoadTag = "CallHistoryBloc:_onCallHistoryLoadEvent";
+
+// Two rows of my calls: an unanswered outgoing call to the far end (with a
+// name: two red lines) and an answered incoming one; the dates are today's.
+Json myRows() {
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    return Json::array({Json{{"client_id", "5501"},
+                             {"calldate", (today + " 00:10:00").toStdString()},
+                             {"caller", "101"},
+                             {"dst", "102"},
+                             {"disposition", "NO ANSWER"},
+                             {"billsec", 0},
+                             {"call_type", "out"},
+                             {"client_name", "Anna Lee"},
+                             {"vxmr_contact_id", 0}},
+                        Json{{"client_id", ""},
+                             {"calldate", (today + " 00:05:00").toStdString()},
+                             {"caller", "380441234567"},
+                             {"dst", "101"},
+                             {"disposition", "ANSWERED"},
+                             {"billsec", 125},
+                             {"call_type", "in"},
+                             {"client_name", ""},
+                             {"vxmr_contact_id", 0}}});
+}
+
+// The engine's user with what the history requests need.
+User historyUser() {
+    User u = test::demoUser("101");
+    u.kongAuthKey = "demo-key-1001";
+    u.extensionNumber = "101";
+    u.userId = 7001;
+    return u;
+}
+
+// A window with a navigator whose root page is the call-history page, the
+// engine over Kamailio, the local service and one clock for the caches.
+struct Rig {
+    LocalServiceProcess service;
+    EngineFixture e{"101"};
+    QDateTime now = QDateTime::currentDateTime();
+    std::unique_ptr<CallHistoryRepository> repository;
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    Navigator* navigator = new Navigator(window.get());
+    CallHistoryView* view = nullptr;
+
+    Rig() {
+        if (!service.start()) qFatal("%s", qPrintable(service.errorString()));
+        e.users.setUser(historyUser());
+        auto clock = [this] { return now; };
+        auto client = std::make_unique<ApiClient>();
+        client->setBackoff([](int lo, int) { return lo; },
+                           [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
+        repository = std::make_unique<CallHistoryRepository>(
+            &e.users, &e.settingsStore,
+            std::make_unique<CallHistoryDataProvider>(std::move(client), service.url("/api/calls").toString(),
+                                                      service.url("/api/reports").toString(), clock),
+            clock);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(navigator);
+        window->resize(320, 568);
+        DisplayMetrics::instance().setWindow(window.get());
+        window->show();
+    }
+    void open() {
+        view = new CallHistoryView(repository.get(), &e.userRepository, e.bloc.get());
+        navigator->push("/core", view);
+        QCoreApplication::processEvents();
+    }
+    CallHistoryViewWidget* page() const { return view->page(); }
+    bool loaded() const { return std::holds_alternative<CallHistoryLoadedState>(view->bloc()->state()); }
+    std::size_t myFetches() const { return service.requests({}, kMyCallsPath).size(); }
+    CallsListRow* row(int tab, int i) const {
+        CallsListWidget* list = page()->list(tab);
+        return list && i < list->rows().size() ? list->rows()[i] : nullptr;
+    }
+};
+
+QColor colourOf(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
+
+void click(QWidget* w) {
+    QVERIFY(w && w->isVisible());
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+void shoot(Rig& r, const QString& name) { ::test::shootWindow(r.window.get(), name); }
+
+}  // namespace
+
+class CallHistoryViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY2(QFile::exists(sip::test::certDir() + "/ca.crt"), "test certificates missing");
+        QVERIFY2(_kamailio.start(), "Kamailio did not start");
+        SnackBarHost::setTimeScale(0.05);
+    }
+    void init() {
+        if (_kamailio.running()) return;
+        _kamailio.stop();
+        QVERIFY2(_kamailio.start(), "Kamailio did not start again");
+    }
+
+    // What a row's call button asks the engine to dial: a SIP name as it
+    // is, a number as its digits, a text without digits nothing.
+    void dialledNumber_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("dialled");
+        QTest::newRow("formatted number") << "+380 (44) 123-45-67"
+                                          << "380441234567";
+        QTest::newRow("extension") << "102"
+                                   << "102";
+        QTest::newRow("SIP name") << "operator"
+                                  << "operator";
+        QTest::newRow("no digits") << "+ ( ) -"
+                                   << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void dialledNumber() {
+        QFETCH(QString, number);
+        QFETCH(QString, dialled);
+        QCOMPARE(TileCallButton::dialledNumber(number), dialled);
+    }
+
+    void rowsTabsAndExpansion() { rowsScenario(); }
+    void reloadAfterEachEndedCall() { endedCallScenario(); }
+    void errorPageAndReload() { errorScenario(); }
+
+    void screenshots() {
+        if (::test::screenshotsDir().isEmpty()) QSKIP("SOFTDESK_SCREENSHOTS_DIR not set");
+        rowsScenario(true);
+        errorScenario(true);
+    }
+
+private:
+    // The NO ANSWER row red in both lines, the answered one black, missed
+    // calls never red; the empty missed list's text; one row open at a time.
+    void rowsScenario(bool shots = false) {
+        Rig r;
+        QVERIFY(r.service.failNext({{"path", kMyCallsPath.toStdString()}, {"result", myRows()}}));
+        test::LogCapture logs;
+        r.open();
+        QTRY_VERIFY(r.loaded());
+        QCOMPARE(logs.matching(kLoadTag).size(), 1);
+        QCOMPARE(r.page()->tabButton(0)->text(), QString("My calls"));
+        QCOMPARE(r.page()->tabButton(1)->text(), QString("Missed calls"));
+
+        CallsListRow* unanswered = r.row(0, 0);
+        CallsListRow* answered = r.row(0, 1);
+        QVERIFY(unanswered && answered);
+        QCOMPARE(unanswered->firstLine()->text(), QString("Anna Lee"));
+        QCOMPARE(unanswered->secondLine()->text(), QString("102"));
+        QCOMPARE(colourOf(unanswered->firstLine()), styles::kRed);
+        QCOMPARE(colourOf(unanswered->secondLine()), styles::kRed);
+        QCOMPARE(unanswered->icon()->assetPath(),
+                 QString("assets/images/call_statuses_and_types/outgoing.svg"));
+        QVERIFY(unanswered->icon()->isValidPicture());
+        QCOMPARE(unanswered->icon()->toolTip(), QString("NO ANSWER"));
+        QCOMPARE(unanswered->rightLine()->text(), QString("00:10"));
+        QCOMPARE(unanswered->callButton()->number(), QString("102"));
+        // Without a name only the formatted number, black.
+        QVERIFY(!answered->secondLine());
+        QCOMPARE(colourOf(answered->firstLine()), styles::kText);
+        QCOMPARE(answered->icon()->assetPath(),
+                 QString("assets/images/call_statuses_and_types/incoming.svg"));
+        QCOMPARE(answered->rightLine()->text(), QString("00:05"));
+        if (shots) {
+            // A new window size builds the page again: the rows are new.
+            shoot(r, "call_history_my_calls");
+            unanswered = r.row(0, 0);
+            answered = r.row(0, 1);
+        }
+
+        // One row open at a time; closing the open one leaves none.
+        CallsListWidget* list = r.page()->list(0);
+        click(unanswered);
+        QVERIFY(unanswered->isExpanded() && unanswered->menu()->isVisible());
+        QCOMPARE(list->expandedIndex(), std::optional<int>(0));
+        if (shots) {
+            // The open row stays open through the rebuilds.
+            shoot(r, "call_history_expanded_row");
+            list = r.page()->list(0);
+            QCOMPARE(list->expandedIndex(), std::optional<int>(0));
+            unanswered = r.row(0, 0);
+            answered = r.row(0, 1);
+            QVERIFY(unanswered->isExpanded());
+        }
+        click(answered);
+        QVERIFY(!unanswered->isExpanded() && answered->isExpanded());
+        QCOMPARE(list->expandedIndex(), std::optional<int>(1));
+        click(answered);
+        QVERIFY(!answered->isExpanded());
+        QCOMPARE(list->expandedIndex(), std::nullopt);
+
+        // The demo's missed calls: the scheme on the left, never red.
+        click(r.page()->tabButton(1));
+        QCOMPARE(r.page()->selectedTab(), 1);
+        CallsListRow* missed = r.row(1, 0);
+        QVERIFY(missed && missed->isVisible());
+        QCOMPARE(missed->firstLine()->text(), QString("Sofia Bondar"));
+        QCOMPARE(missed->leftLine()->text(), QString("Main line"));
+        QCOMPARE(colourOf(missed->firstLine()), styles::kText);
+        QCOMPARE(missed->icon()->toolTip(), QString("NO ANSWER"));
+        if (shots) shoot(r, "call_history_missed_calls");
+        // An empty missed list shows its text; my calls still show rows.
+        r.now = r.now.addSecs(6);
+        QVERIFY(r.service.failNext({{"method", "getDataForMissedCallsForQVD"}, {"result", Json::array()}}));
+        r.view->bloc()->add(CallHistoryLoadEvent{});
+        QTRY_VERIFY(r.loaded() && !r.page()->list(1));
+        auto* empty = qobject_cast<EmptyPage*>(r.page()->content()->findChild<EmptyPage*>());
+        QVERIFY(empty && empty->isVisible());
+        QCOMPARE(empty->text()->text(),
+                 QString("There is no missed calls that require your attention. You’re working great."));
+        QVERIFY(r.page()->list(0));
+        if (shots) shoot(r, "call_history_missed_empty");
+    }
+
+    // Opening loads once; a call's own states do not reload; each end of a
+    // call reloads, and past 5 s that reload fetches my calls again. The
+    // call itself starts from a row's call button and reaches the far end.
+    void endedCallScenario() {
+        Rig r;
+        FarEnd far("102");
+        QVERIFY(r.e.waitRegistered() && far.waitRegistered());
+        QVERIFY(r.service.failNext({{"path", kMyCallsPath.toStdString()}, {"result", myRows()}}));
+        test::LogCapture logs;
+        r.open();
+        QTRY_VERIFY(r.loaded());
+        QCOMPARE(r.myFetches(), std::size_t(1));
+
+        click(r.row(0, 0)->callButton());
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::CallInitiation), 1, 8000);
+        QCOMPARE(far.listener.lastCall()->remoteIdentity(), QString("101"));
+        QVERIFY(r.e.waitCalls(1));
+        QCOMPARE(r.e.call(0)->number, QString("102"));
+        QCOMPARE(r.navigator->currentRouteName(), QString("CallView"));
+        QVERIFY(far.listener.lastCall()->answer(far.ua.callOptions()));
+        QTRY_VERIFY(far.listener.lastCall()->isEstablished());
+        QCOMPARE(logs.matching(kLoadTag).size(), 1);
+
+        r.now = r.now.addSecs(6);
+        far.listener.lastCall()->hangup();
+        QVERIFY(r.e.waitCalls(0));
+        QTRY_COMPARE(logs.matching(kLoadTag).size(), 2);
+        // The cached list came at once; its refresh reached the service.
+        QTRY_COMPARE(r.myFetches(), std::size_t(2));
+        // The fresh demo list replaces the two rows in place.
+        QTRY_COMPARE(std::get<CallHistoryLoadedState>(r.view->bloc()->state()).myCallsList.size(),
+                     std::size_t(4));
+
+        // A second call, from the far end: its end reloads once more.
+        far.dial("101");
+        QVERIFY(r.e.waitCalls(1));
+        far.listener.lastCall()->hangup();
+        QVERIFY(r.e.waitCalls(0));
+        QTRY_COMPARE(logs.matching(kLoadTag).size(), 3);
+        // Connectivity confirmed reloads too.
+        r.view->bloc()->onInternetOnline();
+        QTRY_COMPARE(logs.matching(kLoadTag).size(), 4);
+        QCOMPARE(logs.matching("demo-key-1001").size(), 0);
+    }
+
+    // A failed first fetch: the error page and an alert with the failure's
+    // text; the reload button loads the lists.
+    void errorScenario(bool shots = false) {
+        Rig r;
+        QVERIFY(r.service.failNext({{"path", kMyCallsPath.toStdString()}, {"httpStatus", 500}}));
+        r.open();
+        QTRY_VERIFY(std::holds_alternative<CallHistoryErrorState>(r.view->bloc()->state()));
+        auto* error = r.page()->content() ? qobject_cast<ErrorPage*>(r.page()->content()) : nullptr;
+        QVERIFY(error);
+        QCOMPARE(error->text()->text(),
+                 QString("An error occurred while retrieving data. Please reload your data "
+                         "using the button below."));
+        SnackBarHost* host = SnackBarHost::of(r.page());
+        QTRY_VERIFY(host->current());
+        QCOMPARE(host->current()->spec().message, QString("Internal Server Error"));
+        // Rebuilt for another window size, the same error shows no second alert.
+        SnackBar* alert = host->current();
+        if (shots) {
+            shoot(r, "call_history_error");
+            error = qobject_cast<ErrorPage*>(r.page()->content());
+            QVERIFY(error);
+            QCOMPARE(host->current(), alert);
+        }
+
+        click(error->reloadButton());
+        QTRY_VERIFY(r.loaded());
+        QVERIFY(r.page()->list(0));
+    }
+
+    sip::test::KamailioRig _kamailio;
+};
+
+}  // namespace softdesk
+
+SOFTDESK_TEST_MAIN(softdesk::CallHistoryViewTest)
+#include "call_history_view_test.moc"
