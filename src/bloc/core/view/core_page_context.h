@@ -10,6 +10,7 @@ namespace softdesk {
 
 class AuthenticationBloc;
 class CoreBloc;
+class PowerDialerBloc;
 class TelephonyDataStoreRepository;
 class VoIPBloc;
 
@@ -18,6 +19,7 @@ struct CorePageContext {
     VoIPBloc* voip = nullptr;
     AuthenticationBloc* authentication = nullptr;
     TelephonyDataStoreRepository* telephony = nullptr;
+    PowerDialerBloc* powerDialer = nullptr;
 };
 
 }  // namespace softdesk
