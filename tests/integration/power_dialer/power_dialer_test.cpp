@@ -193,11 +193,14 @@ class PowerDialerTest : public QObject {
             QVERIFY(_service.failNext({{"path", kRowsPath}, {"timeout", true}}));
             r.bloc.add(PowerDialerStartEvent{});
             QTRY_VERIFY(std::holds_alternative<PowerDialerLoadingState>(r.bloc.state()));
+            // While a row is fetched the engine counts the dialer as started.
+            QVERIFY(r.bloc.isPowerDialerStarted());
             return;
         case BarStep::failed:
             QVERIFY(_service.failNext({{"path", kRowsPath}, {"httpStatus", 500}}));
             r.bloc.add(PowerDialerStartEvent{});
             QTRY_VERIFY(std::holds_alternative<PowerDialerErrorState>(r.bloc.state()));
+            QVERIFY(!r.bloc.isPowerDialerStarted());
             return;
         default: break;
         }
