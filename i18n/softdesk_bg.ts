@@ -745,5 +745,37 @@ contact</source>
         <source>REPEATED</source>
         <translation>ПОВТОРНО</translation>
     </message>
+    <message>
+        <source>Power Dialer</source>
+        <translation>Автоматично набиране</translation>
+    </message>
+    <message>
+        <source>Power Dialer - waiting...</source>
+        <translation>Автоматично набиране - изчакване...</translation>
+    </message>
+    <message>
+        <source>Power Dialer - paused</source>
+        <translation>Автоматично набиране - пауза</translation>
+    </message>
+    <message>
+        <source>Next call in: </source>
+        <translation>Следващо обаждане след: </translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Неизвестна грешка</translation>
+    </message>
+    <message>
+        <source>Start power dialer</source>
+        <translation>Стартирай автоматичното набиране</translation>
+    </message>
+    <message>
+        <source>Next call</source>
+        <translation>Следващо обаждане</translation>
+    </message>
+    <message>
+        <source>Pause power dialer</source>
+        <translation>Пауза на автоматичното набиране</translation>
+    </message>
 </context>
 </TS>

@@ -745,5 +745,37 @@ contact</translation>
         <source>REPEATED</source>
         <translation>REPEATED</translation>
     </message>
+    <message>
+        <source>Power Dialer</source>
+        <translation>Power Dialer</translation>
+    </message>
+    <message>
+        <source>Power Dialer - waiting...</source>
+        <translation>Power Dialer - waiting...</translation>
+    </message>
+    <message>
+        <source>Power Dialer - paused</source>
+        <translation>Power Dialer - paused</translation>
+    </message>
+    <message>
+        <source>Next call in: </source>
+        <translation>Next call in: </translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>Start power dialer</source>
+        <translation>Start power dialer</translation>
+    </message>
+    <message>
+        <source>Next call</source>
+        <translation>Next call</translation>
+    </message>
+    <message>
+        <source>Pause power dialer</source>
+        <translation>Pause power dialer</translation>
+    </message>
 </context>
 </TS>

@@ -745,5 +745,37 @@ kontakt</translation>
         <source>REPEATED</source>
         <translation>POWTÓRZONE</translation>
     </message>
+    <message>
+        <source>Power Dialer</source>
+        <translation>Power Dialer</translation>
+    </message>
+    <message>
+        <source>Power Dialer - waiting...</source>
+        <translation>Power Dialer - oczekiwanie...</translation>
+    </message>
+    <message>
+        <source>Power Dialer - paused</source>
+        <translation>Power Dialer - wstrzymany</translation>
+    </message>
+    <message>
+        <source>Next call in: </source>
+        <translation>Następne połączenie za: </translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Nieznany błąd</translation>
+    </message>
+    <message>
+        <source>Start power dialer</source>
+        <translation>Uruchom power dialer</translation>
+    </message>
+    <message>
+        <source>Next call</source>
+        <translation>Następne połączenie</translation>
+    </message>
+    <message>
+        <source>Pause power dialer</source>
+        <translation>Wstrzymaj power dialer</translation>
+    </message>
 </context>
 </TS>

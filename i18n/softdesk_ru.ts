@@ -745,5 +745,37 @@ contact</source>
         <source>REPEATED</source>
         <translation>ПОВТОРНЫЙ</translation>
     </message>
+    <message>
+        <source>Power Dialer</source>
+        <translation>Автодозвон</translation>
+    </message>
+    <message>
+        <source>Power Dialer - waiting...</source>
+        <translation>Автодозвон - ожидание...</translation>
+    </message>
+    <message>
+        <source>Power Dialer - paused</source>
+        <translation>Автодозвон - пауза</translation>
+    </message>
+    <message>
+        <source>Next call in: </source>
+        <translation>Следующий звонок через: </translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Неизвестная ошибка</translation>
+    </message>
+    <message>
+        <source>Start power dialer</source>
+        <translation>Запустить автодозвон</translation>
+    </message>
+    <message>
+        <source>Next call</source>
+        <translation>Следующий звонок</translation>
+    </message>
+    <message>
+        <source>Pause power dialer</source>
+        <translation>Приостановить автодозвон</translation>
+    </message>
 </context>
 </TS>

@@ -745,5 +745,37 @@ contact</source>
         <source>REPEATED</source>
         <translation>ПОВТОРНИЙ</translation>
     </message>
+    <message>
+        <source>Power Dialer</source>
+        <translation>Автодозвон</translation>
+    </message>
+    <message>
+        <source>Power Dialer - waiting...</source>
+        <translation>Автодозвон - очікування...</translation>
+    </message>
+    <message>
+        <source>Power Dialer - paused</source>
+        <translation>Автодозвон - пауза</translation>
+    </message>
+    <message>
+        <source>Next call in: </source>
+        <translation>Наступний дзвінок через: </translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Невідома помилка</translation>
+    </message>
+    <message>
+        <source>Start power dialer</source>
+        <translation>Запустити автодозвон</translation>
+    </message>
+    <message>
+        <source>Next call</source>
+        <translation>Наступний дзвінок</translation>
+    </message>
+    <message>
+        <source>Pause power dialer</source>
+        <translation>Призупинити автодозвон</translation>
+    </message>
 </context>
 </TS>

@@ -12,6 +12,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
 
@@ -223,13 +224,16 @@ QCoro::Task<ApiResponse> ApiClient::send(Verb verb, QString url, std::optional<J
         receiveTimer->setInterval(_receiveTimeout);
         QTimer* connectT = connectTimer.get();
         QTimer* receiveT = receiveTimer.get();
-        QObject::connect(connectT, &QTimer::timeout, connectT, [reply, &connectTimedOut] {
+        // The reply goes with the client's network manager: a client
+        // destroyed mid-request leaves these timers nothing to abort.
+        const QPointer<QNetworkReply> watched(reply);
+        QObject::connect(connectT, &QTimer::timeout, connectT, [watched, &connectTimedOut] {
             connectTimedOut = true;
-            reply->abort();
+            if (watched) watched->abort();
         });
-        QObject::connect(receiveT, &QTimer::timeout, receiveT, [reply, &receiveTimedOut] {
+        QObject::connect(receiveT, &QTimer::timeout, receiveT, [watched, &receiveTimedOut] {
             receiveTimedOut = true;
-            reply->abort();
+            if (watched) watched->abort();
         });
         auto onSent = [connectT, receiveT] {
             connectT->stop();

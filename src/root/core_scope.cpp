@@ -6,6 +6,7 @@
 #include "base/app_logs.h"
 #include "base/task_helper.h"
 #include "bloc/core/core_bloc.h"
+#include "bloc/power_dialer/power_dialer_bloc.h"
 #include "bloc/voip/voip_bloc.h"
 #include "repositories/audio_device_repository.h"
 #include "repositories/authentication_repository.h"
@@ -16,6 +17,7 @@
 #include "repositories/contact_book_repository.h"
 #include "repositories/events_repository.h"
 #include "repositories/messenger_api_repository.h"
+#include "repositories/power_dialer_repository.h"
 #include "repositories/scout_info_repository.h"
 #include "repositories/settings_repository.h"
 #include "repositories/sipua_repository.h"
@@ -95,15 +97,25 @@ CoreScope::CoreScope(RepositoryProviders* repositories, QObject* parent, CoreSco
             }
             c.scoutInfoRepository = lookUp<ScoutInfoRepository>(repositories);
             c.callHistory = _callHistory.get();
+            // The power dialer comes before the engine, which drives it.
+            if (PowerDialerRepository* rows = lookUp<PowerDialerRepository>(repositories)) {
+                _powerDialer = std::make_unique<PowerDialerBloc>(
+                    rows, &repositories->get<UserRepository>(),
+                    &repositories->get<TelephonyDataStoreRepository>(),
+                    &repositories->get<SettingsRepository>(), lookUp<EventsRepository>(repositories));
+                c.powerDialer = _powerDialer.get();
+            }
             // The starting link is dialled once, by the first engine that connects.
             c.initialNumber = [] { return appDeepLinking().takeInitialNumber(); };
             _voip = std::make_unique<VoIPBloc>(&repositories->get<SIPUARepository>(),
                                                &repositories->get<UserRepository>(),
                                                &repositories->get<SettingsRepository>(),
                                                &repositories->get<TelephonyDataStoreRepository>(), c);
+            if (_powerDialer) _powerDialer->attachVoIP(_voip.get());
         } catch (...) {
             log.e("CoreScope:constructor", ErrorInfo::fromCurrentException());
             _voip.reset();
+            _powerDialer.reset();
         }
     }
 
@@ -111,6 +123,7 @@ CoreScope::CoreScope(RepositoryProviders* repositories, QObject* parent, CoreSco
     try {
         CoreCollaborators c;
         c.voip = _voip.get();
+        c.powerDialer = _powerDialer.get();
         if (!_options.window) {
             _window = std::make_unique<AppCoreWindow>();
             _options.window = _window.get();
@@ -152,6 +165,7 @@ CoreScope::~CoreScope() {
     close();
     _core.reset();
     _voip.reset();
+    _powerDialer.reset();
 }
 
 void CoreScope::observe(Navigator* navigator) {
@@ -169,6 +183,8 @@ void CoreScope::close() {
     if (_routeHistory) _routeHistory->detach();
     // The shell's controller drives the engine: it goes first.
     if (_core && !_core->isClosed()) startTask(_core->close(), QStringLiteral("CoreScope:close core"));
+    if (_powerDialer && !_powerDialer->isClosed())
+        startTask(_powerDialer->close(), QStringLiteral("CoreScope:close power dialer"));
     if (_voip && !_voip->isClosed()) startTask(_voip->close(), QStringLiteral("CoreScope:close"));
 }
 
@@ -176,6 +192,8 @@ void CoreScope::shutdown(int timeoutMs) {
     log.d("CoreScope:shutdown");
     if (_routeHistory) _routeHistory->detach();
     if (_core && !_core->isClosed()) startTask(_core->close(), QStringLiteral("CoreScope:shutdown core"));
+    if (_powerDialer && !_powerDialer->isClosed())
+        startTask(_powerDialer->close(), QStringLiteral("CoreScope:shutdown power dialer"));
     if (_voip && !_voip->isClosed()) _voip->shutdown(timeoutMs);
 }
 

@@ -23,6 +23,7 @@ class CoreRouteHistory;
 class GeneralPlayer;
 class Navigator;
 class RepositoryCallHistory;
+class PowerDialerBloc;
 class RepositoryProviders;
 class VoIPBloc;
 
@@ -52,6 +53,7 @@ public:
 
     VoIPBloc* voipBloc() const { return _voip.get(); }
     CoreBloc* coreBloc() const { return _core.get(); }
+    PowerDialerBloc* powerDialerBloc() const { return _powerDialer.get(); }
 
     // Hands the navigator's route history to the shell from now on.
     void observe(Navigator* navigator);
@@ -72,6 +74,7 @@ private:
     std::unique_ptr<AppCallDesktop> _desktop;
     std::unique_ptr<AuthenticationSignOut> _signOut;
     std::unique_ptr<RepositoryCallHistory> _callHistory;
+    std::unique_ptr<PowerDialerBloc> _powerDialer;
     std::unique_ptr<VoIPBloc> _voip;
     std::unique_ptr<CoreWindow> _window;
     std::unique_ptr<CoreAppSettings> _appSettings;

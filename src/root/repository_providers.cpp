@@ -17,6 +17,7 @@
 #include "repositories/events_repository.h"
 #include "repositories/messenger_api_repository.h"
 #include "repositories/mini_crm_repository.h"
+#include "repositories/power_dialer_repository.h"
 #include "repositories/scout_info_repository.h"
 #include "repositories/settings_repository.h"
 #include "repositories/sipua_repository.h"
@@ -144,8 +145,12 @@ std::unique_ptr<RepositoryProviders> getRepositoryProviders(LocalStorage* localS
         return std::make_unique<CallHistoryRepository>(
             userDataProvider.get(), settingsDataProvider.get(),
             std::make_unique<CallHistoryDataProvider>(std::make_unique<ApiClient>()));
-    });
-    return providers;
+        providers->add<PowerDialerRepository>("PowerDialerRepository", [userDataProvider] {
+            return std::make_unique<PowerDialerRepository>(
+                userDataProvider.get(),
+                std::make_unique<PowerDialerAPIDataProvider>(std::make_unique<ApiClient>()));
+        });
+        return providers;
 }
 
 }  // namespace softdesk

@@ -57,6 +57,7 @@ QWidget* corePage(QvdApp* app) {
         if (CoreScope* scope = app->coreScope()) {
             context.voip = scope->voipBloc();
             context.core = scope->coreBloc();
+            context.powerDialer = scope->powerDialerBloc();
         }
         if (RepositoryProviders* r = app->repositories(); r && r->has<TelephonyDataStoreRepository>())
             context.telephony = &r->get<TelephonyDataStoreRepository>();

@@ -232,6 +232,20 @@ private slots:
         QCOMPARE(timedOut.exception->message(), QString("Connection receive timeout"));
     }
 
+    // A client destroyed while its request waits leaves no time-out behind
+    // that would touch the gone reply.
+    void destroyedWhileWaiting() {
+        test::HttpFixture silent;
+        silent.push({200, "application/json", "{}", true});
+        auto client = std::make_unique<ApiClient>();
+        client->setTimeouts(std::chrono::milliseconds(5000), std::chrono::milliseconds(50));
+        auto pending = client->get(silent.url());
+        QTRY_COMPARE(silent.requests().size(), 1);
+        client.reset();
+        // Past the receive time-out of the gone request, several times over.
+        QTest::qWait(250);
+    }
+
     void connectTimeout() {
         // A listener whose backlog is full drops further SYNs, so the
         // connection never opens.

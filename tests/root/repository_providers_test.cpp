@@ -19,6 +19,7 @@
 #include "repositories/events_repository.h"
 #include "repositories/messenger_api_repository.h"
 #include "repositories/mini_crm_repository.h"
+#include "repositories/power_dialer_repository.h"
 #include "repositories/scout_info_repository.h"
 #include "repositories/settings_repository.h"
 #include "repositories/sipua_repository.h"
@@ -50,7 +51,7 @@ QList<const void*> lookUpAll(RepositoryProviders& registry) {
                   AppInfoRepository, VersionRepository, CheckProjectStatusAndIsTbxEnabledRepository,
                   CallStatisticRepository, NotificationTaskbarRepository, AudioDeviceRepository,
                   TelephonyDataStoreRepository, MiniCrmRepository, CallControlRepository, ToolsRepository,
-                  MessengerAPIRepository, CallHistoryRepository>(registry);
+                  MessengerAPIRepository, CallHistoryRepository, PowerDialerRepository>(registry);
 }
 
 }  // namespace
@@ -78,7 +79,7 @@ private slots:
             "AppInfoRepository", "VersionRepository", "CheckProjectStatusAndIsTbxEnabledRepository",
             "CallStatisticRepository", "NotificationTaskbarRepository", "AudioDeviceRepository",
             "TelephonyDataStoreRepository", "MiniCrmRepository", "CallControlRepository", "ToolsRepository",
-            "MessengerAPIRepository", "CallHistoryRepository"};
+            "MessengerAPIRepository", "CallHistoryRepository", "PowerDialerRepository"};
         // clang-format on
         QCOMPARE(registry->names(), expected);
         // Nothing is built before its first lookup.

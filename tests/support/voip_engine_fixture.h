@@ -108,7 +108,8 @@ public:
     // Without `makeScoutInfo` the engine looks no caller up.
     explicit EngineFixture(const QString& login, Settings settings = {}, VoIPTimings timings = fastTimings(),
                            const ScoutInfoFactory& makeScoutInfo = {},
-                           std::function<std::optional<QString>()> initialNumber = {})
+                           std::function<std::optional<QString>()> initialNumber = {},
+                           VoIPPowerDialer* powerDialer = nullptr)
         : storage(dir.filePath("preferences.json")),
           users(&storage),
           settingsStore(&storage),
@@ -132,6 +133,7 @@ public:
         if (makeScoutInfo) scoutInfo = makeScoutInfo(&users, &settingsStore);
         c.scoutInfoRepository = scoutInfo.get();
         c.initialNumber = std::move(initialNumber);
+        c.powerDialer = powerDialer;
         bloc = std::make_unique<VoIPBloc>(sipua.get(), &userRepository, &settingsRepository, &telephony, c,
                                           timings);
     }

@@ -153,17 +153,24 @@ HttpAnswer campaignRow(LocalService& service, const HttpRequest& request, const 
     if (!account->hasAccessToPowerDialer)
         return HttpAnswer::restError(403, "The staff is not in the power dialer");
 
-    const auto rows = project->campaignRows.find(staffId);
+    const Json* rows = campaignRowsOf(service, *project, staffId);
     std::size_t& next = service.state().dialerCursor[{project->id, staffId}];
-    if (rows == project->campaignRows.end() || next >= rows->second.size()) {
+    if (!rows || next >= rows->size()) {
         return HttpAnswer::restError(404, "No numbers left in the campaigns");
     }
-    const Json& row = rows->second.at(next);
+    const Json row = rows->at(next);
     ++next;
-    return HttpAnswer::json(200, Json{{"campaignRow", row}, {"isLastNumber", next == rows->second.size()}});
+    return HttpAnswer::json(200, Json{{"campaignRow", row}, {"isLastNumber", next == rows->size()}});
 }
 
 }  // namespace
+
+const Json* campaignRowsOf(LocalService& service, const DemoProject& project, qint64 staffId) {
+    const auto loaded = service.state().dialerRows.find({project.id, staffId});
+    if (loaded != service.state().dialerRows.end()) return &loaded->second;
+    const auto rows = project.campaignRows.find(staffId);
+    return rows == project.campaignRows.end() ? nullptr : &rows->second;
+}
 
 void registerCallDataRoutes(LocalService& service) {
     LocalService* s = &service;

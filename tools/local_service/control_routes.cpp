@@ -107,6 +107,34 @@ HttpAnswer LocalService::answerControl(const HttpRequest& request) {
         return HttpAnswer::json(
             200, Json{{"queued", figures.dialogsWithoutManager}, {"dialogs", figures.dialogs.size()}});
     }
+    if (path == QLatin1String("/control/power-dialer") && post) {
+        // A staff's queue of campaign rows ("rows", served from the first
+        // again) and/or one of the three power-dialer server events for a
+        // SIP login ("event", "sipname") on the project's notify channel.
+        const qint64 projectId = body.value("projectId", qint64(0));
+        if (!_data.project(projectId)) return badControl("\"projectId\" must be a known project id");
+        Json answer = Json::object();
+        if (body.contains("rows")) {
+            const Json& rows = body.at("rows");
+            if (!rows.is_array() || !body.contains("staffId") || !body.at("staffId").is_number_integer())
+                return badControl("\"rows\" must be a list, with \"staffId\" a whole number");
+            const qint64 staffId = body.at("staffId").get<qint64>();
+            _state.dialerRows[{projectId, staffId}] = rows;
+            _state.dialerCursor[{projectId, staffId}] = 0;
+            answer["rows"] = rows.size();
+        }
+        if (body.contains("event")) {
+            const std::string event = body.value("event", std::string());
+            if (event != "powerDialerHasNewNumbers" && event != "staffWasAddedToPowerDialer" &&
+                event != "staffWasRemovedFromPowerDialer")
+                return badControl("\"event\" must name a power-dialer server event");
+            const Json message{{"eventid", event}, {"sipname", body.value("sipname", std::string())}};
+            answer["delivered"] = _events->push(EventChannel::notify, QString::number(projectId),
+                                                QString::fromStdString(dumpJson(message)));
+        }
+        if (answer.empty()) return badControl("give \"rows\" (with \"staffId\") and/or \"event\"");
+        return HttpAnswer::json(200, answer);
+    }
     if (path == QLatin1String("/control/reset") && post) {
         _log.clear();
         _failures.clear();

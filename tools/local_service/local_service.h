@@ -101,5 +101,8 @@ MessengerFigures& messengerFiguresOf(LocalService& service, const std::string& m
 // A demo server event of a project from the contacts data ("live", "crmData",
 // "contactsSyncedMiniCrm"), if it has one.
 std::optional<Json> demoEvent(const std::string& name, qint64 projectId);
+// The campaign rows of a staff: those a test loaded, else the demo ones;
+// none when the staff has neither.
+const Json* campaignRowsOf(LocalService& service, const DemoProject& project, qint64 staffId);
 
 }  // namespace local_service

@@ -34,8 +34,10 @@ struct ServiceState {
     std::map<qint64, std::string> cloudSettings;   // user id -> Base64 settings of the last upload
     std::map<std::string, OAuthGrant> oauthCodes;  // issued, not yet used authorization codes
     std::map<std::pair<qint64, qint64>, std::size_t> dialerCursor;  // (project, staff) -> next row
-    std::map<std::string, bool> tbxOffline;                         // SIP login -> last reported presence
-    std::map<std::string, MiniCrmSession> miniCrmTokens;            // issued mini-CRM tokens
+    std::map<std::pair<qint64, qint64>, nlohmann::ordered_json>
+        dialerRows;  // (project, staff) -> campaign rows a test loaded, in place of the demo ones
+    std::map<std::string, bool> tbxOffline;               // SIP login -> last reported presence
+    std::map<std::string, MiniCrmSession> miniCrmTokens;  // issued mini-CRM tokens
     std::map<qint64, nlohmann::ordered_json>
         miniCrmContacts;                                // project -> its clients, seeded from the demo data
     qint64 miniCrmNextId = 0;                           // last id given to a new client or direction

@@ -22,12 +22,12 @@ bool isDecimal(const std::string& text) {
 }
 
 bool campaignHasRows(LocalService& service, const DemoProject& project, const DemoAccount& account) {
-    const auto rows = project.campaignRows.find(account.staffId);
-    if (rows == project.campaignRows.end()) return false;
+    const Json* rows = campaignRowsOf(service, project, account.staffId);
+    if (!rows) return false;
     auto& cursors = service.state().dialerCursor;
     const auto cursor = cursors.find({project.id, account.staffId});
     const std::size_t next = cursor == cursors.end() ? 0 : cursor->second;
-    return next < rows->second.size();
+    return next < rows->size();
 }
 
 // One project of the sign-in answer, members in the account record's order.

@@ -389,8 +389,10 @@ QCoro::Task<> VoIPBloc::_sendDTMFVoipEvent(SendDTMFVoipEvent e, E) {
 QCoro::Task<> VoIPBloc::_blindTransferVoipEvent(BlindTransferVoipEvent e, E) {
     log.d("VoIPBloc:_blindTransferVoipEvent");
     const CallPtr active = state().activeCall;
+    // The power dialer hears of this call's end when it really ends (the
+    // agent hangs up once the far end accepted the REFER); a refused
+    // transfer leaves the call up, and the dialer must not dial over it.
     if (active) _sipua->blindTransfer(active->id, e.number);
-    _powerDialerCallEndedEvent(active, CallSessionStates::ended);
     co_return;
 }
 

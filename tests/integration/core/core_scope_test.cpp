@@ -8,6 +8,7 @@
 #include "app/notifications/notifications_manager.h"
 #include "bloc/core/core_bloc.h"
 #include "bloc/core/view/core_close_app_dialog_view.h"
+#include "bloc/power_dialer/power_dialer_bloc.h"
 #include "bloc/voip/voip_bloc.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
@@ -252,6 +253,42 @@ private slots:
                  1);
         QTRY_VERIFY_WITH_TIMEOUT(!core->state().navigationMenuNotifyValues.contains(0), 10000);
         QVERIFY(!rig.badge);
+    }
+
+    // The scope's power dialer hears the server events of its SIP login and
+    // has the scope's engine dial its rows.
+    void powerDialerDialsThroughTheScope() {
+        User user = shellUser();
+        user.kongAuthKey = QStringLiteral("demo-key-1001");
+        ScopeRig rig(user, true);
+        test::FarEnd far("102");
+        auto scope = rig.open();
+        PowerDialerBloc* dialer = scope->powerDialerBloc();
+        VoIPBloc* voip = scope->voipBloc();
+        QVERIFY(dialer && voip);
+        QTRY_COMPARE_WITH_TIMEOUT(voip->state().kamailioRegistrationStatus,
+                                  KamailioRegistrationStatus::registered, 10000);
+        QVERIFY(far.waitRegistered());
+        QVERIFY(_service.waitForSockets(2, 10000));
+        const Json rows = Json::array({Json{{"id", 1}, {"phone_number", "102"}, {"fio", ""}}});
+        const Json control{{"projectId", 1001},
+                           {"staffId", 3101},
+                           {"rows", rows},
+                           {"event", "staffWasAddedToPowerDialer"},
+                           {"sipname", "101"}};
+        QVERIFY(_service.control("POST", "/control/power-dialer", control).ok());
+        QTRY_VERIFY_WITH_TIMEOUT(dialer->loaded() && dialer->loaded()->hasAccessToPowerDialer &&
+                                     dialer->loaded()->campaignsHasNumbersForPowerDialer,
+                                 10000);
+
+        // The engine's own restart path: the scope's engine dials the row.
+        static_cast<VoIPPowerDialer*>(dialer)->start();
+        QTRY_VERIFY_WITH_TIMEOUT(voip->state().calls->size() == 1, 10000);
+        const CallPtr call = voip->state().calls->entries().front().second;
+        QCOMPARE(call->number, QString("102"));
+        QCOMPARE(call->extendedType, ExtendedCallTypes::powerDialer);
+        voip->add(EndCallControlVoIPEvent{call->id, false});
+        QTRY_VERIFY_WITH_TIMEOUT(voip->state().calls->isEmpty(), 10000);
     }
 
     // Without a stored user there is no call engine and the shell's

@@ -11,6 +11,7 @@
 #include "bloc/core/view/lost_connection_modal.h"
 #include "bloc/core/view/need_to_update_notification_modal.h"
 #include "bloc/dialer/dialer_bloc.h"
+#include "bloc/power_dialer/power_dialer_view.h"
 
 #include <QPalette>
 #include <QVBoxLayout>
@@ -33,6 +34,15 @@ CorePage::CorePage(CorePageContext context, QWidget* parent) : QWidget(parent), 
     _powerDialerSlot = new QWidget(this);
     _powerDialerSlot->setObjectName(QStringLiteral("PowerDialerSlot"));
     _powerDialerSlot->setFixedHeight(0);
+    if (_context.powerDialer) {
+        // The bar sizes the slot: 60 px while it shows something, else none.
+        _powerDialerSlot->setMinimumHeight(0);
+        _powerDialerSlot->setMaximumHeight(QWIDGETSIZE_MAX);
+        _powerDialerSlot->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        auto* slotLayout = new QVBoxLayout(_powerDialerSlot);
+        slotLayout->setContentsMargins(0, 0, 0, 0);
+        slotLayout->addWidget(new PowerDialerView(_context, false, _powerDialerSlot));
+    }
     _notifications = new CoreNotificationsView(_context, this);
     _callBars = new CoreWaitingCallListCallBarView(_context, this);
     _updateWatcher = new NeedToUpdateNotificationModal(_context, this);

@@ -15,6 +15,7 @@ class AuthenticationBloc;
 class CallHistoryRepository;
 class CoreBloc;
 class SettingsRepository;
+class PowerDialerBloc;
 class TelephonyDataStoreRepository;
 class ToolsRepository;
 class UserRepository;
@@ -34,6 +35,8 @@ struct CorePageContext {
     // The call-history page's lists and the signed-in user.
     CallHistoryRepository* callHistory = nullptr;
     UserRepository* user = nullptr;
+    // The shell's power dialer, which its bar shows and drives.
+    PowerDialerBloc* powerDialer = nullptr;
 };
 
 }  // namespace softdesk

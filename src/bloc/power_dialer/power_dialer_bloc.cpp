@@ -1,0 +1,341 @@
+#include "bloc/power_dialer/power_dialer_bloc.h"
+
+#include "base/app_logs.h"
+#include "repositories/power_dialer_repository.h"
+#include "repositories/settings_repository.h"
+#include "repositories/telephony_data_store_repository.h"
+#include "repositories/user_repository.h"
+
+#include <stdexcept>
+
+namespace softdesk {
+
+namespace {
+
+// What the log may say of a row: its id and the digit count, not the number.
+QString rowText(const PowerDialer& row) {
+    return "id:" + (row.id ? QString::number(*row.id) : QStringLiteral("none")) +
+           " digits:" + QString::number(row.phoneNumber.size()) +
+           " last:" + (row.isLastNumber ? "true" : "false");
+}
+
+}  // namespace
+
+PowerDialerBloc::PowerDialerBloc(PowerDialerRepository* powerDialerRepository, UserRepository* userRepository,
+                                 TelephonyDataStoreRepository* telephonyDataStore,
+                                 SettingsRepository* settingsRepository, EventsRepository* eventsRepository,
+                                 PowerDialerTimings timings)
+    : AbstractEventsBloc<PowerDialerState>(eventsRepository, QStringLiteral("PowerDialerBloc"),
+                                           PowerDialerLoadedState{}),
+      _repository(powerDialerRepository),
+      _userRepository(userRepository),
+      _telephonyData(telephonyDataStore),
+      _settingsRepository(settingsRepository),
+      _timings(timings) {
+    on<PowerDialerLoadEvent>(&PowerDialerBloc::_onPowerDialerLoadEvent);
+    on<PowerDialerStartEvent>(&PowerDialerBloc::_onPowerDialerStartEvent);
+    on<PowerPowerDialerHasNewNumbersEvent>(&PowerDialerBloc::_onPowerPowerDialerHasNewNumbersEvent);
+    on<PowerDialerStaffWasAddedToPowerDialerEvent>(
+        &PowerDialerBloc::_onPowerDialerStaffWasAddedToPowerDialerEvent);
+    on<PowerDialerStaffWasRemovedFromPowerDialerEvent>(
+        &PowerDialerBloc::_onPowerDialerStaffWasRemovedFromPowerDialerEvent);
+    on<PowerDialerClearDataEvent>(&PowerDialerBloc::_onPowerDialerClearDataEvent);
+    on<PowerDialerCallEndedEvent>(&PowerDialerBloc::_onPowerDialerCallEndedEvent);
+    on<PowerDialerSetTimeForTimerEvent>(&PowerDialerBloc::_onPowerDialerSetTimeForTimerEvent);
+    on<PowerDialerSetTimerValueEvent>(&PowerDialerBloc::_onPowerDialerSetTimerValueEvent);
+    on<PowerDialerSetPauseEvent>(&PowerDialerBloc::_onPowerDialerSetPauseEvent);
+}
+
+PowerDialerBloc::~PowerDialerBloc() { _cancelCountdown(); }
+
+// ---- the faces the engine and the shell see ---------------------------------
+
+bool PowerDialerBloc::isPowerDialerStarted() const {
+    if (std::holds_alternative<PowerDialerErrorState>(state())) return false;
+    if (std::holds_alternative<PowerDialerLoadingState>(state())) return true;
+    const PowerDialerLoadedState* s = loaded();
+    return s->hasAccessToPowerDialer && s->campaignsHasNumbersForPowerDialer && s->isStarted && !s->isPaused;
+}
+
+bool PowerDialerBloc::isRunning() const {
+    const PowerDialerLoadedState* s = loaded();
+    return s && s->hasAccessToPowerDialer && s->campaignsHasNumbersForPowerDialer && s->isStarted &&
+           !s->isPaused;
+}
+
+bool PowerDialerBloc::isLastNumber() const {
+    const PowerDialerLoadedState* s = loaded();
+    return s && s->powerDialerData && s->powerDialerData->isLastNumber;
+}
+
+void PowerDialerBloc::setPause(bool paused) {
+    if (!isClosed()) add(PowerDialerSetPauseEvent{paused});
+}
+
+void PowerDialerBloc::callEnded() {
+    if (!isClosed()) add(PowerDialerCallEndedEvent{_voip.data()});
+}
+
+void PowerDialerBloc::start() {
+    if (!isClosed()) add(PowerDialerStartEvent{_voip.data()});
+}
+
+void PowerDialerBloc::load() {
+    if (!isClosed()) add(PowerDialerLoadEvent{});
+}
+
+void PowerDialerBloc::onInternetOnline() {
+    AbstractEventsBloc<PowerDialerState>::onInternetOnline();
+    add(PowerDialerLoadEvent{});
+}
+
+QCoro::Task<> PowerDialerBloc::close() {
+    log.d("PowerDialerBloc:close");
+    _cancelCountdown();
+    co_await AbstractEventsBloc<PowerDialerState>::close();
+}
+
+void PowerDialerBloc::_cancelCountdown() {
+    if (!_countdown) return;
+    _countdown->stop();
+    _countdown.release()->deleteLater();
+}
+
+QCoro::Task<> PowerDialerBloc::_storeFlags(std::optional<bool> hasNumbers, std::optional<bool> hasAccess) {
+    std::optional<User> user = _userRepository->getUser();
+    if (!user) throw std::runtime_error("PowerDialerBloc: no user is stored");
+    if (hasNumbers) user->campaignsHasNumbersForPowerDialer = *hasNumbers;
+    if (hasAccess) user->hasAccessToPowerDialer = *hasAccess;
+    auto store = _userRepository->setUser(*user);
+    co_await std::move(store);
+}
+
+bool PowerDialerBloc::_isOurs(const char* tag, const QString& sipName) const {
+    log.d(QStringLiteral("PowerDialerBloc:") + tag);
+    const std::optional<User> user = _userRepository->getUser();
+    if (!user) throw std::runtime_error(std::string("PowerDialerBloc:") + tag + ": no user is stored");
+    if (sipName == user->qvdSip) return true;
+    log.d(QStringLiteral("PowerDialerBloc:") + tag + " for another SIP login, ignored");
+    return false;
+}
+
+// ---- server events -----------------------------------------------------------
+
+void PowerDialerBloc::onPowerDialerHasNewNumbers(QString sipName) {
+    if (!_isOurs("_onPowerDialerHasNewNumbers", sipName)) return;
+    startTask(_storeFlags(true, std::nullopt), QStringLiteral("PowerDialerBloc:_onPowerDialerHasNewNumbers"));
+    add(PowerPowerDialerHasNewNumbersEvent{true});
+}
+
+void PowerDialerBloc::onStaffWasAddedToPowerDialer(QString sipName) {
+    if (!_isOurs("_onStaffWasAddedToPowerDialer", sipName)) return;
+    startTask(_storeFlags(std::nullopt, true),
+              QStringLiteral("PowerDialerBloc:_onStaffWasAddedToPowerDialer"));
+    add(PowerDialerStaffWasAddedToPowerDialerEvent{});
+}
+
+void PowerDialerBloc::onStaffWasRemovedFromPowerDialer(QString sipName) {
+    if (!_isOurs("_onStaffWasRemovedFromPowerDialer", sipName)) return;
+    startTask(_storeFlags(std::nullopt, false),
+              QStringLiteral("PowerDialerBloc:_onStaffWasRemovedFromPowerDialer"));
+    add(PowerDialerLoadEvent{});
+}
+
+// ---- handlers ------------------------------------------------------------------
+
+QCoro::Task<> PowerDialerBloc::_onPowerDialerLoadEvent(PowerDialerLoadEvent, E emitter) {
+    log.d("PowerDialerBloc:_onPowerDialerLoadEvent");
+    try {
+        const std::optional<User> user = _userRepository->getUser();
+        if (const PowerDialerLoadedState* s = loaded(); user && s) {
+            emitter(s->copyWith({.campaignsHasNumbersForPowerDialer = user->campaignsHasNumbersForPowerDialer,
+                                 .hasAccessToPowerDialer = user->hasAccessToPowerDialer}));
+        }
+    } catch (...) {
+        log.e("PowerDialerBloc:_onPowerDialerLoadEvent", ErrorInfo::fromCurrentException());
+        emitter(PowerDialerErrorState{});
+    }
+    co_return;
+}
+
+QCoro::Task<> PowerDialerBloc::_onPowerDialerStartEvent(PowerDialerStartEvent e, E emitter) {
+    log.d("PowerDialerBloc:_onPowerDialerStartEvent");
+    QPointer<VoIPBloc> voip(e.voip);
+    try {
+        const bool wasLast = isLastNumber();
+        if (voip && !voip->isClosed()) voip->add(EndSpyCallEvent{});
+        if (wasLast) {
+            add(PowerPowerDialerHasNewNumbersEvent{false});
+            co_return;
+        }
+        emitter(PowerDialerLoadingState{});
+        _cancelCountdown();
+        PowerDialer row;
+        // A row the engine could not dial (no id, no digits) is skipped with
+        // a warning; the service has moved past it, so the next one is asked.
+        for (int skipped = 0;; ++skipped) {
+            auto fetch = _repository->getPowerDialerData();
+            row = co_await std::move(fetch);
+            if (emitter.isDone()) co_return;
+            if (row.isDialable()) break;
+            log.w("PowerDialerBloc:_onPowerDialerStartEvent",
+                  "campaign row skipped, no id or no digits: " + rowText(row));
+            if (row.isLastNumber) {
+                add(PowerPowerDialerHasNewNumbersEvent{false});
+                co_return;
+            }
+            if (skipped + 1 >= kMaxSkippedRows) throw std::runtime_error("no dialable campaign row");
+        }
+        log.d("PowerDialerBloc:_onPowerDialerStartEvent row " + rowText(row));
+        if (!row.fio.isEmpty()) {
+            TelephonyData data;
+            data.name = row.fio;
+            data.to = row.phoneNumber;
+            _telephonyData->setTelephonyData(row.phoneNumber, data);
+        }
+        if (voip && !voip->isClosed() && !voip->state().disableOutgoingCall())
+            voip->add(CallTheNumberVoipEvent{row.phoneNumber, QString(), ExtendedCallTypes::powerDialer});
+        if (const PowerDialerLoadedState* s = loaded()) {
+            emitter(s->copyWith(
+                {.isPaused = false, .isTimer = false, .isStarted = true, .powerDialerData = row}));
+        } else {
+            const std::optional<User> user = _userRepository->getUser();
+            if (!user) throw std::runtime_error("no user is stored");
+            PowerDialerLoadedState started;
+            started.isStarted = true;
+            started.campaignsHasNumbersForPowerDialer = user->campaignsHasNumbersForPowerDialer;
+            started.hasAccessToPowerDialer = user->hasAccessToPowerDialer;
+            started.powerDialerData = row;
+            emitter(started);
+        }
+    } catch (...) {
+        log.e("PowerDialerBloc:_onPowerDialerStartEvent", ErrorInfo::fromCurrentException());
+        if (!emitter.isDone()) emitter(PowerDialerErrorState{});
+    }
+}
+
+QCoro::Task<> PowerDialerBloc::_onPowerPowerDialerHasNewNumbersEvent(PowerPowerDialerHasNewNumbersEvent e,
+                                                                     E emitter) {
+    log.d("PowerDialerBloc:_onPowerPowerDialerHasNewNumbersEvent");
+    try {
+        auto store = _storeFlags(e.hasNumbers, true);
+        co_await std::move(store);
+        if (emitter.isDone()) co_return;
+        PowerDialerLoadedState s;
+        s.campaignsHasNumbersForPowerDialer = e.hasNumbers;
+        s.hasAccessToPowerDialer = true;
+        emitter(s);
+    } catch (...) {
+        log.e("PowerDialerBloc:_onPowerPowerDialerHasNewNumbersEvent", ErrorInfo::fromCurrentException());
+        if (!emitter.isDone()) emitter(PowerDialerErrorState{});
+    }
+}
+
+QCoro::Task<> PowerDialerBloc::_onPowerDialerStaffWasAddedToPowerDialerEvent(
+    PowerDialerStaffWasAddedToPowerDialerEvent, E emitter) {
+    log.d("PowerDialerBloc:_onPowerDialerStaffWasAddedToPowerDialerEvent");
+    try {
+        auto store = _storeFlags(true, true);
+        co_await std::move(store);
+        if (emitter.isDone()) co_return;
+        PowerDialerLoadedState s;
+        s.campaignsHasNumbersForPowerDialer = true;
+        s.hasAccessToPowerDialer = true;
+        emitter(s);
+    } catch (...) {
+        log.e("PowerDialerBloc:_onPowerDialerStaffWasAddedToPowerDialerEvent",
+              ErrorInfo::fromCurrentException());
+        if (!emitter.isDone()) emitter(PowerDialerErrorState{});
+    }
+}
+
+QCoro::Task<> PowerDialerBloc::_onPowerDialerStaffWasRemovedFromPowerDialerEvent(
+    PowerDialerStaffWasRemovedFromPowerDialerEvent, E emitter) {
+    log.d("PowerDialerBloc:_onPowerDialerStaffWasRemovedFromPowerDialerEvent");
+    try {
+        auto store = _storeFlags(std::nullopt, false);
+        co_await std::move(store);
+        if (emitter.isDone()) co_return;
+        if (const PowerDialerLoadedState* s = loaded()) {
+            emitter(s->copyWith({.hasAccessToPowerDialer = false}));
+        } else {
+            emitter(PowerDialerLoadedState{});
+        }
+    } catch (...) {
+        log.e("PowerDialerBloc:_onPowerDialerStaffWasRemovedFromPowerDialerEvent",
+              ErrorInfo::fromCurrentException());
+        if (!emitter.isDone()) emitter(PowerDialerErrorState{});
+    }
+}
+
+QCoro::Task<> PowerDialerBloc::_onPowerDialerClearDataEvent(PowerDialerClearDataEvent, E) {
+    log.d("PowerDialerBloc:_onPowerDialerClearDataEvent");
+    co_return;
+}
+
+QCoro::Task<> PowerDialerBloc::_onPowerDialerCallEndedEvent(PowerDialerCallEndedEvent e, E emitter) {
+    log.d("PowerDialerBloc:_onPowerDialerCallEndedEvent");
+    try {
+        const PowerDialerLoadedState* s = loaded();
+        if (!s) throw std::runtime_error("a call ended outside the loaded state");
+        if (s->powerDialerData && s->powerDialerData->isLastNumber) {
+            add(PowerPowerDialerHasNewNumbersEvent{false});
+            co_return;
+        }
+        const QString text = _settingsRepository->getSettings().powerDialerSettings.timeoutBetweenCalls;
+        bool ok = false;
+        const int total = text.toInt(&ok);
+        if (!ok) throw std::runtime_error("timeoutBetweenCalls is not a whole number: " + text.toStdString());
+        // The time first: the countdown never shows (nor reads as a new
+        // start at) the 0 left from the call's start.
+        add(PowerDialerSetTimeForTimerEvent{total});
+        add(PowerDialerSetTimerValueEvent{true});
+
+        _cancelCountdown();
+        _countdown = std::make_unique<QTimer>();
+        _countdown->setTimerType(Qt::PreciseTimer);
+        QTimer* timer = _countdown.get();
+        QPointer<VoIPBloc> voip(e.voip);
+        auto ticks = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, this, [this, timer, voip, ticks, total] {
+            if (isClosed() || _countdown.get() != timer) return;
+            const int n = ++*ticks;
+            add(PowerDialerSetTimeForTimerEvent{total - n});
+            if (n >= total) {
+                _cancelCountdown();
+                add(PowerDialerSetTimerValueEvent{false});
+                add(PowerDialerStartEvent{voip.data()});
+            }
+        });
+        timer->start(_timings.countdownTick);
+    } catch (...) {
+        log.e("PowerDialerBloc:_onPowerDialerCallEndedEvent", ErrorInfo::fromCurrentException());
+        if (!emitter.isDone()) emitter(PowerDialerErrorState{});
+    }
+    co_return;
+}
+
+QCoro::Task<> PowerDialerBloc::_onPowerDialerSetTimeForTimerEvent(PowerDialerSetTimeForTimerEvent e,
+                                                                  E emitter) {
+    log.d("PowerDialerBloc:_onPowerDialerSetTimeForTimerEvent");
+    if (const PowerDialerLoadedState* s = loaded()) emitter(s->copyWith({.timeToCall = e.seconds}));
+    co_return;
+}
+
+QCoro::Task<> PowerDialerBloc::_onPowerDialerSetTimerValueEvent(PowerDialerSetTimerValueEvent e, E emitter) {
+    log.d("PowerDialerBloc:_onPowerDialerSetTimerValueEvent");
+    if (const PowerDialerLoadedState* s = loaded()) emitter(s->copyWith({.isTimer = e.isTimer}));
+    co_return;
+}
+
+QCoro::Task<> PowerDialerBloc::_onPowerDialerSetPauseEvent(PowerDialerSetPauseEvent, E emitter) {
+    log.d("PowerDialerBloc:_onPowerDialerSetPauseEvent");
+    if (const PowerDialerLoadedState* s = loaded()) {
+        if (_countdown) add(PowerDialerSetTimerValueEvent{false});
+        emitter(s->copyWith({.isPaused = true}));
+    }
+    _cancelCountdown();
+    co_return;
+}
+
+}  // namespace softdesk

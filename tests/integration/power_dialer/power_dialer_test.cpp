@@ -1,0 +1,664 @@
+// The power dialer over the real wire: campaign rows from the local service,
+// calls through Kamailio to a far-end agent that answers, hangs up, is busy
+// or lets it ring. The countdown runs on a short tick; the bar shows each
+// state as the user sees it.
+
+#include "support/local_service_process.h"
+#include "support/log_capture.h"
+#include "support/test_main.h"
+#include "support/voip_engine_fixture.h"
+#include "support/window_screenshots.h"
+
+#include "bloc/call/call_view.h"
+#include "bloc/core/view/core_page.h"
+#include "bloc/power_dialer/power_dialer_bloc.h"
+#include "bloc/power_dialer/power_dialer_view.h"
+#include "repositories/events_repository.h"
+#include "repositories/power_dialer_repository.h"
+#include "ui/buttons/power_dialer_buttons.h"
+#include "ui/navigation/navigator.h"
+#include "ui/painting/styles.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+Q_DECLARE_METATYPE(nlohmann::ordered_json)
+
+namespace softdesk {
+
+using sip::CallStateKind;
+using test::EngineFixture;
+using test::FarEnd;
+using Json = LocalServiceProcess::Json;
+
+namespace {
+
+constexpr const char* kRowsPath = "/api/power-dialer/campaign-rows/staffs/3101";
+constexpr const char* kAuthKey = "demo-key-1001";
+
+// The engine is made before the dialer; this face forwards to it once made.
+struct LateDialer : VoIPPowerDialer {
+    PowerDialerBloc* bloc = nullptr;
+    bool isPowerDialerStarted() const override { return bloc && bloc->isPowerDialerStarted(); }
+    void setPause(bool paused) override {
+        if (bloc) bloc->setPause(paused);
+    }
+    bool isRunning() const override { return bloc && bloc->isRunning(); }
+    bool isLastNumber() const override { return bloc && bloc->isLastNumber(); }
+    void callEnded() override {
+        if (bloc) bloc->callEnded();
+    }
+    void start() override {
+        if (bloc) bloc->start();
+    }
+};
+
+// What the dialer published, with the engine's live calls at that moment.
+struct Seen {
+    PowerDialerState state;
+    int liveCalls = 0;
+    QString barLine;
+};
+
+// Engine "101" of project 1001 (staff 3101), its power dialer over the
+// service, and the bar over both.
+struct Rig {
+    LateDialer face;
+    EngineFixture e;
+    PowerDialerRepository rows;
+    EventsRepository events;
+    PowerDialerBloc bloc;
+    PowerDialerView bar;
+    QList<Seen> seen;
+
+    Rig(Settings settings, std::chrono::milliseconds tick, bool hasAccess = true, bool hasNumbers = true)
+        : e("101", settings, EngineFixture::fastTimings(), {}, {}, &face),
+          rows(&e.users, std::make_unique<PowerDialerAPIDataProvider>()),
+          events(&e.users),
+          bloc(&rows, &e.userRepository, &e.telephony, &e.settingsRepository, &events,
+               PowerDialerTimings{tick}),
+          bar(CorePageContext{nullptr, e.bloc.get(), nullptr, &e.telephony, &bloc}) {
+        face.bloc = &bloc;
+        bloc.attachVoIP(e.bloc.get());
+        User u = test::demoUser("101");
+        u.staffId = 3101;
+        u.kongAuthKey = kAuthKey;
+        u.hasAccessToPowerDialer = hasAccess;
+        u.campaignsHasNumbersForPowerDialer = hasNumbers;
+        e.users.setUser(u);
+        bar.resize(320, PowerDialerView::kHeight);
+        bar.show();
+        // Connected after the bar's own, so the bar has redrawn when this runs.
+        QObject::connect(&bloc, &BlocBase::stateChanged, &bar, [this] {
+            seen.append({bloc.state(), int(e.s().calls->size()), bar.inner()->secondLineText()});
+        });
+        bloc.add(PowerDialerLoadEvent{});
+    }
+    ~Rig() {
+        if (!bloc.isClosed()) test::await(bloc.close());
+    }
+
+    const PowerDialerLoadedState* loaded() const { return bloc.loaded(); }
+    bool hidden() const { return bar.height() == 0 && bar.inner()->isHidden(); }
+    QStringList buttons() const { return bar.inner()->buttonTexts(); }
+    QStringList barLines() const {
+        QStringList out;
+        for (const Seen& s : seen)
+            if (!s.barLine.isEmpty() && (out.isEmpty() || out.last() != s.barLine)) out << s.barLine;
+        return out;
+    }
+    bool everTimer() const {
+        for (const Seen& s : seen)
+            if (auto* l = std::get_if<PowerDialerLoadedState>(&s.state); l && l->isTimer) return true;
+        return false;
+    }
+    // The number of live calls when the countdown first showed; -1 if never.
+    int liveCallsAtFirstTimer() const {
+        for (const Seen& s : seen)
+            if (auto* l = std::get_if<PowerDialerLoadedState>(&s.state); l && l->isTimer) return s.liveCalls;
+        return -1;
+    }
+    void click(QAbstractButton* button) {
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+};
+
+Json row(std::optional<long long> id, const char* number, const char* fio = "") {
+    Json r = Json::object();
+    if (id) r["id"] = *id;
+    r["phone_number"] = number;
+    r["fio"] = fio;
+    return r;
+}
+
+// The far end answers every call a moment after it rings.
+void answerCalls(FarEnd& far) {
+    far.listener.onCall = [&far](sip::Call* c, const sip::CallState& st) {
+        if (st.state != CallStateKind::CallInitiation) return;
+        QPointer<sip::Call> call(c);
+        QTimer::singleShot(50, &far.ua, [&far, call] {
+            if (call) call->answer(far.ua.callOptions());
+        });
+    };
+}
+
+// A window with a navigator and the shell page over the rig's controllers,
+// as the root view has it after sign-in.
+struct Shell {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    Navigator* navigator = new Navigator(window.get());
+    CorePage* page;
+
+    // Off the root (another page under it) the bar opens no call screen.
+    Shell(Rig& r, bool onRoot = true, QSize size = QSize(320, 568))
+        : page(new CorePage(CorePageContext{nullptr, r.e.bloc.get(), nullptr, &r.e.telephony, &r.bloc})) {
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(navigator);
+        window->resize(size);
+        DisplayMetrics::instance().setWindow(window.get());
+        if (!onRoot) navigator->push("/", new QWidget());
+        navigator->push("/core", page);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    PowerDialerView* bar() const { return page->powerDialerSlot()->findChild<PowerDialerView*>(); }
+};
+
+// How a bar case brings the dialer to the state it shows.
+enum class BarStep { none, waiting, started, countdown75, countdownHour, paused, failed };
+
+}  // namespace
+
+class PowerDialerTest : public QObject {
+    Q_OBJECT
+
+    sip::test::KamailioRig _kamailio;
+    LocalServiceProcess _service;
+
+    void loadRows(const Json& rows) {
+        const auto reply = _service.control("POST", "/control/power-dialer",
+                                            Json{{"projectId", 1001}, {"staffId", 3101}, {"rows", rows}});
+        QVERIFY2(reply.ok(), reply.body.constData());
+    }
+    Json rowRequests() const { return _service.requests({}, kRowsPath); }
+    // Brings the dialer to a bar case's state without placing calls.
+    void driveBar(Rig& r, BarStep step) {
+        switch (step) {
+        case BarStep::none: return;
+        case BarStep::waiting:
+            QVERIFY(_service.failNext({{"path", kRowsPath}, {"timeout", true}}));
+            r.bloc.add(PowerDialerStartEvent{});
+            QTRY_VERIFY(std::holds_alternative<PowerDialerLoadingState>(r.bloc.state()));
+            // While a row is fetched the engine counts the dialer as started.
+            QVERIFY(r.bloc.isPowerDialerStarted());
+            return;
+        case BarStep::failed:
+            QVERIFY(_service.failNext({{"path", kRowsPath}, {"httpStatus", 500}}));
+            r.bloc.add(PowerDialerStartEvent{});
+            QTRY_VERIFY(std::holds_alternative<PowerDialerErrorState>(r.bloc.state()));
+            QVERIFY(!r.bloc.isPowerDialerStarted());
+            return;
+        default: break;
+        }
+        // Started without an engine: the row is fetched, nothing is dialled.
+        r.bloc.add(PowerDialerStartEvent{});
+        QTRY_VERIFY(r.loaded() && r.loaded()->isStarted);
+        if (step == BarStep::countdown75 || step == BarStep::countdownHour) {
+            r.bloc.add(PowerDialerSetTimerValueEvent{true});
+            r.bloc.add(PowerDialerSetTimeForTimerEvent{step == BarStep::countdown75 ? 75 : 3725});
+        } else if (step == BarStep::paused) {
+            r.bloc.add(PowerDialerSetPauseEvent{});
+        }
+        QTRY_VERIFY(r.loaded() && (r.loaded()->isTimer || r.loaded()->isPaused || step == BarStep::started));
+    }
+    static QByteArray header(const Json& request, const char* name) {
+        for (const auto& pair : request.at("headers"))
+            if (QByteArray::fromStdString(pair.at(0).get<std::string>()).toLower() == name)
+                return QByteArray::fromStdString(pair.at(1).get<std::string>());
+        return {};
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(QFile::exists(sip::test::certDir() + "/ca.crt"), "test certificates missing");
+        QVERIFY2(_kamailio.start(), "Kamailio did not start");
+        // The build's addresses name the demo ports (this test has its own
+        // network namespace).
+        QVERIFY2(_service.start({18080, 18081, 18053}), qPrintable(_service.errorString()));
+    }
+    void init() {
+        QVERIFY(_service.reset());
+        if (_kamailio.running()) return;
+        qWarning("Kamailio had stopped; its log ends:\n%s", qPrintable(_kamailio.logTail()));
+        _kamailio.stop();
+        QVERIFY2(_kamailio.start(), "Kamailio did not start again");
+    }
+
+    // Start dials the first row with the project's headers; the far end's
+    // BYE starts the countdown 00:10..00:00 in the bar; then the next row is
+    // fetched and dialled; its end, as the last number, hides the bar.
+    void runsTheCampaignWithCountdown() {
+        test::LogCapture logs;
+        loadRows(Json::array({row(901, "+10 2", "Olena Kovalenko"), row(902, "(102)")}));
+        Settings settings;
+        settings.powerDialerSettings.timeoutBetweenCalls = "10";
+        Rig r(settings, std::chrono::milliseconds(40));
+        FarEnd far("102");
+        answerCalls(far);
+        QVERIFY(r.e.waitRegistered() && far.waitRegistered());
+        QTRY_COMPARE(r.buttons(), QStringList{"Start power dialer"});
+        QCOMPARE(r.bar.inner()->titleText(), QString("Power Dialer"));
+
+        r.click(r.bar.inner()->playButton());
+        QVERIFY(r.e.waitCalls(1));
+        const CallPtr first = r.e.call(0);
+        QCOMPARE(first->number, QString("102"));
+        QCOMPARE(first->extendedType, ExtendedCallTypes::powerDialer);
+        QCOMPARE(r.e.telephony.getTelephonyData("102").name, QString("Olena Kovalenko"));
+        const Json sent = rowRequests();
+        QCOMPARE(sent.size(), std::size_t(1));
+        QCOMPARE(sent[0].at("method").get<std::string>(), std::string("GET"));
+        QCOMPARE(header(sent[0], "x-project-id"), QByteArray("1001"));
+        QCOMPARE(header(sent[0], "auth-key"), QByteArray(kAuthKey));
+        QTRY_COMPARE_WITH_TIMEOUT(first->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        QCOMPARE(r.buttons(), QStringList{"Pause power dialer"});
+        QVERIFY(!r.everTimer());
+
+        // The far end hangs up: countdown, then the next row.
+        QVERIFY(far.listener.lastCall());
+        far.listener.lastCall()->terminate();
+        QTRY_COMPARE_WITH_TIMEOUT(rowRequests().size(), std::size_t(2), 8000);
+        QStringList countdown;
+        for (int s = 10; s >= 0; --s)
+            countdown << QString("Next call in: 00:%1").arg(s, 2, 10, QChar('0'));
+        QCOMPARE(r.barLines(), countdown);
+        QCOMPARE(r.liveCallsAtFirstTimer(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(r.e.s().calls->size() == 1 && r.e.call(0) != first, 8000);
+        const CallPtr second = r.e.call(0);
+        QCOMPARE(second->number, QString("102"));
+        QVERIFY(r.loaded() && r.loaded()->powerDialerData && r.loaded()->powerDialerData->isLastNumber);
+        QTRY_COMPARE_WITH_TIMEOUT(second->extendedStatus, ExtendedCallStatuses::progress, 8000);
+
+        // The last number: the dialer stops and the bar goes.
+        far.listener.lastCall()->terminate();
+        QTRY_VERIFY_WITH_TIMEOUT(r.hidden(), 8000);
+        QVERIFY(r.loaded() && !r.loaded()->isStarted && !r.loaded()->campaignsHasNumbersForPowerDialer);
+        QVERIFY(!r.bloc.isPowerDialerStarted());
+        QCOMPARE(r.e.users.getUser()->campaignsHasNumbersForPowerDialer, false);
+        QCOMPARE(rowRequests().size(), std::size_t(2));
+        // The project's key went over the wire, never into a log line.
+        QVERIFY(!logs.matching("PowerDialerAPIDataProvider:getPowerDialerData").isEmpty());
+        QCOMPARE(logs.lines().filter(kAuthKey), QStringList());
+    }
+
+    // A call nobody answers is cancelled after `dialingDuration`; a busy far
+    // end makes the engine fetch the next row shortly after, with no
+    // countdown. Either way the last row ends the run.
+    void unansweredAndFailedCalls_data() {
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("far end lets it ring") << false;
+        QTest::newRow("far end is busy") << true;
+    }
+    void unansweredAndFailedCalls() {
+        QFETCH(bool, busy);
+        test::LogCapture logs;
+        loadRows(Json::array({row(911, "102"), row(912, "102")}));
+        Settings settings;
+        settings.powerDialerSettings.timeoutBetweenCalls = "1";
+        settings.powerDialerSettings.dialingDuration = "3";  // engine ticks of 100 ms here
+        Rig r(settings, std::chrono::milliseconds(40));
+        FarEnd far("102");
+        far.listener.onCall = [busy](sip::Call* c, const sip::CallState& st) {
+            if (busy && st.state == CallStateKind::CallInitiation) {
+                QPointer<sip::Call> call(c);
+                QTimer::singleShot(50, c, [call] {
+                    if (call) call->terminate(486);
+                });
+            }
+        };
+        QVERIFY(r.e.waitRegistered() && far.waitRegistered());
+        QTRY_COMPARE(r.buttons(), QStringList{"Start power dialer"});
+        r.click(r.bar.inner()->playButton());
+
+        QVERIFY(r.e.waitCalls(1));
+        // Both rows are dialled and end without an answer; the run stops.
+        QTRY_VERIFY_WITH_TIMEOUT(r.hidden(), 10000);
+        QCOMPARE(rowRequests().size(), std::size_t(2));
+        QCOMPARE(far.count(CallStateKind::Confirmed), 0);
+        QTRY_COMPARE(far.count(CallStateKind::CallInitiation), 2);
+        QVERIFY(r.e.waitCalls(0));
+        // A failed call fetches the next row shortly after, with no countdown.
+        if (busy) {
+            QVERIFY(!r.everTimer());
+            QVERIFY(!logs.matching("VoIPBloc:_busyCallControlVoipEvent").isEmpty());
+        }
+    }
+
+    // While the dialer runs with `isPriority`, an incoming call is declined;
+    // without it the call rings beside the dialer's call.
+    void priorityDeclinesIncomingCalls_data() {
+        QTest::addColumn<bool>("isPriority");
+        QTest::newRow("priority") << true;
+        QTest::newRow("no priority") << false;
+    }
+    void priorityDeclinesIncomingCalls() {
+        QFETCH(bool, isPriority);
+        loadRows(Json::array({row(921, "102")}));
+        Settings settings;
+        settings.powerDialerSettings.isPriority = isPriority;
+        settings.voIPSettings.declineInbound = false;  // a second call may ring
+        Rig r(settings, std::chrono::milliseconds(40));
+        FarEnd far("102");
+        answerCalls(far);
+        FarEnd caller("103");
+        QVERIFY(r.e.waitRegistered() && far.waitRegistered() && caller.waitRegistered());
+        r.bloc.add(PowerDialerStartEvent{r.e.bloc.get()});
+        QVERIFY(r.e.waitCalls(1));
+        QTRY_COMPARE_WITH_TIMEOUT(r.e.call(0)->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        QVERIFY(r.bloc.isPowerDialerStarted());
+
+        caller.dial("101");
+        if (isPriority) {
+            QTRY_COMPARE_WITH_TIMEOUT(caller.count(CallStateKind::Failed), 1, 8000);
+            QCOMPARE(caller.listener.last(CallStateKind::Failed)->causeCode, 486);
+            QCOMPARE(r.e.s().calls->size(), 1);
+            QVERIFY(r.bloc.isPowerDialerStarted());
+        } else {
+            QVERIFY(r.e.waitCalls(2));
+            // A ringing call pauses the dialer.
+            QTRY_VERIFY(r.loaded() && r.loaded()->isPaused);
+            caller.listener.lastCall()->terminate();
+        }
+        far.listener.lastCall()->terminate();
+        QVERIFY(r.e.waitCalls(0));
+    }
+
+    // Next cuts the countdown short; Pause ends it (no start follows) and
+    // Start then dials the next row at once.
+    void nextAndPause() {
+        loadRows(Json::array({row(931, "102"), row(932, "102"), row(933, "102")}));
+        Settings settings;
+        settings.powerDialerSettings.timeoutBetweenCalls = "10";
+        // A tick far longer than the test: only the buttons move it on.
+        Rig r(settings, std::chrono::milliseconds(60000));
+        FarEnd far("102");
+        answerCalls(far);
+        QVERIFY(r.e.waitRegistered() && far.waitRegistered());
+        r.bloc.add(PowerDialerStartEvent{r.e.bloc.get()});
+        QVERIFY(r.e.waitCalls(1));
+        QTRY_COMPARE_WITH_TIMEOUT(r.e.call(0)->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        far.listener.lastCall()->terminate();
+        QTRY_VERIFY(r.loaded() && r.loaded()->isTimer);
+        QCOMPARE(r.bar.inner()->secondLineText(), QString("Next call in: 00:10"));
+        QCOMPARE(r.buttons(), (QStringList{"Next call", "Pause power dialer"}));
+        QVERIFY(r.bloc.hasCountdown());
+
+        r.click(r.bar.inner()->nextButton());
+        QTRY_COMPARE_WITH_TIMEOUT(rowRequests().size(), std::size_t(2), 8000);
+        QVERIFY(r.e.waitCalls(1));
+        QVERIFY(!r.bloc.hasCountdown());
+        QTRY_COMPARE_WITH_TIMEOUT(r.e.call(0)->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        QVERIFY(r.loaded() && !r.loaded()->isTimer);
+        far.listener.lastCall()->terminate();
+        QTRY_VERIFY(r.loaded() && r.loaded()->isTimer);
+
+        r.click(r.bar.inner()->pauseButton());
+        QTRY_VERIFY(r.loaded() && r.loaded()->isPaused);
+        QVERIFY(!r.loaded()->isTimer);
+        QVERIFY(!r.bloc.hasCountdown());
+        QCOMPARE(r.bar.inner()->titleText(), QString("Power Dialer - paused"));
+        QCOMPARE(r.buttons(), QStringList{"Start power dialer"});
+        QVERIFY(!r.bloc.isPowerDialerStarted());
+        QCOMPARE(rowRequests().size(), std::size_t(2));
+
+        r.click(r.bar.inner()->playButton());
+        QTRY_COMPARE_WITH_TIMEOUT(rowRequests().size(), std::size_t(3), 8000);
+        QVERIFY(r.e.waitCalls(1));
+        QVERIFY(r.loaded() && !r.loaded()->isPaused && r.loaded()->isStarted);
+        QTRY_COMPARE_WITH_TIMEOUT(r.e.call(0)->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        far.listener.lastCall()->terminate();
+        QTRY_VERIFY_WITH_TIMEOUT(r.hidden(), 8000);
+    }
+
+    // The refused transfer leaves the call up and the dialer waiting; the
+    // countdown starts only when the call has really ended.
+    void refusedBlindTransferKeepsTheDialerWaiting() {
+        loadRows(Json::array({row(941, "102"), row(942, "102")}));
+        Settings settings;
+        settings.powerDialerSettings.timeoutBetweenCalls = "1";
+        Rig r(settings, std::chrono::milliseconds(40));
+        FarEnd far("102");  // this agent answers REFER with 603
+        answerCalls(far);
+        QVERIFY(r.e.waitRegistered() && far.waitRegistered());
+        r.bloc.add(PowerDialerStartEvent{r.e.bloc.get()});
+        QVERIFY(r.e.waitCalls(1));
+        const CallPtr call = r.e.call(0);
+        QTRY_COMPARE_WITH_TIMEOUT(call->extendedStatus, ExtendedCallStatuses::progress, 8000);
+
+        r.e.bloc->add(BlindTransferVoipEvent{"103"});
+        // A hold after it: its answer comes back after the REFER's refusal.
+        r.e.bloc->add(HoldCallControlVoipEvent{call->id});
+        QTRY_VERIFY_WITH_TIMEOUT(call->isHold(), 8000);
+        QCOMPARE(r.e.s().calls->size(), 1);
+        QVERIFY(!r.everTimer());
+        QVERIFY(r.bloc.isRunning());
+        QCOMPARE(rowRequests().size(), std::size_t(1));
+
+        far.listener.lastCall()->terminate();
+        QTRY_COMPARE_WITH_TIMEOUT(rowRequests().size(), std::size_t(2), 8000);
+        QCOMPARE(r.liveCallsAtFirstTimer(), 0);
+        QVERIFY(r.e.waitCalls(1));
+        QTRY_COMPARE_WITH_TIMEOUT(r.e.call(0)->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        far.listener.lastCall()->terminate();
+        QTRY_VERIFY_WITH_TIMEOUT(r.hidden(), 8000);
+    }
+
+    // A row without digits or without an id is skipped with a warning and
+    // never dialled; the next good row is.
+    void malformedRowsAreSkipped_data() {
+        QTest::addColumn<Json>("rows");
+        QTest::addColumn<bool>("dials");
+        QTest::newRow("no digits") << Json::array({row(951, "call me"), row(952, "102")}) << true;
+        QTest::newRow("no number") << Json::array({Json{{"id", 953}, {"phone_number", nullptr}, {"fio", ""}},
+                                                   row(954, "102")})
+                                   << true;
+        QTest::newRow("no id") << Json::array({row(std::nullopt, "102"), row(955, "102")}) << true;
+        QTest::newRow("malformed last row") << Json::array({row(956, "n/a")}) << false;
+    }
+    void malformedRowsAreSkipped() {
+        QFETCH(Json, rows);
+        QFETCH(bool, dials);
+        test::LogCapture logs;
+        loadRows(rows);
+        Rig r(Settings{}, std::chrono::milliseconds(40));
+        FarEnd far("102");
+        QVERIFY(r.e.waitRegistered() && far.waitRegistered());
+        r.bloc.add(PowerDialerStartEvent{r.e.bloc.get()});
+        QTRY_COMPARE_WITH_TIMEOUT(rowRequests().size(), rows.size(), 8000);
+        if (dials) {
+            QVERIFY(r.e.waitCalls(1));
+            QCOMPARE(r.e.call(0)->number, QString("102"));
+            QVERIFY(r.loaded() && r.loaded()->isStarted);
+            QCOMPARE(r.loaded()->powerDialerData->id.value_or(0), rows.back().value("id", 0LL));
+            r.e.bloc->add(EndCallControlVoIPEvent{r.e.call(0)->id, false});
+            QVERIFY(r.e.waitCalls(0));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(r.hidden(), 8000);
+            QVERIFY(r.loaded() && !r.loaded()->isStarted);
+            QCOMPARE(r.e.s().calls->size(), 0);
+            QCOMPARE(far.count(CallStateKind::CallInitiation), 0);
+        }
+        QCOMPARE(logs.linesMatching("[W] PowerDialerBloc:_onPowerDialerStartEvent").size(), 1);
+        QVERIFY(logs.linesMatching("campaign row skipped").first().contains("digits:"));
+    }
+
+    // What the bar shows in each state, in the shell's slot: its title,
+    // second line and buttons, or nothing at all.
+    void barTexts_data() {
+        QTest::addColumn<bool>("access");
+        QTest::addColumn<bool>("numbers");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("buttons");
+        const QStringList start{"Start power dialer"};
+        const QStringList pause{"Pause power dialer"};
+        const QStringList next{"Next call", "Pause power dialer"};
+        // clang-format off
+        QTest::newRow("no access")   << false << true  << int(BarStep::none) << "" << "" << QStringList();
+        QTest::newRow("no numbers")  << true  << false << int(BarStep::none) << "" << "" << QStringList();
+        QTest::newRow("ready")       << true  << true  << int(BarStep::none) << "Power Dialer" << "" << start;
+        QTest::newRow("waiting")     << true  << true  << int(BarStep::waiting) << "Power Dialer - waiting..." << "" << QStringList();
+        QTest::newRow("started")     << true  << true  << int(BarStep::started) << "Power Dialer" << "" << pause;
+        QTest::newRow("countdown")   << true  << true  << int(BarStep::countdown75) << "Power Dialer" << "Next call in: 01:15" << next;
+        QTest::newRow("an hour on")  << true  << true  << int(BarStep::countdownHour) << "Power Dialer" << "Next call in: 02:05" << next;
+        QTest::newRow("paused")      << true  << true  << int(BarStep::paused) << "Power Dialer - paused" << "" << start;
+        QTest::newRow("error")       << true  << true  << int(BarStep::failed) << "Power Dialer" << "Unknown error" << start;
+        // clang-format on
+    }
+    void barTexts() {
+        QFETCH(bool, access);
+        QFETCH(bool, numbers);
+        QFETCH(int, step);
+        QFETCH(QString, title);
+        QFETCH(QString, line);
+        QFETCH(QStringList, buttons);
+        loadRows(Json::array({row(961, "102"), row(962, "102")}));
+        Rig r(Settings{}, std::chrono::milliseconds(60000), access, numbers);
+        Shell shell(r, false);
+        QTRY_VERIFY(r.loaded() && r.loaded()->hasAccessToPowerDialer == access);
+        driveBar(r, BarStep(step));
+        for (const QSize size : {QSize(320, 568), QSize(600, 800)}) {
+            shell.window->resize(size);
+            QCoreApplication::processEvents();
+            _PowerDialerView* inner = shell.bar()->inner();
+            QCOMPARE(inner->titleText(), title);
+            QCOMPARE(inner->secondLineText(), line);
+            QCOMPARE(inner->buttonTexts(), buttons);
+            QCOMPARE(shell.page->powerDialerSlot()->height(), title.isEmpty() ? 0 : PowerDialerView::kHeight);
+            QCOMPARE(shell.bar()->width(), size.width());
+            if (title.isEmpty()) continue;
+            // Every text fits its line and no button is cut off.
+            QLabel* titleLabel = inner->findChild<QLabel*>("PowerDialerTitle");
+            QVERIFY(titleLabel->width() >= titleLabel->sizeHint().width());
+            for (QWidget* b :
+                 {static_cast<QWidget*>(inner->playButton()), static_cast<QWidget*>(inner->nextButton()),
+                  static_cast<QWidget*>(inner->pauseButton())})
+                if (b->isVisible()) QVERIFY(inner->rect().contains(b->geometry()));
+        }
+    }
+
+    // A start on the shell's root page opens the call screen with the row's
+    // number; a fresh bar or one under another page never does.
+    void startOpensTheCallScreen() {
+        loadRows(Json::array({row(971, "+1 02", "Olena Kovalenko"), row(972, "102")}));
+        Rig r(Settings{}, std::chrono::milliseconds(60000));
+        Shell shell(r);
+        FarEnd far("102");
+        QVERIFY(r.e.waitRegistered() && far.waitRegistered());
+        QTRY_COMPARE(shell.bar()->inner()->buttonTexts(), QStringList{"Start power dialer"});
+        r.click(shell.bar()->inner()->playButton());
+        QTRY_COMPARE(shell.navigator->currentRouteName(), QString("CallView"));
+        QVERIFY(qobject_cast<CallView*>(shell.navigator->currentPage()));
+        // The row's number is the screen's argument, for its first frame.
+        QCOMPARE(shell.navigator->history().back().arguments.toString(), QString("102"));
+        QCOMPARE(shell.bar()->inner()->callViewsOpened(), 1);
+        // A new inner view remembers nothing: its first build opens nothing.
+        shell.bar()->rebuild();
+        QCOMPARE(shell.bar()->inner()->callViewsOpened(), 0);
+        QVERIFY(r.e.waitCalls(1));
+        r.e.bloc->add(EndCallControlVoIPEvent{r.e.call(0)->id, false});
+        QVERIFY(r.e.waitCalls(0));
+        // Under another page (as under the call screen) the bar opens none.
+        shell.navigator->push("Other", new QWidget());
+        r.bloc.add(PowerDialerStartEvent{r.e.bloc.get()});
+        QTRY_COMPARE_WITH_TIMEOUT(rowRequests().size(), std::size_t(2), 8000);
+        QVERIFY(r.e.waitCalls(1));
+        QTRY_VERIFY(r.loaded() && r.loaded()->isStarted);
+        QCoreApplication::processEvents();
+        QCOMPARE(shell.bar()->inner()->callViewsOpened(), 0);
+        QCOMPARE(shell.navigator->currentRouteName(), QString("Other"));
+        r.e.bloc->add(EndCallControlVoIPEvent{r.e.call(0)->id, false});
+        QVERIFY(r.e.waitCalls(0));
+    }
+
+    // Each state of the bar on the shell page at both window sizes.
+    void screenshots() {
+        if (::test::screenshotsDir().isEmpty()) QSKIP("SOFTDESK_SCREENSHOTS_DIR is not set");
+        const QList<QPair<BarStep, QString>> shots = {
+            {BarStep::none, "power_dialer_ready"},      {BarStep::waiting, "power_dialer_waiting"},
+            {BarStep::started, "power_dialer_started"}, {BarStep::countdown75, "power_dialer_countdown"},
+            {BarStep::paused, "power_dialer_paused"},   {BarStep::failed, "power_dialer_error"}};
+        for (const auto& [step, name] : shots) {
+            QVERIFY(_service.reset());
+            loadRows(Json::array({row(981, "102")}));
+            Rig r(Settings{}, std::chrono::milliseconds(60000));
+            Shell shell(r, false);
+            QTRY_VERIFY(r.loaded() && r.loaded()->hasAccessToPowerDialer);
+            driveBar(r, step);
+            ::test::shootWindow(shell.window.get(), name);
+        }
+    }
+
+    // The three server events act for our SIP login only.
+    void serverEvents_data() {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("sip");
+        QTest::addColumn<bool>("access");
+        QTest::addColumn<bool>("numbers");
+        QTest::addColumn<bool>("accessAfter");
+        QTest::addColumn<bool>("numbersAfter");
+        // clang-format off
+        QTest::newRow("added, ours")        << "staffWasAddedToPowerDialer"     << "101" << false << false << true  << true;
+        QTest::newRow("added, other")       << "staffWasAddedToPowerDialer"     << "102" << false << false << false << false;
+        QTest::newRow("new numbers, ours")  << "powerDialerHasNewNumbers"       << "101" << true  << false << true  << true;
+        QTest::newRow("new numbers, other") << "powerDialerHasNewNumbers"       << "102" << true  << false << true  << false;
+        QTest::newRow("removed, ours")      << "staffWasRemovedFromPowerDialer" << "101" << true  << true  << false << true;
+        QTest::newRow("removed, other")     << "staffWasRemovedFromPowerDialer" << "102" << true  << true  << true  << true;
+        // clang-format on
+    }
+    void serverEvents() {
+        QFETCH(QString, event);
+        QFETCH(QString, sip);
+        QFETCH(bool, access);
+        QFETCH(bool, numbers);
+        QFETCH(bool, accessAfter);
+        QFETCH(bool, numbersAfter);
+        test::LogCapture logs;
+        Rig r(Settings{}, std::chrono::milliseconds(40), access, numbers);
+        QTRY_VERIFY(r.loaded() && r.loaded()->hasAccessToPowerDialer == access &&
+                    r.loaded()->campaignsHasNumbersForPowerDialer == numbers);
+        QCOMPARE(r.hidden(), !(access && numbers));
+        auto connecting = r.events.connect();
+        QVERIFY(_service.waitForSockets(1));
+
+        const auto reply = _service.control(
+            "POST", "/control/power-dialer",
+            Json{{"projectId", 1001}, {"event", event.toStdString()}, {"sipname", sip.toStdString()}});
+        QVERIFY2(reply.ok(), reply.body.constData());
+        QCOMPARE(reply.json().value("delivered", 0), 1);
+        if (sip == "101") {
+            QTRY_VERIFY(r.loaded() && r.loaded()->hasAccessToPowerDialer == accessAfter &&
+                        r.loaded()->campaignsHasNumbersForPowerDialer == numbersAfter);
+        } else {
+            QTRY_VERIFY(!logs.matching("for another SIP login, ignored").isEmpty());
+        }
+        QVERIFY(r.loaded() && !r.loaded()->isStarted);
+        QCOMPARE(r.loaded()->hasAccessToPowerDialer, accessAfter);
+        QCOMPARE(r.loaded()->campaignsHasNumbersForPowerDialer, numbersAfter);
+        QCOMPARE(r.e.users.getUser()->hasAccessToPowerDialer, accessAfter);
+        QCOMPARE(r.e.users.getUser()->campaignsHasNumbersForPowerDialer, numbersAfter);
+        QCOMPARE(r.hidden(), !(accessAfter && numbersAfter));
+        if (!r.hidden()) QCOMPARE(r.buttons(), QStringList{"Start power dialer"});
+        r.events.destroy();
+    }
+};
+
+}  // namespace softdesk
+
+SOFTDESK_TEST_MAIN(softdesk::PowerDialerTest)
+#include "power_dialer_test.moc"
