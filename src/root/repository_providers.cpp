@@ -145,12 +145,13 @@ std::unique_ptr<RepositoryProviders> getRepositoryProviders(LocalStorage* localS
         return std::make_unique<CallHistoryRepository>(
             userDataProvider.get(), settingsDataProvider.get(),
             std::make_unique<CallHistoryDataProvider>(std::make_unique<ApiClient>()));
-        providers->add<PowerDialerRepository>("PowerDialerRepository", [userDataProvider] {
-            return std::make_unique<PowerDialerRepository>(
-                userDataProvider.get(),
-                std::make_unique<PowerDialerAPIDataProvider>(std::make_unique<ApiClient>()));
-        });
-        return providers;
+    });
+    providers->add<PowerDialerRepository>("PowerDialerRepository", [userDataProvider] {
+        return std::make_unique<PowerDialerRepository>(
+            userDataProvider.get(),
+            std::make_unique<PowerDialerAPIDataProvider>(std::make_unique<ApiClient>()));
+    });
+    return providers;
 }
 
 }  // namespace softdesk
