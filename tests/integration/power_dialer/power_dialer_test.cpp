@@ -79,7 +79,7 @@ struct Rig {
           events(&e.users),
           bloc(&rows, &e.userRepository, &e.telephony, &e.settingsRepository, &events,
                PowerDialerTimings{tick}),
-          bar(CorePageContext{nullptr, e.bloc.get(), nullptr, &e.telephony, &bloc}) {
+          bar(CorePageContext{.voip = e.bloc.get(), .telephony = &e.telephony, .powerDialer = &bloc}) {
         face.bloc = &bloc;
         bloc.attachVoIP(e.bloc.get());
         User u = test::demoUser("101");
@@ -154,7 +154,8 @@ struct Shell {
 
     // Off the root (another page under it) the bar opens no call screen.
     Shell(Rig& r, bool onRoot = true, QSize size = QSize(320, 568))
-        : page(new CorePage(CorePageContext{nullptr, r.e.bloc.get(), nullptr, &r.e.telephony, &r.bloc})) {
+        : page(new CorePage(
+              CorePageContext{.voip = r.e.bloc.get(), .telephony = &r.e.telephony, .powerDialer = &r.bloc})) {
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(navigator);
