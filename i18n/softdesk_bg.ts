@@ -569,5 +569,117 @@ contact</source>
         <source>Delete symbol</source>
         <translation>Изтрий символ</translation>
     </message>
+    <message>
+        <source>Application settings</source>
+        <translation>Настройки на приложението</translation>
+    </message>
+    <message>
+        <source>Notifications and sounds</source>
+        <translation>Известия и звуци</translation>
+    </message>
+    <message>
+        <source>Scout settings</source>
+        <translation>Настройки на Scout</translation>
+    </message>
+    <message>
+        <source>Call history settings</source>
+        <translation>Настройки на историята на обажданията</translation>
+    </message>
+    <message>
+        <source>VoIP settings</source>
+        <translation>Настройки на VoIP</translation>
+    </message>
+    <message>
+        <source>Power Dialer settings</source>
+        <translation>Настройки на Power Dialer</translation>
+    </message>
+    <message>
+        <source>Version copied to clipboard</source>
+        <translation>Версията е копирана в клипборда</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Английски</translation>
+    </message>
+    <message>
+        <source>Ukrainian</source>
+        <translation>Украински</translation>
+    </message>
+    <message>
+        <source>Bulgarian</source>
+        <translation>Български</translation>
+    </message>
+    <message>
+        <source>Russian</source>
+        <translation>Руски</translation>
+    </message>
+    <message>
+        <source>Polish</source>
+        <translation>Полски</translation>
+    </message>
+    <message>
+        <source>Application window settings</source>
+        <translation>Настройки на прозореца на приложението</translation>
+    </message>
+    <message>
+        <source>Always on top</source>
+        <translation>Винаги отгоре</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Език</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Устройства</translation>
+    </message>
+    <message>
+        <source>Audio input device</source>
+        <translation>Устройство за аудиовход</translation>
+    </message>
+    <message>
+        <source>Audio output device</source>
+        <translation>Устройство за аудиоизход</translation>
+    </message>
+    <message>
+        <source>Volume settings</source>
+        <translation>Настройки на силата на звука</translation>
+    </message>
+    <message>
+        <source>Ringtone volume</source>
+        <translation>Сила на звука на мелодията</translation>
+    </message>
+    <message>
+        <source>Ringtone file</source>
+        <translation>Файл на мелодията</translation>
+    </message>
+    <message>
+        <source>Choose file</source>
+        <translation>Избор на файл</translation>
+    </message>
+    <message>
+        <source>the default ringtone will be used</source>
+        <translation>ще се използва мелодията по подразбиране</translation>
+    </message>
+    <message>
+        <source>Notifications settings</source>
+        <translation>Настройки на известията</translation>
+    </message>
+    <message>
+        <source>Enable push notification</source>
+        <translation>Включване на push известия</translation>
+    </message>
+    <message>
+        <source>A file with this name is already in your documents folder. Replace it?</source>
+        <translation>Файл с това име вече има в папката ви с документи. Да бъде ли заменен?</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Замяна</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отказ</translation>
+    </message>
 </context>
 </TS>

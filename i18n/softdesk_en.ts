@@ -569,5 +569,117 @@ contact</translation>
         <source>Delete symbol</source>
         <translation>Delete symbol</translation>
     </message>
+    <message>
+        <source>Application settings</source>
+        <translation>Application settings</translation>
+    </message>
+    <message>
+        <source>Notifications and sounds</source>
+        <translation>Notifications and sounds</translation>
+    </message>
+    <message>
+        <source>Scout settings</source>
+        <translation>Scout settings</translation>
+    </message>
+    <message>
+        <source>Call history settings</source>
+        <translation>Call history settings</translation>
+    </message>
+    <message>
+        <source>VoIP settings</source>
+        <translation>VoIP settings</translation>
+    </message>
+    <message>
+        <source>Power Dialer settings</source>
+        <translation>Power Dialer settings</translation>
+    </message>
+    <message>
+        <source>Version copied to clipboard</source>
+        <translation>Version copied to clipboard</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Ukrainian</source>
+        <translation>Ukrainian</translation>
+    </message>
+    <message>
+        <source>Bulgarian</source>
+        <translation>Bulgarian</translation>
+    </message>
+    <message>
+        <source>Russian</source>
+        <translation>Russian</translation>
+    </message>
+    <message>
+        <source>Polish</source>
+        <translation>Polish</translation>
+    </message>
+    <message>
+        <source>Application window settings</source>
+        <translation>Application window settings</translation>
+    </message>
+    <message>
+        <source>Always on top</source>
+        <translation>Always on top</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Devices</translation>
+    </message>
+    <message>
+        <source>Audio input device</source>
+        <translation>Audio input device</translation>
+    </message>
+    <message>
+        <source>Audio output device</source>
+        <translation>Audio output device</translation>
+    </message>
+    <message>
+        <source>Volume settings</source>
+        <translation>Volume settings</translation>
+    </message>
+    <message>
+        <source>Ringtone volume</source>
+        <translation>Ringtone volume</translation>
+    </message>
+    <message>
+        <source>Ringtone file</source>
+        <translation>Ringtone file</translation>
+    </message>
+    <message>
+        <source>Choose file</source>
+        <translation>Choose file</translation>
+    </message>
+    <message>
+        <source>the default ringtone will be used</source>
+        <translation>the default ringtone will be used</translation>
+    </message>
+    <message>
+        <source>Notifications settings</source>
+        <translation>Notifications settings</translation>
+    </message>
+    <message>
+        <source>Enable push notification</source>
+        <translation>Enable push notification</translation>
+    </message>
+    <message>
+        <source>A file with this name is already in your documents folder. Replace it?</source>
+        <translation>A file with this name is already in your documents folder. Replace it?</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 </TS>

@@ -569,5 +569,117 @@ kontakt</translation>
         <source>Delete symbol</source>
         <translation>Usuń znak</translation>
     </message>
+    <message>
+        <source>Application settings</source>
+        <translation>Ustawienia aplikacji</translation>
+    </message>
+    <message>
+        <source>Notifications and sounds</source>
+        <translation>Powiadomienia i dźwięki</translation>
+    </message>
+    <message>
+        <source>Scout settings</source>
+        <translation>Ustawienia Scout</translation>
+    </message>
+    <message>
+        <source>Call history settings</source>
+        <translation>Ustawienia historii połączeń</translation>
+    </message>
+    <message>
+        <source>VoIP settings</source>
+        <translation>Ustawienia VoIP</translation>
+    </message>
+    <message>
+        <source>Power Dialer settings</source>
+        <translation>Ustawienia Power Dialer</translation>
+    </message>
+    <message>
+        <source>Version copied to clipboard</source>
+        <translation>Wersja skopiowana do schowka</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Angielski</translation>
+    </message>
+    <message>
+        <source>Ukrainian</source>
+        <translation>Ukraiński</translation>
+    </message>
+    <message>
+        <source>Bulgarian</source>
+        <translation>Bułgarski</translation>
+    </message>
+    <message>
+        <source>Russian</source>
+        <translation>Rosyjski</translation>
+    </message>
+    <message>
+        <source>Polish</source>
+        <translation>Polski</translation>
+    </message>
+    <message>
+        <source>Application window settings</source>
+        <translation>Ustawienia okna aplikacji</translation>
+    </message>
+    <message>
+        <source>Always on top</source>
+        <translation>Zawsze na wierzchu</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Język</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Urządzenia</translation>
+    </message>
+    <message>
+        <source>Audio input device</source>
+        <translation>Urządzenie wejściowe audio</translation>
+    </message>
+    <message>
+        <source>Audio output device</source>
+        <translation>Urządzenie wyjściowe audio</translation>
+    </message>
+    <message>
+        <source>Volume settings</source>
+        <translation>Ustawienia głośności</translation>
+    </message>
+    <message>
+        <source>Ringtone volume</source>
+        <translation>Głośność dzwonka</translation>
+    </message>
+    <message>
+        <source>Ringtone file</source>
+        <translation>Plik dzwonka</translation>
+    </message>
+    <message>
+        <source>Choose file</source>
+        <translation>Wybierz plik</translation>
+    </message>
+    <message>
+        <source>the default ringtone will be used</source>
+        <translation>zostanie użyty domyślny dzwonek</translation>
+    </message>
+    <message>
+        <source>Notifications settings</source>
+        <translation>Ustawienia powiadomień</translation>
+    </message>
+    <message>
+        <source>Enable push notification</source>
+        <translation>Włącz powiadomienia push</translation>
+    </message>
+    <message>
+        <source>A file with this name is already in your documents folder. Replace it?</source>
+        <translation>Plik o tej nazwie jest już w folderze dokumentów. Zastąpić go?</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Zastąp</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Anuluj</translation>
+    </message>
 </context>
 </TS>

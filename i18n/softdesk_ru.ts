@@ -569,5 +569,117 @@ contact</source>
         <source>Delete symbol</source>
         <translation>Удалить символ</translation>
     </message>
+    <message>
+        <source>Application settings</source>
+        <translation>Настройки приложения</translation>
+    </message>
+    <message>
+        <source>Notifications and sounds</source>
+        <translation>Уведомления и звуки</translation>
+    </message>
+    <message>
+        <source>Scout settings</source>
+        <translation>Настройки Scout</translation>
+    </message>
+    <message>
+        <source>Call history settings</source>
+        <translation>Настройки истории звонков</translation>
+    </message>
+    <message>
+        <source>VoIP settings</source>
+        <translation>Настройки VoIP</translation>
+    </message>
+    <message>
+        <source>Power Dialer settings</source>
+        <translation>Настройки Power Dialer</translation>
+    </message>
+    <message>
+        <source>Version copied to clipboard</source>
+        <translation>Версия скопирована в буфер обмена</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Английский</translation>
+    </message>
+    <message>
+        <source>Ukrainian</source>
+        <translation>Украинский</translation>
+    </message>
+    <message>
+        <source>Bulgarian</source>
+        <translation>Болгарский</translation>
+    </message>
+    <message>
+        <source>Russian</source>
+        <translation>Русский</translation>
+    </message>
+    <message>
+        <source>Polish</source>
+        <translation>Польский</translation>
+    </message>
+    <message>
+        <source>Application window settings</source>
+        <translation>Настройки окна приложения</translation>
+    </message>
+    <message>
+        <source>Always on top</source>
+        <translation>Всегда поверх других окон</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Язык</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Устройства</translation>
+    </message>
+    <message>
+        <source>Audio input device</source>
+        <translation>Устройство ввода звука</translation>
+    </message>
+    <message>
+        <source>Audio output device</source>
+        <translation>Устройство вывода звука</translation>
+    </message>
+    <message>
+        <source>Volume settings</source>
+        <translation>Настройки громкости</translation>
+    </message>
+    <message>
+        <source>Ringtone volume</source>
+        <translation>Громкость мелодии звонка</translation>
+    </message>
+    <message>
+        <source>Ringtone file</source>
+        <translation>Файл мелодии звонка</translation>
+    </message>
+    <message>
+        <source>Choose file</source>
+        <translation>Выбрать файл</translation>
+    </message>
+    <message>
+        <source>the default ringtone will be used</source>
+        <translation>будет использована стандартная мелодия</translation>
+    </message>
+    <message>
+        <source>Notifications settings</source>
+        <translation>Настройки уведомлений</translation>
+    </message>
+    <message>
+        <source>Enable push notification</source>
+        <translation>Включить push-уведомления</translation>
+    </message>
+    <message>
+        <source>A file with this name is already in your documents folder. Replace it?</source>
+        <translation>Файл с таким именем уже есть в вашей папке документов. Заменить его?</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Заменить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
 </context>
 </TS>

@@ -569,5 +569,117 @@ contact</source>
         <source>Delete symbol</source>
         <translation>Видалити символ</translation>
     </message>
+    <message>
+        <source>Application settings</source>
+        <translation>Налаштування застосунку</translation>
+    </message>
+    <message>
+        <source>Notifications and sounds</source>
+        <translation>Сповіщення та звуки</translation>
+    </message>
+    <message>
+        <source>Scout settings</source>
+        <translation>Налаштування Scout</translation>
+    </message>
+    <message>
+        <source>Call history settings</source>
+        <translation>Налаштування історії дзвінків</translation>
+    </message>
+    <message>
+        <source>VoIP settings</source>
+        <translation>Налаштування VoIP</translation>
+    </message>
+    <message>
+        <source>Power Dialer settings</source>
+        <translation>Налаштування Power Dialer</translation>
+    </message>
+    <message>
+        <source>Version copied to clipboard</source>
+        <translation>Версію скопійовано в буфер обміну</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Англійська</translation>
+    </message>
+    <message>
+        <source>Ukrainian</source>
+        <translation>Українська</translation>
+    </message>
+    <message>
+        <source>Bulgarian</source>
+        <translation>Болгарська</translation>
+    </message>
+    <message>
+        <source>Russian</source>
+        <translation>Російська</translation>
+    </message>
+    <message>
+        <source>Polish</source>
+        <translation>Польська</translation>
+    </message>
+    <message>
+        <source>Application window settings</source>
+        <translation>Налаштування вікна застосунку</translation>
+    </message>
+    <message>
+        <source>Always on top</source>
+        <translation>Завжди поверх інших вікон</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Мова</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Пристрої</translation>
+    </message>
+    <message>
+        <source>Audio input device</source>
+        <translation>Пристрій введення звуку</translation>
+    </message>
+    <message>
+        <source>Audio output device</source>
+        <translation>Пристрій виведення звуку</translation>
+    </message>
+    <message>
+        <source>Volume settings</source>
+        <translation>Налаштування гучності</translation>
+    </message>
+    <message>
+        <source>Ringtone volume</source>
+        <translation>Гучність мелодії дзвінка</translation>
+    </message>
+    <message>
+        <source>Ringtone file</source>
+        <translation>Файл мелодії дзвінка</translation>
+    </message>
+    <message>
+        <source>Choose file</source>
+        <translation>Вибрати файл</translation>
+    </message>
+    <message>
+        <source>the default ringtone will be used</source>
+        <translation>буде використано стандартну мелодію</translation>
+    </message>
+    <message>
+        <source>Notifications settings</source>
+        <translation>Налаштування сповіщень</translation>
+    </message>
+    <message>
+        <source>Enable push notification</source>
+        <translation>Увімкнути push-сповіщення</translation>
+    </message>
+    <message>
+        <source>A file with this name is already in your documents folder. Replace it?</source>
+        <translation>Файл із такою назвою вже є у вашій теці документів. Замінити його?</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Замінити</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
 </context>
 </TS>

@@ -5,6 +5,7 @@
 #include "bloc/login/login_view.h"
 #include "bloc/splash/splash_page.h"
 #include "repositories/authentication_repository.h"
+#include "repositories/settings_repository.h"
 #include "repositories/telephony_data_store_repository.h"
 #include "root/core_scope.h"
 #include "root/qvd_app.h"
@@ -52,6 +53,8 @@ QWidget* corePage(QvdApp* app) {
         }
         if (RepositoryProviders* r = app->repositories(); r && r->has<TelephonyDataStoreRepository>())
             context.telephony = &r->get<TelephonyDataStoreRepository>();
+        if (RepositoryProviders* r = app->repositories(); r && r->has<SettingsRepository>())
+            context.settings = &r->get<SettingsRepository>();
     }
     return new CorePage(context);
 }

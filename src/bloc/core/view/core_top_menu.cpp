@@ -5,6 +5,7 @@
 #include "base/app_logs.h"
 #include "bloc/authentication/authentication_bloc.h"
 #include "bloc/core/core_bloc.h"
+#include "bloc/settings/view/settings_view.h"
 #include "bloc/voip/voip_bloc.h"
 #include "env/env.h"
 #include "ui/elements/elided_label.h"
@@ -466,7 +467,7 @@ void CoreTopMenu::onChanged(QWidget* context, CorePageContext page, const CoreTo
     if (const auto* presence = dynamic_cast<const CoreTopMenuSwitchItem*>(&item)) {
         if (page.core) page.core->add(UserSetAppStatusCoreEvent{presence->status});
     } else if (&item == &setting) {
-        pushPlaceholder(context, QStringLiteral("SettingsView"), setting.label);
+        SettingsView::route(context, page);
     } else if (&item == &support) {
         const QString url = Env::support();
         try {
