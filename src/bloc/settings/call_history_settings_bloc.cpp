@@ -1,5 +1,6 @@
 #include "bloc/settings/call_history_settings_bloc.h"
 
+#include "bloc/settings/settings_update.h"
 #include "repositories/settings_repository.h"
 
 namespace softdesk {
@@ -16,12 +17,10 @@ CallHistorySettingsBloc::CallHistorySettingsBloc(SettingsRepository* settingsRep
         &CallHistorySettingsBloc::_callHistorySettingsUpdateCallsLimitEvent);
 }
 
-QCoro::Task<> CallHistorySettingsBloc::update(std::function<void(CallHistorySettings&)> change, E emitter) {
-    Settings settings = _settingsRepository->getSettings();
-    change(settings.callHistorySettings);
-    QCoro::Task<> write = _settingsRepository->setSettings(settings);
-    co_await write;
-    if (emitter.isDone()) co_return;
+void CallHistorySettingsBloc::update(const QString& tag,
+                                     const std::function<void(CallHistorySettings&)>& change, E emitter) {
+    updateStoredSettings(_settingsRepository, tag, [&](Settings& s) { change(s.callHistorySettings); });
+    // Only the changed field moves; the rest of the page keeps what it shows.
     CallHistorySettings shown = state().section();
     change(shown);
     emitter(CallHistorySettingsState::fromSettings(shown));
@@ -30,15 +29,19 @@ QCoro::Task<> CallHistorySettingsBloc::update(std::function<void(CallHistorySett
 QCoro::Task<> CallHistorySettingsBloc::_callHistorySettingsUpdatePeriodInDaysEvent(
     CallHistorySettingsUpdatePeriodInDaysEvent e, E emitter) {
     log.d("CallHistorySettingsBloc:_callHistorySettingsUpdatePeriodInDaysEvent " + e.periodInDays);
-    QCoro::Task<> task = update([&](CallHistorySettings& s) { s.periodInDays = e.periodInDays; }, emitter);
-    co_await task;
+    update(
+        QStringLiteral("CallHistorySettingsBloc:_callHistorySettingsUpdatePeriodInDaysEvent"),
+        [&](CallHistorySettings& s) { s.periodInDays = e.periodInDays; }, emitter);
+    co_return;
 }
 
 QCoro::Task<> CallHistorySettingsBloc::_callHistorySettingsUpdateCallsLimitEvent(
     CallHistorySettingsUpdateCallsLimitEvent e, E emitter) {
     log.d("CallHistorySettingsBloc:_callHistorySettingsUpdateCallsLimitEvent " + e.callsLimit);
-    QCoro::Task<> task = update([&](CallHistorySettings& s) { s.callsLimit = e.callsLimit; }, emitter);
-    co_await task;
+    update(
+        QStringLiteral("CallHistorySettingsBloc:_callHistorySettingsUpdateCallsLimitEvent"),
+        [&](CallHistorySettings& s) { s.callsLimit = e.callsLimit; }, emitter);
+    co_return;
 }
 
 }  // namespace softdesk

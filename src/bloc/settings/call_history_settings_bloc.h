@@ -24,7 +24,9 @@ private:
     QCoro::Task<> _callHistorySettingsUpdateCallsLimitEvent(CallHistorySettingsUpdateCallsLimitEvent e,
                                                             E emitter);
 
-    QCoro::Task<> update(std::function<void(CallHistorySettings&)> change, E emitter);
+    // Applies `change` to a fresh copy of the stored section, starts the
+    // write and publishes the state with the same change.
+    void update(const QString& tag, const std::function<void(CallHistorySettings&)>& change, E emitter);
 
     SettingsRepository* _settingsRepository;
 };

@@ -1,5 +1,6 @@
 #include "bloc/settings/power_dialer_settings_bloc.h"
 
+#include "bloc/settings/settings_update.h"
 #include "repositories/settings_repository.h"
 
 namespace softdesk {
@@ -18,12 +19,10 @@ PowerDialerSettingsBloc::PowerDialerSettingsBloc(SettingsRepository* settingsRep
         &PowerDialerSettingsBloc::_onPowerDialerUpdateIsPriorityEvent);
 }
 
-QCoro::Task<> PowerDialerSettingsBloc::update(std::function<void(PowerDialerSettings&)> change, E emitter) {
-    Settings settings = _settingsRepository->getSettings();
-    change(settings.powerDialerSettings);
-    QCoro::Task<> write = _settingsRepository->setSettings(settings);
-    co_await write;
-    if (emitter.isDone()) co_return;
+void PowerDialerSettingsBloc::update(const QString& tag,
+                                     const std::function<void(PowerDialerSettings&)>& change, E emitter) {
+    updateStoredSettings(_settingsRepository, tag, [&](Settings& s) { change(s.powerDialerSettings); });
+    // Only the changed field moves; the rest of the page keeps what it shows.
     PowerDialerSettings shown = state().section();
     change(shown);
     emitter(PowerDialerSettingsState::fromSettings(shown));
@@ -32,24 +31,28 @@ QCoro::Task<> PowerDialerSettingsBloc::update(std::function<void(PowerDialerSett
 QCoro::Task<> PowerDialerSettingsBloc::_onPowerDialerUpdateTimeoutBetweenCallsEvent(
     PowerDialerSettingsUpdateTimeoutBetweenCallsEvent e, E emitter) {
     log.d("PowerDialerSettingsBloc:_onPowerDialerUpdateTimeoutBetweenCallsEvent " + e.timeoutBetweenCalls);
-    QCoro::Task<> task =
-        update([&](PowerDialerSettings& s) { s.timeoutBetweenCalls = e.timeoutBetweenCalls; }, emitter);
-    co_await task;
+    update(
+        QStringLiteral("PowerDialerSettingsBloc:_onPowerDialerUpdateTimeoutBetweenCallsEvent"),
+        [&](PowerDialerSettings& s) { s.timeoutBetweenCalls = e.timeoutBetweenCalls; }, emitter);
+    co_return;
 }
 
 QCoro::Task<> PowerDialerSettingsBloc::_onPowerDialerUpdateDialingDurationEvent(
     PowerDialerSettingsUpdateDialingDurationEvent e, E emitter) {
     log.d("PowerDialerSettingsBloc:_onPowerDialerUpdateDialingDurationEvent " + e.dialingDuration);
-    QCoro::Task<> task =
-        update([&](PowerDialerSettings& s) { s.dialingDuration = e.dialingDuration; }, emitter);
-    co_await task;
+    update(
+        QStringLiteral("PowerDialerSettingsBloc:_onPowerDialerUpdateDialingDurationEvent"),
+        [&](PowerDialerSettings& s) { s.dialingDuration = e.dialingDuration; }, emitter);
+    co_return;
 }
 
 QCoro::Task<> PowerDialerSettingsBloc::_onPowerDialerUpdateIsPriorityEvent(
     PowerDialerSettingsUpdateIsPriorityEvent e, E emitter) {
     log.d(QStringLiteral("PowerDialerSettingsBloc:_onPowerDialerUpdateIsPriorityEvent %1").arg(e.isPriority));
-    QCoro::Task<> task = update([&](PowerDialerSettings& s) { s.isPriority = e.isPriority; }, emitter);
-    co_await task;
+    update(
+        QStringLiteral("PowerDialerSettingsBloc:_onPowerDialerUpdateIsPriorityEvent"),
+        [&](PowerDialerSettings& s) { s.isPriority = e.isPriority; }, emitter);
+    co_return;
 }
 
 }  // namespace softdesk

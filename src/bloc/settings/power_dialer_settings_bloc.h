@@ -25,7 +25,9 @@ private:
                                                            E emitter);
     QCoro::Task<> _onPowerDialerUpdateIsPriorityEvent(PowerDialerSettingsUpdateIsPriorityEvent e, E emitter);
 
-    QCoro::Task<> update(std::function<void(PowerDialerSettings&)> change, E emitter);
+    // Applies `change` to a fresh copy of the stored section, starts the
+    // write and publishes the state with the same change.
+    void update(const QString& tag, const std::function<void(PowerDialerSettings&)>& change, E emitter);
 
     SettingsRepository* _settingsRepository;
 };

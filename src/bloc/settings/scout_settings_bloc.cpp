@@ -1,5 +1,6 @@
 #include "bloc/settings/scout_settings_bloc.h"
 
+#include "bloc/settings/settings_update.h"
 #include "repositories/settings_repository.h"
 
 namespace softdesk {
@@ -20,12 +21,9 @@ ScoutSettingsBloc::ScoutSettingsBloc(SettingsRepository* settingsRepository)
         &ScoutSettingsBloc::_scoutSettingsUpdateTopPagesForPeriodEvent);
 }
 
-QCoro::Task<> ScoutSettingsBloc::update(std::function<void(ScoutSettings&)> change, E emitter) {
-    Settings settings = _settingsRepository->getSettings();
-    change(settings.scoutSettings);
-    QCoro::Task<> write = _settingsRepository->setSettings(settings);
-    co_await write;
-    if (emitter.isDone()) co_return;
+void ScoutSettingsBloc::update(const QString& tag, const std::function<void(ScoutSettings&)>& change,
+                               E emitter) {
+    updateStoredSettings(_settingsRepository, tag, [&](Settings& s) { change(s.scoutSettings); });
     // Only the changed field moves; the rest of the page keeps what it shows.
     ScoutSettings shown = state().section();
     change(shown);
@@ -35,38 +33,47 @@ QCoro::Task<> ScoutSettingsBloc::update(std::function<void(ScoutSettings&)> chan
 QCoro::Task<> ScoutSettingsBloc::_scoutSettingsUpdatePeriodInDaysEvent(ScoutSettingsUpdatePeriodInDaysEvent e,
                                                                        E emitter) {
     log.d("ScoutSettingsBloc:_scoutSettingsUpdatePeriodInDaysEvent " + e.periodInDays);
-    QCoro::Task<> task = update([&](ScoutSettings& s) { s.periodInDays = e.periodInDays; }, emitter);
-    co_await task;
+    update(
+        QStringLiteral("ScoutSettingsBloc:_scoutSettingsUpdatePeriodInDaysEvent"),
+        [&](ScoutSettings& s) { s.periodInDays = e.periodInDays; }, emitter);
+    co_return;
 }
 
 QCoro::Task<> ScoutSettingsBloc::_scoutSettingsUpdateSessionsLimitEvent(
     ScoutSettingsUpdateSessionsLimitEvent e, E emitter) {
     log.d("ScoutSettingsBloc:_scoutSettingsUpdateSessionsLimitEvent " + e.sessionsLimit);
-    QCoro::Task<> task = update([&](ScoutSettings& s) { s.sessionsLimit = e.sessionsLimit; }, emitter);
-    co_await task;
+    update(
+        QStringLiteral("ScoutSettingsBloc:_scoutSettingsUpdateSessionsLimitEvent"),
+        [&](ScoutSettings& s) { s.sessionsLimit = e.sessionsLimit; }, emitter);
+    co_return;
 }
 
 QCoro::Task<> ScoutSettingsBloc::_scoutSettingsUpdateGeneralInfoLimitEvent(
     ScoutSettingsUpdateGeneralInfoLimitEvent e, E emitter) {
     log.d(QStringLiteral("ScoutSettingsBloc:_scoutSettingsUpdateGeneralInfoLimitEvent %1").arg(e.enabled));
-    QCoro::Task<> task = update([&](ScoutSettings& s) { s.enabledGeneralInfo = e.enabled; }, emitter);
-    co_await task;
+    update(
+        QStringLiteral("ScoutSettingsBloc:_scoutSettingsUpdateGeneralInfoLimitEvent"),
+        [&](ScoutSettings& s) { s.enabledGeneralInfo = e.enabled; }, emitter);
+    co_return;
 }
 
 QCoro::Task<> ScoutSettingsBloc::_scoutSettingsUpdateAllSessionsForPeriodEvent(
     ScoutSettingsUpdateAllSessionsForPeriodEvent e, E emitter) {
     log.d(
         QStringLiteral("ScoutSettingsBloc:_scoutSettingsUpdateAllSessionsForPeriodEvent %1").arg(e.enabled));
-    QCoro::Task<> task =
-        update([&](ScoutSettings& s) { s.enabledAllSessionsForPeriod = e.enabled; }, emitter);
-    co_await task;
+    update(
+        QStringLiteral("ScoutSettingsBloc:_scoutSettingsUpdateAllSessionsForPeriodEvent"),
+        [&](ScoutSettings& s) { s.enabledAllSessionsForPeriod = e.enabled; }, emitter);
+    co_return;
 }
 
 QCoro::Task<> ScoutSettingsBloc::_scoutSettingsUpdateTopPagesForPeriodEvent(
     ScoutSettingsUpdateTopPagesForPeriodEvent e, E emitter) {
     log.d(QStringLiteral("ScoutSettingsBloc:_scoutSettingsUpdateTopPagesForPeriodEvent %1").arg(e.enabled));
-    QCoro::Task<> task = update([&](ScoutSettings& s) { s.enabledTopPagesForPeriod = e.enabled; }, emitter);
-    co_await task;
+    update(
+        QStringLiteral("ScoutSettingsBloc:_scoutSettingsUpdateTopPagesForPeriodEvent"),
+        [&](ScoutSettings& s) { s.enabledTopPagesForPeriod = e.enabled; }, emitter);
+    co_return;
 }
 
 }  // namespace softdesk

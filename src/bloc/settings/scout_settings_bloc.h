@@ -28,9 +28,9 @@ private:
     QCoro::Task<> _scoutSettingsUpdateTopPagesForPeriodEvent(ScoutSettingsUpdateTopPagesForPeriodEvent e,
                                                              E emitter);
 
-    // Applies `change` to a fresh copy of the stored section, writes the
-    // record and publishes the state with the same change.
-    QCoro::Task<> update(std::function<void(ScoutSettings&)> change, E emitter);
+    // Applies `change` to a fresh copy of the stored section, starts the
+    // write and publishes the state with the same change.
+    void update(const QString& tag, const std::function<void(ScoutSettings&)>& change, E emitter);
 
     SettingsRepository* _settingsRepository;
 };

@@ -1,5 +1,6 @@
 #include "bloc/settings/voip_settings_bloc.h"
 
+#include "bloc/settings/settings_update.h"
 #include "repositories/settings_repository.h"
 
 namespace softdesk {
@@ -19,17 +20,16 @@ QCoro::Task<> VoIPSettingsBloc::_voIPSettingsUpdateDeclineInboundEvent(
     VoIPSettingsUpdateDeclineInboundEvent e, E emitter) {
     log.d(QStringLiteral("VoIPSettingsBloc:_voIPSettingsUpdateDeclineInboundEvent %1").arg(e.declineInbound));
     try {
-        Settings settings = _settingsRepository->getSettings();
-        settings.voIPSettings.declineInbound = e.declineInbound;
-        QCoro::Task<> write = _settingsRepository->setSettings(settings);
-        co_await write;
-        if (emitter.isDone()) co_return;
+        updateStoredSettings(_settingsRepository,
+                             QStringLiteral("VoIPSettingsBloc:_voIPSettingsUpdateDeclineInboundEvent"),
+                             [&](Settings& s) { s.voIPSettings.declineInbound = e.declineInbound; });
         VoIPSettingsState next = state();
         next.declineInbound = e.declineInbound;
         emitter(next);
     } catch (...) {
         log.e("VoIPSettingsBloc:_voIPSettingsUpdateDeclineInboundEvent", ErrorInfo::fromCurrentException());
     }
+    co_return;
 }
 
 QCoro::Task<> VoIPSettingsBloc::_voIPSettingsUpdateUserSTUNServerEvent(
@@ -40,16 +40,15 @@ QCoro::Task<> VoIPSettingsBloc::_voIPSettingsUpdateUserSTUNServerEvent(
     VoIPSettingsFormStatus status = VoIPSettingsFormStatus::canceled;
     if (input.isValid()) {
         status = VoIPSettingsFormStatus::success;
-        Settings settings = _settingsRepository->getSettings();
-        settings.voIPSettings.userSTUNServer = e.userSTUNServer;
-        QCoro::Task<> write = _settingsRepository->setSettings(settings);
-        co_await write;
-        if (emitter.isDone()) co_return;
+        updateStoredSettings(_settingsRepository,
+                             QStringLiteral("VoIPSettingsBloc:_voIPSettingsUpdateUserSTUNServerEvent"),
+                             [&](Settings& s) { s.voIPSettings.userSTUNServer = e.userSTUNServer; });
     }
     VoIPSettingsState next = state();
     next.stunServer = input;
     next.formStatus = status;
     emitter(next);
+    co_return;
 }
 
 QCoro::Task<> VoIPSettingsBloc::_resetUserSTUNServerFormEvent(ResetUserSTUNServerFormEvent, E emitter) {

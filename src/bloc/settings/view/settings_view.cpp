@@ -3,6 +3,10 @@
 #include "app/translations/app_translations.h"
 #include "base/app_logs.h"
 #include "base/app_version.h"
+#include "bloc/settings/view/call_history_settings_view.h"
+#include "bloc/settings/view/power_dialer_settings_view.h"
+#include "bloc/settings/view/scout_settings_view.h"
+#include "bloc/settings/view/voip_settings_view.h"
 #include "ui/elements/tr_label.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
@@ -172,9 +176,20 @@ SettingsPageRoute SettingsView::routeFor(SettingsRow row, CorePageContext shell,
     switch (row) {
     // Each page plugs in here with its own route; a row without one opens
     // the placeholder.
+    case SettingsRow::scout:
+        return {QString::fromUtf8(spec.routeName),
+                [=] { return ScoutSettingsView::route(shell, returnButtonHandler); }};
+    case SettingsRow::callHistory:
+        return {QString::fromUtf8(spec.routeName),
+                [=] { return CallHistorySettingsView::route(shell, returnButtonHandler); }};
+    case SettingsRow::voip:
+        return {QString::fromUtf8(spec.routeName),
+                [=] { return VoIPSettingsView::route(shell, returnButtonHandler); }};
+    case SettingsRow::powerDialer:
+        return {QString::fromUtf8(spec.routeName),
+                [=] { return PowerDialerSettingsView::route(shell, returnButtonHandler); }};
     default: break;
     }
-    Q_UNUSED(shell);
     return placeholderRoute(spec, returnButtonHandler);
 }
 
