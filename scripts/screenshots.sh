@@ -43,4 +43,7 @@ QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$
 (cd "$build/tests/integration" && QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" \
   SOFTDESK_BINARY_DIR="$build" SOFTDESK_SOURCE_DIR="$here" \
   "$here/testing/netns-run" "$build/tests/integration/dialer_view_test" screenshots)
+# The settings menu, the application page and the notifications and sounds page.
+QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$build" SOFTDESK_SOURCE_DIR="$here" \
+  "$here/testing/netns-run" "$build/tests/integration/settings_view_test" screenshots
 ls -1 "$out"/*.png

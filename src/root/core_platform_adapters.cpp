@@ -4,6 +4,7 @@
 #include "base/app_logs.h"
 #include "base/task_helper.h"
 #include "bloc/core/core_bloc.h"
+#include "bloc/settings/application_settings_bloc.h"
 #include "repositories/messenger_api_repository.h"
 #include "repositories/settings_repository.h"
 
@@ -22,13 +23,17 @@ void AppCoreWindow::close() { appWindowManager().close(); }
 
 void AppCoreWindow::terminate() { appWindowManager().terminate(); }
 
+SettingsCoreAppSettings::SettingsCoreAppSettings(SettingsRepository* settings)
+    : _bloc(std::make_unique<ApplicationSettingsBloc>(settings)) {}
+
+SettingsCoreAppSettings::~SettingsCoreAppSettings() {
+    if (_bloc && !_bloc->isClosed())
+        startTask(_bloc->close(), QStringLiteral("SettingsCoreAppSettings:destructor"));
+}
+
 void SettingsCoreAppSettings::updateAppSize(double width, double height) {
     log.d("SettingsCoreAppSettings:updateAppSize " + QString::number(width) + "x" + QString::number(height));
-    if (!_settings) return;
-    Settings settings = _settings->getSettings();
-    settings.applicationSettings.appWidth = width;
-    settings.applicationSettings.appHeight = height;
-    startTask(_settings->setSettings(settings), QStringLiteral("SettingsCoreAppSettings:updateAppSize"));
+    if (!_bloc->isClosed()) _bloc->add(ApplicationSettingsUpdateAppSizeEvent{width, height});
 }
 
 QCoro::Task<int> MessengerCoreMessenger::getDialogsWithoutManager() {

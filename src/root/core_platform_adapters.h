@@ -1,8 +1,8 @@
 #pragma once
 
 // The shell controller's collaborators on this platform: the window through
-// AppWindowManager, the window size stored through SettingsRepository (until
-// the app-wide settings controller lands), the messenger figures through
+// AppWindowManager, the window size stored by the app-wide
+// ApplicationSettingsBloc, the messenger figures through
 // MessengerAPIRepository, and the route history of the navigator.
 
 #include "bloc/core/core_collaborators.h"
@@ -10,8 +10,11 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace softdesk {
 
+class ApplicationSettingsBloc;
 class CoreBloc;
 class MessengerAPIRepository;
 
@@ -28,11 +31,15 @@ public:
 
 class SettingsCoreAppSettings : public CoreAppSettings {
 public:
-    explicit SettingsCoreAppSettings(SettingsRepository* settings) : _settings(settings) {}
+    // The app-wide ApplicationSettingsBloc over `settings`: it only ever
+    // stores the window's size.
+    explicit SettingsCoreAppSettings(SettingsRepository* settings);
+    ~SettingsCoreAppSettings() override;
     void updateAppSize(double width, double height) override;
+    ApplicationSettingsBloc* bloc() const { return _bloc.get(); }
 
 private:
-    SettingsRepository* _settings;
+    std::unique_ptr<ApplicationSettingsBloc> _bloc;
 };
 
 class MessengerCoreMessenger : public CoreMessenger {

@@ -3,6 +3,7 @@
 #include "base/app_logs.h"
 #include "bloc/core/view/core_page.h"
 #include "bloc/login/login_view.h"
+#include "bloc/settings/view/notifications_and_sounds_settings_view.h"
 #include "bloc/splash/splash_page.h"
 #include "repositories/authentication_repository.h"
 #include "repositories/settings_repository.h"
@@ -10,6 +11,7 @@
 #include "root/core_scope.h"
 #include "root/qvd_app.h"
 #include "root/repository_providers.h"
+#include "root/voip_platform_adapters.h"
 
 #include <QLabel>
 
@@ -56,6 +58,12 @@ QWidget* corePage(QvdApp* app) {
         if (RepositoryProviders* r = app->repositories(); r && r->has<SettingsRepository>())
             context.settings = &r->get<SettingsRepository>();
     }
+    // The ring-tone preview of the settings plays through the engine's player.
+    NotificationsAndSoundsSettingsOptions sounds;
+    sounds.makePlayer = []() -> std::unique_ptr<CallSoundPlayer> {
+        return std::make_unique<GeneralPlayer>();
+    };
+    NotificationsAndSoundsSettingsView::setOptions(sounds);
     return new CorePage(context);
 }
 }  // namespace

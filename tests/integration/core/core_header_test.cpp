@@ -301,7 +301,6 @@ private slots:
         QTest::addColumn<bool>("debugMode");
         QTest::addColumn<QString>("route");
         // clang-format off
-        QTest::newRow("Settings") << "Settings" << false << "SettingsView";
         QTest::newRow("About") << "About" << false << "AboutView";
         QTest::newRow("Debug") << "Debug" << true << "DebugView";
         // clang-format on

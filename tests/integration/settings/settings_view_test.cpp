@@ -5,18 +5,31 @@
 // pages at both sizes as PNG files.
 
 #include "bloc/settings/view/settings_view.h"
+#include "app/translations/app_translations.h"
+#include "app/window/app_window_manager.h"
 #include "base/app_version.h"
 #include "bloc/core/core_bloc.h"
+#include "bloc/core/view/core_navigation_fragment.h"
 #include "bloc/core/view/core_page.h"
 #include "bloc/core/view/core_top_menu.h"
+#include "bloc/settings/view/application_settings_view.h"
+#include "bloc/settings/view/notifications_and_sounds_settings_view.h"
 #include "bloc/settings/view/settings_page.h"
+#include "bloc/settings/view/settings_widget.h"
+#include "bloc/voip/voip_collaborators.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
+#include "data_providers/system_data_providers/audio_devices_data_provider.h"
+#include "repositories/audio_device_repository.h"
 #include "repositories/settings_repository.h"
 #include "repositories/user_repository.h"
+#include "root/core_platform_adapters.h"
+#include "root/voip_platform_adapters.h"
+#include "root/widget_app_window.h"
 #include "services/storage/preferences_local_storage.h"
 #include "support/await.h"
 #include "support/local_service_process.h"
+#include "support/pulse_fixture.h"
 #include "support/test_main.h"
 #include "support/window_screenshots.h"
 #include "ui/elements/tr_label.h"
@@ -25,8 +38,14 @@
 #include "ui/painting/styles.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -41,13 +60,13 @@ User settingsUser() {
     User u;
     u.id = 1001;
     u.qvdSip = QStringLiteral("101");
-    u.username = QStringLiteral("Demo User");
+    u.username = QStringLiteral("demouser");
     u.appStatus = AppStatus::online;
     return u;
 }
 
-// The shell's controller over a fresh store and the service's demo ports;
-// it opens offline, so the only requests are the uploads.
+// The shell's controller over a fresh store and the service's demo ports,
+// on line (so no lost-connection dialog covers the pages).
 struct Shell {
     QTemporaryDir dir;
     PreferencesLocalStorage storage{dir.filePath("preferences.json")};
@@ -55,9 +74,13 @@ struct Shell {
     SettingsDataProvider settingsStore{&storage};
     std::unique_ptr<UserRepository> userRepository;
     std::unique_ptr<SettingsRepository> settingsRepository;
+    std::unique_ptr<AudioDeviceRepository> audioDevices;
     std::unique_ptr<CoreBloc> core;
 
-    explicit Shell(const Settings& settings = Settings::defaultState()) {
+    // With `withDevices` the shell reads the system's audio devices (the
+    // test's own PulseAudio daemon).
+    explicit Shell(const Settings& settings = Settings::defaultState(), CoreWindow* window = nullptr,
+                   bool withDevices = false) {
         test::await(storage.init());
         users.setUser(settingsUser());
         settingsStore.setSettings(settings);
@@ -69,11 +92,20 @@ struct Shell {
         CoreRepositories r;
         r.settings = settingsRepository.get();
         r.user = userRepository.get();
+        if (withDevices) {
+            audioDevices =
+                std::make_unique<AudioDeviceRepository>(std::make_unique<AudioDevicesDataProvider>());
+            r.audioDevices = audioDevices.get();
+        }
+        CoreTimings timings;
+        timings.audioChangeDelay = std::chrono::milliseconds(20);
         CoreCollaborators c;
-        c.isOnline = []() -> QCoro::Task<bool> { co_return false; };
+        c.isOnline = []() -> QCoro::Task<bool> { co_return true; };
         c.isResumed = [] { return true; };
-        core = std::make_unique<CoreBloc>(r, c);
+        c.window = window;
+        core = std::make_unique<CoreBloc>(r, c, timings);
     }
+    Settings stored() { return settingsRepository->getSettings(); }
     ~Shell() {
         if (core && !core->isClosed()) test::await(core->close());
     }
@@ -117,6 +149,14 @@ struct Window {
 };
 
 void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+// A check box takes clicks on its box and its text, at the left.
+void tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
+
+// The frame of the shown settings page (a page view holds one).
+SettingsPage* settingsPageOf(QWidget* shown) {
+    if (auto* page = qobject_cast<SettingsPage*>(shown)) return page;
+    return shown ? shown->findChild<SettingsPage*>() : nullptr;
+}
 
 enum class Way { backArrow, escape, altLeft };
 
@@ -136,6 +176,52 @@ Settings uploaded(const Recorded& request) {
     return Settings::fromBase64(QString::fromStdString(json.at("params").at("settings").get<std::string>()));
 }
 
+// The preview's players, as the page made them: what each played, at
+// which volume, and whether it was stopped.
+struct Players {
+    struct Played {
+        QString fileName;
+        double volume = -1;
+        bool stopped = false;
+    };
+    QList<Played> played;
+};
+
+class RecordingPlayer : public CallSoundPlayer {
+public:
+    RecordingPlayer(std::shared_ptr<Players> players) : _players(std::move(players)) {}
+    void setRingtoneVolume(double volume) override { _volume = volume; }
+    void play(const QString& fileName, bool) override {
+        _index = _players->played.size();
+        _players->played.push_back({fileName, _volume, false});
+    }
+    QCoro::Task<> playAsset(const QString&, bool) override { co_return; }
+    void stop() override {
+        if (_index >= 0) _players->played[_index].stopped = true;
+    }
+
+private:
+    std::shared_ptr<Players> _players;
+    double _volume = -1;
+    qsizetype _index = -1;
+};
+
+// A file name as the page shows it: cut to the styles' length.
+QString shortened(const QString& name) {
+    const int length = styles::getEllipsisLengthFile();
+    return name.size() > length ? name.left(length) + "..." : name;
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+}
+
 }  // namespace
 }  // namespace softdesk
 
@@ -149,10 +235,31 @@ class SettingsViewTest : public QObject {
 private slots:
     void initTestCase() {
         test::await(appVersion().ensureInitialized());
+        test::await(appTranslations().ensureInitialized());
+        test::await(appWindowManager().ensureInitialized());
+        QVERIFY(_pulse.start());
         QVERIFY2(_service.start({18080, 18081, 18053}), qPrintable(_service.errorString()));
-        SnackBarHost::setTimeScale(0.05);
     }
-    void init() { QVERIFY(_service.reset()); }
+    void init() {
+        QVERIFY(_service.reset());
+        _files = std::make_unique<QTemporaryDir>();
+        QVERIFY(QDir().mkpath(documents()));
+        _players = std::make_shared<Players>();
+        NotificationsAndSoundsSettingsOptions options;
+        options.documentsDir = documents();
+        options.copiesRecordPath = _files->filePath("data/ringtone_copies.json");
+        options.previewLength = std::chrono::milliseconds(150);
+        options.makePlayer = [players = _players]() -> std::unique_ptr<CallSoundPlayer> {
+            return std::make_unique<RecordingPlayer>(players);
+        };
+        NotificationsAndSoundsSettingsView::setOptions(options);
+        _chosen.reset();
+        NotificationsAndSoundsSettingsView::setFileChooser(
+            [this](QWidget*, std::function<void(QStringList)> done) {
+                done(_chosen.value_or(QStringList()));
+            });
+    }
+    void cleanup() { appTranslations().setLanguage("en"); }
 
     void leavingAPageUploadsOnce_data() {
         QTest::addColumn<SettingsRow>("row");
@@ -178,7 +285,7 @@ private slots:
         QVERIFY(menu);
         QCOMPARE(w.top(), QString("SettingsView"));
         menu->open(row);
-        auto* page = qobject_cast<SettingsPage*>(w.navigator->currentPage());
+        SettingsPage* page = settingsPageOf(w.navigator->currentPage());
         QVERIFY(page);
         QCOMPARE(w.top(), SettingsView::routeFor(row, {}, {}).name);
         QTRY_VERIFY(page->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == page);
@@ -251,7 +358,7 @@ private slots:
         SettingsView* menu = w.openMenu();
         QVERIFY(menu);
         menu->open(SettingsRow::scout);
-        auto* page = qobject_cast<SettingsPage*>(w.navigator->currentPage());
+        SettingsPage* page = settingsPageOf(w.navigator->currentPage());
         QVERIFY(page);
         click(page->backButton());
         QTRY_COMPARE(w.snack(), QString("Oops! Something went wrong while saving the settings"));
@@ -287,6 +394,10 @@ private slots:
         }
         QLabel* version = menu->versionLabel();
         QCOMPARE(version->text(), appVersion().fullName());
+        // The long build name does not widen the window.
+        QCoreApplication::processEvents();
+        QCOMPARE(w.widget->width(), size.width());
+        QVERIFY(version->mapTo(w.widget.get(), QPoint(version->width(), 0)).x() <= size.width());
         QVERIFY(version->mapTo(w.widget.get(), QPoint(0, version->height())).y() <= size.height());
         QVERIFY(version->mapTo(w.widget.get(), QPoint(0, 0)).y() > previousBottom);
         for (int i = 0; i < 2; ++i) {
@@ -301,17 +412,378 @@ private slots:
         QCOMPARE(w.top(), QString("CallHistorySettingsView"));
     }
 
+    // With the default record: always on top, English; volume 100, the
+    // built-in tone without the cancel icon, push notifications on and no
+    // device list without the shell's devices.
+    void pagesShowTheDefaults() {
+        Shell shell;
+        Window w(QSize(320, 568), shell.context());
+        auto* app = open<ApplicationSettingsView>(w, SettingsRow::application);
+        QVERIFY(app);
+        QCOMPARE(app->page()->title()->text(), QString("Application settings"));
+        QVERIFY(app->alwaysOnTop()->isChecked());
+        QCOMPARE(app->alwaysOnTop()->text(), QString("Always on top"));
+        QCOMPARE(app->language()->currentText(), QString("English"));
+        QStringList names;
+        for (int i = 0; i < app->language()->count(); ++i)
+            names << app->language()->itemText(i);
+        QCOMPARE(names, QStringList({"English", "Ukrainian", "Bulgarian", "Russian", "Polish"}));
+        click(app->page()->backButton());
+
+        auto* sounds = open<NotificationsAndSoundsSettingsView>(w, SettingsRow::notificationsAndSounds);
+        QVERIFY(sounds);
+        QCOMPARE(sounds->page()->title()->text(), QString("Notifications and sounds"));
+        QCOMPARE(sounds->volume()->value(), 100);
+        QCOMPARE(sounds->volumeText()->text(), QString("100"));
+        QCOMPARE(sounds->fileName()->toolTip(), QString("ringtone.mp3"));
+        QCOMPARE(sounds->fileName()->text(), shortened("ringtone.mp3"));
+        QVERIFY(!sounds->useDefaultButton()->isVisible());
+        QCOMPARE(sounds->chooseFileButton()->text(), QString("Choose file ..."));
+        QVERIFY(sounds->pushNotifications()->isChecked());
+        QCOMPARE(sounds->pushNotifications()->text(), QString("Enable push notification"));
+        for (QComboBox* box : {sounds->inputDevices(), sounds->outputDevices()}) {
+            QVERIFY(!box->isEnabled());
+            QCOMPARE(box->currentText(), QString("Unknown"));
+        }
+    }
+
+    // A language the list does not offer (a record from the server) shows
+    // no entry and stays stored as it is while other fields change.
+    void anUnknownLanguageIsKept() {
+        Settings stored = Settings::defaultState();
+        stored.applicationSettings.lang = QStringLiteral("de");
+        Shell shell(stored);
+        Window w(QSize(320, 568), shell.context());
+        auto* app = open<ApplicationSettingsView>(w, SettingsRow::application);
+        QVERIFY(app);
+        QCOMPARE(app->language()->currentIndex(), -1);
+        QVERIFY(!app->language()->value());
+        tick(app->alwaysOnTop());
+        QTRY_VERIFY(!shell.stored().applicationSettings.alwaysOnTop);
+        QCOMPARE(shell.stored().applicationSettings.lang, QString("de"));
+        click(app->page()->backButton());
+        QTRY_COMPARE(_service.requests("saveSettings").size(), std::size_t(1));
+        QCOMPARE(uploaded(_service.requests("saveSettings").at(0)).applicationSettings.lang, QString("de"));
+    }
+
+    // "Polish": stored at once, the window leaves its maximised state for
+    // the stored size, every text switches and the shell shows the dial pad.
+    void choosingPolish() {
+        AppCoreWindow window;
+        Settings stored = Settings::defaultState();
+        stored.applicationSettings.appWidth = 410;
+        stored.applicationSettings.appHeight = 690;
+        Shell shell(stored, &window);
+        Window w(QSize(320, 568), shell.context());
+        appWindowManager().attachWindow(new WidgetAppWindow(w.widget.get()));
+        shell.core->add(NavigatePageCoreEvent{1});
+        QTRY_COMPARE(w.page->fragment()->shownIndex(), 1);
+        auto* app = open<ApplicationSettingsView>(w, SettingsRow::application);
+        QVERIFY(app);
+        w.widget->showMaximized();
+        QTRY_VERIFY(w.widget->isMaximized());
+
+        QVERIFY(app->language()->choose("pl"));
+        QCOMPARE(shell.stored().applicationSettings.lang, QString("pl"));
+        QTRY_COMPARE(app->page()->title()->text(), QString("Ustawienia aplikacji"));
+        QCOMPARE(app->alwaysOnTop()->text(), QString("Zawsze na wierzchu"));
+        QCOMPARE(app->language()->currentText(), QString("Polski"));
+        QTRY_VERIFY(!w.widget->isMaximized());
+        QTRY_COMPARE(w.widget->size(), QSize(410, 690));
+        QTRY_COMPARE(w.page->fragment()->shownIndex(), 2);
+        QCOMPARE(shell.core->state().lang, QString("pl"));
+
+        click(app->page()->backButton());
+        QTRY_COMPARE(_service.requests("saveSettings").size(), std::size_t(1));
+        QCOMPARE(uploaded(_service.requests("saveSettings").at(0)).applicationSettings.lang, QString("pl"));
+        QTRY_COMPARE(w.snack(), QString("Ustawienia zostały zapisane"));
+    }
+
+    // The app-wide controller stores a resize made while the page is open;
+    // the page's own language change afterwards keeps that size.
+    void aResizeWhileThePageIsOpenIsKept() {
+        Shell shell;
+        Window w(QSize(320, 568), shell.context());
+        SettingsCoreAppSettings appWide(shell.settingsRepository.get());
+        auto* app = open<ApplicationSettingsView>(w, SettingsRow::application);
+        QVERIFY(app);
+        appWide.updateAppSize(500, 700);
+        QCOMPARE(shell.stored().applicationSettings.appWidth, 500.0);
+        QVERIFY(app->language()->choose("bg"));
+        const ApplicationSettings stored = shell.stored().applicationSettings;
+        QCOMPARE(stored.lang, QString("bg"));
+        QCOMPARE(stored.appWidth, 500.0);
+        QCOMPARE(stored.appHeight, 700.0);
+    }
+
+    // Unticking releases the window from the top at once.
+    void alwaysOnTopReachesTheWindow() {
+        Shell shell;
+        Window w(QSize(320, 568), shell.context());
+        appWindowManager().attachWindow(new WidgetAppWindow(w.widget.get()));
+        test::await(appWindowManager().setupWindowSize(shell.stored().applicationSettings));
+        QTRY_VERIFY(w.widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        auto* app = open<ApplicationSettingsView>(w, SettingsRow::application);
+        QVERIFY(app);
+        tick(app->alwaysOnTop());
+        QVERIFY(!shell.stored().applicationSettings.alwaysOnTop);
+        QTRY_VERIFY(!w.widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!app->alwaysOnTop()->isChecked());
+    }
+
+    // The lists are the shell's devices, the shown entries its choices; a
+    // device plugged in while the page is open joins its list, and a choice
+    // goes to the shell, which stores it.
+    void devicesFollowTheShell() {
+        Shell shell(Settings::defaultState(), nullptr, true);
+        shell.core->add(CoreInitAudioDeviceEvent{});
+        QTRY_VERIFY(shell.core->state().listAudioOutputDevices && shell.core->state().selectedAudioOutput);
+        QTRY_VERIFY(shell.core->state().listAudioInputDevices && shell.core->state().selectedAudioInput);
+        Window w(QSize(320, 568), shell.context());
+        auto* sounds = open<NotificationsAndSoundsSettingsView>(w, SettingsRow::notificationsAndSounds);
+        QVERIFY(sounds);
+        QComboBox* outputs = sounds->outputDevices();
+        QVERIFY(outputs->isEnabled());
+        QCOMPARE(outputs->count(), int(shell.core->state().listAudioOutputDevices->size()));
+        QCOMPARE(outputs->currentText(), shell.core->state().selectedAudioOutput->label);
+        QCOMPARE(sounds->inputDevices()->currentText(), shell.core->state().selectedAudioInput->label);
+
+        const QString module = _pulse
+                                   .pactl({"load-module", "module-null-sink", "sink_name=softdesk_desk",
+                                           "sink_properties=device.description=Desk-Speaker"})
+                                   .trimmed();
+        QVERIFY(!module.isEmpty());
+        const int before = outputs->count();
+        QTRY_COMPARE_WITH_TIMEOUT(outputs->count(), before + 1, 10000);
+        const int desk = outputs->findText("Desk-Speaker");
+        QVERIFY(desk >= 0);
+        outputs->setCurrentIndex(desk);
+        emit outputs->activated(desk);
+        QTRY_COMPARE(shell.core->state().selectedAudioOutput->label, QString("Desk-Speaker"));
+        QTRY_COMPARE(shell.stored().notificationsAndSoundsSettings.audioOutput->label,
+                     QString("Desk-Speaker"));
+        QTRY_COMPARE(outputs->currentText(), QString("Desk-Speaker"));
+        _pulse.pactl({"unload-module", module});
+    }
+
+    // A drag from 100 to 40 stores every step; only the release plays, one
+    // preview at 40 that stops by itself, even after the page is left.
+    void volumeDragStoresEachStepAndPreviewsOnce() {
+        Shell shell;
+        Window w(QSize(320, 568), shell.context());
+        auto* sounds = open<NotificationsAndSoundsSettingsView>(w, SettingsRow::notificationsAndSounds);
+        QVERIFY(sounds);
+        QSlider* slider = sounds->volume();
+        slider->setSliderDown(true);
+        for (int v = 90; v >= 40; v -= 10) {
+            slider->setSliderPosition(v);
+            QCOMPARE(shell.stored().notificationsAndSoundsSettings.ringtoneVolumeLevel, double(v));
+            QTRY_COMPARE(sounds->volumeText()->text(), QString::number(v));
+        }
+        QVERIFY(_players->played.isEmpty());
+        slider->setSliderDown(false);
+        QTRY_COMPARE(_players->played.size(), qsizetype(1));
+        QCOMPARE(_players->played.at(0).volume, 40.0);
+        QCOMPARE(_players->played.at(0).fileName, QString("ringtone.mp3"));
+        QVERIFY(!_players->played.at(0).stopped);
+        click(sounds->page()->backButton());
+        QTRY_VERIFY(_players->played.at(0).stopped);
+        QCOMPARE(_players->played.size(), qsizetype(1));
+        QTRY_COMPARE(_service.requests("saveSettings").size(), std::size_t(1));
+        QCOMPARE(uploaded(_service.requests("saveSettings").at(0))
+                     .notificationsAndSoundsSettings.ringtoneVolumeLevel,
+                 40.0);
+    }
+
+    // Off writes all three messenger flags; on writes them back.
+    void pushNotificationsWriteAllThreeFlags() {
+        Shell shell;
+        Window w(QSize(320, 568), shell.context());
+        auto* sounds = open<NotificationsAndSoundsSettingsView>(w, SettingsRow::notificationsAndSounds);
+        QVERIFY(sounds);
+        for (const bool on : {false, true}) {
+            tick(sounds->pushNotifications());
+            const NotificationsAndSoundsSettings n = shell.stored().notificationsAndSoundsSettings;
+            QCOMPARE(n.isMessengerPushNotificationEnabled, on);
+            QCOMPARE(n.isMessengerSoundNotificationOnDialogueEnabled, on);
+            QCOMPARE(n.isMessengerSoundNotificationOnMessageEnabled, on);
+            QCOMPARE(sounds->pushNotifications()->isChecked(), on);
+        }
+    }
+
+    // A file from elsewhere is copied in and named; "use default" removes
+    // that copy again. A cancelled dialog and a failed copy change nothing.
+    void ringtoneCopyAndDefault() {
+        Shell shell;
+        Window w(QSize(320, 568), shell.context());
+        auto* sounds = open<NotificationsAndSoundsSettingsView>(w, SettingsRow::notificationsAndSounds);
+        QVERIFY(sounds);
+        const QString source = _files->filePath("music/a_rather_long_ringtone_name_for_me.wav");
+        QVERIFY(QDir().mkpath(_files->filePath("music")));
+        QVERIFY(writeFile(source, "RIFF tone"));
+
+        _chosen = QStringList();
+        click(sounds->chooseFileButton());
+        QCOMPARE(shell.stored().notificationsAndSoundsSettings.ringtoneFileName, QString("ringtone.mp3"));
+
+        _chosen = QStringList{_files->filePath("music/missing.wav")};
+        click(sounds->chooseFileButton());
+        QTRY_VERIFY(!w.snack().isEmpty());
+        QCOMPARE(shell.stored().notificationsAndSoundsSettings.ringtoneFileName, QString("ringtone.mp3"));
+        QVERIFY(!QFile::exists(documents() + "/missing.wav"));
+        SnackBarHost::of(w.widget.get())->hideCurrent();
+
+        _chosen = QStringList{source};
+        click(sounds->chooseFileButton());
+        const QString name = "a_rather_long_ringtone_name_for_me.wav";
+        QTRY_COMPARE(shell.stored().notificationsAndSoundsSettings.ringtoneFileName, name);
+        QCOMPARE(contentOf(documents() + "/" + name), QByteArray("RIFF tone"));
+        QVERIFY(QFile::exists(source));
+        QVERIFY(name.size() > styles::getEllipsisLengthFile());
+        QCOMPARE(sounds->fileName()->text(), shortened(name));
+        QVERIFY(sounds->useDefaultButton()->isVisible());
+        QCOMPARE(sounds->useDefaultButton()->toolTip(), QString("the default ringtone will be used"));
+        QCOMPARE(GeneralPlayer(nullptr, documents()).ringtonePath(name), documents() + "/" + name);
+
+        click(sounds->useDefaultButton());
+        QTRY_COMPARE(shell.stored().notificationsAndSoundsSettings.ringtoneFileName, QString("ringtone.mp3"));
+        QVERIFY(!QFile::exists(documents() + "/" + name));
+        QVERIFY(QFile::exists(source));
+        QTRY_VERIFY(!sounds->useDefaultButton()->isVisible());
+    }
+
+    // A file picked from the documents folder itself is used where it is,
+    // and "use default" leaves it: it is the user's, not a copy.
+    void aRingtoneInTheDocumentsFolderIsNeverRemoved() {
+        Shell shell;
+        Window w(QSize(320, 568), shell.context());
+        auto* sounds = open<NotificationsAndSoundsSettingsView>(w, SettingsRow::notificationsAndSounds);
+        QVERIFY(sounds);
+        const QString mine = documents() + "/mine.wav";
+        QVERIFY(writeFile(mine, "my own tone"));
+        _chosen = QStringList{mine};
+        click(sounds->chooseFileButton());
+        QTRY_COMPARE(shell.stored().notificationsAndSoundsSettings.ringtoneFileName, QString("mine.wav"));
+        QCOMPARE(contentOf(mine), QByteArray("my own tone"));
+        click(sounds->useDefaultButton());
+        QTRY_COMPARE(shell.stored().notificationsAndSoundsSettings.ringtoneFileName, QString("ringtone.mp3"));
+        QCOMPARE(contentOf(mine), QByteArray("my own tone"));
+    }
+
+    // A user's file of the same name is replaced only after a yes; until
+    // then neither the file nor the record changes.
+    void aUsersFileIsReplacedOnlyWhenTheyAgree() {
+        Shell shell;
+        Window w(QSize(320, 568), shell.context());
+        auto* sounds = open<NotificationsAndSoundsSettingsView>(w, SettingsRow::notificationsAndSounds);
+        QVERIFY(sounds);
+        const QString theirs = documents() + "/tone.wav";
+        QVERIFY(writeFile(theirs, "their tone"));
+        QVERIFY(QDir().mkpath(_files->filePath("music")));
+        const QString source = _files->filePath("music/tone.wav");
+        QVERIFY(writeFile(source, "new tone"));
+        _chosen = QStringList{source};
+        for (const bool agree : {false, true}) {
+            click(sounds->chooseFileButton());
+            QTRY_VERIFY(w.widget->findChild<QWidget*>("NotificationsReplaceDialog"));
+            QWidget* dialog = w.widget->findChild<QWidget*>("NotificationsReplaceDialog");
+            QCOMPARE(shell.stored().notificationsAndSoundsSettings.ringtoneFileName, QString("ringtone.mp3"));
+            QCOMPARE(contentOf(theirs), QByteArray("their tone"));
+            click(dialog->findChild<QWidget*>(agree ? "NotificationsReplaceConfirm"
+                                                    : "NotificationsReplaceCancel"));
+            QTRY_VERIFY(!w.widget->findChild<QWidget*>("NotificationsReplaceDialog"));
+        }
+        QTRY_COMPARE(shell.stored().notificationsAndSoundsSettings.ringtoneFileName, QString("tone.wav"));
+        QCOMPARE(contentOf(theirs), QByteArray("new tone"));
+        // Now the copy is the application's own: "use default" removes it.
+        click(sounds->useDefaultButton());
+        QTRY_VERIFY(!QFile::exists(theirs));
+    }
+
+    void ringtoneNamesFromTheServer_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("parent folder") << "../escape.wav";
+        QTest::newRow("sub-folder") << "sub/escape.wav";
+        QTest::newRow("absolute") << "%ROOT%/escape.wav";
+        QTest::newRow("dot-dot") << "..";
+    }
+    // A name with a folder part plays the built-in tone, and "use default"
+    // touches no file, in the folder or outside it.
+    void ringtoneNamesFromTheServer() {
+        QFETCH(QString, name);
+        name.replace("%ROOT%", _files->path());
+        const QString outside = QDir(documents()).filePath(name);
+        QVERIFY(QDir().mkpath(QFileInfo(outside).absolutePath()));
+        const bool isFile = name != "..";
+        if (isFile) QVERIFY(writeFile(outside, "not a ringtone"));
+        const QString copies = _files->filePath("data/ringtone_copies.json");
+        QVERIFY(QDir().mkpath(_files->filePath("data")));
+        // Even a record naming it does not make it removable.
+        QVERIFY(writeFile(copies, "{\"" + name.toUtf8() + "\":\"x\"}"));
+        Settings stored = Settings::defaultState();
+        stored.notificationsAndSoundsSettings.ringtoneFileName = name;
+        Shell shell(stored);
+        Window w(QSize(320, 568), shell.context());
+        QCOMPARE(GeneralPlayer(nullptr, documents()).ringtonePath(name), QString());
+        auto* sounds = open<NotificationsAndSoundsSettingsView>(w, SettingsRow::notificationsAndSounds);
+        QVERIFY(sounds);
+        QVERIFY(sounds->useDefaultButton()->isVisible());
+        click(sounds->useDefaultButton());
+        QTRY_COMPARE(shell.stored().notificationsAndSoundsSettings.ringtoneFileName, QString("ringtone.mp3"));
+        if (isFile) QCOMPARE(contentOf(outside), QByteArray("not a ringtone"));
+        QVERIFY(QDir(documents()).exists());
+    }
+
     void screenshots() {
         if (::test::screenshotsDir().isEmpty()) QSKIP("SOFTDESK_SCREENSHOTS_DIR not set");
         Shell shell;
         Window w(QSize(320, 568), shell.context());
         SettingsView* menu = w.openMenu();
         QVERIFY(menu);
-        ::test::shootWindow(w.widget.get(), "settings_menu");
+        // No pointer over a control, no snack bar of an earlier step.
+        const auto shoot = [&w](const QString& name) {
+            QTest::mouseMove(w.widget.get(), QPoint(w.widget->width() - 2, w.widget->height() / 2));
+            ::test::shootWindow(w.widget.get(), name);
+        };
+        shoot("settings_menu");
+        auto* app = open<ApplicationSettingsView>(w, SettingsRow::application);
+        QVERIFY(app);
+        shoot("settings_application");
+        click(app->page()->backButton());
+        QTRY_COMPARE(w.snack(), QString("Settings saved successfully"));
+        SnackBarHost::of(w.widget.get())->hideCurrent();
+        QVERIFY(QDir().mkpath(_files->filePath("music")));
+        QVERIFY(writeFile(_files->filePath("music/office_ring_long_name.wav"), "RIFF"));
+        _chosen = QStringList{_files->filePath("music/office_ring_long_name.wav")};
+        auto* sounds = open<NotificationsAndSoundsSettingsView>(w, SettingsRow::notificationsAndSounds);
+        QVERIFY(sounds);
+        shoot("settings_sounds");
+        click(sounds->chooseFileButton());
+        QTRY_VERIFY(sounds->useDefaultButton()->isVisible());
+        shoot("settings_sounds_custom");
+        QVERIFY(writeFile(_files->filePath("music/tone.wav"), "RIFF"));
+        QVERIFY(writeFile(documents() + "/tone.wav", "RIFF other"));
+        _chosen = QStringList{_files->filePath("music/tone.wav")};
+        click(sounds->chooseFileButton());
+        QTRY_VERIFY(w.widget->findChild<QWidget*>("NotificationsReplaceDialog"));
+        shoot("settings_sounds_replace");
     }
 
 private:
+    QString documents() const { return _files->filePath("Documents"); }
+    template <typename V>
+    V* open(Window& w, SettingsRow row) {
+        SettingsView* menu = w.menu() ? w.menu() : w.openMenu();
+        if (!menu) return nullptr;
+        menu->open(row);
+        return qobject_cast<V*>(w.navigator->currentPage());
+    }
+
     ::LocalServiceProcess _service;
+    media::test::PulseFixture _pulse;
+    std::unique_ptr<QTemporaryDir> _files;
+    std::shared_ptr<Players> _players;
+    std::optional<QStringList> _chosen;
 };
 
 }  // namespace softdesk

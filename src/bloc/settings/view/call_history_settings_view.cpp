@@ -9,14 +9,17 @@
 
 namespace softdesk {
 
-QWidget* CallHistorySettingsView::route(CorePageContext shell, ReturnButtonHandler returnButtonHandler) {
-    if (!shell.settings) {
-        // Only a shell without a settings record (a test of another part).
-        log.e("CallHistorySettingsView:route", "no settings record");
-        return new SettingsPage({}, std::move(returnButtonHandler),
-                                QT_TRANSLATE_NOOP("softdesk", "Call history settings"));
-    }
-    return new CallHistorySettingsView(shell.settings, std::move(returnButtonHandler));
+SettingsPageRoute CallHistorySettingsView::route(CorePageContext shell,
+                                                 ReturnButtonHandler returnButtonHandler) {
+    return {QString::fromUtf8(kRouteName), [shell, returnButtonHandler]() -> QWidget* {
+                if (!shell.settings) {
+                    // Only a shell without a settings record (a test of another part).
+                    log.e("CallHistorySettingsView:route", "no settings record");
+                    return new SettingsPage({}, returnButtonHandler,
+                                            QT_TRANSLATE_NOOP("softdesk", "Call history settings"));
+                }
+                return new CallHistorySettingsView(shell.settings, returnButtonHandler);
+            }};
 }
 
 CallHistorySettingsView::Controls CallHistorySettingsView::makeControls() {

@@ -20,7 +20,7 @@ class CallHistorySettingsView : public SettingsPage {
     Q_OBJECT
 public:
     static constexpr const char* kRouteName = "CallHistorySettingsView";
-    static QWidget* route(CorePageContext shell, ReturnButtonHandler returnButtonHandler);
+    static SettingsPageRoute route(CorePageContext shell, ReturnButtonHandler returnButtonHandler);
 
     CallHistorySettingsView(SettingsRepository* settingsRepository, ReturnButtonHandler returnButtonHandler,
                             QWidget* parent = nullptr);

@@ -10,14 +10,17 @@
 
 namespace softdesk {
 
-QWidget* PowerDialerSettingsView::route(CorePageContext shell, ReturnButtonHandler returnButtonHandler) {
-    if (!shell.settings) {
-        // Only a shell without a settings record (a test of another part).
-        log.e("PowerDialerSettingsView:route", "no settings record");
-        return new SettingsPage({}, std::move(returnButtonHandler),
-                                QT_TRANSLATE_NOOP("softdesk", "Power Dialer settings"));
-    }
-    return new PowerDialerSettingsView(shell.settings, std::move(returnButtonHandler));
+SettingsPageRoute PowerDialerSettingsView::route(CorePageContext shell,
+                                                 ReturnButtonHandler returnButtonHandler) {
+    return {QString::fromUtf8(kRouteName), [shell, returnButtonHandler]() -> QWidget* {
+                if (!shell.settings) {
+                    // Only a shell without a settings record (a test of another part).
+                    log.e("PowerDialerSettingsView:route", "no settings record");
+                    return new SettingsPage({}, returnButtonHandler,
+                                            QT_TRANSLATE_NOOP("softdesk", "Power Dialer settings"));
+                }
+                return new PowerDialerSettingsView(shell.settings, returnButtonHandler);
+            }};
 }
 
 PowerDialerSettingsView::Controls PowerDialerSettingsView::makeControls() {

@@ -22,7 +22,7 @@ class PowerDialerSettingsView : public SettingsPage {
     Q_OBJECT
 public:
     static constexpr const char* kRouteName = "PowerDialerSettingsView";
-    static QWidget* route(CorePageContext shell, ReturnButtonHandler returnButtonHandler);
+    static SettingsPageRoute route(CorePageContext shell, ReturnButtonHandler returnButtonHandler);
 
     PowerDialerSettingsView(SettingsRepository* settingsRepository, ReturnButtonHandler returnButtonHandler,
                             QWidget* parent = nullptr);

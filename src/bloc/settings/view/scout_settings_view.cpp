@@ -10,14 +10,16 @@
 
 namespace softdesk {
 
-QWidget* ScoutSettingsView::route(CorePageContext shell, ReturnButtonHandler returnButtonHandler) {
-    if (!shell.settings) {
-        // Only a shell without a settings record (a test of another part).
-        log.e("ScoutSettingsView:route", "no settings record");
-        return new SettingsPage({}, std::move(returnButtonHandler),
-                                QT_TRANSLATE_NOOP("softdesk", "Scout settings"));
-    }
-    return new ScoutSettingsView(shell.settings, std::move(returnButtonHandler));
+SettingsPageRoute ScoutSettingsView::route(CorePageContext shell, ReturnButtonHandler returnButtonHandler) {
+    return {QString::fromUtf8(kRouteName), [shell, returnButtonHandler]() -> QWidget* {
+                if (!shell.settings) {
+                    // Only a shell without a settings record (a test of another part).
+                    log.e("ScoutSettingsView:route", "no settings record");
+                    return new SettingsPage({}, returnButtonHandler,
+                                            QT_TRANSLATE_NOOP("softdesk", "Scout settings"));
+                }
+                return new ScoutSettingsView(shell.settings, returnButtonHandler);
+            }};
 }
 
 ScoutSettingsView::Controls ScoutSettingsView::makeControls() {

@@ -24,7 +24,7 @@ public:
     static constexpr const char* kRouteName = "ScoutSettingsView";
     // The page the menu row pushes; the controller works on the shell's
     // settings record.
-    static QWidget* route(CorePageContext shell, ReturnButtonHandler returnButtonHandler);
+    static SettingsPageRoute route(CorePageContext shell, ReturnButtonHandler returnButtonHandler);
 
     ScoutSettingsView(SettingsRepository* settingsRepository, ReturnButtonHandler returnButtonHandler,
                       QWidget* parent = nullptr);

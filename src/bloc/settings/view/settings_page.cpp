@@ -48,8 +48,7 @@ SettingsPage::SettingsPage(const QList<QWidget*>& sections, ReturnButtonHandler 
 SettingsPage::SettingsPage(QWidget* body, const QList<QWidget*>& sections, ReturnButtonHandler once,
                            const QString& titleKey, QWidget* parent)
     : SimplePage(body, titleKey, once, parent), _returnOnce(once), _scroll(scrollOf(body)) {
-    setObjectName(QStringLiteral("SettingsPage"));
-    _scroll->setObjectName(QStringLiteral("SettingsPageScroll"));
+    // The kit's names stay: its white background and text colour hang on them.
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -65,6 +64,8 @@ SettingsPage::SettingsPage(QWidget* body, const QList<QWidget*>& sections, Retur
     }
     column->addStretch(1);
     _scroll->setWidget(_content);
+    // The scroll area fills what it holds; the page's white shows through.
+    _content->setAutoFillBackground(false);
 
     // The page takes the focus when it shows, so its keys reach it.
     setFocusPolicy(Qt::ClickFocus);
@@ -77,16 +78,14 @@ SettingsPage::SettingsPage(QWidget* body, const QList<QWidget*>& sections, Retur
 
 void SettingsPage::requestBack() {
     log.d("SettingsPage:requestBack");
-    // A dialog over the page answers the back request first: it closes.
+    // A dialog over the page takes the back request: one the user may
+    // dismiss closes, any other stays, and the page stays under it.
     const QList<ModalOverlay*> overlays = ModalOverlay::openOverlays(this);
     if (!overlays.isEmpty()) {
-        overlays.back()->close();
+        if (overlays.back()->isDismissible()) overlays.back()->close();
         return;
     }
-    if (Navigator* navigator = Navigator::of(this); navigator && !navigator->overlays().isEmpty()) {
-        navigator->overlays().back()->close();
-        return;
-    }
+    if (Navigator* navigator = Navigator::of(this); navigator && !navigator->overlays().isEmpty()) return;
     _returnOnce();
 }
 

@@ -3,7 +3,9 @@
 #include "app/translations/app_translations.h"
 #include "base/app_logs.h"
 #include "base/app_version.h"
+#include "bloc/settings/view/application_settings_view.h"
 #include "bloc/settings/view/call_history_settings_view.h"
+#include "bloc/settings/view/notifications_and_sounds_settings_view.h"
 #include "bloc/settings/view/power_dialer_settings_view.h"
 #include "bloc/settings/view/scout_settings_view.h"
 #include "bloc/settings/view/voip_settings_view.h"
@@ -27,15 +29,15 @@ namespace softdesk {
 
 namespace {
 
-struct RowSpec {
+struct MenuRow {
     SettingsRow row;
     const char* icon;
     const char* title;
     const char* routeName;
 };
 
-const QList<RowSpec>& rowSpecs() {
-    static const QList<RowSpec> specs{
+const QList<MenuRow>& menuRows() {
+    static const QList<MenuRow> entries{
         {SettingsRow::application, "settings", QT_TRANSLATE_NOOP("softdesk", "Application settings"),
          "ApplicationSettingsView"},
         {SettingsRow::notificationsAndSounds, "notification",
@@ -47,20 +49,20 @@ const QList<RowSpec>& rowSpecs() {
         {SettingsRow::powerDialer, "powerDialer", QT_TRANSLATE_NOOP("softdesk", "Power Dialer settings"),
          "PowerDialerSettingsView"},
     };
-    return specs;
+    return entries;
 }
 
-const RowSpec& specOf(SettingsRow row) {
-    for (const RowSpec& spec : rowSpecs())
-        if (spec.row == row) return spec;
-    return rowSpecs().front();
+const MenuRow& menuRowOf(SettingsRow row) {
+    for (const MenuRow& entry : menuRows())
+        if (entry.row == row) return entry;
+    return menuRows().front();
 }
 
 // A page not built yet: the frame with the kit's placeholder, left through
 // the same return handler as the real pages.
-SettingsPageRoute placeholderRoute(const RowSpec& spec, const ReturnButtonHandler& returnButtonHandler) {
-    const QString title = QString::fromUtf8(spec.title);
-    return {QString::fromUtf8(spec.routeName), [returnButtonHandler, title] {
+SettingsPageRoute placeholderRoute(const MenuRow& entry, const ReturnButtonHandler& returnButtonHandler) {
+    const QString title = QString::fromUtf8(entry.title);
+    return {QString::fromUtf8(entry.routeName), [returnButtonHandler, title] {
                 return new SettingsPage({new ComingSoon}, returnButtonHandler, title);
             }};
 }
@@ -121,8 +123,8 @@ void SettingsMenuItem::paintEvent(QPaintEvent*) {
 const QList<SettingsRow>& SettingsView::rows() {
     static const QList<SettingsRow> order = [] {
         QList<SettingsRow> out;
-        for (const RowSpec& spec : rowSpecs())
-            out.push_back(spec.row);
+        for (const MenuRow& entry : menuRows())
+            out.push_back(entry.row);
         return out;
     }();
     return order;
@@ -135,20 +137,23 @@ void SettingsView::route(QWidget* context, CorePageContext shell) {
         log.w("SettingsView:route no navigator");
         return;
     }
-    navigator->push(QString::fromUtf8(kRouteName), new SettingsView(shell));
+    auto* menu = new SettingsView(shell);
+    navigator->push(QString::fromUtf8(kRouteName), menu);
+    // Keys go to the page, not to its back arrow.
+    menu->setFocus(Qt::OtherFocusReason);
 }
 
 SettingsView::SettingsView(CorePageContext shell, QWidget* parent)
     : SimplePage(new QWidget, QT_TRANSLATE_NOOP("softdesk", "Settings"), {}, parent), _shell(shell) {
-    setObjectName(QString::fromUtf8(kRouteName));
     _returnButtonHandler = settingsReturnButtonHandler(_shell, this);
+    setFocusPolicy(Qt::ClickFocus);
     auto* column = new QVBoxLayout(body());
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(0);
-    for (const RowSpec& spec : rowSpecs()) {
-        auto* item = new SettingsMenuItem(spec.row, QString::fromUtf8(spec.icon),
-                                          QString::fromUtf8(spec.title), body());
-        connect(item, &SettingsMenuItem::chosen, this, [this, row = spec.row] { open(row); });
+    for (const MenuRow& entry : menuRows()) {
+        auto* item = new SettingsMenuItem(entry.row, QString::fromUtf8(entry.icon),
+                                          QString::fromUtf8(entry.title), body());
+        connect(item, &SettingsMenuItem::chosen, this, [this, row = entry.row] { open(row); });
         _items.push_back(item);
         column->addWidget(item, 1);
     }
@@ -156,12 +161,15 @@ SettingsView::SettingsView(CorePageContext shell, QWidget* parent)
     _version->setObjectName(QStringLiteral("SettingsVersion"));
     _version->setTextFormat(Qt::PlainText);
     _version->setAlignment(Qt::AlignCenter);
+    // A long build name wraps rather than widening the window.
+    _version->setWordWrap(true);
+    _version->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _version->setCursor(Qt::PointingHandCursor);
     _version->installEventFilter(this);
     followDisplay(_version,
                   [this] { _version->setFont(styles::font("Open Sans", styles::getFontSizeSmall())); });
     column->addSpacing(8);
-    column->addWidget(_version, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    column->addWidget(_version, 0, Qt::AlignBottom);
 }
 
 SettingsMenuItem* SettingsView::item(SettingsRow row) const {
@@ -172,29 +180,24 @@ SettingsMenuItem* SettingsView::item(SettingsRow row) const {
 
 SettingsPageRoute SettingsView::routeFor(SettingsRow row, CorePageContext shell,
                                          const ReturnButtonHandler& returnButtonHandler) {
-    const RowSpec& spec = specOf(row);
+    const MenuRow& entry = menuRowOf(row);
     switch (row) {
     // Each page plugs in here with its own route; a row without one opens
     // the placeholder.
-    case SettingsRow::scout:
-        return {QString::fromUtf8(spec.routeName),
-                [=] { return ScoutSettingsView::route(shell, returnButtonHandler); }};
-    case SettingsRow::callHistory:
-        return {QString::fromUtf8(spec.routeName),
-                [=] { return CallHistorySettingsView::route(shell, returnButtonHandler); }};
-    case SettingsRow::voip:
-        return {QString::fromUtf8(spec.routeName),
-                [=] { return VoIPSettingsView::route(shell, returnButtonHandler); }};
-    case SettingsRow::powerDialer:
-        return {QString::fromUtf8(spec.routeName),
-                [=] { return PowerDialerSettingsView::route(shell, returnButtonHandler); }};
+    case SettingsRow::application: return ApplicationSettingsView::route(shell, returnButtonHandler);
+    case SettingsRow::notificationsAndSounds:
+        return NotificationsAndSoundsSettingsView::route(shell, returnButtonHandler);
+    case SettingsRow::scout: return ScoutSettingsView::route(shell, returnButtonHandler);
+    case SettingsRow::callHistory: return CallHistorySettingsView::route(shell, returnButtonHandler);
+    case SettingsRow::voip: return VoIPSettingsView::route(shell, returnButtonHandler);
+    case SettingsRow::powerDialer: return PowerDialerSettingsView::route(shell, returnButtonHandler);
     default: break;
     }
-    return placeholderRoute(spec, returnButtonHandler);
+    return placeholderRoute(entry, returnButtonHandler);
 }
 
 void SettingsView::open(SettingsRow row) {
-    log.d("SettingsView:open " + QString::fromUtf8(specOf(row).routeName));
+    log.d("SettingsView:open " + QString::fromUtf8(menuRowOf(row).routeName));
     Navigator* navigator = Navigator::of(this);
     if (!navigator) return;
     SettingsPageRoute route = routeFor(row, _shell, _returnButtonHandler);

@@ -54,14 +54,16 @@ protected:
 
 }  // namespace
 
-QWidget* VoIPSettingsView::route(CorePageContext shell, ReturnButtonHandler returnButtonHandler) {
-    if (!shell.settings) {
-        // Only a shell without a settings record (a test of another part).
-        log.e("VoIPSettingsView:route", "no settings record");
-        return new SettingsPage({}, std::move(returnButtonHandler),
-                                QT_TRANSLATE_NOOP("softdesk", "VoIP settings"));
-    }
-    return new VoIPSettingsView(shell.settings, shell.voip, std::move(returnButtonHandler));
+SettingsPageRoute VoIPSettingsView::route(CorePageContext shell, ReturnButtonHandler returnButtonHandler) {
+    return {QString::fromUtf8(kRouteName), [shell, returnButtonHandler]() -> QWidget* {
+                if (!shell.settings) {
+                    // Only a shell without a settings record (a test of another part).
+                    log.e("VoIPSettingsView:route", "no settings record");
+                    return new SettingsPage({}, returnButtonHandler,
+                                            QT_TRANSLATE_NOOP("softdesk", "VoIP settings"));
+                }
+                return new VoIPSettingsView(shell.settings, shell.voip, returnButtonHandler);
+            }};
 }
 
 VoIPSettingsView::Controls VoIPSettingsView::makeControls(std::unique_ptr<VoIPSettingsBloc> controller) {

@@ -27,7 +27,7 @@ class VoIPSettingsView : public SettingsPage {
     Q_OBJECT
 public:
     static constexpr const char* kRouteName = "VoIPSettingsView";
-    static QWidget* route(CorePageContext shell, ReturnButtonHandler returnButtonHandler);
+    static SettingsPageRoute route(CorePageContext shell, ReturnButtonHandler returnButtonHandler);
 
     // `voip` is the call engine that "Apply changes now" reconnects (none in
     // a test of the page alone).
