@@ -46,4 +46,7 @@ QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$
 # The settings menu, the application page and the notifications and sounds page.
 QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$build" SOFTDESK_SOURCE_DIR="$here" \
   "$here/testing/netns-run" "$build/tests/integration/settings_view_test" screenshots
+# The Scout, call-history, VoIP and power-dialer settings pages, with the call engine.
+QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$build" SOFTDESK_SOURCE_DIR="$here" \
+  "$here/testing/netns-run" "$build/tests/integration/settings_pages_view_test" screenshots
 ls -1 "$out"/*.png

@@ -34,10 +34,10 @@ CallHistorySettingsView::Controls CallHistorySettingsView::makeControls() {
     c.callsLimit = new SettingsChoiceBox(SettingsChoiceBox::numbers({25, 50, 100}));
     c.callsLimit->setObjectName(QStringLiteral("CallHistoryCallsLimit"));
     column->addWidget(settingsSubtitle(QT_TRANSLATE_NOOP("softdesk", "Days period")));
-    column->addWidget(c.periodInDays, 0, Qt::AlignLeft);
+    column->addWidget(c.periodInDays);
     column->addSpacing(8);
     column->addWidget(settingsSubtitle(QT_TRANSLATE_NOOP("softdesk", "Maximum number of calls per period")));
-    column->addWidget(c.callsLimit, 0, Qt::AlignLeft);
+    column->addWidget(c.callsLimit);
 
     c.sections = {section};
     return c;

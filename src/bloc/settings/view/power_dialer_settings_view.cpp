@@ -3,9 +3,10 @@
 #include "base/app_logs.h"
 #include "bloc/settings/power_dialer_settings_bloc.h"
 #include "bloc/settings/view/settings_widget.h"
-#include "ui/elements/list_separator.h"
 #include "ui/elements/tr_label.h"
+#include "ui/painting/styles.h"
 
+#include <QFrame>
 #include <QVBoxLayout>
 
 namespace softdesk {
@@ -38,12 +39,17 @@ PowerDialerSettingsView::Controls PowerDialerSettingsView::makeControls() {
         QT_TRANSLATE_NOOP("softdesk", "Reject incoming calls while active Power Dialer"));
     c.isPriority->setObjectName(QStringLiteral("PowerDialerIsPriority"));
     column->addWidget(settingsSubtitle(QT_TRANSLATE_NOOP("softdesk", "Timeout between calls in seconds")));
-    column->addWidget(c.timeoutBetweenCalls, 0, Qt::AlignLeft);
+    column->addWidget(c.timeoutBetweenCalls);
     column->addSpacing(8);
     column->addWidget(settingsSubtitle(QT_TRANSLATE_NOOP("softdesk", "Dialing duration in seconds")));
-    column->addWidget(c.dialingDuration, 0, Qt::AlignLeft);
+    column->addWidget(c.dialingDuration);
     column->addSpacing(4);
-    column->addWidget(new ListSeparator);
+    // A thin rule across the page between the lists and the box.
+    auto* divider = new QFrame;
+    divider->setObjectName(QStringLiteral("PowerDialerSettingsDivider"));
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(styles::css(styles::kGrey)));
+    column->addWidget(divider);
     column->addWidget(c.isPriority);
 
     c.sections = {section};
