@@ -777,5 +777,77 @@ contact</source>
         <source>Pause power dialer</source>
         <translation>Пауза на автоматичното набиране</translation>
     </message>
+    <message>
+        <source>Apply changes now</source>
+        <translation>Приложи промените сега</translation>
+    </message>
+    <message>
+        <source>Days period</source>
+        <translation>Период в дни</translation>
+    </message>
+    <message>
+        <source>Maximum number of calls per period</source>
+        <translation>Максимален брой обаждания за период</translation>
+    </message>
+    <message>
+        <source>Reject incoming calls while active Power Dialer</source>
+        <translation>Отхвърляй входящите обаждания, докато Power Dialer работи</translation>
+    </message>
+    <message>
+        <source>Timeout between calls in seconds</source>
+        <translation>Пауза между обажданията в секунди</translation>
+    </message>
+    <message>
+        <source>Dialing duration in seconds</source>
+        <translation>Продължителност на набирането в секунди</translation>
+    </message>
+    <message>
+        <source>Term in days</source>
+        <translation>Срок в дни</translation>
+    </message>
+    <message>
+        <source>Sessions per period</source>
+        <translation>Сесии за период</translation>
+    </message>
+    <message>
+        <source>Information to be displayed in Vexmoor Scout</source>
+        <translation>Информация за показване във Vexmoor Scout</translation>
+    </message>
+    <message>
+        <source>Section "Summary"</source>
+        <translation>Раздел „Обобщение“</translation>
+    </message>
+    <message>
+        <source>All sessions for period</source>
+        <translation>Всички сесии за периода</translation>
+    </message>
+    <message>
+        <source>Top 5 pages for period</source>
+        <translation>Топ 5 страници за периода</translation>
+    </message>
+    <message>
+        <source>Provide custom STUN server like stun.example.com:3478</source>
+        <translation>Въведете собствен STUN сървър, например stun.example.com:3478</translation>
+    </message>
+    <message>
+        <source>Built-in STUN servers: %1. A server entered above is used first, with the highest priority.</source>
+        <translation>Вградени STUN сървъри: %1. Сървърът, въведен по-горе, се използва пръв, с най-висок приоритет.</translation>
+    </message>
+    <message>
+        <source>Call control</source>
+        <translation>Управление на обажданията</translation>
+    </message>
+    <message>
+        <source>Reject incoming calls while active conversation</source>
+        <translation>Отхвърляй входящите обаждания по време на разговор</translation>
+    </message>
+    <message>
+        <source>Connection settings</source>
+        <translation>Настройки на връзката</translation>
+    </message>
+    <message>
+        <source>Applying the changes now reconnects the phone line and ends all ongoing calls. Continue?</source>
+        <translation>Прилагането на промените сега ще свърже отново телефонната линия и ще прекрати всички текущи обаждания. Продължаване?</translation>
+    </message>
 </context>
 </TS>

@@ -777,5 +777,77 @@ contact</translation>
         <source>Pause power dialer</source>
         <translation>Pause power dialer</translation>
     </message>
+    <message>
+        <source>Apply changes now</source>
+        <translation>Apply changes now</translation>
+    </message>
+    <message>
+        <source>Days period</source>
+        <translation>Days period</translation>
+    </message>
+    <message>
+        <source>Maximum number of calls per period</source>
+        <translation>Maximum number of calls per period</translation>
+    </message>
+    <message>
+        <source>Reject incoming calls while active Power Dialer</source>
+        <translation>Reject incoming calls while active Power Dialer</translation>
+    </message>
+    <message>
+        <source>Timeout between calls in seconds</source>
+        <translation>Timeout between calls in seconds</translation>
+    </message>
+    <message>
+        <source>Dialing duration in seconds</source>
+        <translation>Dialing duration in seconds</translation>
+    </message>
+    <message>
+        <source>Term in days</source>
+        <translation>Term in days</translation>
+    </message>
+    <message>
+        <source>Sessions per period</source>
+        <translation>Sessions per period</translation>
+    </message>
+    <message>
+        <source>Information to be displayed in Vexmoor Scout</source>
+        <translation>Information to be displayed in Vexmoor Scout</translation>
+    </message>
+    <message>
+        <source>Section "Summary"</source>
+        <translation>Section "Summary"</translation>
+    </message>
+    <message>
+        <source>All sessions for period</source>
+        <translation>All sessions for period</translation>
+    </message>
+    <message>
+        <source>Top 5 pages for period</source>
+        <translation>Top 5 pages for period</translation>
+    </message>
+    <message>
+        <source>Provide custom STUN server like stun.example.com:3478</source>
+        <translation>Provide custom STUN server like stun.example.com:3478</translation>
+    </message>
+    <message>
+        <source>Built-in STUN servers: %1. A server entered above is used first, with the highest priority.</source>
+        <translation>Built-in STUN servers: %1. A server entered above is used first, with the highest priority.</translation>
+    </message>
+    <message>
+        <source>Call control</source>
+        <translation>Call control</translation>
+    </message>
+    <message>
+        <source>Reject incoming calls while active conversation</source>
+        <translation>Reject incoming calls while active conversation</translation>
+    </message>
+    <message>
+        <source>Connection settings</source>
+        <translation>Connection settings</translation>
+    </message>
+    <message>
+        <source>Applying the changes now reconnects the phone line and ends all ongoing calls. Continue?</source>
+        <translation>Applying the changes now reconnects the phone line and ends all ongoing calls. Continue?</translation>
+    </message>
 </context>
 </TS>

@@ -777,5 +777,77 @@ kontakt</translation>
         <source>Pause power dialer</source>
         <translation>Wstrzymaj power dialer</translation>
     </message>
+    <message>
+        <source>Apply changes now</source>
+        <translation>Zastosuj zmiany teraz</translation>
+    </message>
+    <message>
+        <source>Days period</source>
+        <translation>Okres w dniach</translation>
+    </message>
+    <message>
+        <source>Maximum number of calls per period</source>
+        <translation>Maksymalna liczba połączeń w okresie</translation>
+    </message>
+    <message>
+        <source>Reject incoming calls while active Power Dialer</source>
+        <translation>Odrzucaj połączenia przychodzące podczas pracy Power Dialer</translation>
+    </message>
+    <message>
+        <source>Timeout between calls in seconds</source>
+        <translation>Przerwa między połączeniami w sekundach</translation>
+    </message>
+    <message>
+        <source>Dialing duration in seconds</source>
+        <translation>Czas wybierania w sekundach</translation>
+    </message>
+    <message>
+        <source>Term in days</source>
+        <translation>Okres w dniach</translation>
+    </message>
+    <message>
+        <source>Sessions per period</source>
+        <translation>Sesje w okresie</translation>
+    </message>
+    <message>
+        <source>Information to be displayed in Vexmoor Scout</source>
+        <translation>Informacje wyświetlane w Vexmoor Scout</translation>
+    </message>
+    <message>
+        <source>Section "Summary"</source>
+        <translation>Sekcja „Podsumowanie”</translation>
+    </message>
+    <message>
+        <source>All sessions for period</source>
+        <translation>Wszystkie sesje w okresie</translation>
+    </message>
+    <message>
+        <source>Top 5 pages for period</source>
+        <translation>5 najpopularniejszych stron w okresie</translation>
+    </message>
+    <message>
+        <source>Provide custom STUN server like stun.example.com:3478</source>
+        <translation>Podaj własny serwer STUN, np. stun.example.com:3478</translation>
+    </message>
+    <message>
+        <source>Built-in STUN servers: %1. A server entered above is used first, with the highest priority.</source>
+        <translation>Wbudowane serwery STUN: %1. Serwer podany powyżej jest używany jako pierwszy, z najwyższym priorytetem.</translation>
+    </message>
+    <message>
+        <source>Call control</source>
+        <translation>Sterowanie połączeniami</translation>
+    </message>
+    <message>
+        <source>Reject incoming calls while active conversation</source>
+        <translation>Odrzucaj połączenia przychodzące podczas rozmowy</translation>
+    </message>
+    <message>
+        <source>Connection settings</source>
+        <translation>Ustawienia połączenia</translation>
+    </message>
+    <message>
+        <source>Applying the changes now reconnects the phone line and ends all ongoing calls. Continue?</source>
+        <translation>Zastosowanie zmian teraz ponownie połączy linię telefoniczną i zakończy wszystkie trwające połączenia. Kontynuować?</translation>
+    </message>
 </context>
 </TS>

@@ -777,5 +777,77 @@ contact</source>
         <source>Pause power dialer</source>
         <translation>Приостановить автодозвон</translation>
     </message>
+    <message>
+        <source>Apply changes now</source>
+        <translation>Применить изменения сейчас</translation>
+    </message>
+    <message>
+        <source>Days period</source>
+        <translation>Период в днях</translation>
+    </message>
+    <message>
+        <source>Maximum number of calls per period</source>
+        <translation>Максимальное число звонков за период</translation>
+    </message>
+    <message>
+        <source>Reject incoming calls while active Power Dialer</source>
+        <translation>Отклонять входящие звонки во время работы Power Dialer</translation>
+    </message>
+    <message>
+        <source>Timeout between calls in seconds</source>
+        <translation>Пауза между звонками в секундах</translation>
+    </message>
+    <message>
+        <source>Dialing duration in seconds</source>
+        <translation>Длительность набора в секундах</translation>
+    </message>
+    <message>
+        <source>Term in days</source>
+        <translation>Срок в днях</translation>
+    </message>
+    <message>
+        <source>Sessions per period</source>
+        <translation>Сессий за период</translation>
+    </message>
+    <message>
+        <source>Information to be displayed in Vexmoor Scout</source>
+        <translation>Информация для отображения в Vexmoor Scout</translation>
+    </message>
+    <message>
+        <source>Section "Summary"</source>
+        <translation>Раздел «Сводка»</translation>
+    </message>
+    <message>
+        <source>All sessions for period</source>
+        <translation>Все сессии за период</translation>
+    </message>
+    <message>
+        <source>Top 5 pages for period</source>
+        <translation>Топ-5 страниц за период</translation>
+    </message>
+    <message>
+        <source>Provide custom STUN server like stun.example.com:3478</source>
+        <translation>Укажите свой STUN-сервер, например stun.example.com:3478</translation>
+    </message>
+    <message>
+        <source>Built-in STUN servers: %1. A server entered above is used first, with the highest priority.</source>
+        <translation>Встроенные STUN-серверы: %1. Сервер, указанный выше, используется первым, с наивысшим приоритетом.</translation>
+    </message>
+    <message>
+        <source>Call control</source>
+        <translation>Управление звонками</translation>
+    </message>
+    <message>
+        <source>Reject incoming calls while active conversation</source>
+        <translation>Отклонять входящие звонки во время разговора</translation>
+    </message>
+    <message>
+        <source>Connection settings</source>
+        <translation>Настройки подключения</translation>
+    </message>
+    <message>
+        <source>Applying the changes now reconnects the phone line and ends all ongoing calls. Continue?</source>
+        <translation>Применение изменений сейчас переподключит телефонную линию и завершит все текущие звонки. Продолжить?</translation>
+    </message>
 </context>
 </TS>

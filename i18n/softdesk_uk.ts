@@ -777,5 +777,77 @@ contact</source>
         <source>Pause power dialer</source>
         <translation>Призупинити автодозвон</translation>
     </message>
+    <message>
+        <source>Apply changes now</source>
+        <translation>Застосувати зміни зараз</translation>
+    </message>
+    <message>
+        <source>Days period</source>
+        <translation>Період у днях</translation>
+    </message>
+    <message>
+        <source>Maximum number of calls per period</source>
+        <translation>Максимальна кількість дзвінків за період</translation>
+    </message>
+    <message>
+        <source>Reject incoming calls while active Power Dialer</source>
+        <translation>Відхиляти вхідні дзвінки під час роботи Power Dialer</translation>
+    </message>
+    <message>
+        <source>Timeout between calls in seconds</source>
+        <translation>Пауза між дзвінками в секундах</translation>
+    </message>
+    <message>
+        <source>Dialing duration in seconds</source>
+        <translation>Тривалість набору в секундах</translation>
+    </message>
+    <message>
+        <source>Term in days</source>
+        <translation>Термін у днях</translation>
+    </message>
+    <message>
+        <source>Sessions per period</source>
+        <translation>Сесій за період</translation>
+    </message>
+    <message>
+        <source>Information to be displayed in Vexmoor Scout</source>
+        <translation>Інформація для відображення у Vexmoor Scout</translation>
+    </message>
+    <message>
+        <source>Section "Summary"</source>
+        <translation>Розділ «Зведення»</translation>
+    </message>
+    <message>
+        <source>All sessions for period</source>
+        <translation>Усі сесії за період</translation>
+    </message>
+    <message>
+        <source>Top 5 pages for period</source>
+        <translation>Топ-5 сторінок за період</translation>
+    </message>
+    <message>
+        <source>Provide custom STUN server like stun.example.com:3478</source>
+        <translation>Вкажіть свій STUN-сервер, наприклад stun.example.com:3478</translation>
+    </message>
+    <message>
+        <source>Built-in STUN servers: %1. A server entered above is used first, with the highest priority.</source>
+        <translation>Вбудовані STUN-сервери: %1. Сервер, вказаний вище, використовується першим, з найвищим пріоритетом.</translation>
+    </message>
+    <message>
+        <source>Call control</source>
+        <translation>Керування дзвінками</translation>
+    </message>
+    <message>
+        <source>Reject incoming calls while active conversation</source>
+        <translation>Відхиляти вхідні дзвінки під час розмови</translation>
+    </message>
+    <message>
+        <source>Connection settings</source>
+        <translation>Налаштування підключення</translation>
+    </message>
+    <message>
+        <source>Applying the changes now reconnects the phone line and ends all ongoing calls. Continue?</source>
+        <translation>Застосування змін зараз перепідключить телефонну лінію і завершить усі поточні дзвінки. Продовжити?</translation>
+    </message>
 </context>
 </TS>

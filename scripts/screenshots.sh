@@ -54,4 +54,7 @@ QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$
   "$here/testing/netns-run" "$build/tests/integration/call_history_view_test" screenshots)
 # The power-dialer bar in each state on the shell page.
 (cd "$build/tests/integration" && QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$build" SOFTDESK_SOURCE_DIR="$here" "$here/testing/netns-run" "$build/tests/integration/power_dialer_test" screenshots)
+# The Scout, call-history, VoIP and power-dialer settings pages, with the call engine.
+QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$build" SOFTDESK_SOURCE_DIR="$here" \
+  "$here/testing/netns-run" "$build/tests/integration/settings_pages_view_test" screenshots
 ls -1 "$out"/*.png

@@ -4,7 +4,11 @@
 #include "base/app_logs.h"
 #include "base/app_version.h"
 #include "bloc/settings/view/application_settings_view.h"
+#include "bloc/settings/view/call_history_settings_view.h"
 #include "bloc/settings/view/notifications_and_sounds_settings_view.h"
+#include "bloc/settings/view/power_dialer_settings_view.h"
+#include "bloc/settings/view/scout_settings_view.h"
+#include "bloc/settings/view/voip_settings_view.h"
 #include "ui/elements/tr_label.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
@@ -183,6 +187,10 @@ SettingsPageRoute SettingsView::routeFor(SettingsRow row, CorePageContext shell,
     case SettingsRow::application: return ApplicationSettingsView::route(shell, returnButtonHandler);
     case SettingsRow::notificationsAndSounds:
         return NotificationsAndSoundsSettingsView::route(shell, returnButtonHandler);
+    case SettingsRow::scout: return ScoutSettingsView::route(shell, returnButtonHandler);
+    case SettingsRow::callHistory: return CallHistorySettingsView::route(shell, returnButtonHandler);
+    case SettingsRow::voip: return VoIPSettingsView::route(shell, returnButtonHandler);
+    case SettingsRow::powerDialer: return PowerDialerSettingsView::route(shell, returnButtonHandler);
     default: break;
     }
     return placeholderRoute(entry, returnButtonHandler);
