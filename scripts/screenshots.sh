@@ -13,7 +13,8 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja
 fi
 cmake --build "$build" --target ui_pages ui_login core_call_bars_test call_view_test core_banners_test core_header_test \
-  dialer_view_test
+  dialer_view_test debug_about_view_test settings_view_test call_history_view_test power_dialer_test \
+  settings_pages_view_test
 mkdir -p "$out"
 QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" \
   "$build/tests/ui/ui_pages" screenshots

@@ -70,7 +70,6 @@ PowerDialerSettingsView::PowerDialerSettingsView(Controls c,
       _timeoutBetweenCalls(c.timeoutBetweenCalls),
       _dialingDuration(c.dialingDuration),
       _isPriority(c.isPriority) {
-    setObjectName(QStringLiteral("PowerDialerSettingsView"));
 
     PowerDialerSettingsBloc* bloc = _bloc.get();
     connect(_timeoutBetweenCalls, &SettingsChoiceBox::chosen, this,

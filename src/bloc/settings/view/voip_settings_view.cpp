@@ -130,7 +130,6 @@ VoIPSettingsView::VoIPSettingsView(Controls c, VoIPBloc* voip, ReturnButtonHandl
       _stunServer(c.stunServer),
       _help(c.help),
       _apply(c.apply) {
-    setObjectName(QStringLiteral("VoIPSettingsView"));
     VoIPSettingsBloc* bloc = _bloc.get();
     _apply->setOnPressed([this] { apply(); });
     connect(_declineInbound, &SettingsCheckRow::changedByUser, this,
