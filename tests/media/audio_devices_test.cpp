@@ -13,6 +13,7 @@
 #include "support/pulse_fixture.h"
 
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -55,10 +56,12 @@ class AudioDevicesTest : public QObject {
         for (const QString& line :
              _pulse.pactl({QStringLiteral("list"), QStringLiteral("short"), what}).split('\n')) {
             const QStringList f = line.split('\t');
-            if (f.size() > 1) result << f[1];
+            if (f.size() > 1 && f[1] != _toneSink) result << f[1];
         }
         return result;
     }
+    // The sink a test plays its tone into: that stream is not ours.
+    QString _toneSink;
 
 private slots:
     void initTestCase() {
@@ -138,12 +141,26 @@ private slots:
                 .pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
                         QStringLiteral("sink_name=softdesk_headset")})
                 .trimmed();
-        const QString sineModule =
+        // The tone input is a null sink's monitor with a 660 Hz tone played
+        // into it: PulseAudio's own sine source delivers too little, too late,
+        // to a capture stream on a loaded machine.
+        const QString toneModule =
             _pulse
-                .pactl({QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
-                        QStringLiteral("source_name=softdesk_sine"), QStringLiteral("frequency=660")})
+                .pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                        QStringLiteral("sink_name=softdesk_tone")})
                 .trimmed();
-        QVERIFY(!sinkModule.isEmpty() && !sineModule.isEmpty());
+        GstElement* tone = gst_parse_launch(
+            "audiotestsrc is-live=true freq=660 volume=0.5 ! audioconvert ! pulsesink device=softdesk_tone",
+            nullptr);
+        QVERIFY(tone);
+        _toneSink = indexOf(QStringLiteral("sinks"), QStringLiteral("softdesk_tone"));
+        gst_element_set_state(tone, GST_STATE_PLAYING);
+        const auto stopTone = qScopeGuard([this, tone] {
+            _toneSink.clear();
+            gst_element_set_state(tone, GST_STATE_NULL);
+            gst_object_unref(tone);
+        });
+        QVERIFY(!sinkModule.isEmpty() && !toneModule.isEmpty());
 
         // Ours uses the real devices; the far side is a test peer.
         WebRtcSessionOptions ours;
@@ -167,13 +184,13 @@ private slots:
         const QString speaker = indexOf(QStringLiteral("sinks"), QStringLiteral("softdesk_speaker"));
         const QString headset = indexOf(QStringLiteral("sinks"), QStringLiteral("softdesk_headset"));
         const QString mic = indexOf(QStringLiteral("sources"), QStringLiteral("softdesk_mic"));
-        const QString sine = indexOf(QStringLiteral("sources"), QStringLiteral("softdesk_sine"));
+        const QString sine = indexOf(QStringLiteral("sources"), QStringLiteral("softdesk_tone.monitor"));
         QTRY_COMPARE(streamDevices(QStringLiteral("sink-inputs")), QStringList{speaker});
         QTRY_COMPARE(streamDevices(QStringLiteral("source-outputs")), QStringList{mic});
 
         // Move the live call: the streams follow, and the far side now hears
         // the new input's tone.
-        factory.setInputDevice(QStringLiteral("softdesk_sine"));
+        factory.setInputDevice(QStringLiteral("softdesk_tone.monitor"));
         factory.setOutputDevice(QStringLiteral("softdesk_headset"));
         QTRY_COMPARE(streamDevices(QStringLiteral("sink-inputs")), QStringList{headset});
         QTRY_COMPARE(streamDevices(QStringLiteral("source-outputs")), QStringList{sine});
@@ -210,7 +227,7 @@ private slots:
         factory.setInputDevice({});
         QTRY_COMPARE(streamDevices(QStringLiteral("sink-inputs")), QStringList{speaker});
         QTRY_COMPARE(streamDevices(QStringLiteral("source-outputs")), QStringList{mic});
-        factory.setInputDevice(QStringLiteral("softdesk_sine"));
+        factory.setInputDevice(QStringLiteral("softdesk_tone.monitor"));
         factory.setOutputDevice(QStringLiteral("softdesk_headset"));
         QCOMPARE(failed.count(), 0);
 
@@ -218,13 +235,15 @@ private slots:
         auto next = factory.createSession(config);
         QCOMPARE(static_cast<WebRtcSession*>(next.get())->outputDeviceId(),
                  QStringLiteral("softdesk_headset"));
-        QCOMPARE(static_cast<WebRtcSession*>(next.get())->inputDeviceId(), QStringLiteral("softdesk_sine"));
+        QCOMPARE(static_cast<WebRtcSession*>(next.get())->inputDeviceId(),
+                 QStringLiteral("softdesk_tone.monitor"));
 
         session->close();
         peer.close();
         QTRY_VERIFY(streamDevices(QStringLiteral("sink-inputs")).isEmpty());
         QTRY_VERIFY(streamDevices(QStringLiteral("source-outputs")).isEmpty());
-        _pulse.pactl({QStringLiteral("unload-module"), sineModule});
+        gst_element_set_state(tone, GST_STATE_NULL);
+        _pulse.pactl({QStringLiteral("unload-module"), toneModule});
         _pulse.pactl({QStringLiteral("unload-module"), sinkModule});
     }
 
