@@ -17,6 +17,7 @@
 #include "repositories/check_project_status_and_is_tbx_enabled_repository.h"
 #include "repositories/version_repository.h"
 #include "support/local_service_process.h"
+#include "support/shell_stores.h"
 #include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
 #include "ui/buttons/custom_button.h"
@@ -70,56 +71,20 @@ CoreTimings fastTimings() {
 }
 
 // One shell controller over a fresh store and the service's demo ports.
-struct Shell {
-    QTemporaryDir dir;
-    PreferencesLocalStorage storage{dir.filePath("preferences.json")};
-    UserDataProvider users{&storage};
-    SettingsDataProvider settingsStore{&storage};
-    std::unique_ptr<UserRepository> userRepository;
-    std::unique_ptr<SettingsRepository> settingsRepository;
-    std::unique_ptr<AuthenticationRepository> authentication;
-    std::unique_ptr<VersionRepository> version;
-    std::unique_ptr<CheckProjectStatusAndIsTbxEnabledRepository> projectStatus;
-    std::unique_ptr<CallStatisticRepository> statistic;
+struct Shell : test::ShellStores {
     SilentNotifications notifications;
     FakeWindow window;
     std::unique_ptr<CoreBloc> bloc;
 
-    explicit Shell(const User& user = demoUser(), bool online = true, VoIPBloc* voip = nullptr) {
-        test::await(storage.init());
-        users.setUser(user);
-        settingsStore.setSettings(Settings::defaultState());
-        AppInfoDataProvider(&storage).setAppInfo({"Vexmoor Softdesk", "1.0.0", "main", "abc", "linux"});
-        userRepository = std::make_unique<UserRepository>(
-            &users, std::make_unique<TBXAPIDataProvider>(std::make_unique<ApiClient>()));
-        settingsRepository = std::make_unique<SettingsRepository>(
-            &settingsStore, &users,
-            std::make_unique<CloudSettingsDataProvider>(std::make_unique<ApiClient>()));
-        authentication = std::make_unique<AuthenticationRepository>(
-            std::make_unique<AuthenticationAPIDataProvider>(std::make_unique<ApiClient>()), &settingsStore,
-            &users, std::make_unique<GoogleSignInDataProvider>([](const QUrl&) { return false; }));
-        version = std::make_unique<VersionRepository>(
-            std::make_unique<AppInfoDataProvider>(&storage),
-            std::make_unique<QVDVersionAPIDataProvider>(std::make_unique<ApiClient>()));
-        projectStatus = std::make_unique<CheckProjectStatusAndIsTbxEnabledRepository>(
-            std::make_unique<CheckProjectStatusAndIsTbxEnabledProvider>(std::make_unique<ApiClient>()),
-            &users);
-        statistic = std::make_unique<CallStatisticRepository>(
-            std::make_unique<CallStatisticDataProvider>(std::make_unique<ApiClient>()), &users);
-        CoreRepositories r;
-        r.authentication = authentication.get();
-        r.callStatistic = statistic.get();
-        r.projectStatus = projectStatus.get();
-        r.settings = settingsRepository.get();
-        r.user = userRepository.get();
-        r.version = version.get();
+    explicit Shell(const User& user = demoUser(), bool online = true, VoIPBloc* voip = nullptr)
+        : ShellStores(user) {
         CoreCollaborators c;
         c.voip = voip;
         c.window = &window;
         c.notifications = &notifications;
         c.isOnline = [online]() -> QCoro::Task<bool> { co_return online; };
         c.isResumed = [] { return true; };
-        bloc = std::make_unique<CoreBloc>(r, c, fastTimings());
+        bloc = std::make_unique<CoreBloc>(repositories(), c, fastTimings());
     }
     ~Shell() {
         if (bloc && !bloc->isClosed()) test::await(bloc->close());

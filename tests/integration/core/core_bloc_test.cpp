@@ -18,6 +18,7 @@
 #include "services/storage/preferences_local_storage.h"
 #include "support/await.h"
 #include "support/local_service_process.h"
+#include "support/shell_stores.h"
 #include "support/test_main.h"
 
 #include <QElapsedTimer>
@@ -101,17 +102,7 @@ CoreTimings fastTimings() {
 
 // One shell over a fresh store, the service's demo ports and fakes for the
 // window, the toasts, the taskbar and the messenger.
-struct Shell {
-    QTemporaryDir dir;
-    PreferencesLocalStorage storage{dir.filePath("preferences.json")};
-    UserDataProvider users{&storage};
-    SettingsDataProvider settingsStore{&storage};
-    std::unique_ptr<UserRepository> userRepository;
-    std::unique_ptr<SettingsRepository> settingsRepository;
-    std::unique_ptr<AuthenticationRepository> authentication;
-    std::unique_ptr<VersionRepository> version;
-    std::unique_ptr<CheckProjectStatusAndIsTbxEnabledRepository> projectStatus;
-    std::unique_ptr<CallStatisticRepository> statistic;
+struct Shell : test::ShellStores {
     std::optional<int> taskbarNumber;
     std::unique_ptr<NotificationTaskbarRepository> taskbar;
     FakeNotifications notifications;
@@ -119,40 +110,14 @@ struct Shell {
     FakeMessenger messenger;
     std::unique_ptr<CoreBloc> bloc;
 
-    explicit Shell(std::optional<User> user = demoUser()) {
-        test::await(storage.init());
-        if (user) users.setUser(*user);
-        settingsStore.setSettings(Settings::defaultState());
-        AppInfoDataProvider(&storage).setAppInfo({"Vexmoor Softdesk", "1.0.0", "main", "abc", "linux"});
-        userRepository = std::make_unique<UserRepository>(
-            &users, std::make_unique<TBXAPIDataProvider>(std::make_unique<ApiClient>()));
-        settingsRepository = std::make_unique<SettingsRepository>(
-            &settingsStore, &users,
-            std::make_unique<CloudSettingsDataProvider>(std::make_unique<ApiClient>()));
-        authentication = std::make_unique<AuthenticationRepository>(
-            std::make_unique<AuthenticationAPIDataProvider>(std::make_unique<ApiClient>()), &settingsStore,
-            &users, std::make_unique<GoogleSignInDataProvider>([](const QUrl&) { return false; }));
-        version = std::make_unique<VersionRepository>(
-            std::make_unique<AppInfoDataProvider>(&storage),
-            std::make_unique<QVDVersionAPIDataProvider>(std::make_unique<ApiClient>()));
-        projectStatus = std::make_unique<CheckProjectStatusAndIsTbxEnabledRepository>(
-            std::make_unique<CheckProjectStatusAndIsTbxEnabledProvider>(std::make_unique<ApiClient>()),
-            &users);
-        statistic = std::make_unique<CallStatisticRepository>(
-            std::make_unique<CallStatisticDataProvider>(std::make_unique<ApiClient>()), &users);
-        taskbar =
-            std::make_unique<NotificationTaskbarRepository>(std::make_unique<FakeTaskbar>(&taskbarNumber));
-    }
+    explicit Shell(std::optional<User> user = demoUser())
+        : ShellStores(user),
+          taskbar(std::make_unique<NotificationTaskbarRepository>(
+              std::make_unique<FakeTaskbar>(&taskbarNumber))) {}
 
     CoreBloc& open(bool online = true, CoreTimings timings = fastTimings()) {
-        CoreRepositories r;
-        r.authentication = authentication.get();
-        r.callStatistic = statistic.get();
-        r.projectStatus = projectStatus.get();
+        CoreRepositories r = repositories();
         r.taskbar = taskbar.get();
-        r.settings = settingsRepository.get();
-        r.user = userRepository.get();
-        r.version = version.get();
         CoreCollaborators c;
         c.messenger = &messenger;
         c.window = &window;

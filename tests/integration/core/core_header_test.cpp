@@ -25,6 +25,7 @@
 #include "support/kamailio_rig.h"
 #include "support/local_service_process.h"
 #include "support/log_capture.h"
+#include "support/shell_stores.h"
 #include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
 #include "ui/elements/tr_label.h"
@@ -58,31 +59,12 @@ User shellUser() {
 
 // The shell's and the session's controllers over a fresh store and the
 // service's demo ports; the shell opens offline, so it makes no checks.
-struct Shell {
-    QTemporaryDir dir;
-    PreferencesLocalStorage storage{dir.filePath("preferences.json")};
-    UserDataProvider users{&storage};
-    SettingsDataProvider settingsStore{&storage};
-    std::unique_ptr<UserRepository> userRepository;
-    std::unique_ptr<SettingsRepository> settingsRepository;
-    std::unique_ptr<AuthenticationRepository> authenticationRepository;
+struct Shell : test::ShellStores {
     std::unique_ptr<CoreBloc> core;
     std::unique_ptr<AuthenticationBloc> authentication;
 
-    explicit Shell(const QString& lang = QStringLiteral("en")) {
-        test::await(storage.init());
-        users.setUser(shellUser());
-        Settings settings = Settings::defaultState();
-        settings.applicationSettings.lang = lang;
-        settingsStore.setSettings(settings);
-        userRepository = std::make_unique<UserRepository>(
-            &users, std::make_unique<TBXAPIDataProvider>(std::make_unique<ApiClient>()));
-        settingsRepository = std::make_unique<SettingsRepository>(
-            &settingsStore, &users,
-            std::make_unique<CloudSettingsDataProvider>(std::make_unique<ApiClient>()));
-        authenticationRepository = std::make_unique<AuthenticationRepository>(
-            std::make_unique<AuthenticationAPIDataProvider>(std::make_unique<ApiClient>()), &settingsStore,
-            &users, std::make_unique<GoogleSignInDataProvider>([](const QUrl&) { return false; }));
+    explicit Shell(const QString& lang = QStringLiteral("en"))
+        : ShellStores(shellUser(), withLanguage(lang)) {
         CoreRepositories r;
         r.authentication = authenticationRepository.get();
         r.settings = settingsRepository.get();
@@ -91,6 +73,11 @@ struct Shell {
         c.isOnline = []() -> QCoro::Task<bool> { co_return false; };
         c.isResumed = [] { return true; };
         core = std::make_unique<CoreBloc>(r, c);
+    }
+    static Settings withLanguage(const QString& lang) {
+        Settings settings = Settings::defaultState();
+        settings.applicationSettings.lang = lang;
+        return settings;
     }
     // The session controller signs the stored user in again when it starts,
     // so only the sign-out test makes one.

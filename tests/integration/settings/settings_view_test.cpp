@@ -30,6 +30,7 @@
 #include "support/await.h"
 #include "support/local_service_process.h"
 #include "support/pulse_fixture.h"
+#include "support/shell_stores.h"
 #include "support/test_main.h"
 #include "support/window_screenshots.h"
 #include "ui/elements/tr_label.h"
@@ -67,28 +68,16 @@ User settingsUser() {
 
 // The shell's controller over a fresh store and the service's demo ports,
 // on line (so no lost-connection dialog covers the pages).
-struct Shell {
-    QTemporaryDir dir;
-    PreferencesLocalStorage storage{dir.filePath("preferences.json")};
-    UserDataProvider users{&storage};
-    SettingsDataProvider settingsStore{&storage};
-    std::unique_ptr<UserRepository> userRepository;
-    std::unique_ptr<SettingsRepository> settingsRepository;
+struct Shell : test::ShellStores {
     std::unique_ptr<AudioDeviceRepository> audioDevices;
     std::unique_ptr<CoreBloc> core;
 
     // With `withDevices` the shell reads the system's audio devices (the
     // test's own PulseAudio daemon).
     explicit Shell(const Settings& settings = Settings::defaultState(), CoreWindow* window = nullptr,
-                   bool withDevices = false) {
-        test::await(storage.init());
-        users.setUser(settingsUser());
-        settingsStore.setSettings(settings);
-        userRepository = std::make_unique<UserRepository>(
-            &users, std::make_unique<TBXAPIDataProvider>(std::make_unique<ApiClient>()));
-        settingsRepository = std::make_unique<SettingsRepository>(
-            &settingsStore, &users,
-            std::make_unique<CloudSettingsDataProvider>(std::make_unique<ApiClient>()));
+                   bool withDevices = false)
+        : ShellStores(settingsUser(), settings) {
+        // Only the stores: no version or project checks that could cover the pages.
         CoreRepositories r;
         r.settings = settingsRepository.get();
         r.user = userRepository.get();
