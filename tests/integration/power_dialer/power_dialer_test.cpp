@@ -98,6 +98,9 @@ struct Rig {
     }
     ~Rig() {
         if (!bloc.isClosed()) test::await(bloc.close());
+        // The engine outlives the dialer here, and its shutdown runs the
+        // event loop: a pending restart must not reach the dialer then.
+        face.bloc = nullptr;
     }
 
     const PowerDialerLoadedState* loaded() const { return bloc.loaded(); }
@@ -572,13 +575,14 @@ private slots:
         shell.bar()->rebuild();
         QCOMPARE(shell.bar()->inner()->callViewsOpened(), 0);
         QVERIFY(r.e.waitCalls(1));
-        r.e.bloc->add(EndCallControlVoIPEvent{r.e.call(0)->id, false});
-        QVERIFY(r.e.waitCalls(0));
         // Under another page (as under the call screen) the bar opens none.
+        // The far end never answers, so ending the call fails it, and the
+        // dialer dials the next row by itself.
         shell.navigator->push("Other", new QWidget());
-        r.bloc.add(PowerDialerStartEvent{r.e.bloc.get()});
+        const QString first = r.e.call(0)->id;
+        r.e.bloc->add(EndCallControlVoIPEvent{first, false});
         QTRY_COMPARE_WITH_TIMEOUT(rowRequests().size(), std::size_t(2), 8000);
-        QVERIFY(r.e.waitCalls(1));
+        QTRY_VERIFY_WITH_TIMEOUT(r.e.s().calls->size() == 1 && r.e.call(0)->id != first, 8000);
         QTRY_VERIFY(r.loaded() && r.loaded()->isStarted);
         QCoreApplication::processEvents();
         QCOMPARE(shell.bar()->inner()->callViewsOpened(), 0);
