@@ -849,5 +849,45 @@ contact</source>
         <source>Applying the changes now reconnects the phone line and ends all ongoing calls. Continue?</source>
         <translation>Прилагането на промените сега ще свърже отново телефонната линия и ще прекрати всички текущи обаждания. Продължаване?</translation>
     </message>
+    <message>
+        <source>Transfer dialog</source>
+        <translation>Прехвърли диалог</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Съобщение</translation>
+    </message>
+    <message>
+        <source>Scout
+info</source>
+        <translation>Инфо
+Scout</translation>
+    </message>
+    <message>
+        <source>Scout info</source>
+        <translation>Инфо Scout</translation>
+    </message>
+    <message>
+        <source>Scout is empty</source>
+        <translation>Scout е празен</translation>
+    </message>
+    <message>
+        <source>Scout is
+empty</source>
+        <translation>Scout
+е празен</translation>
+    </message>
+    <message>
+        <source>Create new
+contact</source>
+        <translation>Нов
+контакт</translation>
+    </message>
+    <message>
+        <source>Add to
+existing</source>
+        <translation>Добави към
+съществуващ</translation>
+    </message>
 </context>
 </TS>

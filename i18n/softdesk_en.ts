@@ -849,5 +849,45 @@ contact</translation>
         <source>Applying the changes now reconnects the phone line and ends all ongoing calls. Continue?</source>
         <translation>Applying the changes now reconnects the phone line and ends all ongoing calls. Continue?</translation>
     </message>
+    <message>
+        <source>Transfer dialog</source>
+        <translation>Transfer dialog</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>Scout
+info</source>
+        <translation>Scout
+info</translation>
+    </message>
+    <message>
+        <source>Scout info</source>
+        <translation>Scout info</translation>
+    </message>
+    <message>
+        <source>Scout is empty</source>
+        <translation>Scout is empty</translation>
+    </message>
+    <message>
+        <source>Scout is
+empty</source>
+        <translation>Scout is
+empty</translation>
+    </message>
+    <message>
+        <source>Create new
+contact</source>
+        <translation>Create new
+contact</translation>
+    </message>
+    <message>
+        <source>Add to
+existing</source>
+        <translation>Add to
+existing</translation>
+    </message>
 </context>
 </TS>

@@ -849,5 +849,45 @@ kontakt</translation>
         <source>Applying the changes now reconnects the phone line and ends all ongoing calls. Continue?</source>
         <translation>Zastosowanie zmian teraz ponownie połączy linię telefoniczną i zakończy wszystkie trwające połączenia. Kontynuować?</translation>
     </message>
+    <message>
+        <source>Transfer dialog</source>
+        <translation>Przekaż dialog</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Wiadomość</translation>
+    </message>
+    <message>
+        <source>Scout
+info</source>
+        <translation>Info
+Scout</translation>
+    </message>
+    <message>
+        <source>Scout info</source>
+        <translation>Info Scout</translation>
+    </message>
+    <message>
+        <source>Scout is empty</source>
+        <translation>Scout jest pusty</translation>
+    </message>
+    <message>
+        <source>Scout is
+empty</source>
+        <translation>Scout
+jest pusty</translation>
+    </message>
+    <message>
+        <source>Create new
+contact</source>
+        <translation>Nowy
+kontakt</translation>
+    </message>
+    <message>
+        <source>Add to
+existing</source>
+        <translation>Dodaj do
+istniejącego</translation>
+    </message>
 </context>
 </TS>

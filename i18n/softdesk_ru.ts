@@ -849,5 +849,45 @@ contact</source>
         <source>Applying the changes now reconnects the phone line and ends all ongoing calls. Continue?</source>
         <translation>Применение изменений сейчас переподключит телефонную линию и завершит все текущие звонки. Продолжить?</translation>
     </message>
+    <message>
+        <source>Transfer dialog</source>
+        <translation>Передать диалог</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Сообщение</translation>
+    </message>
+    <message>
+        <source>Scout
+info</source>
+        <translation>Инфо
+Scout</translation>
+    </message>
+    <message>
+        <source>Scout info</source>
+        <translation>Инфо Scout</translation>
+    </message>
+    <message>
+        <source>Scout is empty</source>
+        <translation>Scout пуст</translation>
+    </message>
+    <message>
+        <source>Scout is
+empty</source>
+        <translation>Scout
+пуст</translation>
+    </message>
+    <message>
+        <source>Create new
+contact</source>
+        <translation>Новый
+контакт</translation>
+    </message>
+    <message>
+        <source>Add to
+existing</source>
+        <translation>Добавить к
+существующему</translation>
+    </message>
 </context>
 </TS>

@@ -849,5 +849,45 @@ contact</source>
         <source>Applying the changes now reconnects the phone line and ends all ongoing calls. Continue?</source>
         <translation>Застосування змін зараз перепідключить телефонну лінію і завершить усі поточні дзвінки. Продовжити?</translation>
     </message>
+    <message>
+        <source>Transfer dialog</source>
+        <translation>Передати діалог</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Повідомлення</translation>
+    </message>
+    <message>
+        <source>Scout
+info</source>
+        <translation>Інфо
+Scout</translation>
+    </message>
+    <message>
+        <source>Scout info</source>
+        <translation>Інфо Scout</translation>
+    </message>
+    <message>
+        <source>Scout is empty</source>
+        <translation>Scout порожній</translation>
+    </message>
+    <message>
+        <source>Scout is
+empty</source>
+        <translation>Scout
+порожній</translation>
+    </message>
+    <message>
+        <source>Create new
+contact</source>
+        <translation>Новий
+контакт</translation>
+    </message>
+    <message>
+        <source>Add to
+existing</source>
+        <translation>Додати до
+існуючого</translation>
+    </message>
 </context>
 </TS>

@@ -58,4 +58,8 @@ QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$
 # The Scout, call-history, VoIP and power-dialer settings pages, with the call engine.
 QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$build" SOFTDESK_SOURCE_DIR="$here" \
   "$here/testing/netns-run" "$build/tests/integration/settings_pages_view_test" screenshots
+# The contact book's tile buttons and action trays, with the call engine.
+cmake --build "$build" --target tile_buttons_test
+QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$build" SOFTDESK_SOURCE_DIR="$here" \
+  "$here/testing/netns-run" "$build/tests/integration/tile_buttons_test" screenshots
 ls -1 "$out"/*.png

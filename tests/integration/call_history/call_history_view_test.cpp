@@ -11,7 +11,7 @@
 #include "bloc/call_history/call_history_bloc.h"
 #include "bloc/call_history/call_history_view.h"
 #include "bloc/call_history/components/calls_list_widget.h"
-#include "bloc/call_history/components/tile_call_button.h"
+#include "bloc/contact_book/tile/tile_call_button.h"
 #include "repositories/call_history_repository.h"
 #include "ui/buttons/custom_button.h"
 #include "ui/elements/tr_label.h"

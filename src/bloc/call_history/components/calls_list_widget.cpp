@@ -2,7 +2,7 @@
 
 #include "app/translations/app_translations.h"
 #include "base/app_logs.h"
-#include "bloc/call_history/components/tile_call_button.h"
+#include "bloc/contact_book/tile/tile_call_button.h"
 #include "services/helpers/str_helper.h"
 #include "ui/elements/list_separator.h"
 #include "ui/painting/icons.h"
@@ -103,7 +103,7 @@ CallsListRow::CallsListRow(int index, const CallsListEntry& entry, VoIPBloc* voi
     column->addLayout(third);
     line->addLayout(column, 1);
 
-    _call = new TileCallButton(voip, entry.clientId, entry.number, false, this);
+    _call = new TileCallButton(voip, entry.clientId, entry.number, false, false, this);
     line->addWidget(_call, 0, Qt::AlignVCenter);
     outer->addLayout(line);
 

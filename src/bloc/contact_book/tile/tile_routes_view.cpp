@@ -1,0 +1,57 @@
+#include "bloc/contact_book/tile/tile_routes_view.h"
+
+#include "base/app_logs.h"
+#include "ui/navigation/navigator.h"
+#include "ui/widgets/standard_pages.h"
+
+namespace softdesk::tile_routes {
+
+namespace {
+
+TileRoutes& routes() {
+    static TileRoutes r;
+    return r;
+}
+
+void pushPlaceholder(QWidget* context, const QString& route) {
+    Navigator* navigator = context ? Navigator::of(context) : nullptr;
+    if (!navigator) return;
+    navigator->push(route, new ComingSoon());
+}
+
+}  // namespace
+
+void install(TileRoutes r) { routes() = std::move(r); }
+const TileRoutes& current() { return routes(); }
+
+void openClientEditor(QWidget* context, const ContactPageClientActionArgs& args) {
+    log.d("tile_routes:openClientEditor");
+    if (routes().openClientEditor) return routes().openClientEditor(context, args);
+    pushPlaceholder(context, QStringLiteral("ContactPageClientActionView"));
+}
+
+void openSmsChat(QWidget* context, const SMSMessengerDialogChatArgs& args) {
+    log.d("tile_routes:openSmsChat");
+    if (routes().openSmsChat) return routes().openSmsChat(context, args);
+    pushPlaceholder(context, QStringLiteral("SMSMessengerDialogChatView"));
+}
+
+void openScoutInfo(QWidget* context, const ScoutInfoArgs& args) {
+    log.d("tile_routes:openScoutInfo");
+    if (routes().openScoutInfo) return routes().openScoutInfo(context, args);
+    pushPlaceholder(context, QStringLiteral("ScoutInfoView"));
+}
+
+void openAccompanyingMessageDialog(QWidget* context, const TransferDialogArgs& args) {
+    log.d("tile_routes:openAccompanyingMessageDialog");
+    if (routes().openAccompanyingMessageDialog) return routes().openAccompanyingMessageDialog(context, args);
+    log.w("tile_routes:openAccompanyingMessageDialog", "no messenger installed: the dialog stays");
+}
+
+void openAddToExistingContactSheet(QWidget* context, const AddToExistingContactArgs& args) {
+    log.d("tile_routes:openAddToExistingContactSheet");
+    if (routes().openAddToExistingContactSheet) return routes().openAddToExistingContactSheet(context, args);
+    log.w("tile_routes:openAddToExistingContactSheet", "no contact book sheet installed");
+}
+
+}  // namespace softdesk::tile_routes

@@ -1,0 +1,98 @@
+#pragma once
+
+// Where the tile buttons and the contact action tray lead. The pages behind
+// them (client editor, SMS chat, caller information, the add-to-existing
+// sheet and the accompanying-message dialog) come with their own features;
+// each installs its opener here. Until then an opener shows a placeholder
+// page under the page's route name, or, for the two sheets, nothing.
+
+#include "models/contact_book/client.h"
+#include "models/contact_book/client_contact.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <variant>
+
+class QObject;
+class QWidget;
+
+namespace softdesk {
+
+// The client editor, adding a number to an existing client.
+struct AddContactPageClientActionArgs {
+    bool crmIntegrationExists = false;
+    bool isDisabledSave = false;
+    QObject* openerBloc = nullptr;
+    std::optional<long long> contactId;
+    ClientContact contact;
+};
+
+// The client editor over a linked client.
+struct EditContactPageClientActionArgs {
+    long long contactId = 0;
+    QString number;
+    bool crmIntegrationExists = false;
+    QObject* openerBloc = nullptr;
+    bool isDisabledSave = false;
+};
+
+// The client editor making a new client.
+struct CreateContactPageClientActionArgs {
+    bool crmIntegrationExists = false;
+    QObject* openerBloc = nullptr;
+    bool isDisabledSave = false;
+    Client client;
+};
+
+using ContactPageClientActionArgs =
+    std::variant<AddContactPageClientActionArgs, EditContactPageClientActionArgs,
+                 CreateContactPageClientActionArgs>;
+
+struct SMSMessengerDialogChatArgs {
+    QString phone;
+    QString clientId;
+};
+
+struct ScoutInfoArgs {
+    QString clientId;
+    QString number;
+};
+
+// A messenger or SMS dialog handed over to an employee.
+struct TransferDialogArgs {
+    QString dialogId;
+    QString tarnId;
+    QString fio;
+    QObject* hostBloc = nullptr;
+};
+
+// The add-to-existing-contact sheet for a number.
+struct AddToExistingContactArgs {
+    QString phone;
+    QObject* bloc = nullptr;
+};
+
+struct TileRoutes {
+    std::function<void(QWidget* context, const ContactPageClientActionArgs&)> openClientEditor;
+    std::function<void(QWidget* context, const SMSMessengerDialogChatArgs&)> openSmsChat;
+    std::function<void(QWidget* context, const ScoutInfoArgs&)> openScoutInfo;
+    std::function<void(QWidget* context, const TransferDialogArgs&)> openAccompanyingMessageDialog;
+    std::function<void(QWidget* context, const AddToExistingContactArgs&)> openAddToExistingContactSheet;
+};
+
+namespace tile_routes {
+
+// The openers in use; a field left empty falls back to its placeholder.
+void install(TileRoutes routes);
+const TileRoutes& current();
+
+void openClientEditor(QWidget* context, const ContactPageClientActionArgs& args);
+void openSmsChat(QWidget* context, const SMSMessengerDialogChatArgs& args);
+void openScoutInfo(QWidget* context, const ScoutInfoArgs& args);
+void openAccompanyingMessageDialog(QWidget* context, const TransferDialogArgs& args);
+void openAddToExistingContactSheet(QWidget* context, const AddToExistingContactArgs& args);
+
+}  // namespace tile_routes
+}  // namespace softdesk
