@@ -9,6 +9,8 @@
 #include "bloc/core/core_bloc.h"
 #include "bloc/core/view/core_call_bars_view.h"
 #include "bloc/core/view/core_page.h"
+#include "bloc/power_dialer/power_dialer_bloc.h"
+#include "bloc/power_dialer/power_dialer_view.h"
 #include "bloc/voip/voip_bloc.h"
 #include "repositories/telephony_data_store_repository.h"
 #include "services/helpers/str_helper.h"
@@ -60,6 +62,20 @@ bool settingUp(ExtendedCallStatuses s) {
 
 QString digitsOf(const QString& number) { return TransformerHelper::clearedPhoneNumber(number); }
 
+// The white back arrow of the top bar, 40 x 60.
+QToolButton* backArrow(const QString& name, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setAutoRaise(true);
+    b->setIcon(kitIcon("arrow_back", Qt::white, 24));
+    b->setIconSize({24, 24});
+    b->setFixedSize(40, 60);
+    b->setCursor(Qt::PointingHandCursor);
+    // A white arrow on the screen's colour: no button panel behind it.
+    b->setStyleSheet("QToolButton { border: none; background: transparent; }");
+    return b;
+}
+
 // A small round icon button of the action row.
 PhoneButton* actionIcon(const QString& icon, const QColor& colour, const QString& tooltip,
                         std::function<void()> onPressed) {
@@ -105,19 +121,40 @@ CallView::CallView(CorePageContext context, QWidget* opener, std::optional<QStri
     _topBar = new QWidget(this);
     auto* top = new QHBoxLayout(_topBar);
     top->setContentsMargins(0, 0, 0, 0);
-    _back = new QToolButton(_topBar);
-    _back->setObjectName("callViewBack");
-    _back->setAutoRaise(true);
-    _back->setIcon(kitIcon("arrow_back", Qt::white, 24));
-    _back->setIconSize({24, 24});
-    _back->setFixedSize(40, 60);
-    _back->setCursor(Qt::PointingHandCursor);
-    // A white arrow on the screen's colour: no button panel behind it.
-    _back->setStyleSheet("QToolButton { border: none; background: transparent; }");
+    _back = backArrow("callViewBack", _topBar);
     connect(_back, &QToolButton::clicked, this, [this] { _back_(); });
     top->addWidget(_back);
     top->addStretch();
     root->addWidget(_topBar);
+
+    // The power dialer's header takes the top bar's place during a call
+    // while the employee dials a campaign.
+    _powerDialerHeader = new QWidget(this);
+    _powerDialerHeader->setObjectName("callViewPowerDialerHeader");
+    _powerDialerHeader->setAttribute(Qt::WA_StyledBackground, true);
+    _powerDialerHeader->setStyleSheet("#callViewPowerDialerHeader { background: rgba(0, 0, 0, 64); }");
+    _powerDialerHeader->setFixedHeight(PowerDialerView::kHeight);
+    auto* header = new QHBoxLayout(_powerDialerHeader);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(0);
+    _powerDialerBack = backArrow("callViewPowerDialerBack", _powerDialerHeader);
+    connect(_powerDialerBack, &QToolButton::clicked, this, [this] { _backFromPowerDialer(); });
+    header->addWidget(_powerDialerBack);
+    auto* divider = new QWidget(_powerDialerHeader);
+    divider->setFixedWidth(kPowerDialerHeaderLead - 40);
+    auto* dividerLayout = new QHBoxLayout(divider);
+    dividerLayout->setContentsMargins(5, 14, 6, 14);
+    auto* line = new QWidget(divider);
+    line->setObjectName("callViewPowerDialerDivider");
+    line->setAttribute(Qt::WA_StyledBackground, true);
+    line->setFixedWidth(1);
+    line->setStyleSheet("#callViewPowerDialerDivider { background: rgba(255, 255, 255, 128); }");
+    dividerLayout->addWidget(line);
+    header->addWidget(divider);
+    _powerDialerBar = new PowerDialerView(_context, true, _powerDialerHeader);
+    header->addWidget(_powerDialerBar, 1);
+    _powerDialerHeader->hide();
+    root->addWidget(_powerDialerHeader);
 
     _strip = new CoreWaitingCallListCallBarView(_context, this);
     _strip->setShowCallBar(false);
@@ -264,6 +301,8 @@ CallView::CallView(CorePageContext context, QWidget* opener, std::optional<QStri
         _routeBeforePush = _context.core->state().callViewRoute->id;
     if (_context.voip) connect(_context.voip, &BlocBase::stateChanged, this, [this] { _onState(); });
     if (_context.core) connect(_context.core, &BlocBase::stateChanged, this, [this] { _onCoreState(); });
+    if (_context.powerDialer)
+        connect(_context.powerDialer, &BlocBase::stateChanged, this, [this] { _updatePowerDialerHeader(); });
     _onState();
     _onCoreState();
     // The opener's number serves the first frame only.
@@ -348,6 +387,7 @@ void CallView::_onState() {
     _crmSlot->setVisible(call && digitsOf(call->number).size() >= 6);
 
     _rebuildActions(state);
+    _updatePowerDialerHeader();
     update();
     QTimer::singleShot(0, this, [this] { _closeIfAsked(); });
 }
@@ -533,6 +573,24 @@ void CallView::_back_() {
     if (!navigator) return;
     // Back to the shell: every route above the first one goes.
     while (navigator->history().size() > 1)
+        navigator->pop();
+}
+
+void CallView::_updatePowerDialerHeader() {
+    const VoIPState empty;
+    const VoIPState& state = _context.voip ? _context.voip->state() : empty;
+    const CallPtr& call = state.activeCall;
+    const bool shown = _context.powerDialer && state.user && state.user->hasAccessToPowerDialer &&
+                       state.user->campaignsHasNumbersForPowerDialer && call && call->isNotSpyType();
+    _powerDialerHeader->setVisible(shown);
+    _topBar->setVisible(!shown);
+}
+
+void CallView::_backFromPowerDialer() {
+    log.d("CallView:_backFromPowerDialer");
+    if (_context.voip) _context.voip->add(CloseCallViewVoIPEvent{false});
+    // Only this screen goes; what lies under it stays.
+    if (Navigator* navigator = Navigator::of(this); navigator && navigator->currentPage() == this)
         navigator->pop();
 }
 

@@ -19,6 +19,7 @@ namespace softdesk {
 
 class CoreWaitingCallListCallBarView;
 class ElidedLabel;
+class PowerDialerView;
 
 // The round SMS button of the call screen's action row.
 class SmsNumber : public QAbstractButton {
@@ -65,6 +66,12 @@ public:
     CoreWaitingCallListCallBarView* callBarStrip() const { return _strip; }
     QScrollArea* body() const { return _scroll; }
     QToolButton* backButton() const { return _back; }
+    // The power-dialer header: its own back arrow and the in-call bar.
+    QWidget* powerDialerHeader() const { return _powerDialerHeader; }
+    QToolButton* powerDialerBackButton() const { return _powerDialerBack; }
+    PowerDialerView* powerDialerBar() const { return _powerDialerBar; }
+    // The arrow, the divider and their margins beside the bar.
+    static constexpr int kPowerDialerHeaderLead = 52;
     QWidget* actionRow() const { return _actions; }
     // The tooltips of the action row's buttons, left to right.
     QStringList actionTexts() const;
@@ -98,7 +105,9 @@ private:
     void _onScroll(int offset);
     void _closeIfAsked();
     void _rebuildActions(const VoIPState& state);
+    void _updatePowerDialerHeader();
     void _back_();
+    void _backFromPowerDialer();
     void _copyNumber();
     void _onCreateContact();
     void _sendSms();
@@ -120,6 +129,9 @@ private:
 
     QWidget* _topBar;
     QToolButton* _back;
+    QWidget* _powerDialerHeader;
+    QToolButton* _powerDialerBack;
+    PowerDialerView* _powerDialerBar;
     CoreWaitingCallListCallBarView* _strip;
     QScrollArea* _scroll;
     ElidedLabel* _name;

@@ -165,6 +165,39 @@ private slots:
     void reloadAfterEachEndedCall() { endedCallScenario(); }
     void errorPageAndReload() { errorScenario(); }
 
+    // With five live calls a row's call button only tells the user so: the
+    // engine is asked for nothing, no INVITE leaves and no call screen opens.
+    void callButtonAtTheCallLimit() {
+        Rig r;
+        FarEnd far("102");  // lets every call ring
+        QVERIFY(r.e.waitRegistered() && far.waitRegistered());
+        for (int i = 0; i < 5; ++i)
+            r.e.bloc->add(CallTheNumberVoipEvent{"102", {}, ExtendedCallTypes::outgoing});
+        QVERIFY(r.e.waitCalls(5));
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::CallInitiation), 5, 8000);
+        QVERIFY(r.service.failNext({{"path", kMyCallsPath.toStdString()}, {"result", myRows()}}));
+        test::LogCapture logs;
+        r.open();
+        QTRY_VERIFY(r.loaded() && r.row(0, 0));
+
+        click(r.row(0, 0)->callButton());
+        SnackBarHost* host = SnackBarHost::of(r.page());
+        QTRY_VERIFY(host->current());
+        QCOMPARE(host->current()->spec().message, QString("You have reached maximum active calls"));
+        QCOMPARE(r.navigator->currentRouteName(), QString("/core"));
+        // The engine handles its events in order: a dial asked by the
+        // button would have been placed before this hang-up.
+        r.e.bloc->add(EndCallControlVoIPEvent{r.e.call(0)->id, false});
+        QVERIFY(r.e.waitCalls(4));
+        QCOMPARE(logs.matching("VoIPBloc:_callTheNumberVoipEvent").size(), qsizetype(0));
+        QCOMPARE(far.count(CallStateKind::CallInitiation), 5);
+        while (r.e.s().calls->size() > 0) {
+            const int live = r.e.s().calls->size();
+            r.e.bloc->add(EndCallControlVoIPEvent{r.e.call(0)->id, false});
+            QVERIFY(r.e.waitCalls(live - 1));
+        }
+    }
+
     void screenshots() {
         if (::test::screenshotsDir().isEmpty()) QSKIP("SOFTDESK_SCREENSHOTS_DIR not set");
         rowsScenario(true);

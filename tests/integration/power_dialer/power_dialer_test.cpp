@@ -20,8 +20,10 @@
 #include "ui/painting/styles.h"
 
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 Q_DECLARE_METATYPE(nlohmann::ordered_json)
@@ -172,6 +174,9 @@ struct Shell {
     PowerDialerView* bar() const { return page->powerDialerSlot()->findChild<PowerDialerView*>(); }
 };
 
+// The call the call screen shows in a header case.
+enum class ScreenCall { dialler, manual, listenIn };
+
 // How a bar case brings the dialer to the state it shows.
 enum class BarStep { none, waiting, started, countdown75, countdownHour, paused, failed };
 
@@ -182,6 +187,10 @@ class PowerDialerTest : public QObject {
 
     sip::test::KamailioRig _kamailio;
     LocalServiceProcess _service;
+    // The listen-in channel is a SIP user of its own, so a far end can
+    // answer the supervisor's call.
+    QTemporaryDir _users;
+    QString _usersFile;
 
     void loadRows(const Json& rows) {
         const auto reply = _service.control("POST", "/control/power-dialer",
@@ -219,6 +228,97 @@ class PowerDialerTest : public QObject {
         }
         QTRY_VERIFY(r.loaded() && (r.loaded()->isTimer || r.loaded()->isPaused || step == BarStep::started));
     }
+
+    // One case of `callScreenHeader`; with `shots` the header's states are
+    // written as screenshots.
+    void headerScenario(ScreenCall call, bool access, bool numbers, const QStringList& buttons,
+                        bool shots = false) {
+        const bool header = !buttons.isEmpty();
+        test::LogCapture logs;
+        loadRows(Json::array({row(991, "102", "Olena Kovalenko"), row(992, "102"), row(993, "102")}));
+        Rig r(Settings{}, std::chrono::milliseconds(60000), access, numbers);
+        // Another page under the shell: the shell's own bar opens nothing,
+        // and the two back arrows leave different histories.
+        Shell shell(r, false);
+        FarEnd far("102");
+        answerCalls(far);
+        FarEnd channel("spychannel");
+        QVERIFY(r.e.waitRegistered() && far.waitRegistered() && channel.waitRegistered());
+        QTRY_VERIFY(r.loaded() && r.loaded()->hasAccessToPowerDialer == access &&
+                    r.loaded()->campaignsHasNumbersForPowerDialer == numbers);
+        switch (call) {
+        case ScreenCall::dialler: r.bloc.add(PowerDialerStartEvent{r.e.bloc.get()}); break;
+        case ScreenCall::manual:
+            r.e.bloc->add(CallTheNumberVoipEvent{"102", {}, ExtendedCallTypes::outgoing});
+            break;
+        case ScreenCall::listenIn:
+            r.e.bloc->add(SpyCallTheNumberVoipEvent{"79001234567", "spy42", ExtendedCallTypes::deepLinkSpy,
+                                                    "visitor-1"});
+            break;
+        }
+        QVERIFY(r.e.waitCalls(1));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            far.count(CallStateKind::CallInitiation) + channel.count(CallStateKind::CallInitiation), 1, 8000);
+        if (call == ScreenCall::dialler) QTRY_VERIFY(r.loaded() && r.loaded()->isStarted);
+        CallView::route(shell.page);
+        auto* view = qobject_cast<CallView*>(shell.navigator->currentPage());
+        QVERIFY(view);
+        QCoreApplication::processEvents();
+        QCOMPARE(view->powerDialerHeader()->isVisible(), header);
+        QCOMPARE(view->backButton()->isVisible(), !header);
+
+        if (header) {
+            _PowerDialerView* inner = view->powerDialerBar()->inner();
+            QCOMPARE(inner->titleText(), QString("Power Dialer"));
+            QCOMPARE(inner->buttonTexts(), buttons);
+            QLabel* title = inner->findChild<QLabel*>("PowerDialerTitle");
+            QCOMPARE(title->palette().color(QPalette::WindowText), QColor(Qt::white));
+            for (const QSize size : {QSize(320, 568), QSize(600, 800)}) {
+                shell.window->resize(size);
+                QCoreApplication::processEvents();
+                QCOMPARE(view->powerDialerHeader()->height(), PowerDialerView::kHeight);
+                QCOMPARE(view->powerDialerBar()->width(), size.width() - CallView::kPowerDialerHeaderLead);
+                QCOMPARE(view->powerDialerBar()->height(), PowerDialerView::kHeight);
+                QVERIFY(title->width() >= title->sizeHint().width());
+                for (QWidget* b : {static_cast<QWidget*>(inner->playButton()),
+                                   static_cast<QWidget*>(inner->pauseButton())})
+                    if (b->isVisible()) QVERIFY(inner->rect().contains(b->geometry()));
+            }
+            if (shots) ::test::shootWindow(shell.window.get(), "call_view_power_dialer_started");
+        }
+
+        if (call == ScreenCall::dialler) {
+            // Pause, then Start from the call screen: the next row is
+            // dialled beside the call, and no second call screen opens.
+            r.click(view->powerDialerBar()->inner()->pauseButton());
+            QTRY_VERIFY(r.loaded() && r.loaded()->isPaused);
+            QTRY_COMPARE(view->powerDialerBar()->inner()->titleText(), QString("Power Dialer - paused"));
+            if (shots) ::test::shootWindow(shell.window.get(), "call_view_power_dialer_paused");
+            r.click(view->powerDialerBar()->inner()->playButton());
+            QVERIFY(r.e.waitCalls(2));
+            QTRY_VERIFY(r.loaded() && r.loaded()->isStarted && !r.loaded()->isPaused);
+            QCOMPARE(rowRequests().size(), std::size_t(2));
+            QCoreApplication::processEvents();
+            QCOMPARE(view->powerDialerBar()->inner()->callViewsOpened(), 0);
+            QCOMPARE(shell.navigator->currentPage(), view);
+            QCOMPARE(shell.navigator->history().size(), qsizetype(3));
+        }
+
+        // Back: the close event in either case; the header's arrow removes
+        // only the call screen, the plain one every page above the first.
+        const qsizetype closes = logs.matching("VoIPBloc:_closeCallViewVoIPEvent:false").size();
+        QTest::mouseClick(header ? view->powerDialerBackButton() : view->backButton(), Qt::LeftButton);
+        QTRY_COMPARE(logs.matching("VoIPBloc:_closeCallViewVoIPEvent:false").size(), closes + 1);
+        QCOMPARE(shell.navigator->currentRouteName(), QString(header ? "/core" : "/"));
+        QCOMPARE(shell.navigator->history().size(), qsizetype(header ? 2 : 1));
+
+        while (r.e.s().calls->size() > 0) {
+            const int live = r.e.s().calls->size();
+            r.e.bloc->add(EndCallControlVoIPEvent{r.e.call(0)->id, false});
+            QVERIFY(r.e.waitCalls(live - 1));
+        }
+    }
+
     static QByteArray header(const Json& request, const char* name) {
         for (const auto& pair : request.at("headers"))
             if (QByteArray::fromStdString(pair.at(0).get<std::string>()).toLower() == name)
@@ -229,7 +329,13 @@ class PowerDialerTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY2(QFile::exists(sip::test::certDir() + "/ca.crt"), "test certificates missing");
-        QVERIFY2(_kamailio.start(), "Kamailio did not start");
+        QVERIFY(_users.isValid());
+        _usersFile = _users.filePath("listen_in_users.tsv");
+        QFile users(_usersFile);
+        QVERIFY(users.open(QIODevice::WriteOnly));
+        users.write("spychannel\tDemo-spychannel-pass\t127.0.0.1\n");
+        users.close();
+        QVERIFY2(_kamailio.start(_usersFile), "Kamailio did not start");
         // The build's addresses name the demo ports (this test has its own
         // network namespace).
         QVERIFY2(_service.start({18080, 18081, 18053}), qPrintable(_service.errorString()));
@@ -239,7 +345,7 @@ private slots:
         if (_kamailio.running()) return;
         qWarning("Kamailio had stopped; its log ends:\n%s", qPrintable(_kamailio.logTail()));
         _kamailio.stop();
-        QVERIFY2(_kamailio.start(), "Kamailio did not start again");
+        QVERIFY2(_kamailio.start(_usersFile), "Kamailio did not start again");
     }
 
     // Start dials the first row with the project's headers; the far end's
@@ -607,6 +713,83 @@ private slots:
             driveBar(r, step);
             ::test::shootWindow(shell.window.get(), name);
         }
+        // The header of the call screen during the dialer's call, paused.
+        QVERIFY(_service.reset());
+        headerScenario(ScreenCall::dialler, true, true, {"Pause power dialer"}, true);
+    }
+
+    // The call screen's header during a call of an employee who dials a
+    // campaign: its own back arrow and the in-call bar beside it, white on
+    // a dark strip; never for a listen-in call or without access or
+    // numbers. Its arrow closes only the call screen; the plain arrow goes
+    // back to the first page. The bar's controls work from the call screen,
+    // which never opens a second one.
+    void callScreenHeader_data() {
+        QTest::addColumn<int>("call");
+        QTest::addColumn<bool>("access");
+        QTest::addColumn<bool>("numbers");
+        QTest::addColumn<QStringList>("buttons");
+        const QStringList none;
+        // clang-format off
+        QTest::newRow("dialler's call") << int(ScreenCall::dialler)  << true  << true  << QStringList{"Pause power dialer"};
+        QTest::newRow("manual call")    << int(ScreenCall::manual)   << true  << true  << QStringList{"Start power dialer"};
+        QTest::newRow("no access")      << int(ScreenCall::manual)   << false << true  << none;
+        QTest::newRow("no numbers")     << int(ScreenCall::manual)   << true  << false << none;
+        QTest::newRow("listen-in call") << int(ScreenCall::listenIn) << true  << true  << none;
+        // clang-format on
+    }
+    void callScreenHeader() {
+        QFETCH(int, call);
+        QFETCH(bool, access);
+        QFETCH(bool, numbers);
+        QFETCH(QStringList, buttons);
+        headerScenario(ScreenCall(call), access, numbers, buttons);
+    }
+
+    // At the call limit the dialer fetches its row but places no call: no
+    // INVITE leaves; its state shows the row as started all the same.
+    void noCallAtTheCallLimit() {
+        test::LogCapture logs;
+        loadRows(Json::array({row(1001, "102", "Olena Kovalenko"), row(1002, "102")}));
+        Rig r(Settings{}, std::chrono::milliseconds(60000));
+        FarEnd far("102");  // lets every call ring
+        QVERIFY(r.e.waitRegistered() && far.waitRegistered());
+        for (int i = 0; i < 5; ++i)
+            r.e.bloc->add(CallTheNumberVoipEvent{"102", {}, ExtendedCallTypes::outgoing});
+        QVERIFY(r.e.waitCalls(5));
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::CallInitiation), 5, 8000);
+        QVERIFY(r.e.s().disableOutgoingCall());
+        const QString dialTag = "VoIPBloc:_callTheNumberVoipEvent";
+        QCOMPARE(logs.matching(dialTag).size(), qsizetype(5));
+
+        r.bloc.add(PowerDialerStartEvent{r.e.bloc.get()});
+        QTRY_VERIFY(r.loaded() && r.loaded()->isStarted);
+        QCOMPARE(rowRequests().size(), std::size_t(1));
+        // The state the start published (a ringing manual call may pause
+        // the dialer right after).
+        std::optional<PowerDialerLoadedState> started;
+        for (const Seen& s : r.seen)
+            if (auto* l = std::get_if<PowerDialerLoadedState>(&s.state); l && l->isStarted && !started)
+                started = *l;
+        QVERIFY(started);
+        QVERIFY(!started->isPaused && !started->isTimer);
+        QCOMPARE(started->timeToCall, 0);
+        QVERIFY(started->powerDialerData);
+        QCOMPARE(started->powerDialerData->id.value_or(0), 1001LL);
+        QCOMPARE(started->powerDialerData->phoneNumber, QString("102"));
+
+        // The engine handles its events in order: a dial queued by the
+        // dialer would have been placed before this hang-up.
+        r.e.bloc->add(EndCallControlVoIPEvent{r.e.call(0)->id, false});
+        QVERIFY(r.e.waitCalls(4));
+        QCOMPARE(logs.matching(dialTag).size(), qsizetype(5));
+        QCOMPARE(far.count(CallStateKind::CallInitiation), 5);
+        while (r.e.s().calls->size() > 0) {
+            const int live = r.e.s().calls->size();
+            r.e.bloc->add(EndCallControlVoIPEvent{r.e.call(0)->id, false});
+            QVERIFY(r.e.waitCalls(live - 1));
+        }
+        QCOMPARE(far.count(CallStateKind::CallInitiation), 5);
     }
 
     // The three server events act for our SIP login only.
