@@ -168,6 +168,26 @@ QCoro::Task<> PowerDialerBloc::_onPowerDialerStartEvent(PowerDialerStartEvent e,
             add(PowerPowerDialerHasNewNumbersEvent{false});
             co_return;
         }
+        // At the call limit no row is taken: the service would move past a
+        // row nobody dialled, and the dialer would stand started with no
+        // call whose end could move it on. It stands paused, so Start
+        // tries again once a call has ended.
+        if (voip && !voip->isClosed() && voip->state().disableOutgoingCall()) {
+            log.w("PowerDialerBloc:_onPowerDialerStartEvent", "the call limit is reached: no row is taken");
+            _cancelCountdown();
+            if (const PowerDialerLoadedState* s = loaded()) {
+                emitter(s->copyWith({.isPaused = true, .isTimer = false, .isStarted = false}));
+            } else {
+                const std::optional<User> user = _userRepository->getUser();
+                if (!user) throw std::runtime_error("no user is stored");
+                PowerDialerLoadedState paused;
+                paused.isPaused = true;
+                paused.campaignsHasNumbersForPowerDialer = user->campaignsHasNumbersForPowerDialer;
+                paused.hasAccessToPowerDialer = user->hasAccessToPowerDialer;
+                emitter(paused);
+            }
+            co_return;
+        }
         emitter(PowerDialerLoadingState{});
         _cancelCountdown();
         PowerDialer row;

@@ -746,8 +746,8 @@ private slots:
         headerScenario(ScreenCall(call), access, numbers, buttons);
     }
 
-    // At the call limit the dialer fetches its row but places no call: no
-    // INVITE leaves; its state shows the row as started all the same.
+    // At the call limit the dialer takes no row and places no call: no
+    // INVITE leaves, and it stands paused until Start below the limit.
     void noCallAtTheCallLimit() {
         test::LogCapture logs;
         loadRows(Json::array({row(1001, "102", "Olena Kovalenko"), row(1002, "102")}));
@@ -762,21 +762,14 @@ private slots:
         const QString dialTag = "VoIPBloc:_callTheNumberVoipEvent";
         QCOMPARE(logs.matching(dialTag).size(), qsizetype(5));
 
+        // Start at the limit takes no row (the service would skip it) and
+        // stands paused, with Start to try again.
         r.bloc.add(PowerDialerStartEvent{r.e.bloc.get()});
-        QTRY_VERIFY(r.loaded() && r.loaded()->isStarted);
-        QCOMPARE(rowRequests().size(), std::size_t(1));
-        // The state the start published (a ringing manual call may pause
-        // the dialer right after).
-        std::optional<PowerDialerLoadedState> started;
-        for (const Seen& s : r.seen)
-            if (auto* l = std::get_if<PowerDialerLoadedState>(&s.state); l && l->isStarted && !started)
-                started = *l;
-        QVERIFY(started);
-        QVERIFY(!started->isPaused && !started->isTimer);
-        QCOMPARE(started->timeToCall, 0);
-        QVERIFY(started->powerDialerData);
-        QCOMPARE(started->powerDialerData->id.value_or(0), 1001LL);
-        QCOMPARE(started->powerDialerData->phoneNumber, QString("102"));
+        QTRY_VERIFY(r.loaded() && r.loaded()->isPaused);
+        QVERIFY(!r.loaded()->isStarted && !r.loaded()->isTimer);
+        QVERIFY(!r.loaded()->powerDialerData);
+        QCOMPARE(rowRequests().size(), std::size_t(0));
+        QTRY_COMPARE(r.buttons(), QStringList{"Start power dialer"});
 
         // The engine handles its events in order: a dial queued by the
         // dialer would have been placed before this hang-up.
@@ -784,12 +777,19 @@ private slots:
         QVERIFY(r.e.waitCalls(4));
         QCOMPARE(logs.matching(dialTag).size(), qsizetype(5));
         QCOMPARE(far.count(CallStateKind::CallInitiation), 5);
+
+        // Below the limit, Start takes the first row and dials it.
+        r.bloc.add(PowerDialerStartEvent{r.e.bloc.get()});
+        QTRY_VERIFY(r.loaded() && r.loaded()->isStarted && r.loaded()->powerDialerData);
+        QCOMPARE(r.loaded()->powerDialerData->id.value_or(0), 1001LL);
+        QCOMPARE(rowRequests().size(), std::size_t(1));
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::CallInitiation), 6, 8000);
         while (r.e.s().calls->size() > 0) {
             const int live = r.e.s().calls->size();
             r.e.bloc->add(EndCallControlVoIPEvent{r.e.call(0)->id, false});
             QVERIFY(r.e.waitCalls(live - 1));
         }
-        QCOMPARE(far.count(CallStateKind::CallInitiation), 5);
+        QCOMPARE(far.count(CallStateKind::CallInitiation), 6);
     }
 
     // The three server events act for our SIP login only.
