@@ -2,8 +2,8 @@
 // which requests a load sends (as the service records them), the cache's
 // 5-second rule on a clock the test moves, superseded loads, paging, and
 // what a removal and a background refresh may change.
-#include "base/app_version.h"
 #include "bloc/contact_book/contact_book_bloc.h"
+#include "base/app_version.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
 #include "repositories/contact_book_repository.h"
 #include "repositories/user_repository.h"
@@ -330,6 +330,24 @@ private slots:
         bloc->add(ContactBookDeferredUpdateEvent{fresh});
         QCOMPARE(loaded(*bloc)->contactBook, replaced ? fresh : before.contactBook);
         QCOMPARE(loaded(*bloc)->search, search);
+    }
+
+    // A failed staff list fails the whole load with the error's text; Reload
+    // shows the loading state again and then the book.
+    void aFailedLoadShowsTheErrorUntilReload() {
+        Rig rig;
+        QVERIFY(rig.service.failNext({{"method", "getProjectStaffList"},
+                                      {"rpcError", {{"code", -32603}, {"message", "Staff list down"}}}}));
+        auto bloc = rig.bloc();
+        StateLog states(*bloc);
+        bloc->add(ContactBookLoadEvent{});
+        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<ContactBookErrorState>(bloc->state()), 15000);
+        QVERIFY2(std::get<ContactBookErrorState>(bloc->state()).message.contains("Staff list down"),
+                 qPrintable(std::get<ContactBookErrorState>(bloc->state()).message));
+
+        bloc->add(ContactBookLoadEvent{});
+        QVERIFY(waitLoaded(*bloc, [](const auto&) { return true; }));
+        QCOMPARE(states.kinds, (QStringList{"error", "loading", "loaded"}));
     }
 
     // A removed client is gone from the reloaded book and from the cache
