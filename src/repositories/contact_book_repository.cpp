@@ -93,7 +93,16 @@ QCoro::Task<bool> ContactBookRepository::removeClientContact(long long id) {
         co_return true;
     });
     const bool removed = co_await std::move(task);
+    // The cached book still lists the removed client: the next read fetches.
+    QCoro::Task<> drop = dropCachedBook();
+    co_await std::move(drop);
     co_return removed;
+}
+
+QCoro::Task<> ContactBookRepository::dropCachedBook() {
+    log.d("ContactBookRepository:dropCachedBook");
+    QCoro::Task<> drop = _cache.dispose();
+    co_await std::move(drop);
 }
 
 QCoro::Task<> ContactBookRepository::dispose() {

@@ -41,8 +41,11 @@ public:
     QCoro::Task<ContactBookPtr> getCachedContactBookData(
         QString search = {}, int page = 1, std::optional<ClientsData> currentClientsData = std::nullopt,
         OnDeferredDone onDeferredDone = {});
-    // Deletes the mini-CRM client; true when done.
+    // Deletes the mini-CRM client and drops the cached book; true when done.
     QCoro::Task<bool> removeClientContact(long long id);
+    // Forgets the cached book (and cancels its running refresh), so that the
+    // next read fetches: for changes of the clients made elsewhere (a save).
+    QCoro::Task<> dropCachedBook();
     QCoro::Task<> dispose();
 
 private:

@@ -501,6 +501,25 @@ Json callerData(LocalService& service, const RpcCall& call) {
 
 }  // namespace
 
+qint64 addGeneratedClients(LocalService& service, qint64 projectId, qint64 count,
+                           const QString& nameTemplate) {
+    Json& clients = clientsOf(service, projectId);
+    for (qint64 i = 0; i < count; ++i) {
+        const qint64 id = nextCrmId(service);
+        clients.push_back(
+            Json{{"id", id},
+                 {"fullName", QString(nameTemplate).arg(id).toStdString()},
+                 {"directions",
+                  Json::array({Json{
+                      {"id", 100000 + id},
+                      {"type", "phone"},
+                      {"name", "work"},
+                      {"value", QStringLiteral("+3809%1").arg(id, 8, 10, QLatin1Char('0')).toStdString()}}})},
+                 {"organizations", Json::array()}});
+    }
+    return qint64(clients.size());
+}
+
 std::optional<Json> demoEvent(const std::string& name, qint64 projectId) {
     const Json& events = member(projectData(projectId), "events");
     if (!events.is_object() || !events.contains(name)) return std::nullopt;

@@ -135,6 +135,19 @@ HttpAnswer LocalService::answerControl(const HttpRequest& request) {
         if (answer.empty()) return badControl("give \"rows\" (with \"staffId\") and/or \"event\"");
         return HttpAnswer::json(200, answer);
     }
+    if (path == QLatin1String("/control/minicrm-clients") && post) {
+        // More clients for paging: "projectId" and "count" generated ones.
+        const qint64 projectId = body.value("projectId", qint64(0));
+        if (!_data.project(projectId)) return badControl("\"projectId\" must be a known project id");
+        if (!body.contains("count") || !body.at("count").is_number_integer() ||
+            body.at("count").get<qint64>() < 0)
+            return badControl("\"count\" must be a whole number, 0 or more");
+        const QString name = QString::fromStdString(body.value("fullName", std::string("Added client %1")));
+        if (!name.contains(QLatin1String("%1"))) return badControl("\"fullName\" must hold %1 (the id)");
+        return HttpAnswer::json(
+            200,
+            Json{{"clients", addGeneratedClients(*this, projectId, body.at("count").get<qint64>(), name)}});
+    }
     if (path == QLatin1String("/control/reset") && post) {
         _log.clear();
         _failures.clear();

@@ -101,6 +101,10 @@ MessengerFigures& messengerFiguresOf(LocalService& service, const std::string& m
 // A demo server event of a project from the contacts data ("live", "crmData",
 // "contactsSyncedMiniCrm"), if it has one.
 std::optional<Json> demoEvent(const std::string& name, qint64 projectId);
+// Appends `count` generated clients to the project's mini CRM, named by
+// `nameTemplate` with the id for "%1"; its client count after.
+qint64 addGeneratedClients(LocalService& service, qint64 projectId, qint64 count,
+                           const QString& nameTemplate);
 // The campaign rows of a staff: those a test loaded, else the demo ones;
 // none when the staff has neither.
 const Json* campaignRowsOf(LocalService& service, const DemoProject& project, qint64 staffId);

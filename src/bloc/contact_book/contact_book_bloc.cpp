@@ -1,0 +1,190 @@
+#include "bloc/contact_book/contact_book_bloc.h"
+
+#include "repositories/contact_book_repository.h"
+#include "repositories/user_repository.h"
+
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace softdesk {
+
+ContactBookBloc::ContactBookBloc(UserRepository* userRepository, ContactBookRepository* contactBookRepository)
+    : AbstractInternetBloc<ContactBookState>(QStringLiteral("ContactBookBloc"), ContactBookLoadingState{}),
+      _userRepository(userRepository),
+      _contactBookRepository(contactBookRepository) {
+    // Loads supersede each other by `_latestLoad` rather than by the
+    // restartable transformer, so that a repeated request for a page being
+    // fetched can be refused without cancelling the one running.
+    on<ContactBookLoadEvent>(&ContactBookBloc::_onContactBookLoadEvent);
+    on<ContactBookOnlineFilterEvent>(&ContactBookBloc::_onContactBookOnlineFilterEvent);
+    on<ContactBookDeferredUpdateEvent>(&ContactBookBloc::_onContactBookDeferredUpdateEvent);
+    on<ContactBookAddDepartmentFilterEvent>(&ContactBookBloc::_onContactBookAddDepartmentFilterEvent);
+    on<ContactBookRemoveDepartmentFilterEvent>(&ContactBookBloc::_onContactBookRemoveDepartmentFilterEvent);
+    on<ContactBookSearchEvent>(&ContactBookBloc::_onContactBookSearchEvent);
+    on<ContactBookClientsSearchEvent>(&ContactBookBloc::_onContactBookClientsSearchEvent);
+    on<ContactBookMiniCrmRemoveContactEvent>(&ContactBookBloc::_onContactBookMiniCrmRemoveContactEvent);
+}
+
+void ContactBookBloc::onInternetOnline() {
+    AbstractInternetBloc<ContactBookState>::onInternetOnline();
+    add(ContactBookLoadEvent{});
+}
+
+ContactBookLoadedState ContactBookBloc::_loadedState(const User& user, ContactBookPtr book) const {
+    ContactBookLoadedState out{user.extensionNumber,     user.host, std::move(book), true, {}, _search,
+                               user.crmIntegrationExists};
+    if (const auto* shown = std::get_if<ContactBookLoadedState>(&state())) {
+        out.onlyOnline = shown->onlyOnline;
+        out.onlyDepartments = shown->onlyDepartments;
+    }
+    return out;
+}
+
+QCoro::Task<> ContactBookBloc::_onContactBookLoadEvent(ContactBookLoadEvent e,
+                                                       Emitter<ContactBookState> emitter) {
+    const QString tag = QStringLiteral("ContactBookBloc:_onContactBookLoadEvent");
+    log.d(tag);
+    const bool paging = e.currentClientsData.has_value();
+    if (paging) {
+        if (!e.currentClientsData->hasNextPage()) {
+            log.d(tag + ": the clients have no further page");
+            co_return;
+        }
+        if (_pageInFlight && _pageInFlight->search == _search && _pageInFlight->page == e.page &&
+            _pageInFlight->load == _latestLoad) {
+            log.d(tag + ": page " + QString::number(e.page) + " is being fetched already");
+            co_return;
+        }
+    }
+    const quint64 load = ++_latestLoad;
+    if (paging) _pageInFlight = PageInFlight{_search, e.page, load};
+    const bool keepShown = stateIsExactly<ContactBookLoadedState>(state()) && !e.showLoading;
+    if (!keepShown && !stateIsExactly<ContactBookLoadingState>(state())) emitter(ContactBookLoadingState{});
+
+    QPointer<ContactBookBloc> self(this);
+    std::optional<User> user;
+    ContactBookPtr book;
+    std::optional<ErrorInfo> failure;
+    try {
+        user = _userRepository->getUser();
+        if (!user) throw std::runtime_error("nobody is signed in");
+        if (!paging && _search.isEmpty()) {
+            QCoro::Task<ContactBookPtr> cached = _contactBookRepository->getCachedContactBookData(
+                {}, e.page, std::nullopt, [self](const ContactBookPtr& fresh) {
+                    if (self && !self->isClosed()) self->add(ContactBookDeferredUpdateEvent{fresh});
+                });
+            book = co_await std::move(cached);
+        } else {
+            QCoro::Task<ContactBookPtr> direct = _contactBookRepository->getContactBookData(
+                _search, e.page, std::move(e.currentClientsData), std::move(e.departmentsFromStore),
+                std::move(e.employeesFromStore));
+            book = co_await std::move(direct);
+        }
+    } catch (...) {
+        failure = ErrorInfo::fromCurrentException();
+    }
+    if (!self || emitter.isDone()) co_return;
+    if (_pageInFlight && _pageInFlight->load == load) _pageInFlight.reset();
+    if (load != _latestLoad) {
+        log.d(tag + ": a newer load replaced this one");
+        co_return;
+    }
+    if (failure) {
+        log.e(tag, *failure);
+        emitter(ContactBookErrorState{failure->text});
+        co_return;
+    }
+    emitter(_loadedState(*user, std::move(book)));
+}
+
+QCoro::Task<> ContactBookBloc::_onContactBookOnlineFilterEvent(ContactBookOnlineFilterEvent e,
+                                                               Emitter<ContactBookState> emitter) {
+    log.d("ContactBookBloc:_onContactBookOnlineFilterEvent");
+    const auto* loaded = std::get_if<ContactBookLoadedState>(&state());
+    if (!loaded) co_return;
+    emitter(loaded->copyWith(std::nullopt, std::nullopt, e.onlyOnline));
+    add(ContactBookLoadEvent{});
+}
+
+QCoro::Task<> ContactBookBloc::_onContactBookDeferredUpdateEvent(ContactBookDeferredUpdateEvent e,
+                                                                 Emitter<ContactBookState> emitter) {
+    log.d("ContactBookBloc:_onContactBookDeferredUpdateEvent");
+    const auto* loaded = std::get_if<ContactBookLoadedState>(&state());
+    if (!loaded || !e.contactBook) co_return;
+    // A refresh carries the unsearched first page: it must not replace the
+    // result of a search or the further pages the user scrolled to.
+    const bool firstPageShown = loaded->contactBook && loaded->contactBook->clientsData.currentPage <= 1;
+    if (!loaded->search.isEmpty() || !_search.isEmpty() || !firstPageShown) {
+        log.d("ContactBookBloc:_onContactBookDeferredUpdateEvent: a searched or paged list is shown");
+        co_return;
+    }
+    emitter(loaded->copyWith(std::move(e.contactBook)));
+}
+
+QCoro::Task<> ContactBookBloc::_onContactBookAddDepartmentFilterEvent(ContactBookAddDepartmentFilterEvent e,
+                                                                      Emitter<ContactBookState> emitter) {
+    log.d("ContactBookBloc:_onContactBookAddDepartmentFilterEvent");
+    const auto* loaded = std::get_if<ContactBookLoadedState>(&state());
+    if (!loaded) co_return;
+    QSet<QString> departments = loaded->onlyDepartments;
+    departments.insert(e.departmentId);
+    emitter(loaded->copyWith(std::nullopt, std::move(departments)));
+    add(ContactBookLoadEvent{});
+}
+
+QCoro::Task<> ContactBookBloc::_onContactBookRemoveDepartmentFilterEvent(
+    ContactBookRemoveDepartmentFilterEvent e, Emitter<ContactBookState> emitter) {
+    log.d("ContactBookBloc:_onContactBookRemoveDepartmentFilterEvent");
+    const auto* loaded = std::get_if<ContactBookLoadedState>(&state());
+    if (!loaded) co_return;
+    QSet<QString> departments = loaded->onlyDepartments;
+    departments.remove(e.departmentId);
+    emitter(loaded->copyWith(std::nullopt, std::move(departments)));
+    add(ContactBookLoadEvent{});
+}
+
+QCoro::Task<> ContactBookBloc::_onContactBookSearchEvent(ContactBookSearchEvent, Emitter<ContactBookState>) {
+    log.d("ContactBookBloc:_onContactBookSearchEvent");
+    co_return;
+}
+
+QCoro::Task<> ContactBookBloc::_onContactBookClientsSearchEvent(ContactBookClientsSearchEvent e,
+                                                                Emitter<ContactBookState> emitter) {
+    log.d("ContactBookBloc:_onContactBookClientsSearchEvent");
+    _search = e.search;
+    if (const auto* loaded = std::get_if<ContactBookLoadedState>(&state()))
+        emitter(loaded->copyWith(std::nullopt, std::nullopt, std::nullopt, e.search));
+    // Through a load, also before the book is shown: the newest text wins and
+    // the loaded state carries it.
+    add(ContactBookLoadEvent{});
+    co_return;
+}
+
+QCoro::Task<> ContactBookBloc::_onContactBookMiniCrmRemoveContactEvent(ContactBookMiniCrmRemoveContactEvent e,
+                                                                       Emitter<ContactBookState> emitter) {
+    const QString tag = QStringLiteral("ContactBookBloc:_onContactBookMiniCrmRemoveContactEvent");
+    log.d(tag);
+    // A load running now may answer with the client still in it.
+    ++_latestLoad;
+    _pageInFlight.reset();
+    emitter(ContactBookLoadingState{});
+    try {
+        QCoro::Task<bool> removal = _contactBookRepository->removeClientContact(e.id);
+        co_await std::move(removal);
+    } catch (...) {
+        const ErrorInfo failure = ErrorInfo::fromCurrentException();
+        if (emitter.isDone()) co_return;
+        log.e(tag, failure);
+        ++_latestLoad;
+        emitter(ContactBookErrorState{failure.text});
+        co_return;
+    }
+    if (emitter.isDone()) co_return;
+    // The filters and the search start again from their defaults. The
+    // repository dropped its cached book, so this load fetches a fresh one.
+    _search.clear();
+    add(ContactBookLoadEvent{true});
+}
+
+}  // namespace softdesk
