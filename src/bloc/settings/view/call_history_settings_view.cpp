@@ -56,7 +56,6 @@ CallHistorySettingsView::CallHistorySettingsView(Controls c,
       _bloc(std::move(controller)),
       _periodInDays(c.periodInDays),
       _callsLimit(c.callsLimit) {
-
     CallHistorySettingsBloc* bloc = _bloc.get();
     connect(_periodInDays, &SettingsChoiceBox::chosen, this,
             [bloc](const QString& v) { bloc->add(CallHistorySettingsUpdatePeriodInDaysEvent{v}); });

@@ -70,7 +70,6 @@ PowerDialerSettingsView::PowerDialerSettingsView(Controls c,
       _timeoutBetweenCalls(c.timeoutBetweenCalls),
       _dialingDuration(c.dialingDuration),
       _isPriority(c.isPriority) {
-
     PowerDialerSettingsBloc* bloc = _bloc.get();
     connect(_timeoutBetweenCalls, &SettingsChoiceBox::chosen, this,
             [bloc](const QString& v) { bloc->add(PowerDialerSettingsUpdateTimeoutBetweenCallsEvent{v}); });

@@ -79,7 +79,6 @@ ScoutSettingsView::ScoutSettingsView(Controls c, std::unique_ptr<ScoutSettingsBl
       _generalInfo(c.generalInfo),
       _allSessions(c.allSessions),
       _topPages(c.topPages) {
-
     ScoutSettingsBloc* bloc = _bloc.get();
     connect(_periodInDays, &SettingsChoiceBox::chosen, this,
             [bloc](const QString& v) { bloc->add(ScoutSettingsUpdatePeriodInDaysEvent{v}); });
