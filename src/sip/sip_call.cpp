@@ -660,7 +660,7 @@ bool Call::unhold() {
 QCoro::Task<> Call::sendReinvite(bool holdChange) {
     Q_UNUSED(holdChange)
     QPointer<Call> self(this);
-    if (_reinviteInProgress || !_final2xx.isEmpty()) {
+    if (_reinviteInProgress || !_final2xx.isEmpty() || _answersSettling > 0) {
         _pendingHoldChange = true;  // sent once the current exchange settles
         co_return;
     }
@@ -887,18 +887,34 @@ void Call::applyRemoteAnswer(const QByteArray& sdp, LogLevel level, const QStrin
     auto apply = [](QPointer<Call> call, QString answer, LogLevel level, QString failure,
                     bool hangUp) -> QCoro::Task<> {
         try {
-            co_await call->_media->setRemoteAnswer(answer);
+            auto taken = call->_media->setRemoteAnswer(answer);
+            co_await std::move(taken);
         } catch (const std::exception& e) {
             if (!call) co_return;
+            --call->_answersSettling;
             if (!failure.isEmpty()) call->log(level, failure + QString::fromUtf8(e.what()));
             if (hangUp) {
                 call->sendBye();
                 call->finish(CallStateKind::Ended, QStringLiteral("local"),
                              QStringLiteral("Bad Media Description"), 488);
             }
+            co_return;
         }
+        if (!call) co_return;
+        --call->_answersSettling;
+        call->sendPendingHoldChange();
     };
+    ++_answersSettling;
     auto task = apply(QPointer<Call>(this), QString::fromUtf8(sdp), level, failure, hangUp);
+    Q_UNUSED(task)
+}
+
+void Call::sendPendingHoldChange() {
+    if (!_pendingHoldChange || _phase != Phase::Confirmed || _reinviteInProgress || !_final2xx.isEmpty() ||
+        _answersSettling > 0)
+        return;
+    _pendingHoldChange = false;
+    auto task = sendReinvite(true);
     Q_UNUSED(task)
 }
 

@@ -99,6 +99,8 @@ private:
     // the session refuses it: logs `failure` and the reason at `level` (no
     // line when `failure` is empty) and, with `hangUp`, ends the call (488).
     void applyRemoteAnswer(const QByteArray& sdp, LogLevel level, const QString& failure, bool hangUp);
+    // Sends a hold or resume asked for while an exchange was unsettled.
+    void sendPendingHoldChange();
 
     MediaDirection localDirection() const;
     // Sets our hold and the media's with it (a hold or resume that failed).
@@ -151,6 +153,9 @@ private:
     bool _muted = false;
     bool _reinviteInProgress = false;
     bool _pendingHoldChange = false;
+    // Remote answers the media engine is still taking in: until they are
+    // in, it refuses a new offer, so a hold or resume waits for them.
+    int _answersSettling = 0;
     QTimer _glareTimer;
     QByteArray _reinviteOfferBranch;
     bool _referPending = false;

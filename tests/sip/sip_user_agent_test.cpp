@@ -651,6 +651,35 @@ private slots:
         QVERIFY(!session->held);
     }
 
+    // A resume asked for while the media engine still takes in the hold's
+    // answer (the call already reports the hold) is sent once the answer
+    // is in, not lost to "a negotiation is already running".
+    void resumeWaitsForTheHoldAnswer() {
+        QVERIFY(startConnected());
+        QPointer<Call> call = answeredCall("settle1");
+        QVERIFY(call);
+        FakeMediaSession* session = media->last();
+        session->holdAnswers = true;
+        QVERIFY(call->hold());
+        auto holdOffer = server->waitRequest("INVITE");
+        QVERIFY(holdOffer);
+        server->respond(*holdOffer, 200, {}, staticSdp(MediaDirection::RecvOnly).toUtf8());
+        QTRY_COMPARE(listener->count(CallStateKind::Hold), 1);
+        QTRY_VERIFY(session->takingAnswer);
+
+        QVERIFY(call->unhold());
+        QVERIFY(!server->waitRequest("INVITE", 2, 200));  // not while the answer is taken in
+        session->holdAnswers = false;
+        session->releaseAnswers();
+        auto resume = server->waitRequest("INVITE", 2);
+        QVERIFY(resume);
+        QCOMPARE(sdpDirection(resume->body()), MediaDirection::SendRecv);
+        server->respond(*resume, 200, {}, staticSdp(MediaDirection::SendRecv).toUtf8());
+        QTRY_COMPARE(listener->count(CallStateKind::Unhold), 1);
+        QVERIFY(!call->isOnLocalHold());
+        QVERIFY(!session->held);
+    }
+
     void byeFromPeerAndOutOfOrderCSeq() {
         QVERIFY(startConnected());
         QPointer<Call> call = answeredCall("bye1");

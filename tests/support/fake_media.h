@@ -8,6 +8,7 @@
 #include "sip/media_session.h"
 #include "sip/sdp_util.h"
 
+#include <QCoroSignal>
 #include <QList>
 #include <QPointer>
 
@@ -30,6 +31,8 @@ class FakeMediaSession : public MediaSession {
     Q_OBJECT
 public:
     QCoro::Task<QString> createOffer(MediaDirection direction) override {
+        // As the real engine: one negotiation at a time.
+        if (takingAnswer) throw MediaError("a negotiation is already running");
         offers.append(direction);
         if (failNext) {
             failNext = false;
@@ -48,8 +51,13 @@ public:
     }
     QCoro::Task<> setRemoteAnswer(QString remoteAnswer) override {
         remoteAnswers.append(remoteAnswer);
-        co_return;
+        if (!holdAnswers) co_return;
+        // Takes the answer in only when the test lets it (releaseAnswers).
+        takingAnswer = true;
+        co_await qCoro(this, &FakeMediaSession::answersReleased);
+        takingAnswer = false;
     }
+    void releaseAnswers() { emit answersReleased(); }
     void setMuted(bool muted) override { _muted = muted; }
     void setHold(bool onHold) override { held = onHold; }
     bool isMuted() const override { return _muted; }
@@ -69,6 +77,11 @@ public:
     bool closed = false;
     bool failNext = false;
     bool held = false;
+    bool holdAnswers = false;   // set: each remote answer waits for releaseAnswers()
+    bool takingAnswer = false;  // an answer is being taken in
+
+signals:
+    void answersReleased();
 
 private:
     bool _muted = false;
