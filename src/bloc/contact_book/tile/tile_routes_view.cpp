@@ -24,6 +24,18 @@ void pushPlaceholder(QWidget* context, const QString& route) {
 void install(TileRoutes r) { routes() = std::move(r); }
 const TileRoutes& current() { return routes(); }
 
+void openEmployeePage(QWidget* context, const ContactPageArgs& args) {
+    log.d("tile_routes:openEmployeePage");
+    if (routes().openEmployeePage) return routes().openEmployeePage(context, args);
+    pushPlaceholder(context, QStringLiteral("ContactPageView"));
+}
+
+void openClientPage(QWidget* context, const ContactPageClientArgs& args) {
+    log.d("tile_routes:openClientPage");
+    if (routes().openClientPage) return routes().openClientPage(context, args);
+    pushPlaceholder(context, QStringLiteral("ContactPageClientView"));
+}
+
 void openClientEditor(QWidget* context, const ContactPageClientActionArgs& args) {
     log.d("tile_routes:openClientEditor");
     if (routes().openClientEditor) return routes().openClientEditor(context, args);

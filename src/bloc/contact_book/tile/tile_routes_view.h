@@ -8,6 +8,7 @@
 
 #include "models/contact_book/client.h"
 #include "models/contact_book/client_contact.h"
+#include "models/contact_book/employee.h"
 
 #include <QString>
 
@@ -74,7 +75,23 @@ struct AddToExistingContactArgs {
     QObject* bloc = nullptr;
 };
 
+// A colleague's page, opened from the book's employee rows.
+struct ContactPageArgs {
+    Employee employee;
+    bool isCurrentUser = false;  // the row's extension number is the signed-in user's
+    bool isTransferCall = false;
+    bool isNewCall = false;
+};
+
+// A client's page, opened from the book's client rows.
+struct ContactPageClientArgs {
+    Client client;
+    bool crmIntegrationExists = false;
+};
+
 struct TileRoutes {
+    std::function<void(QWidget* context, const ContactPageArgs&)> openEmployeePage;
+    std::function<void(QWidget* context, const ContactPageClientArgs&)> openClientPage;
     std::function<void(QWidget* context, const ContactPageClientActionArgs&)> openClientEditor;
     std::function<void(QWidget* context, const SMSMessengerDialogChatArgs&)> openSmsChat;
     std::function<void(QWidget* context, const ScoutInfoArgs&)> openScoutInfo;
@@ -88,6 +105,8 @@ namespace tile_routes {
 void install(TileRoutes routes);
 const TileRoutes& current();
 
+void openEmployeePage(QWidget* context, const ContactPageArgs& args);
+void openClientPage(QWidget* context, const ContactPageClientArgs& args);
 void openClientEditor(QWidget* context, const ContactPageClientActionArgs& args);
 void openSmsChat(QWidget* context, const SMSMessengerDialogChatArgs& args);
 void openScoutInfo(QWidget* context, const ScoutInfoArgs& args);
