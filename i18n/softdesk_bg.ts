@@ -889,5 +889,33 @@ existing</source>
         <translation>Добави към
 съществуващ</translation>
     </message>
+    <message>
+        <source>The list of clients is empty. Add the client to your Vexmoor project or contact the administrator.</source>
+        <translation>Списъкът с клиенти е празен. Добавете клиента към своя проект във Vexmoor или се свържете с администратора.</translation>
+    </message>
+    <message>
+        <source>This list of employees is empty. Add the employee to your Vexmoor project or contact the administrator.</source>
+        <translation>Този списък със служители е празен. Добавете служителя към своя проект във Vexmoor или се свържете с администратора.</translation>
+    </message>
+    <message>
+        <source>This list of departments is empty. Add the department to your Vexmoor project or contact the administrator.</source>
+        <translation>Този списък с отдели е празен. Добавете отдела към своя проект във Vexmoor или се свържете с администратора.</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Инфо</translation>
+    </message>
+    <message>
+        <source>No department</source>
+        <translation>Без отдел</translation>
+    </message>
+    <message>
+        <source> (It&apos;s you)</source>
+        <translation> (Това сте вие)</translation>
+    </message>
+    <message>
+        <source>Ext. number</source>
+        <translation>Вътр. номер</translation>
+    </message>
 </context>
 </TS>

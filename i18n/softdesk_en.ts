@@ -889,5 +889,33 @@ existing</source>
         <translation>Add to
 existing</translation>
     </message>
+    <message>
+        <source>The list of clients is empty. Add the client to your Vexmoor project or contact the administrator.</source>
+        <translation>The list of clients is empty. Add the client to your Vexmoor project or contact the administrator.</translation>
+    </message>
+    <message>
+        <source>This list of employees is empty. Add the employee to your Vexmoor project or contact the administrator.</source>
+        <translation>This list of employees is empty. Add the employee to your Vexmoor project or contact the administrator.</translation>
+    </message>
+    <message>
+        <source>This list of departments is empty. Add the department to your Vexmoor project or contact the administrator.</source>
+        <translation>This list of departments is empty. Add the department to your Vexmoor project or contact the administrator.</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>No department</source>
+        <translation>No department</translation>
+    </message>
+    <message>
+        <source> (It&apos;s you)</source>
+        <translation> (It&apos;s you)</translation>
+    </message>
+    <message>
+        <source>Ext. number</source>
+        <translation>Ext. number</translation>
+    </message>
 </context>
 </TS>

@@ -889,5 +889,33 @@ existing</source>
         <translation>Dodaj do
 istniejącego</translation>
     </message>
+    <message>
+        <source>The list of clients is empty. Add the client to your Vexmoor project or contact the administrator.</source>
+        <translation>Lista klientów jest pusta. Dodaj klienta do swojego projektu Vexmoor lub skontaktuj się z administratorem.</translation>
+    </message>
+    <message>
+        <source>This list of employees is empty. Add the employee to your Vexmoor project or contact the administrator.</source>
+        <translation>Ta lista pracowników jest pusta. Dodaj pracownika do swojego projektu Vexmoor lub skontaktuj się z administratorem.</translation>
+    </message>
+    <message>
+        <source>This list of departments is empty. Add the department to your Vexmoor project or contact the administrator.</source>
+        <translation>Ta lista działów jest pusta. Dodaj dział do swojego projektu Vexmoor lub skontaktuj się z administratorem.</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>No department</source>
+        <translation>Bez działu</translation>
+    </message>
+    <message>
+        <source> (It&apos;s you)</source>
+        <translation> (To ty)</translation>
+    </message>
+    <message>
+        <source>Ext. number</source>
+        <translation>Nr wewn.</translation>
+    </message>
 </context>
 </TS>

@@ -889,5 +889,33 @@ existing</source>
         <translation>Добавить к
 существующему</translation>
     </message>
+    <message>
+        <source>The list of clients is empty. Add the client to your Vexmoor project or contact the administrator.</source>
+        <translation>Список клиентов пуст. Добавьте клиента в свой проект Vexmoor или обратитесь к администратору.</translation>
+    </message>
+    <message>
+        <source>This list of employees is empty. Add the employee to your Vexmoor project or contact the administrator.</source>
+        <translation>Этот список сотрудников пуст. Добавьте сотрудника в свой проект Vexmoor или обратитесь к администратору.</translation>
+    </message>
+    <message>
+        <source>This list of departments is empty. Add the department to your Vexmoor project or contact the administrator.</source>
+        <translation>Этот список отделов пуст. Добавьте отдел в свой проект Vexmoor или обратитесь к администратору.</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Инфо</translation>
+    </message>
+    <message>
+        <source>No department</source>
+        <translation>Без отдела</translation>
+    </message>
+    <message>
+        <source> (It&apos;s you)</source>
+        <translation> (Это вы)</translation>
+    </message>
+    <message>
+        <source>Ext. number</source>
+        <translation>Внутр. номер</translation>
+    </message>
 </context>
 </TS>

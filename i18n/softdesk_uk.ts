@@ -889,5 +889,33 @@ existing</source>
         <translation>Додати до
 існуючого</translation>
     </message>
+    <message>
+        <source>The list of clients is empty. Add the client to your Vexmoor project or contact the administrator.</source>
+        <translation>Список клієнтів порожній. Додайте клієнта до свого проєкту Vexmoor або зверніться до адміністратора.</translation>
+    </message>
+    <message>
+        <source>This list of employees is empty. Add the employee to your Vexmoor project or contact the administrator.</source>
+        <translation>Цей список співробітників порожній. Додайте співробітника до свого проєкту Vexmoor або зверніться до адміністратора.</translation>
+    </message>
+    <message>
+        <source>This list of departments is empty. Add the department to your Vexmoor project or contact the administrator.</source>
+        <translation>Цей список відділів порожній. Додайте відділ до свого проєкту Vexmoor або зверніться до адміністратора.</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Інфо</translation>
+    </message>
+    <message>
+        <source>No department</source>
+        <translation>Без відділу</translation>
+    </message>
+    <message>
+        <source> (It&apos;s you)</source>
+        <translation> (Це ви)</translation>
+    </message>
+    <message>
+        <source>Ext. number</source>
+        <translation>Внутр. номер</translation>
+    </message>
 </context>
 </TS>

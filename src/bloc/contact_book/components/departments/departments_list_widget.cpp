@@ -1,0 +1,76 @@
+#include "bloc/contact_book/components/departments/departments_list_widget.h"
+
+#include "bloc/contact_book/components/avatar_button.h"
+#include "bloc/contact_book/tile/tile_action_button.h"
+#include "services/helpers/str_helper.h"
+#include "ui/painting/styles.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace softdesk {
+
+namespace {
+
+QLabel* textLabel(const QString& text, double px, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(styles::font(QStringLiteral("Roboto"), px));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+}  // namespace
+
+DepartmentsListRow::DepartmentsListRow(const Department& department, const ContactBookTabArgs& args,
+                                       const QString& host, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("DepartmentsListRow"));
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(16, 0, 4, 0);
+    line->setSpacing(12);
+    _avatar = new AvatarButton(department.initials(), styles::kOrange, false, this);
+    line->addWidget(_avatar, 0, Qt::AlignVCenter);
+    auto* column = new QVBoxLayout();
+    column->setSpacing(2);
+    _title = textLabel(StrHelper::ellipsis(styles::getEllipsisFullName(), department.name),
+                       styles::getFontSizeMedium(), Qt::black, this);
+    _title->setObjectName(QStringLiteral("departmentName"));
+    _title->setToolTip(department.name);
+    _subtitle = textLabel(host, styles::getFontSizeSmall(), styles::kGrey, this);
+    _subtitle->setObjectName(QStringLiteral("departmentHost"));
+    column->addStretch(1);
+    column->addWidget(_title);
+    column->addWidget(_subtitle);
+    column->addStretch(1);
+    line->addLayout(column, 1);
+    TileActionButton::Options o;
+    o.number = department.extensionNumber;
+    o.isDisabled = false;
+    o.isTransferCall = args.isTransferCall;
+    o.closeOnCall = args.isNewCall;
+    _action = new TileActionButton(args.voip, o, this);
+    line->addWidget(_action, 0, Qt::AlignVCenter);
+}
+
+DepartmentsList::DepartmentsList(ContactBookTabArgs args, QWidget* parent)
+    : ContactBookListWidget(
+          DepartmentsListRow::kHeight,
+          [this](int index, QWidget* p) -> QWidget* {
+              return new DepartmentsListRow(_rows[std::size_t(index)], _args, _host, p);
+          },
+          parent),
+      _args(std::move(args)) {
+    setObjectName(QStringLiteral("DepartmentsList"));
+}
+
+void DepartmentsList::setRows(std::vector<Department> rows, const QString& host) {
+    _rows = std::move(rows);
+    _host = host;
+    reset(int(_rows.size()));
+}
+
+}  // namespace softdesk
