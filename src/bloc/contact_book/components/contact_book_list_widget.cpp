@@ -28,6 +28,10 @@ ContactBookListWidget::ContactBookListWidget(int rowHeight, RowFactory factory, 
     palette.setColor(QPalette::Window, Qt::white);
     viewport()->setPalette(palette);
     verticalScrollBar()->setSingleStep(_rowHeight / 2);
+    // Rows take their sizes from the window's: a resize makes them anew.
+    followDisplay(this, [this] {
+        if (_rowCount > 0) reset(_rowCount);
+    });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (_resetting) return;
         if (value == verticalScrollBar()->maximum() && verticalScrollBar()->maximum() > 0)
@@ -35,12 +39,17 @@ ContactBookListWidget::ContactBookListWidget(int rowHeight, RowFactory factory, 
     });
 }
 
-void ContactBookListWidget::reset(int rowCount) {
+void ContactBookListWidget::reset(int rowCount, const std::function<bool(int index)>& unchanged) {
     _resetting = true;
-    for (QWidget* row : std::as_const(_built))
-        delete row;
-    _built.clear();
     _rowCount = std::max(0, rowCount);
+    for (auto it = _built.begin(); it != _built.end();) {
+        if (it.key() < _rowCount && unchanged && unchanged(it.key())) {
+            ++it;
+        } else {
+            delete it.value();
+            it = _built.erase(it);
+        }
+    }
     if (_tallRow >= _rowCount) _tallRow = -1;
     updateRange();
     _resetting = false;

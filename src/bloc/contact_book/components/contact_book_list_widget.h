@@ -19,9 +19,11 @@ public:
 
     explicit ContactBookListWidget(int rowHeight, RowFactory factory, QWidget* parent = nullptr);
 
-    // Drops every row widget and shows `rowCount` rows made anew; the
-    // scroll position stays where it was (as far as the new rows reach).
-    void reset(int rowCount);
+    // Shows `rowCount` rows; the scroll position stays where it was (as far
+    // as the new rows reach). A made row is kept when `unchanged` says it
+    // shows the same as before (a page appended, a filter that keeps the
+    // row in its place); every other row is made anew.
+    void reset(int rowCount, const std::function<bool(int index)>& unchanged = {});
     // Makes the widget of one row anew (its content changed).
     void rebuildRow(int index);
     int rowCount() const { return _rowCount; }

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace softdesk {
@@ -112,6 +113,21 @@ ClientsListRow::ClientsListRow(int index, const Client& client, const ContactBoo
     line->addWidget(_action, 0, Qt::AlignVCenter);
     outer->addWidget(header);
 
+    outer->addStretch(1);
+    // Kept to make the tray when the row is first opened: most rows never
+    // are, and a tray costs more than the rest of the row.
+    _client = client;
+    _args = args;
+    _crm = crm;
+    setExpanded(expanded);
+}
+
+void ClientsListRow::makeTray() {
+    const Client& client = _client;
+    const bool crm = _crm;
+    QWidget* context = _args.hostContext;
+    const QString mainContact = prettyMainContact(client);
+    const ContactPageClientArgs pageArgs{client, crm};
     // The tray: Info, Edit contact (without an external CRM), Message and
     // the caller information.
     QPointer<ClientsListRow> self(this);
@@ -125,7 +141,7 @@ ClientsListRow::ClientsListRow(int index, const Client& client, const ContactBoo
         edit.contactId = *client.id;
         edit.number = mainContact;
         edit.crmIntegrationExists = crm;
-        edit.openerBloc = args.hostBloc;
+        edit.openerBloc = _args.hostBloc;
         edit.isDisabledSave = false;
         buttons << new TileMenuButton(trayPicture(QStringLiteral("edit"), true), trKey("Edit \ncontact"),
                                       [here, edit] {
@@ -150,22 +166,33 @@ ClientsListRow::ClientsListRow(int index, const Client& client, const ContactBoo
                                   })
                                            : std::function<void()>());
     _tray = new MenuTileChildren(buttons, this);
-    outer->addWidget(_tray);
-    outer->addStretch(1);
-    setAttribute(Qt::WA_StyledBackground, true);
-    setExpanded(expanded);
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    auto* trayLine = new QHBoxLayout();
+    trayLine->setContentsMargins(12, 0, 12, 0);
+    trayLine->addWidget(_tray);
+    outer->insertLayout(1, trayLine);
 }
 
-bool ClientsListRow::isExpanded() const { return !_tray->isHidden(); }
+bool ClientsListRow::isExpanded() const { return _expanded; }
 
 void ClientsListRow::setExpanded(bool expanded) {
-    _tray->setVisible(expanded);
-    const QString tint = expanded ? styles::css(QColor::fromRgba(0x144BAE50)) : QStringLiteral("transparent");
-    setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(objectName(), tint));
+    _expanded = expanded;
+    if (expanded && !_tray) makeTray();
+    if (_tray) _tray->setVisible(expanded);
+    update();
+}
+
+void ClientsListRow::paintEvent(QPaintEvent* event) {
+    if (_expanded) {
+        QPainter p(this);
+        p.fillRect(rect(), QColor::fromRgba(0x144BAE50));
+    }
+    QFrame::paintEvent(event);
 }
 
 QList<TileMenuButton*> ClientsListRow::trayButtons() const {
     QList<TileMenuButton*> out;
+    if (!_tray) return out;
     for (QWidget* w : _tray->buttons())
         if (auto* b = qobject_cast<TileMenuButton*>(w)) out << b;
     return out;
@@ -198,6 +225,8 @@ void ClientsList::setState(const ContactBookLoadedState& state) {
     std::optional<Client> open;
     if (_expandedIndex && *_expandedIndex < clientCount())
         open = _state.contactBook->clientsData.clients[std::size_t(*_expandedIndex)];
+    const ContactBookPtr before = _state.contactBook;
+    const bool sameFlags = _state.crmIntegrationExists == state.crmIntegrationExists;
     _state = state;
     _isFetching = false;
     // An open tray stays open while its client is still in that row (an
@@ -206,7 +235,15 @@ void ClientsList::setState(const ContactBookLoadedState& state) {
     if (!open || *_expandedIndex >= count ||
         !(_state.contactBook->clientsData.clients[std::size_t(*_expandedIndex)] == *open))
         _expandedIndex.reset();
-    reset(count + (hasProgressRow() ? 1 : 0));
+    // A row still showing the same client stays (a page appended below it).
+    const auto unchanged = [&](int i) {
+        if (!before || !sameFlags || i >= count || i >= int(before->clientsData.clients.size())) return false;
+        if (_expandedIndex == i) return false;
+        const std::size_t at = std::size_t(i);
+        return before.get() == _state.contactBook.get() ||
+               before->clientsData.clients[at] == _state.contactBook->clientsData.clients[at];
+    };
+    reset(count + (hasProgressRow() ? 1 : 0), unchanged);
     setTallRow(_expandedIndex.value_or(-1), ClientsListRow::kHeaderHeight + ClientsListRow::kTrayHeight);
 }
 

@@ -2,6 +2,7 @@
 
 #include "bloc/contact_book/components/contact_book_list_widget.h"
 #include "bloc/contact_book/components/contact_book_tab_view.h"
+#include "models/contact_book/client.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -15,7 +16,6 @@ namespace softdesk {
 class AvatarButton;
 class MenuTileChildren;
 class TileMenuButton;
-struct Client;
 
 // One client: the avatar, the name and main contact, the call (or add)
 // button, and under them the action tray while the row is open.
@@ -35,6 +35,7 @@ public:
     QLabel* mainContact() const { return _contact; }
     // The call button (main page) or the add button (add to existing).
     QWidget* actionButton() const { return _action; }
+    // The tray, made when the row is first opened (else null).
     MenuTileChildren* tray() const { return _tray; }
     QList<TileMenuButton*> trayButtons() const;
 
@@ -43,9 +44,16 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    void makeTray();
+
     int _index;
+    Client _client;
+    ContactBookTabArgs _args;
+    bool _crm = false;
+    bool _expanded = false;
     AvatarButton* _avatar = nullptr;
     QLabel* _contact = nullptr;
     QWidget* _action = nullptr;

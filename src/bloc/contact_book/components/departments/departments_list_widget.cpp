@@ -68,9 +68,14 @@ DepartmentsList::DepartmentsList(ContactBookTabArgs args, QWidget* parent)
 }
 
 void DepartmentsList::setRows(std::vector<Department> rows, const QString& host) {
+    std::vector<Department> before = std::move(_rows);
+    const bool sameHost = _host == host;
     _rows = std::move(rows);
     _host = host;
-    reset(int(_rows.size()));
+    reset(int(_rows.size()), [&](int i) {
+        const std::size_t at = std::size_t(i);
+        return sameHost && at < before.size() && at < _rows.size() && before[at] == _rows[at];
+    });
 }
 
 }  // namespace softdesk

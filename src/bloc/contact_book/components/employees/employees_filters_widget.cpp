@@ -38,6 +38,9 @@ EmployeesFilters::EmployeesFilters(ContactBookTabArgs args, QWidget* parent)
     line->addWidget(_online, 0, Qt::AlignVCenter);
     _departments = new EmployeesByDepartmentFilter(_args, this);
     line->addWidget(_departments, 0, Qt::AlignVCenter);
+    // The search box follows the window's width after each resize; its
+    // width of the moment must not keep the window from being made narrower.
+    setMinimumWidth(kMinimumWidth);
     followDisplay(this, [this] {
         const int box = qRound(styles::displayWidth() * kSearchWidthShare);
         _search->setFixedWidth(box);

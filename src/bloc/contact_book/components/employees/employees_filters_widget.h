@@ -16,6 +16,7 @@ class EmployeesFilters : public QWidget {
     Q_OBJECT
 public:
     static constexpr double kSearchWidthShare = 0.58;
+    static constexpr int kMinimumWidth = 200;
 
     explicit EmployeesFilters(ContactBookTabArgs args, QWidget* parent = nullptr);
 

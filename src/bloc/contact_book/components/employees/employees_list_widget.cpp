@@ -108,9 +108,15 @@ EmployeesList::EmployeesList(ContactBookTabArgs args, QWidget* parent)
 }
 
 void EmployeesList::setRows(std::vector<Employee> rows, const QString& ownExtension) {
+    std::vector<Employee> before = std::move(_rows);
+    const bool sameOwner = _ownExtension == ownExtension;
     _rows = std::move(rows);
     _ownExtension = ownExtension;
-    reset(int(_rows.size()));
+    // A colleague who stays in the same place keeps the row made for them.
+    reset(int(_rows.size()), [&](int i) {
+        const std::size_t at = std::size_t(i);
+        return sameOwner && at < before.size() && at < _rows.size() && before[at] == _rows[at];
+    });
 }
 
 }  // namespace softdesk
