@@ -6,10 +6,13 @@ std::vector<Employee> ContactBook::getEmployees(const QString& search, bool only
                                                 const QSet<QString>& onlyDepartments) const {
     const QString needle = search.toLower();
     std::vector<Employee> out;
+    out.reserve(employees.size());
     for (const Employee& e : employees) {
-        // The extension number is compared as stored.
-        if (!needle.isEmpty() && !e.fio.toLower().contains(needle) && !e.extensionNumber.contains(needle) &&
-            !e.email.toLower().contains(needle)) {
+        // The extension number is compared as stored. Names and addresses
+        // are compared without regard to case, without a lower-cased copy
+        // of each (this runs on every keystroke over the whole staff).
+        if (!needle.isEmpty() && !e.fio.contains(needle, Qt::CaseInsensitive) &&
+            !e.extensionNumber.contains(needle) && !e.email.contains(needle, Qt::CaseInsensitive)) {
             continue;
         }
         if (onlyOnline && e.status != EmployeeStatus::online) continue;
@@ -27,8 +30,10 @@ std::vector<Employee> ContactBook::getEmployees(const QString& search, bool only
 std::vector<Department> ContactBook::getDepartment(const QString& search) const {
     const QString needle = search.toLower();
     std::vector<Department> out;
+    out.reserve(departments.size());
     for (const Department& d : departments) {
-        if (!needle.isEmpty() && !d.name.toLower().contains(needle) && !d.extensionNumber.contains(needle))
+        if (!needle.isEmpty() && !d.name.contains(needle, Qt::CaseInsensitive) &&
+            !d.extensionNumber.contains(needle))
             continue;
         out.push_back(d);
     }

@@ -12,6 +12,7 @@
 #include "ui/painting/icons.h"
 #include "ui/widgets/modal_overlay.h"
 
+#include <QHash>
 #include <QPixmap>
 
 #include <memory>
@@ -24,9 +25,15 @@ constexpr int kIconSize = 28;
 }  // namespace
 
 QIcon tilePicture(const QString& name, bool active) {
+    // Drawn once per picture: a list makes these for every row it shows.
+    static QHash<QString, QIcon> drawn;
+    const QString key = name + (active ? QStringLiteral(":active") : QStringLiteral(":inactive"));
+    if (const auto it = drawn.constFind(key); it != drawn.constEnd()) return *it;
     const std::unique_ptr<SvgPicture> picture(
         AppIcons::popupMenuIcon(name, active ? QColor(Qt::black) : kTileInactive));
-    return QIcon(QPixmap::fromImage(picture->render(QSize(kIconSize, kIconSize) * 2)));
+    const QIcon icon(QPixmap::fromImage(picture->render(QSize(kIconSize, kIconSize) * 2)));
+    drawn.insert(key, icon);
+    return icon;
 }
 
 void TileCallButton::setTooltipDelayMs(int ms) { tooltipDelayMs = ms; }
