@@ -98,7 +98,10 @@ struct RecordedRoutes {
         r.openClientPage = [this](QWidget*, const ContactPageClientArgs& a) {
             opened << "client " + a.client.fullName;
         };
-        r.openClientEditor = [this](QWidget*, const ContactPageClientActionArgs&) { opened << "editor"; };
+        r.openClientEditor = [this](QWidget*, const ContactPageClientActionArgs& a) {
+            const auto* add = std::get_if<AddContactPageClientActionArgs>(&a);
+            opened << (add ? "add " + add->contact.value : QString("editor"));
+        };
         r.openSmsChat = [this](QWidget*, const SMSMessengerDialogChatArgs& a) { opened << "sms " + a.phone; };
         r.openScoutInfo = [this](QWidget*, const ScoutInfoArgs& a) { opened << "scout " + a.clientId; };
         tile_routes::install(r);
@@ -555,6 +558,53 @@ private slots:
 
         QTest::mouseClick(list->row(0)->avatar(), Qt::LeftButton);
         QCOMPARE(routes.opened.last(), QString("client Mail Only"));
+    }
+
+    // The mode decides what a row's avatar and button do: adding to an
+    // existing client, the avatar does nothing and the button adds the
+    // sheet's number; handing a dialog over, an employee's avatar does
+    // nothing; in the call screen's pickers it opens the employee's page.
+    void avatarsAndButtonsPerMode_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QStringList>("opened");  // after tapping the avatar, then the button
+        // clang-format off
+        QTest::newRow("main page, client")        << "main"     << QStringList{"client Olena Kovalenko"};
+        QTest::newRow("add to existing, client")  << "add"      << QStringList{"add 380991112233"};
+        QTest::newRow("new call, employee")       << "newCall"  << QStringList{"employee 105"};
+        QTest::newRow("transfer dialog, employee") << "dialog"  << QStringList{};
+        // clang-format on
+    }
+    void avatarsAndButtonsPerMode() {
+        QFETCH(QString, mode);
+        QFETCH(QStringList, opened);
+        Book book;
+        RecordedRoutes routes;
+        ContactBookTabArgs args = book.args();
+        args.isAddToExistingContact = mode == "add";
+        args.isNewCall = mode == "newCall";
+        args.isTransferDialog = mode == "dialog";
+        if (mode == "add") args.phone = QString("380991112233");
+        if (mode == "dialog") args.dialogId = QString("dialog-1");
+        QWidget* avatar = nullptr;
+        QWidget* button = nullptr;
+        if (mode == "main" || mode == "add") {
+            auto* clients = book.add<ClientsView>("Clients", args);
+            QVERIFY(book.open());
+            ClientsListRow* row = clients->list()->row(0);
+            avatar = row->avatar();
+            button = mode == "add" ? row->actionButton() : nullptr;
+            QCOMPARE(qobject_cast<TileCallButton*>(row->actionButton()) != nullptr, mode == "main");
+        } else {
+            auto* employees = book.add<EmployeesView>("Employees", args);
+            QVERIFY(book.open());
+            EmployeesListRow* row = employees->list()->row(1);
+            avatar = row->avatar();
+            QCOMPARE(qobject_cast<TileCallButton*>(row->action()->button()) != nullptr, mode == "newCall");
+        }
+        QCOMPARE(avatar->isEnabled(), mode == "main" || mode == "newCall");
+        QTest::mouseClick(avatar, Qt::LeftButton);
+        if (button) QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(routes.opened, opened);
     }
 
     // Each tab at both window sizes (for the eye, see scripts/screenshots.sh).
