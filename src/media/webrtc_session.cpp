@@ -21,6 +21,10 @@
 
 #include <algorithm>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcSession, "softdesk.media.session")
 
 namespace softdesk::media {
@@ -783,6 +787,11 @@ void WebRtcSession::close() {
         gst_object_unref(_pipeline);
         _pipeline = nullptr;
         _webrtc = _input = _output = _playback = _gate = _opusPay = _dtmfSource = nullptr;
+#ifdef __GLIBC__
+        // The call's buffers and elements were freed in between longer-lived
+        // blocks: give those pages back, or a day of calls keeps them all.
+        malloc_trim(0);
+#endif
     }
     _gatheringWaiters.clear();
     _capsWaiters.clear();
