@@ -30,6 +30,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -59,7 +60,13 @@ double wallMs() {
            1000.0;
 }
 
-void waitMs(int ms) { QTest::qWait(ms); }
+// An event loop that sleeps until its timer: QTest::qWait wakes every
+// 10 ms, which would count as the process's CPU per call.
+void waitMs(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 bool waitFor(const std::function<bool()>& done, int ms) { return QTest::qWaitFor(done, ms); }
 
@@ -129,6 +136,10 @@ Usage selfUsage() {
     return u;
 }
 
+// The capture device's block: 20 ms at 48 kHz, as the session asks of the
+// microphone.
+constexpr int kBlock = 960;
+
 // 102's capture: a tone at a low level, switched to full level for a burst
 // ("mouth"). The low level keeps audio audible for the first-audio stamps.
 constexpr double kQuiet = 0.02;
@@ -138,7 +149,8 @@ struct KeyedTone {
     GstElement* make() {
         GstElement* bin = gst_bin_new(nullptr);
         GstElement* src = gst_element_factory_make("audiotestsrc", nullptr);
-        g_object_set(src, "is-live", TRUE, "freq", 1000.0, "volume", 0.3, "samplesperbuffer", 480, nullptr);
+        g_object_set(src, "is-live", TRUE, "freq", 1000.0, "volume", 0.3, "samplesperbuffer", kBlock,
+                     nullptr);
         volume = gst_element_factory_make("volume", nullptr);
         g_object_set(volume, "volume", kQuiet, nullptr);
         gst_bin_add_many(GST_BIN(bin), src, volume, nullptr);
@@ -279,7 +291,13 @@ struct Probe {
     KeyedTone tone;
     Ear ear;
     double start = 0, confirmed = -1, calleeAudio = -1, callerAudio = -1;
+    // The first-audio budget: steady-clock ms of each end's 200 OK (sent by
+    // the callee, received by the caller) and the sessions' own stamps.
+    qint64 callerOk = 0, calleeOk = 0;
+    QPointer<media::WebRtcSession> callerSession, calleeSession;
     void reset() {
+        callerOk = calleeOk = 0;
+        callerSession = calleeSession = nullptr;
         tone.volume = nullptr;
         tone.keyedAt = 0;
         ear.loudAt = 0;
@@ -297,6 +315,7 @@ public:
         auto session = WebRtcSessionFactory::createSession(config);
         auto* s = static_cast<media::WebRtcSession*>(session.get());
         Probe* p = *_probe;
+        (_callee ? p->calleeSession : p->callerSession) = s;
         QObject::connect(s, &media::WebRtcSession::firstAudioDecoded, s, [p, this] {
             double& at = _callee ? p->calleeAudio : p->callerAudio;
             if (at < 0) at = wallMs() - p->start;
@@ -340,7 +359,43 @@ struct Agent {
     bool ok = false;
 };
 
+qint64 steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// One end's steps after its 200 OK, in ms (-1: not seen).
+struct Budget {
+    std::vector<double> described, ice, dtls, rtp, decoded;
+    void add(const QPointer<media::WebRtcSession>& session, qint64 ok) {
+        if (!session || ok == 0) return;
+        const auto t = session->timeline();
+        auto since = [ok](qint64 at) { return at > 0 ? double(at - ok) : -1e9; };
+        described.push_back(since(t.described));
+        ice.push_back(since(t.iceConnected));
+        dtls.push_back(since(t.connected));
+        rtp.push_back(since(t.firstRtp));
+        decoded.push_back(since(t.firstDecoded));
+    }
+};
+
+// Medians of values that may be negative (a step before the 200 OK).
+double medianOf(std::vector<double> v) {
+    v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return x <= -1e8; }), v.end());
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void printBudget(const char* who, const Budget& b) {
+    std::printf("%-34s %8.0f %8.0f %8.0f %8.0f %8.0f\n", who, medianOf(b.described), medianOf(b.ice),
+                medianOf(b.dtls), medianOf(b.rtp), medianOf(b.decoded));
+}
+
 struct Figures {
+    Budget callerBudget, calleeBudget;
     std::vector<double> farIdleCpu, offer, confirmed, calleeAudio, callerAudio, mouthToEar, farCpu, farMem,
         ourCpu, ourMem;
 };
@@ -363,6 +418,10 @@ void print(const char* title, const Figures& f, int calls) {
                     median(f.farIdleCpu));
     std::printf("our callee: CPU %.1f%% of a core, memory %+.1f MiB PSS per call\n", median(f.ourCpu),
                 median(f.ourMem));
+    std::printf("first-audio budget, ms after the end's 200 OK (medians):\n");
+    std::printf("%-34s %8s %8s %8s %8s %8s\n", "", "answer", "ICE", "DTLS", "1st RTP", "decoded");
+    if (!f.callerBudget.ice.empty()) printBudget("our caller (200 OK received)", f.callerBudget);
+    printBudget("our callee (200 OK sent)", f.calleeBudget);
     std::fflush(stdout);
 }
 
@@ -523,7 +582,8 @@ int main(int argc, char** argv) {
     media::WebRtcSessionOptions calleeOptions = callerOptions;
     callerOptions.makeInput = [] {
         GstElement* src = gst_element_factory_make("audiotestsrc", nullptr);
-        g_object_set(src, "is-live", TRUE, "freq", 440.0, "volume", 0.02, "samplesperbuffer", 480, nullptr);
+        g_object_set(src, "is-live", TRUE, "freq", 440.0, "volume", 0.02, "samplesperbuffer", kBlock,
+                     nullptr);
         return src;
     };
     callerOptions.makeOutput = [&current] { return current->ear.make(); };
@@ -540,7 +600,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "an agent did not register\n");
         return 1;
     }
-    callee.listener.onCall = [&callee](sip::Call* call, const sip::CallState& state) {
+    callee.listener.onCall = [&callee, &current](sip::Call* call, const sip::CallState& state) {
+        if (state.state == sip::CallStateKind::Accepted && current && current->calleeOk == 0)
+            current->calleeOk = steadyMs();
         if (state.state == sip::CallStateKind::Progress &&
             call->direction() == sip::Call::Direction::Incoming)
             QTimer::singleShot(0, call, [&callee, call] { call->answer(callee.ua.callOptions()); });
@@ -575,6 +637,7 @@ int main(int argc, char** argv) {
             const Usage selfBefore = selfUsage();
 
             caller.listener.onCall = [&p](sip::Call*, const sip::CallState& state) {
+                if (state.state == sip::CallStateKind::Accepted && p.callerOk == 0) p.callerOk = steadyMs();
                 if (state.state == sip::CallStateKind::Confirmed && p.confirmed < 0)
                     p.confirmed = wallMs() - p.start;
             };
@@ -595,11 +658,15 @@ int main(int argc, char** argv) {
             }
             if (!up)
                 std::fprintf(stderr, "call %d (%s) did not come up\n", i, viaBrowser ? "browser" : "ours");
+            if (!viaBrowser) fig[kind].callerBudget.add(p.callerSession, p.callerOk);
+            fig[kind].calleeBudget.add(p.calleeSession, p.calleeOk);
 
             // Steady state: CPU over a window, memory while the call is up.
+            // Reading the browser's processes costs this process CPU: it
+            // stays outside the window.
             waitMs(500);
-            const double selfCpu0 = selfCpuSeconds();
             const Usage far0 = viaBrowser ? treeUsage(browser.pid()) : Usage{};
+            const double selfCpu0 = selfCpuSeconds();
             QElapsedTimer window;
             window.start();
             waitMs(kWindowMs);
