@@ -1,6 +1,7 @@
 // Side-by-side call benchmark through the project's Kamailio (not a test):
 //
 //   call_benchmark [calls=5]
+//   call_benchmark --memory [calls=1000] [kinds=ab]
 //
 // (a) our agent 101 calls our agent 102;
 // (b) headless Chromium calls our agent 102. The browser peer has no SIP
@@ -11,6 +12,10 @@
 // at our answering agent 102 (and at the caller), CPU and memory of the
 // far end, and mouth-to-ear from 102's capture (a tone burst switched on)
 // to the caller's playback. Medians over the calls.
+// --memory: short calls back to back (up, first audio both ways, hang up),
+// one kind after the other, with this process's PSS and RSS after call 1,
+// 10 and at steps up to the last; the figure that counts is the growth from
+// call 10 on, when the process's pools and caches have settled.
 //
 // Re-runs itself in a private network namespace (testing/netns-run), where
 // it starts Kamailio on its fixed ports.
@@ -21,11 +26,11 @@
 #include "sip/user_agent.h"
 #include "support/demo_accounts.h"
 #include "support/kamailio_rig.h"
-#include "support/recording_listener.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,7 +60,13 @@ double wallMs() {
            1000.0;
 }
 
-void waitMs(int ms) { QTest::qWait(ms); }
+// An event loop that sleeps until its timer: QTest::qWait wakes every
+// 10 ms, which would count as the process's CPU per call.
+void waitMs(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 bool waitFor(const std::function<bool()>& done, int ms) { return QTest::qWaitFor(done, ms); }
 
@@ -125,6 +136,10 @@ Usage selfUsage() {
     return u;
 }
 
+// The capture device's block: 20 ms at 48 kHz, as the session asks of the
+// microphone.
+constexpr int kBlock = 960;
+
 // 102's capture: a tone at a low level, switched to full level for a burst
 // ("mouth"). The low level keeps audio audible for the first-audio stamps.
 constexpr double kQuiet = 0.02;
@@ -134,7 +149,8 @@ struct KeyedTone {
     GstElement* make() {
         GstElement* bin = gst_bin_new(nullptr);
         GstElement* src = gst_element_factory_make("audiotestsrc", nullptr);
-        g_object_set(src, "is-live", TRUE, "freq", 1000.0, "volume", 0.3, "samplesperbuffer", 480, nullptr);
+        g_object_set(src, "is-live", TRUE, "freq", 1000.0, "volume", 0.3, "samplesperbuffer", kBlock,
+                     nullptr);
         volume = gst_element_factory_make("volume", nullptr);
         g_object_set(volume, "volume", kQuiet, nullptr);
         gst_bin_add_many(GST_BIN(bin), src, volume, nullptr);
@@ -269,10 +285,26 @@ private:
 };
 
 // Stamps of one call, shared with the sessions' element factories.
+// One for the whole run (reset per call): the benchmark's own bookkeeping
+// does not grow with the calls.
 struct Probe {
     KeyedTone tone;
     Ear ear;
     double start = 0, confirmed = -1, calleeAudio = -1, callerAudio = -1;
+    // The first-audio budget: steady-clock ms of each end's 200 OK (sent by
+    // the callee, received by the caller) and the sessions' own stamps.
+    qint64 callerOk = 0, calleeOk = 0;
+    QPointer<media::WebRtcSession> callerSession, calleeSession;
+    void reset() {
+        callerOk = calleeOk = 0;
+        callerSession = calleeSession = nullptr;
+        tone.volume = nullptr;
+        tone.keyedAt = 0;
+        ear.loudAt = 0;
+        ear.armed = false;
+        start = 0;
+        confirmed = calleeAudio = callerAudio = -1;
+    }
 };
 
 class MediaFactory : public media::WebRtcSessionFactory {
@@ -283,6 +315,7 @@ public:
         auto session = WebRtcSessionFactory::createSession(config);
         auto* s = static_cast<media::WebRtcSession*>(session.get());
         Probe* p = *_probe;
+        (_callee ? p->calleeSession : p->callerSession) = s;
         QObject::connect(s, &media::WebRtcSession::firstAudioDecoded, s, [p, this] {
             double& at = _callee ? p->calleeAudio : p->callerAudio;
             if (at < 0) at = wallMs() - p->start;
@@ -299,19 +332,70 @@ sip::UaSettings accountSettings(const QString& login) {
     return softdesk::test::demoAccount(login, QStringLiteral("Softdesk call benchmark"));
 }
 
+// Counts what the benchmark waits for and keeps nothing else.
+class CountingListener : public sip::UaListener {
+public:
+    void registrationStateChanged(const sip::RegistrationState& state) override {
+        registered += state.state == sip::RegistrationStateKind::Registered;
+    }
+    void transportStateChanged(const sip::TransportState&) override {}
+    void callStateChanged(sip::Call* call, const sip::CallState& state) override {
+        ended += state.state == sip::CallStateKind::Ended || state.state == sip::CallStateKind::Failed;
+        if (onCall) onCall(call, state);
+    }
+    void onNewMessage(const sip::SipMessage&) override {}
+    int registered = 0, ended = 0;
+    std::function<void(sip::Call*, const sip::CallState&)> onCall;
+};
+
 struct Agent {
     Agent(const QString& login, sip::MediaSessionFactory& factory)
         : ua(factory, [](sip::LogLevel, const QString&) {}) {
         ua.setListener(&listener);
-        ok = ua.start(accountSettings(login)) &&
-             waitFor([this] { return listener.count(sip::RegistrationStateKind::Registered) >= 1; }, 10000);
+        ok = ua.start(accountSettings(login)) && waitFor([this] { return listener.registered >= 1; }, 10000);
     }
-    softdesk::sip::test::RecordingListener listener;
+    CountingListener listener;
     sip::UserAgent ua;
     bool ok = false;
 };
 
+qint64 steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// One end's steps after its 200 OK, in ms (-1: not seen).
+struct Budget {
+    std::vector<double> described, ice, dtls, rtp, decoded;
+    void add(const QPointer<media::WebRtcSession>& session, qint64 ok) {
+        if (!session || ok == 0) return;
+        const auto t = session->timeline();
+        auto since = [ok](qint64 at) { return at > 0 ? double(at - ok) : -1e9; };
+        described.push_back(since(t.described));
+        ice.push_back(since(t.iceConnected));
+        dtls.push_back(since(t.connected));
+        rtp.push_back(since(t.firstRtp));
+        decoded.push_back(since(t.firstDecoded));
+    }
+};
+
+// Medians of values that may be negative (a step before the 200 OK).
+double medianOf(std::vector<double> v) {
+    v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return x <= -1e8; }), v.end());
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void printBudget(const char* who, const Budget& b) {
+    std::printf("%-34s %8.0f %8.0f %8.0f %8.0f %8.0f\n", who, medianOf(b.described), medianOf(b.ice),
+                medianOf(b.dtls), medianOf(b.rtp), medianOf(b.decoded));
+}
+
 struct Figures {
+    Budget callerBudget, calleeBudget;
     std::vector<double> farIdleCpu, offer, confirmed, calleeAudio, callerAudio, mouthToEar, farCpu, farMem,
         ourCpu, ourMem;
 };
@@ -334,7 +418,98 @@ void print(const char* title, const Figures& f, int calls) {
                     median(f.farIdleCpu));
     std::printf("our callee: CPU %.1f%% of a core, memory %+.1f MiB PSS per call\n", median(f.ourCpu),
                 median(f.ourMem));
+    std::printf("first-audio budget, ms after the end's 200 OK (medians):\n");
+    std::printf("%-34s %8s %8s %8s %8s %8s\n", "", "answer", "ICE", "DTLS", "1st RTP", "decoded");
+    if (!f.callerBudget.ice.empty()) printBudget("our caller (200 OK received)", f.callerBudget);
+    printBudget("our callee (200 OK sent)", f.calleeBudget);
     std::fflush(stdout);
+}
+
+// PSS moves when other processes that share our libraries come and go;
+// the anonymous resident memory (heap, stacks) is this process's own.
+struct Memory {
+    double pssMiB = 0, rssMiB = 0, anonMiB = 0;
+};
+
+Memory selfMemory() {
+    Memory m;
+    QFile smaps(QStringLiteral("/proc/self/smaps_rollup"));
+    if (smaps.open(QIODevice::ReadOnly))
+        for (const QByteArray& l : smaps.readAll().split('\n')) {
+            const double kib = l.simplified().split(' ').value(1).toDouble();
+            if (l.startsWith("Pss:")) m.pssMiB = kib / 1024.0;
+            if (l.startsWith("Rss:")) m.rssMiB = kib / 1024.0;
+            if (l.startsWith("Anonymous:")) m.anonMiB = kib / 1024.0;
+        }
+    return m;
+}
+
+void printLoad() {
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3) std::printf("load average %.1f %.1f %.1f", load[0], load[1], load[2]);
+}
+
+// Short calls back to back, one kind after the other; memory after each
+// call once both ends reported the end and the agents let it go.
+int memoryRun(int calls, const QByteArray& kinds, Probe& probe, Probe*& current, Agent& ours, Agent& callee,
+              Agent& relay, Browser& browser) {
+    std::printf("memory run: %d calls of each kind (%s); ", calls, kinds.constData());
+    printLoad();
+    std::printf("\n");
+    int failures = 0;
+    for (int kind = 0; kind < 2; ++kind) {
+        const bool viaBrowser = kind == 1;
+        if (!kinds.contains(viaBrowser ? 'b' : 'a')) continue;
+        Agent& caller = viaBrowser ? relay : ours;
+        const char* name = viaBrowser ? "(b) Chromium -> our 102" : "(a) our 101 -> our 102";
+        Memory at10;
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 1; i <= calls; ++i) {
+            probe.reset();
+            current = &probe;
+            const int calleeEnded = callee.listener.ended, callerEnded = caller.listener.ended;
+            caller.listener.onCall = [&probe](sip::Call*, const sip::CallState& state) {
+                if (state.state == sip::CallStateKind::Confirmed && probe.confirmed < 0)
+                    probe.confirmed = wallMs() - probe.start;
+            };
+            probe.start = wallMs();
+            QPointer<sip::Call> call = caller.ua.call(QStringLiteral("102"), caller.ua.callOptions());
+            const bool up = call &&
+                            waitFor([&] { return probe.confirmed >= 0 && probe.calleeAudio >= 0; }, 15000) &&
+                            (viaBrowser || waitFor([&] { return probe.callerAudio >= 0; }, 10000));
+            if (!up) {
+                ++failures;
+                std::fprintf(stderr, "%s: call %d did not come up\n", name, i);
+            }
+            waitMs(200);
+            if (call) call->hangup();
+            waitFor(
+                [&] { return callee.listener.ended > calleeEnded && caller.listener.ended > callerEnded; },
+                8000);
+            caller.listener.onCall = nullptr;
+            current = nullptr;
+            // The deferred deletions of the call's objects.
+            waitMs(100);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (i == 1 || i % (i <= 100 ? 10 : 50) == 0 || i == calls) {
+                const Memory m = selfMemory();
+                if (i == 10) at10 = m;
+                std::printf("%s call %4d: anonymous %6.1f MiB, RSS %6.1f MiB, PSS %6.1f MiB", name, i,
+                            m.anonMiB, m.rssMiB, m.pssMiB);
+                if (i > 10)
+                    std::printf(" (since call 10: %+.2f / %+.2f / %+.2f MiB)", m.anonMiB - at10.anonMiB,
+                                m.rssMiB - at10.rssMiB, m.pssMiB - at10.pssMiB);
+                std::printf(", %.1f s; ", double(clock.elapsed()) / 1000.0);
+                printLoad();
+                std::printf("\n");
+                std::fflush(stdout);
+            }
+        }
+        if (viaBrowser) browser.cmd("reset");
+    }
+    std::printf("calls that did not come up: %d\n", failures);
+    return failures == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -355,7 +530,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("SOFTDESK_BINARY_DIR"))
         qputenv("SOFTDESK_BINARY_DIR", SOFTDESK_BENCH_BINARY_DIR);
     QCoreApplication app(argc, argv);
-    const int calls = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const bool memoryMode = argc > 1 && QByteArray(argv[1]) == "--memory";
+    const int first = memoryMode ? 2 : 1;
+    const int calls = argc > first ? std::max(1, atoi(argv[first])) : memoryMode ? 1000 : 5;
+    const QByteArray kinds = argc > first + 1 ? QByteArray(argv[first + 1]) : QByteArray("ab");
 
     const QString certs = softdesk::sip::test::certDir();
     if (!QFile::exists(certs + QStringLiteral("/ca.crt")) &&
@@ -397,14 +575,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    Probe probe;
     Probe* current = nullptr;
-    std::vector<std::unique_ptr<Probe>> probes;
     media::WebRtcSessionOptions callerOptions;
     callerOptions.localAddresses = {QStringLiteral("127.0.0.1")};
     media::WebRtcSessionOptions calleeOptions = callerOptions;
     callerOptions.makeInput = [] {
         GstElement* src = gst_element_factory_make("audiotestsrc", nullptr);
-        g_object_set(src, "is-live", TRUE, "freq", 440.0, "volume", 0.02, "samplesperbuffer", 480, nullptr);
+        g_object_set(src, "is-live", TRUE, "freq", 440.0, "volume", 0.02, "samplesperbuffer", kBlock,
+                     nullptr);
         return src;
     };
     callerOptions.makeOutput = [&current] { return current->ear.make(); };
@@ -421,11 +600,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "an agent did not register\n");
         return 1;
     }
-    callee.listener.onCall = [&callee](sip::Call* call, const sip::CallState& state) {
+    callee.listener.onCall = [&callee, &current](sip::Call* call, const sip::CallState& state) {
+        if (state.state == sip::CallStateKind::Accepted && current && current->calleeOk == 0)
+            current->calleeOk = steadyMs();
         if (state.state == sip::CallStateKind::Progress &&
             call->direction() == sip::Call::Direction::Incoming)
             QTimer::singleShot(0, call, [&callee, call] { call->answer(callee.ua.callOptions()); });
     };
+
+    if (memoryMode) {
+        const int code = memoryRun(calls, kinds, probe, current, ours, callee, relay, browser);
+        ours.ua.stop();
+        callee.ua.stop();
+        relay.ua.stop();
+        waitMs(300);
+        return code;
+    }
 
     // Browser's idle CPU, to read its per-call figure against.
     const Usage idle0 = treeUsage(browser.pid());
@@ -438,15 +628,16 @@ int main(int argc, char** argv) {
         for (int kind = 0; kind < 2; ++kind) {
             const bool viaBrowser = kind == 1;
             Agent& caller = viaBrowser ? relay : ours;
-            probes.push_back(std::make_unique<Probe>());
-            Probe& p = *probes.back();
+            Probe& p = probe;
+            p.reset();
             current = &p;
-            const int endedBefore = callee.listener.count(sip::CallStateKind::Ended);
+            const int endedBefore = callee.listener.ended;
             waitMs(300);
             const Usage farBefore = viaBrowser ? treeUsage(browser.pid()) : Usage{};
             const Usage selfBefore = selfUsage();
 
             caller.listener.onCall = [&p](sip::Call*, const sip::CallState& state) {
+                if (state.state == sip::CallStateKind::Accepted && p.callerOk == 0) p.callerOk = steadyMs();
                 if (state.state == sip::CallStateKind::Confirmed && p.confirmed < 0)
                     p.confirmed = wallMs() - p.start;
             };
@@ -467,11 +658,15 @@ int main(int argc, char** argv) {
             }
             if (!up)
                 std::fprintf(stderr, "call %d (%s) did not come up\n", i, viaBrowser ? "browser" : "ours");
+            if (!viaBrowser) fig[kind].callerBudget.add(p.callerSession, p.callerOk);
+            fig[kind].calleeBudget.add(p.calleeSession, p.calleeOk);
 
             // Steady state: CPU over a window, memory while the call is up.
+            // Reading the browser's processes costs this process CPU: it
+            // stays outside the window.
             waitMs(500);
-            const double selfCpu0 = selfCpuSeconds();
             const Usage far0 = viaBrowser ? treeUsage(browser.pid()) : Usage{};
+            const double selfCpu0 = selfCpuSeconds();
             QElapsedTimer window;
             window.start();
             waitMs(kWindowMs);
@@ -529,7 +724,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
 
             if (call) call->hangup();
-            waitFor([&] { return callee.listener.count(sip::CallStateKind::Ended) > endedBefore; }, 8000);
+            waitFor([&] { return callee.listener.ended > endedBefore; }, 8000);
             caller.listener.onCall = nullptr;
             current = nullptr;
             waitMs(500);

@@ -1,13 +1,28 @@
 #include "media/gst_support.h"
 
+#include <QtGlobal>
+
 #include <mutex>
 #include <stdexcept>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace softdesk::media {
 
 void ensureGstInitialized() {
     static std::once_flag once;
-    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+    std::call_once(once, [] {
+#ifdef __GLIBC__
+        // Every call starts a dozen streaming threads. glibc gives new
+        // threads new heaps (up to eight per core) and keeps what they freed,
+        // so a day of calls would grow the process call by call; a small
+        // fixed number of heaps keeps it flat. MALLOC_ARENA_MAX still wins.
+        if (qEnvironmentVariableIsEmpty("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
+#endif
+        gst_init(nullptr, nullptr);
+    });
 }
 
 GstElement* makeElement(const char* factory, const QString& name) {

@@ -20,6 +20,11 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <chrono>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 Q_LOGGING_CATEGORY(lcSession, "softdesk.media.session")
 
@@ -79,6 +84,13 @@ QString encodingOf(GstCaps* caps) {
 
 GstCaps* rawAudioCaps() {
     return gst_caps_from_string("audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1");
+}
+
+// The first stamp wins; later ones change nothing.
+void stampOnce(std::atomic<qint64>& at) {
+    qint64 none = 0;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    at.compare_exchange_strong(none, std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
 std::exception_ptr mediaError(const QString& text) {
@@ -158,7 +170,9 @@ void WebRtcSession::build() {
         if (!_options.makeInput) {
             if (!_config.inputDeviceId.isEmpty())
                 g_object_set(_input, "device", _config.inputDeviceId.toUtf8().constData(), nullptr);
-            g_object_set(_input, "buffer-time", gint64(80000), "latency-time", gint64(10000), nullptr);
+            // One Opus frame per block: the encoder waits for 20 ms anyway,
+            // and half the blocks are half the wake-ups of the send path.
+            g_object_set(_input, "buffer-time", gint64(80000), "latency-time", gint64(20000), nullptr);
         }
         GstElement* convert = add(makeElement("audioconvert"));
         GstElement* resample = add(makeElement("audioresample"));
@@ -172,7 +186,8 @@ void WebRtcSession::build() {
             g_object_set(dsp, "probe", probeName.toUtf8().constData(), "echo-cancel", TRUE,
                          "noise-suppression", TRUE, nullptr);
         }
-        GstElement* convert2 = add(makeElement("audioconvert"));
+        // The processing keeps the raw caps, which the encoder takes as they
+        // are: no converter between them.
         GstElement* encoder = add(makeElement("opusenc"));
         g_object_set(encoder, "frame-size", 20, "inband-fec", TRUE, nullptr);
         gst_util_set_object_arg(G_OBJECT(encoder), "audio-type", "voice");
@@ -184,10 +199,10 @@ void WebRtcSession::build() {
         _dtmfSource = add(makeElement("rtpdtmfsrc"));
         g_object_set(_dtmfSource, "pt", guint(_localDtmfPayloadType), "clock-rate", guint(48000), nullptr);
 
-        bool linked = dsp ? gst_element_link_many(_input, convert, resample, rawCaps, dsp, convert2, encoder,
-                                                  _opusPay, _gate, nullptr)
-                          : gst_element_link_many(_input, convert, resample, rawCaps, convert2, encoder,
-                                                  _opusPay, _gate, nullptr);
+        bool linked = dsp ? gst_element_link_many(_input, convert, resample, rawCaps, dsp, encoder, _opusPay,
+                                                  _gate, nullptr)
+                          : gst_element_link_many(_input, convert, resample, rawCaps, encoder, _opusPay,
+                                                  _gate, nullptr);
         linked = linked && gst_element_link_pads(_gate, "src", mux, "sink_%u") &&
                  gst_element_link_pads(_dtmfSource, "src", mux, "priority_sink_%u") &&
                  gst_element_link_pads(mux, "src", _webrtc, "sink_%u");
@@ -268,6 +283,15 @@ void WebRtcSession::build() {
     g_signal_connect(_webrtc, "notify::connection-state", G_CALLBACK(&WebRtcSession::onConnectionState),
                      this);
     g_signal_connect(_webrtc, "on-ice-candidate", G_CALLBACK(&WebRtcSession::onIceCandidate), this);
+    g_signal_connect(_webrtc, "notify::ice-connection-state",
+                     G_CALLBACK(&WebRtcSession::onIceConnectionState), this);
+    // The far stream's jitter buffer is made for its first packet.
+    if (GstRef<GstElement> rtpbin{gst_bin_get_by_name(GST_BIN(_webrtc), "rtpbin")})
+        g_signal_connect(rtpbin.get(), "new-jitterbuffer",
+                         G_CALLBACK(+[](GstElement*, GstElement*, guint, guint, gpointer data) {
+                             stampOnce(static_cast<WebRtcSession*>(data)->_firstRtpAt);
+                         }),
+                         this);
     GstRef<GstBus> bus(gst_pipeline_get_bus(GST_PIPELINE(_pipeline)));
     gst_bus_set_sync_handler(bus.get(), reinterpret_cast<GstBusSyncHandler>(&WebRtcSession::onBusSync), this,
                              nullptr);
@@ -297,8 +321,8 @@ void WebRtcSession::linkIncoming(GstPad* pad) {
     std::vector<GstElement*> chain;
     try {
         if (encoding == QLatin1String("OPUS")) {
-            chain = {makeElement("rtpopusdepay"), makeElement("opusdec"), makeElement("audioconvert"),
-                     makeElement("audioresample")};
+            // The decoder gives the playback caps itself (48 kHz, mono).
+            chain = {makeElement("rtpopusdepay"), makeElement("opusdec")};
             g_object_set(chain[1], "plc", TRUE, nullptr);
         } else if (encoding == QLatin1String("TELEPHONE-EVENT")) {
             chain = {makeElement("rtpdtmfdepay"), makeElement("fakesink")};
@@ -336,6 +360,7 @@ void WebRtcSession::linkIncoming(GstPad* pad) {
             decoded.get(), GST_PAD_PROBE_TYPE_BUFFER,
             [](GstPad*, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
                 auto* self = static_cast<WebRtcSession*>(data);
+                stampOnce(self->_firstDecodedAt);
                 QMetaObject::invokeMethod(
                     self,
                     [self] {
@@ -378,6 +403,7 @@ void WebRtcSession::onConnectionState(GstElement* webrtc, void*, gpointer data) 
     g_object_get(webrtc, "connection-state", &state, nullptr);
     auto* self = static_cast<WebRtcSession*>(data);
     if (state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED) {
+        stampOnce(self->_connectedAt);
         QMetaObject::invokeMethod(
             self,
             [self] {
@@ -391,6 +417,18 @@ void WebRtcSession::onConnectionState(GstElement* webrtc, void*, gpointer data) 
         QMetaObject::invokeMethod(
             self, [self] { self->fail(QStringLiteral("ICE or DTLS failed")); }, Qt::QueuedConnection);
     }
+}
+
+void WebRtcSession::onIceConnectionState(GstElement* webrtc, void*, gpointer data) {
+    GstWebRTCICEConnectionState state = GST_WEBRTC_ICE_CONNECTION_STATE_NEW;
+    g_object_get(webrtc, "ice-connection-state", &state, nullptr);
+    if (state == GST_WEBRTC_ICE_CONNECTION_STATE_CONNECTED ||
+        state == GST_WEBRTC_ICE_CONNECTION_STATE_COMPLETED)
+        stampOnce(static_cast<WebRtcSession*>(data)->_iceConnectedAt);
+}
+
+WebRtcSession::Timeline WebRtcSession::timeline() const {
+    return {_describedAt, _iceConnectedAt, _connectedAt, _firstRtpAt, _firstDecodedAt};
 }
 
 void WebRtcSession::onIceCandidate(GstElement*, unsigned, char* candidate, gpointer data) {
@@ -645,6 +683,7 @@ QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirec
     // webrtcbin always answers active; later answers keep the first role.
     if (_negotiatedOnce && !_dtlsRole.isEmpty()) text = sdp::withSetupRole(text, _dtlsRole);
     co_await setDescription("set-local-description", GST_WEBRTC_SDP_TYPE_ANSWER, text);
+    stampOnce(_describedAt);
     QString local = co_await waitForGathering();
     const MediaDirection answered = sdp::answerDirection(offered, direction);
     if (!_negotiatedOnce) {
@@ -672,6 +711,7 @@ QCoro::Task<> WebRtcSession::setRemoteAnswer(QString remoteAnswer) {
     const auto dtmf = sdp::payloadType(remoteAnswer, QStringLiteral("telephone-event"), 48000);
     co_await setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_ANSWER,
                             sdp::withDirection(remoteAnswer, MediaDirection::SendRecv));
+    stampOnce(_describedAt);
     _offerPending = false;
     if (!_negotiatedOnce) {
         _negotiatedOnce = true;
@@ -783,6 +823,11 @@ void WebRtcSession::close() {
         gst_object_unref(_pipeline);
         _pipeline = nullptr;
         _webrtc = _input = _output = _playback = _gate = _opusPay = _dtmfSource = nullptr;
+#ifdef __GLIBC__
+        // The call's buffers and elements were freed in between longer-lived
+        // blocks: give those pages back, or a day of calls keeps them all.
+        malloc_trim(0);
+#endif
     }
     _gatheringWaiters.clear();
     _capsWaiters.clear();

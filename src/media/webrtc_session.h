@@ -72,6 +72,18 @@ public:
     sip::MediaDirection localDirection() const { return _localDirection; }
     sip::MediaDirection remoteDirection() const { return _remoteDirection; }
     QString inputDeviceId() const { return _config.inputDeviceId; }
+
+    // Stamps (ms of std::chrono::steady_clock; 0 = not yet) of the
+    // steps from the answer to the first audio: where the first-audio time
+    // goes.
+    struct Timeline {
+        qint64 described = 0;     // both descriptions set (ICE checks may run)
+        qint64 iceConnected = 0;  // a candidate pair works
+        qint64 connected = 0;     // DTLS done: SRTP keys in place
+        qint64 firstRtp = 0;      // the first far packet reached the jitter buffer
+        qint64 firstDecoded = 0;  // the first decoded audio left the decoder
+    };
+    Timeline timeline() const;
     QString outputDeviceId() const { return _config.outputDeviceId; }
 
 signals:
@@ -101,6 +113,7 @@ private:
     static void onPadAdded(GstElement* webrtc, GstPad* pad, void* self);
     static void onGatheringState(GstElement* webrtc, void* pspec, void* self);
     static void onConnectionState(GstElement* webrtc, void* pspec, void* self);
+    static void onIceConnectionState(GstElement* webrtc, void* pspec, void* self);
     static void onIceCandidate(GstElement* webrtc, unsigned mline, char* candidate, void* self);
     static int onBusSync(GstBus* bus, GstMessage* message, void* self);
 
@@ -139,6 +152,8 @@ private:
     int _localDtmfPayloadType = 101;
 
     std::atomic<int> _capsPayloadType{-1};  // last Opus caps seen by webrtcbin
+    std::atomic<qint64> _describedAt{0}, _iceConnectedAt{0}, _connectedAt{0}, _firstRtpAt{0},
+        _firstDecodedAt{0};
     QStringList _candidates;
     bool _gatheringComplete = false;
     std::vector<std::function<void()>> _gatheringWaiters;

@@ -1,7 +1,8 @@
 // Two of our agents call each other through the project's Kamailio with
 // real media sessions: audio both ways at the right frequency, DTMF, hold
-// and resume, and an end that leaves no session or thread behind. Runs in a
-// private network namespace (Kamailio's ports are fixed).
+// and resume, and an end that leaves no session or thread behind; and a run
+// of calls after which the process has not grown. Runs in a private network
+// namespace (Kamailio's ports are fixed).
 
 #include "media/gst_support.h"
 #include "media/webrtc_session.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -81,6 +83,37 @@ struct Agent {
 int threadCount() {
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
+
+// This process's anonymous resident memory (heap, stacks) in KiB: unlike
+// PSS it does not move when other processes sharing our libraries come and go.
+long anonymousKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("RssAnon:")) return line.simplified().split(' ').value(1).toLong();
+    return -1;
+}
+
+// An agent for many calls: a tone in, a fake sink out, and a listener that
+// keeps nothing of ended calls.
+struct PlainAgent {
+    explicit PlainAgent(const QString& login, int tone)
+        : media([tone] {
+              WebRtcSessionOptions o;
+              o.makeInput = [tone] { return media::test::makeTone(tone); };
+              o.makeOutput = [] { return gst_element_factory_make("fakesink", nullptr); };
+              o.localAddresses = {QStringLiteral("127.0.0.1")};
+              return o;
+          }()),
+          ua(media, [](LogLevel, const QString&) {}) {
+        ua.setListener(&listener);
+        ok = ua.start(accountSettings(login));
+    }
+    TrackingFactory media;
+    sip::test::RecordingListener listener;
+    UserAgent ua;
+    bool ok = false;
+};
 
 }  // namespace
 
@@ -167,6 +200,60 @@ private slots:
         }
         // No pipeline threads stay behind (a few pool threads may).
         QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= threadsBefore + 4, 5000);
+    }
+
+    // A shift of calls must not grow the process: after a warm-up (pools,
+    // caches, the agents' short list of ended calls) fifty more calls with
+    // media both ways leave the memory where it was, within a few MiB. Run
+    // by its own CTest entry (SOFTDESK_CALL_MEMORY_RUN=1).
+    void manyCallsLeaveMemoryFlat() {
+        if (qEnvironmentVariable("SOFTDESK_CALL_MEMORY_RUN") != QLatin1String("1"))
+            QSKIP("run by media_kamailio_call_memory");
+        constexpr int kWarmUp = 10, kCalls = 50;
+        constexpr long kAllowedKiB = 4 * 1024;
+        PlainAgent a(QStringLiteral("101"), kToneA);
+        PlainAgent b(QStringLiteral("102"), kToneB);
+        QVERIFY(a.ok && b.ok);
+        QTRY_VERIFY_WITH_TIMEOUT(a.listener.count(RegistrationStateKind::Registered) >= 1, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(b.listener.count(RegistrationStateKind::Registered) >= 1, 8000);
+        b.listener.onCall = [&b](Call* call, const CallState& state) {
+            if (state.state == CallStateKind::Progress && call->direction() == Call::Direction::Incoming)
+                QTimer::singleShot(0, call, [&b, call] { call->answer(b.ua.callOptions()); });
+        };
+        QElapsedTimer clock;
+        clock.start();
+        a.media.clock = b.media.clock = &clock;
+        long warm = -1;
+        for (int i = 1; i <= kWarmUp + kCalls; ++i) {
+            a.media.sessions.clear();
+            b.media.sessions.clear();
+            a.media.firstAudioMs = b.media.firstAudioMs = -1;
+            a.listener.calls.clear();
+            b.listener.calls.clear();
+            QPointer<Call> call = a.ua.call(QStringLiteral("102"), a.ua.callOptions());
+            QVERIFY(call);
+            // Up when each side decoded the other's audio.
+            QTRY_VERIFY2_WITH_TIMEOUT(a.media.firstAudioMs >= 0 && b.media.firstAudioMs >= 0,
+                                      qPrintable(QStringLiteral("call %1 has no audio").arg(i)), 15000);
+            QCOMPARE(a.media.sessions.size(), 1);
+            QCOMPARE(b.media.sessions.size(), 1);
+            QPointer<WebRtcSession> sa = a.media.sessions.first(), sb = b.media.sessions.first();
+            QVERIFY(call->hangup());
+            QTRY_VERIFY_WITH_TIMEOUT(a.listener.count(CallStateKind::Ended) == 1, 8000);
+            QTRY_VERIFY_WITH_TIMEOUT(b.listener.count(CallStateKind::Ended) == 1, 8000);
+            QTRY_VERIFY((!sa || sa->isClosed()) && (!sb || sb->isClosed()));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (i == kWarmUp) warm = anonymousKiB();
+        }
+        const long after = anonymousKiB();
+        QVERIFY(warm > 0 && after > 0);
+        qInfo("anonymous memory after %d calls %ld KiB, after %d more %ld KiB (%+ld KiB)", kWarmUp, warm,
+              kCalls, after, after - warm);
+        QVERIFY2(after - warm <= kAllowedKiB,
+                 qPrintable(QStringLiteral("grew by %1 KiB over %2 calls").arg(after - warm).arg(kCalls)));
+        a.ua.stop();
+        b.ua.stop();
+        QTest::qWait(300);
     }
 };
 
