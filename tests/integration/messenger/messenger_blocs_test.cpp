@@ -310,7 +310,7 @@ private slots:
             QVERIFY(pushChatMessage("d-501"));
         QTRY_COMPARE_WITH_TIMEOUT(int(rig.broadcasts.size()), before + 5, 10000);
         QVERIFY2(std::holds_alternative<MessengerLoadingState>(list.state()),
-                 "the delayed answer came before the pushes were broadcast");
+                 "a list was shown while the list's own load waited");
         QCOMPARE(seen.count<MessengerLoadedState>(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<MessengerLoadedState>(list.state()), 10000);
         QCOMPARE(seen.states.size(), 2);  // loading, then the one load's list
