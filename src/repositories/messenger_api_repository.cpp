@@ -8,8 +8,12 @@
 namespace softdesk {
 
 MessengerAPIRepository::MessengerAPIRepository(std::unique_ptr<MessengerAPIDataProvider> dataProvider,
-                                               UserDataProvider* userDataProvider)
-    : _dataProvider(std::move(dataProvider)), _userDataProvider(userDataProvider) {}
+                                               UserDataProvider* userDataProvider,
+                                               std::shared_ptr<MiniCrmAPIDataProvider> miniCrm)
+    : MiniCrmRepository(userDataProvider,
+                        miniCrm ? std::move(miniCrm)
+                                : std::make_shared<MiniCrmAPIDataProvider>(std::make_unique<ApiClient>())),
+      _dataProvider(std::move(dataProvider)) {}
 
 QString MessengerAPIRepository::_getTarnId() const {
     log.d("MessengerAPIRepository:_getTarnId");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data_providers/api_data_providers/messenger_api_data_provider.h"
+#include "repositories/mini_crm_repository.h"
 
 #include <QCoroTask>
 
@@ -16,11 +17,14 @@ class UserDataProvider;
 // signed-in manager's messenger id (read from the stored user at every
 // call) to each call. Every operation that needs that id throws, before any
 // request, without a stored user or messenger id; every failure of the call
-// is passed on unchanged.
-class MessengerAPIRepository {
+// is passed on unchanged. The mini-CRM operations of its base are its own
+// (a provider of its own), unused by the chats.
+class MessengerAPIRepository : public MiniCrmRepository {
 public:
+    // `miniCrm` absent: one with its own ApiClient.
     MessengerAPIRepository(std::unique_ptr<MessengerAPIDataProvider> dataProvider,
-                           UserDataProvider* userDataProvider);
+                           UserDataProvider* userDataProvider,
+                           std::shared_ptr<MiniCrmAPIDataProvider> miniCrm = nullptr);
 
     QCoro::Task<MessengerDialogChat> getOpenedDialog(QString dialogId);
     // The server's last dialog first.
@@ -54,7 +58,6 @@ private:
     QString _getTarnId() const;
 
     std::unique_ptr<MessengerAPIDataProvider> _dataProvider;
-    UserDataProvider* _userDataProvider;
 };
 
 }  // namespace softdesk

@@ -524,6 +524,21 @@ private slots:
         QCOMPARE(test::await(r.getDialogsWithoutManager()), 0);
         QCOMPARE(thrown([&] { test::await(r.assignFreeDialogToManager()); }),
                  QString("ErrorResponse:No free dialogs"));
+
+        // A project's SMS data as a control sets it; none left: SMS is off.
+        QVERIFY(rig->control(
+            "/control/messenger-project",
+            Json::parse(R"({"projectId":1001,"smsNumbers":[],"integrations":)"
+                        R"([{"integrationName":"turbosms","botName":"Shop","isEnabled":true}]})")));
+        const std::vector<SMSMessengerIntegration> integrations =
+            test::await(r.getActiveSMSIntegrations(1001));
+        QCOMPARE(integrations.size(), std::size_t(1));
+        QCOMPARE(integrations[0].botName, QString("Shop"));
+        QVERIFY(test::await(r.getNumbersForSms(1001)).empty());
+        QVERIFY(rig->control("/control/messenger-project",
+                             Json::parse(R"({"projectId":1001,"integrations":[]})")));
+        QCOMPARE(thrown([&] { test::await(r.getActiveSMSIntegrations(1001)); }),
+                 QString("ErrorResponse:No integration found"));
     }
 
     // What each failure reaches the caller as.
