@@ -104,8 +104,10 @@ private slots:
         QTest::newRow("dialog closed") << msg(R"({"eventid":"dialog_closed_tarn"})") << "onDialogClosedEvent()";
         QTest::newRow("contacts synced") << msg(R"({"eventid":"contactsSyncedMiniCrm"})") << "onContactsSyncedMiniCrm()";
         QTest::newRow("chat message")
-            << msg(R"({"eventid":"message_from_tarn","text":{"dialog_id":"d1","client":"cl","messages":[{"system":true,"text":"joined"},{"system":false,"text":"hi"}]}})")
-            << R"(onChatMessage(d1,cl,[{"system":false,"text":"hi"}]))";
+            << msg(R"({"eventid":"message_from_tarn","text":{"dialog_id":"d1","client":"cl","messages":[)"
+                   R"({"id":6,"system":true,"text":"joined","timestamp":{"date":"2026-01-15 10:00:00.000000","timezone_type":3,"timezone":"UTC"},"direction":1},)"
+                   R"({"id":7,"system":false,"text":"hi","timestamp":{"date":"2026-01-15 10:00:01.000000","timezone_type":3,"timezone":"UTC"},"direction":"0"}]}})")
+            << R"(onChatMessage(d1,cl,[7:hi:manager]))";
         QTest::newRow("phone number") << msg(R"({"eventid":"receivedPhoneNumber","text":{"dialog_id":"d2","phone":"380"}})")
                                       << "onReceivedPhoneNumber(d2,380)";
         QTest::newRow("client data") << msg(R"({"eventid":"receivedClientData","text":{"dialogId":"d3","clientPhoneNumber":"1"}})")
@@ -141,11 +143,10 @@ private slots:
         l->onTransferCall = [&](QString a, QString b) { seen << "onTransferCall(" + a + "," + b + ")"; };
         l->onContactsSyncedMiniCrm = [&] { seen << "onContactsSyncedMiniCrm()"; };
         l->onChatMessage = [&](MessengerWSSDialogChat c) {
-            Json messages = Json::array();
-            for (const Json& m : c.messages)
-                messages.push_back(m);
-            seen << "onChatMessage(" + c.dialogId + "," + c.client + "," +
-                        QString::fromStdString(messages.dump()) + ")";
+            QStringList messages;
+            for (const MessengerDialogChatMessage& m : c.messages)
+                messages << m.id + ":" + m.text + ":" + (m.isFromManager() ? "manager" : "client");
+            seen << "onChatMessage(" + c.dialogId + "," + c.client + ",[" + messages.join(',') + "])";
         };
         l->onReceivedPhoneNumber = [&](QString a, QString b) {
             seen << "onReceivedPhoneNumber(" + a + "," + b + ")";

@@ -102,10 +102,14 @@ HttpAnswer LocalService::answerControl(const HttpRequest& request) {
         if (body.contains("dialogs")) {
             if (!body.at("dialogs").is_array()) return badControl("\"dialogs\" must be a list");
             figures.dialogs = body.at("dialogs");
+            figures.chats.clear();  // the opened dialogs follow the new list
         }
         _state.messenger[managerId] = figures;
         return HttpAnswer::json(
             200, Json{{"queued", figures.dialogsWithoutManager}, {"dialogs", figures.dialogs.size()}});
+    }
+    if (post) {
+        if (auto answer = answerMessengerControl(*this, path, body)) return *answer;
     }
     if (path == QLatin1String("/control/power-dialer") && post) {
         // A staff's queue of campaign rows ("rows", served from the first

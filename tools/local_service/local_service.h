@@ -98,6 +98,10 @@ void registerMessengerMethods(LocalService& service);
 // The figures of a known messenger id (the demo ones until a control sets
 // them); throws RpcError for an unknown id.
 MessengerFigures& messengerFiguresOf(LocalService& service, const std::string& managerId);
+// The messenger's pushes and project data controls; nothing for another
+// path. Throws std::exception with a readable text for a bad body.
+std::optional<HttpAnswer> answerMessengerControl(LocalService& service, const QString& path,
+                                                 const Json& body);
 // A demo server event of a project from the contacts data ("live", "crmData",
 // "contactsSyncedMiniCrm"), if it has one.
 std::optional<Json> demoEvent(const std::string& name, qint64 projectId);

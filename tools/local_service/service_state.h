@@ -18,10 +18,15 @@ struct MiniCrmSession {
 };
 
 // The messenger figures of one manager: the size of the queue and the open
-// dialogs in the server's order.
+// dialogs in the server's order, with what the dialogs hold.
 struct MessengerFigures {
     std::int64_t dialogsWithoutManager = 0;
     nlohmann::ordered_json dialogs = nlohmann::ordered_json::array();
+    // dialog id -> the opened dialog ("getOpennedDialog"), made from its
+    // list entry at first use when a control set the list
+    std::map<std::string, nlohmann::ordered_json> chats;
+    // client id -> the client's closed dialogs, oldest first
+    std::map<std::string, nlohmann::ordered_json> closed;
 };
 
 struct OAuthGrant {
@@ -42,6 +47,9 @@ struct ServiceState {
         miniCrmContacts;                                // project -> its clients, seeded from the demo data
     qint64 miniCrmNextId = 0;                           // last id given to a new client or direction
     std::map<std::string, MessengerFigures> messenger;  // messenger id -> figures, demo ones at first use
+    std::map<qint64, nlohmann::ordered_json> messengerIntegrations;  // project -> integrations a test set
+    std::map<qint64, nlohmann::ordered_json> smsNumbers;             // project -> SMS senders a test set
+    std::int64_t messengerNextId = 0;                                // last id given to a message or dialog
 
     void reset() { *this = ServiceState(); }
 };

@@ -12,6 +12,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace softdesk {
@@ -26,19 +27,30 @@ public:
     using Listener = std::function<void(const CoreBroadcastEvent&)>;
 
     bool isDone() const { return _done; }
-    // Until the stream is done; `onDone` runs when it ends.
-    void listen(Listener listener, std::function<void()> onDone = {}) {
+    // Until the stream is done or the subscription is cancelled; `onDone`
+    // runs when the stream ends. Gives the subscription's id (0 when the
+    // stream was done already).
+    int listen(Listener listener, std::function<void()> onDone = {}) {
         if (_done) {
             if (onDone) onDone();
-            return;
+            return 0;
         }
-        _subscribers.push_back({std::move(listener), std::move(onDone)});
+        const int id = ++_lastId;
+        _subscribers.push_back({id, std::move(listener), std::move(onDone)});
+        return id;
+    }
+    // Forgets the subscription: it hears nothing more, not even the end.
+    void cancel(int id) {
+        std::erase_if(_subscribers, [id](const Subscriber& s) { return s.id == id; });
     }
     void add(const CoreBroadcastEvent& event) {
         if (_done) return;
         const auto snapshot = _subscribers;
         for (const auto& s : snapshot) {
-            if (s.listener) s.listener(event);
+            // A subscriber cancelled by an earlier one during this event hears no more.
+            const bool live = std::any_of(_subscribers.begin(), _subscribers.end(),
+                                          [&s](const Subscriber& x) { return x.id == s.id; });
+            if (live && s.listener) s.listener(event);
         }
     }
     void finish() {
@@ -53,10 +65,12 @@ public:
 
 private:
     struct Subscriber {
+        int id = 0;
         Listener listener;
         std::function<void()> onDone;
     };
     std::vector<Subscriber> _subscribers;
+    int _lastId = 0;
     bool _done = false;
 };
 

@@ -175,10 +175,7 @@ void CoreBloc::onChatMessage(MessengerWSSDialogChat chat) {
     startTask(_recountDialogs(kChat, chat), QStringLiteral("CoreBloc:onChatMessage"));
     if (chat.dialogId == openedDialogId && _isResumed()) return;
     if (chat.messages.isEmpty()) return;
-    const Json& last = chat.messages.last();
-    const bool fromManager = last.is_object() && last.contains("direction") &&
-                             last["direction"].is_string() &&
-                             last["direction"].get<std::string>() != "fromClient";
+    const bool fromManager = chat.messages.last().isFromManager();
     const NotificationsAndSoundsSettings n = _settings().notificationsAndSoundsSettings;
     if (fromManager || !n.isMessengerPushNotificationEnabled) return;
     startTask(_toast(trKey(QStringLiteral("Dear Manager")),

@@ -7,16 +7,7 @@
 namespace softdesk {
 
 MessengerWSSDialogChat messengerWssDialogChatFromJson(const Json& j) {
-    constexpr const char* record = "MessengerWSSDialogChat";
-    MessengerWSSDialogChat chat;
-    chat.dialogId = json::requireString(j, record, "dialog_id");
-    for (const Json& message : json::requireArray(j, record, "messages")) {
-        if (!message.is_object()) throw ModelError("MessengerWSSDialogChat: a message is not an object");
-        if (json::requireBool(message, "MessengerDialogChatMessage", "system")) continue;
-        chat.messages.append(message);
-    }
-    chat.client = json::requireString(j, record, "client");
-    return chat;
+    return MessengerWSSDialogChat::fromJson(j);
 }
 
 DesktopEventsDataProvider::DesktopEventsDataProvider(QString notifyBaseUrl, QString chatBaseUrl,

@@ -1,21 +1,21 @@
 #include "models/messenger/messenger_dialog.h"
 
+#include "models/messenger/sms_messenger_integration.h"
+#include "services/helpers/transformer_helper.h"
+
 namespace softdesk {
 
-QString toString(MessengerDialogChatMessageDirection direction) {
-    return direction == MessengerDialogChatMessageDirection::fromManager
-               ? QStringLiteral("MessengerDialogChatMessageDirection.fromManager")
-               : QStringLiteral("MessengerDialogChatMessageDirection.fromClient");
+bool MessengerDialog::isChat() const { return integrationName == QLatin1String("chat"); }
+
+bool MessengerDialog::isSmsMessengerDialog() const {
+    return SMSMessengerIntegration::checkIntegrationIsSMSService(integrationName);
 }
 
-MessengerDialogChatMessageDirection messengerDirectionFromJson(const Json& object, const char* key) {
-    std::string text = "null";
-    if (object.is_object()) {
-        const auto it = object.find(key);
-        if (it != object.end()) text = it->is_string() ? it->get<std::string>() : it->dump();
-    }
-    return text == "0" ? MessengerDialogChatMessageDirection::fromManager
-                       : MessengerDialogChatMessageDirection::fromClient;
+QString MessengerDialog::dialogName() const {
+    if (isSmsMessengerDialog()) return TransformerHelper::prettyDirectionTransformer(phone);
+    if (!fio.isEmpty()) return fio;
+    if (isChat() && userName == QLatin1String("Unknown User")) return QStringLiteral("Vexmoor Chat");
+    return userName;
 }
 
 MessengerDialog MessengerDialog::fromJson(const Json& j) {

@@ -1,17 +1,10 @@
 #pragma once
 
-#include "base/json_helpers.h"
+#include "models/messenger/messenger_dialog_chat_message.h"
 
 #include <QString>
 
 namespace softdesk {
-
-// Who wrote a message. The server sends 0 (number or text) for the manager;
-// any other value, a missing one too, is the client.
-enum class MessengerDialogChatMessageDirection { fromManager, fromClient };
-
-QString toString(MessengerDialogChatMessageDirection direction);
-MessengerDialogChatMessageDirection messengerDirectionFromJson(const Json& object, const char* key);
 
 // One dialog of the manager's list of open dialogs.
 struct MessengerDialog {
@@ -26,6 +19,15 @@ struct MessengerDialog {
     MessengerDialogChatMessageDirection direction = MessengerDialogChatMessageDirection::fromClient;
 
     bool operator==(const MessengerDialog&) const = default;
+
+    // The web site's own chat channel.
+    bool isChat() const;
+    // Carried by one of the integrations that send SMS (exact name).
+    bool isSmsMessengerDialog() const;
+    // The name shown for the dialog: an SMS dialog's formatted phone, else
+    // the known full name, else "Vexmoor Chat" for an unknown web-chat
+    // visitor, else the client's name in the channel.
+    QString dialogName() const;
 
     // Throws ModelError for a missing or mistyped required member.
     static MessengerDialog fromJson(const Json& j);

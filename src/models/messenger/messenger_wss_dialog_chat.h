@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/json_helpers.h"
+#include "models/messenger/messenger_dialog_chat_message.h"
 
 #include <QList>
 #include <QString>
@@ -10,10 +10,13 @@ namespace softdesk {
 // The chat message carried by the server event "message_from_tarn".
 struct MessengerWSSDialogChat {
     QString dialogId;
-    QList<Json> messages;
+    QList<MessengerDialogChatMessage> messages;  // without system messages
     QString client;
 
     bool operator==(const MessengerWSSDialogChat&) const = default;
+
+    // Throws ModelError for a missing or mistyped required member.
+    static MessengerWSSDialogChat fromJson(const Json& j);
 };
 
 }  // namespace softdesk

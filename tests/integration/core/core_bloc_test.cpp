@@ -9,6 +9,7 @@
 #include "data_providers/store_data_providers/app_info_data_provider.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
+#include "models/messenger/messenger_wss_dialog_chat.h"
 #include "repositories/authentication_repository.h"
 #include "repositories/call_statistic_repository.h"
 #include "repositories/check_project_status_and_is_tbx_enabled_repository.h"
@@ -314,6 +315,42 @@ private slots:
         QVERIFY(std::holds_alternative<NewDialogNotificationWSSCoreEvent>(heard.at(0)));
         QCOMPARE(std::get<NewDialogNotificationWSSCoreEvent>(heard.at(0)).dialogsWithoutManagerCount, 4);
         QTRY_COMPARE(bloc.state().navigationMenuNotifyValues.value(0), 4);
+    }
+
+    // A pushed message of a dialog not in front toasts only when its last
+    // message is the client's, whatever JSON type its direction comes in.
+    void chatMessageToast_data() {
+        QTest::addColumn<QString>("lastDirection");  // JSON, "" for none
+        QTest::addColumn<bool>("toast");
+        QTest::newRow("manager, number") << "0" << false;
+        QTest::newRow("manager, text") << R"("0")" << false;
+        QTest::newRow("client, number") << "1" << true;
+        QTest::newRow("client, text") << R"("1")" << true;
+        QTest::newRow("no direction") << "" << true;
+        QTest::newRow("no message") << "none" << false;
+    }
+    void chatMessageToast() {
+        QFETCH(QString, lastDirection);
+        QFETCH(bool, toast);
+        Shell shell;
+        CoreBloc& bloc = shell.open(false);
+        Json messages = Json::array();
+        if (lastDirection != "none") {
+            Json m = Json::parse(
+                R"({"id":1,"text":"hi","system":false,)"
+                R"("timestamp":{"date":"2026-01-15 10:00:00.000000","timezone_type":3,"timezone":"UTC"}})");
+            if (!lastDirection.isEmpty()) m["direction"] = Json::parse(lastDirection.toStdString());
+            Json first = m;
+            first["direction"] = lastDirection == "0" || lastDirection == R"("0")" ? 1 : 0;
+            messages = Json::array({first, m});
+        }
+        bloc.onChatMessage(MessengerWSSDialogChat::fromJson(
+            Json{{"dialog_id", "d-9"}, {"client", "Olena"}, {"messages", messages}}));
+        // The toast is sent at once, before the figures are read again.
+        const auto toasted =
+            std::count_if(shell.notifications.sent.begin(), shell.notifications.sent.end(),
+                          [](const Toast& t) { return t.body == "You have a message from Olena"; });
+        QCOMPARE(toasted, toast ? 1 : 0);
     }
 
     void closeHandshakeAndTeardown() {
