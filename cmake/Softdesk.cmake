@@ -11,10 +11,23 @@ add_library(softdesk_pch STATIC "${CMAKE_CURRENT_LIST_DIR}/pch.cpp")
 target_link_libraries(softdesk_pch PUBLIC Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
 target_precompile_headers(softdesk_pch PRIVATE ${SOFTDESK_PCH_HEADERS})
 
+# Unity builds (cmake/Unity.cmake): a library's .cpp files are compiled a
+# batch at a time, one translation unit including several of them, so the
+# Qt and project headers are parsed once a batch instead of once a file.
+# A file-local name (anonymous namespace, static) must therefore be unique
+# in its library (CONTRIBUTING.md); SOFTDESK_UNITY_BATCH=0 puts each library
+# in one unit, which shows every clash at once.
+include("${CMAKE_CURRENT_LIST_DIR}/Unity.cmake")
+option(SOFTDESK_UNITY_BUILD "Compile the libraries' sources in batches" ON)
+set(SOFTDESK_UNITY_BATCH 8 CACHE STRING "The .cpp files a unity unit includes (0: the whole library)")
+
 # softdesk_library(NAME SOURCES ... LIBS ...): a static library of one layer.
 function(softdesk_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
+  if(SOFTDESK_UNITY_BUILD)
+    softdesk_unity(${name} ROOT "${PROJECT_SOURCE_DIR}/src" BATCH ${SOFTDESK_UNITY_BATCH})
+  endif()
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
   target_precompile_headers(${name} REUSE_FROM softdesk_pch)
