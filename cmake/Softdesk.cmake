@@ -43,6 +43,14 @@ function(softdesk_test name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
   target_precompile_headers(${name} REUSE_FROM softdesk_pch)
+  # A test that lists no header has nothing for moc beyond its own .cpp
+  # (which includes its .moc), so its moc unit is empty: loading the
+  # precompiled header would be all of its cost.
+  list(FILTER ARG_SOURCES INCLUDE REGEX "\\.h$")
+  if(NOT ARG_SOURCES)
+    set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
   if(ARG_NETNS)
     add_test(NAME ${name} COMMAND "${PROJECT_SOURCE_DIR}/testing/netns-run" $<TARGET_FILE:${name}>)
   else()
