@@ -11,10 +11,23 @@ add_library(softdesk_pch STATIC "${CMAKE_CURRENT_LIST_DIR}/pch.cpp")
 target_link_libraries(softdesk_pch PUBLIC Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
 target_precompile_headers(softdesk_pch PRIVATE ${SOFTDESK_PCH_HEADERS})
 
+# Unity builds (cmake/Unity.cmake): a library's .cpp files are compiled a
+# batch at a time, one translation unit including several of them, so the
+# Qt and project headers are parsed once a batch instead of once a file.
+# A file-local name (anonymous namespace, static) must therefore be unique
+# in its library (CONTRIBUTING.md); SOFTDESK_UNITY_BATCH=0 puts each library
+# in one unit, which shows every clash at once.
+include("${CMAKE_CURRENT_LIST_DIR}/Unity.cmake")
+option(SOFTDESK_UNITY_BUILD "Compile the libraries' sources in batches" ON)
+set(SOFTDESK_UNITY_BATCH 8 CACHE STRING "The .cpp files a unity unit includes (0: the whole library)")
+
 # softdesk_library(NAME SOURCES ... LIBS ...): a static library of one layer.
 function(softdesk_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
+  if(SOFTDESK_UNITY_BUILD)
+    softdesk_unity(${name} ROOT "${PROJECT_SOURCE_DIR}/src" BATCH ${SOFTDESK_UNITY_BATCH})
+  endif()
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
   target_precompile_headers(${name} REUSE_FROM softdesk_pch)
@@ -30,6 +43,14 @@ function(softdesk_test name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
   target_precompile_headers(${name} REUSE_FROM softdesk_pch)
+  # A test that lists no header has nothing for moc beyond its own .cpp
+  # (which includes its .moc), so its moc unit is empty: loading the
+  # precompiled header would be all of its cost.
+  list(FILTER ARG_SOURCES INCLUDE REGEX "\\.h$")
+  if(NOT ARG_SOURCES)
+    set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
   if(ARG_NETNS)
     add_test(NAME ${name} COMMAND "${PROJECT_SOURCE_DIR}/testing/netns-run" $<TARGET_FILE:${name}>)
   else()

@@ -7,7 +7,7 @@
 namespace softdesk {
 
 namespace {
-ApplicationSettingsState initial(SettingsRepository* repository) {
+ApplicationSettingsState initialApplicationSettings(SettingsRepository* repository) {
     if (!repository) return ApplicationSettingsState::fromSettings(ApplicationSettings::defaultState());
     return ApplicationSettingsState::fromSettings(repository->getSettings().applicationSettings);
 }
@@ -26,7 +26,8 @@ const QList<Language>& applicationLanguages() {
 
 ApplicationSettingsBloc::ApplicationSettingsBloc(SettingsRepository* settingsRepository,
                                                  std::function<void(bool)> setAlwaysOnTop)
-    : Bloc<ApplicationSettingsState>(QStringLiteral("ApplicationSettingsBloc"), initial(settingsRepository)),
+    : Bloc<ApplicationSettingsState>(QStringLiteral("ApplicationSettingsBloc"),
+                                     initialApplicationSettings(settingsRepository)),
       _settingsRepository(settingsRepository),
       _setAlwaysOnTop(std::move(setAlwaysOnTop)) {
     log.d("ApplicationSettingsBloc:constructor");

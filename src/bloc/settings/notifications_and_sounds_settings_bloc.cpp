@@ -61,7 +61,7 @@ NotificationsAndSoundsSettingsOptions withDefaults(NotificationsAndSoundsSetting
     return options;
 }
 
-NotificationsAndSoundsSettingsState initial(SettingsRepository* repository) {
+NotificationsAndSoundsSettingsState initialNotificationsAndSounds(SettingsRepository* repository) {
     if (!repository)
         return NotificationsAndSoundsSettingsState::fromSettings(
             NotificationsAndSoundsSettings::defaultState());
@@ -106,7 +106,7 @@ bool NotificationsAndSoundsSettingsBloc::isPlainFileName(const QString& name) {
 
 NotificationsAndSoundsSettingsBloc::NotificationsAndSoundsSettingsBloc(
     SettingsRepository* settingsRepository, CoreBloc* coreBloc, NotificationsAndSoundsSettingsOptions options)
-    : Bloc<NotificationsAndSoundsSettingsState>(kTag, initial(settingsRepository)),
+    : Bloc<NotificationsAndSoundsSettingsState>(kTag, initialNotificationsAndSounds(settingsRepository)),
       _settingsRepository(settingsRepository),
       _coreBloc(coreBloc),
       _options(withDefaults(std::move(options))) {

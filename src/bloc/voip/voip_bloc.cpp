@@ -1,4 +1,5 @@
 #include "bloc/voip/voip_bloc.h"
+#include "bloc/voip/voip_bloc_helpers.h"
 
 #include "app/deep_linking/app_deep_linking.h"
 #include "app/mobile_call_screen/mobile_call_screen.h"
@@ -15,8 +16,8 @@
 namespace softdesk {
 
 namespace {
-qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
-QString trVoip(const char* text) { return QCoreApplication::translate("VoIPBloc", text); }
+using voip_bloc_helpers::nowMs;
+using voip_bloc_helpers::trVoip;
 QString causeText(std::optional<int> code, const QString& reason) {
     return (code ? QString::number(*code) : QStringLiteral("none")) +
            (reason.isEmpty() ? QString() : " " + reason);

@@ -3,6 +3,7 @@
 
 #include "app/mobile_call_screen/mobile_call_screen.h"
 #include "bloc/voip/voip_bloc.h"
+#include "bloc/voip/voip_bloc_helpers.h"
 #include "models/call_text_helpers.h"
 #include "repositories/scout_info_repository.h"
 #include "repositories/settings_repository.h"
@@ -17,8 +18,8 @@
 namespace softdesk {
 
 namespace {
-qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
-QString trVoip(const char* text) { return QCoreApplication::translate("VoIPBloc", text); }
+using voip_bloc_helpers::nowMs;
+using voip_bloc_helpers::trVoip;
 std::optional<QString> idOf(const CallPtr& call) { return call ? std::optional(call->id) : std::nullopt; }
 }  // namespace
 

@@ -6,7 +6,7 @@
 namespace softdesk {
 
 namespace {
-constexpr const char* kRecord = "Account";
+constexpr const char* kAccountRecord = "Account";
 
 // "sipForQvd" items are taken as their text: numbers become decimal texts.
 QString itemText(const Json& item) {
@@ -62,25 +62,25 @@ bool Account::operator==(const Account& o) const {
 
 Account Account::fromJson(const Json& j) {
     Account a;
-    a.id = json::requireInt(j, kRecord, "id");
-    a.kongAuthKey = json::requireString(j, kRecord, "kongAuthKey");
-    a.qvdProductEnabled = json::requireBool(j, kRecord, "qvdProductEnabled");
-    a.employeeFio = json::requireString(j, kRecord, "employeeFio");
-    a.tarnId = json::optionalString(j, kRecord, "tarnId");
-    a.extensionNumber = json::requireString(j, kRecord, "extensionNumber");
-    a.staffId = json::requireInt(j, kRecord, "staffId");
-    a.userId = json::requireInt(j, kRecord, "userId");
-    a.server = json::requireString(j, kRecord, "server");
-    a.registrationServer = json::requireString(j, kRecord, "registrationServer");
-    a.host = json::requireString(j, kRecord, "host");
-    for (const Json& d : json::requireArray(j, kRecord, "departments"))
+    a.id = json::requireInt(j, kAccountRecord, "id");
+    a.kongAuthKey = json::requireString(j, kAccountRecord, "kongAuthKey");
+    a.qvdProductEnabled = json::requireBool(j, kAccountRecord, "qvdProductEnabled");
+    a.employeeFio = json::requireString(j, kAccountRecord, "employeeFio");
+    a.tarnId = json::optionalString(j, kAccountRecord, "tarnId");
+    a.extensionNumber = json::requireString(j, kAccountRecord, "extensionNumber");
+    a.staffId = json::requireInt(j, kAccountRecord, "staffId");
+    a.userId = json::requireInt(j, kAccountRecord, "userId");
+    a.server = json::requireString(j, kAccountRecord, "server");
+    a.registrationServer = json::requireString(j, kAccountRecord, "registrationServer");
+    a.host = json::requireString(j, kAccountRecord, "host");
+    for (const Json& d : json::requireArray(j, kAccountRecord, "departments"))
         a.departments << AccountDepartment::fromJson(d);
-    for (const Json& s : json::requireArray(j, kRecord, "sipForQvd"))
+    for (const Json& s : json::requireArray(j, kAccountRecord, "sipForQvd"))
         a.sipForQvd << itemText(s);
-    a.apiToken = json::optionalString(j, kRecord, "apiToken");
-    a.userSocialNetworkId = json::optionalString(j, kRecord, "userSocialNetworkId");
-    a.crmIntegrationExists = json::optionalBool(j, kRecord, "crmIntegrationExists").value_or(false);
-    a.crmIntegrationEnabled = json::optionalBool(j, kRecord, "crmIntegrationEnabled").value_or(false);
+    a.apiToken = json::optionalString(j, kAccountRecord, "apiToken");
+    a.userSocialNetworkId = json::optionalString(j, kAccountRecord, "userSocialNetworkId");
+    a.crmIntegrationExists = json::optionalBool(j, kAccountRecord, "crmIntegrationExists").value_or(false);
+    a.crmIntegrationEnabled = json::optionalBool(j, kAccountRecord, "crmIntegrationEnabled").value_or(false);
 
     // A cloud copy that is missing or unreadable gives the defaults.
     std::optional<QString> cloud;
@@ -92,9 +92,10 @@ Account Account::fromJson(const Json& j) {
     }
     a.settings = std::make_shared<const Settings>(Settings::fromBase64(cloud));
 
-    a.hasAccessToPowerDialer = json::optionalBool(j, kRecord, "hasAccessToPowerDialer").value_or(false);
+    a.hasAccessToPowerDialer =
+        json::optionalBool(j, kAccountRecord, "hasAccessToPowerDialer").value_or(false);
     a.campaignsHasNumbersForPowerDialer =
-        json::optionalBool(j, kRecord, "campaignsHasNumbersForPowerDialer").value_or(false);
+        json::optionalBool(j, kAccountRecord, "campaignsHasNumbersForPowerDialer").value_or(false);
     a.pushTokens = readPushTokens(j);
     return a;
 }

@@ -3,13 +3,13 @@
 namespace softdesk {
 
 namespace {
-constexpr const char* kRecord = "User";
+constexpr const char* kUserRecord = "User";
 
 std::optional<QDateTime> readDate(const Json& j, const char* key) {
-    const std::optional<QString> text = json::optionalString(j, kRecord, key);
+    const std::optional<QString> text = json::optionalString(j, kUserRecord, key);
     if (!text) return std::nullopt;
     const QDateTime dt = QDateTime::fromString(*text, Qt::ISODateWithMs);
-    if (!dt.isValid()) json::fail(kRecord, key, "is not an ISO-8601 date-time");
+    if (!dt.isValid()) json::fail(kUserRecord, key, "is not an ISO-8601 date-time");
     return dt;
 }
 
@@ -51,21 +51,21 @@ User User::fromAccount(const Account& account, AppStatus appStatus, const QStrin
 
 User User::fromJson(const Json& j) {
     const Account account = Account::fromJson(j);
-    const long long status = json::optionalInt(j, kRecord, "appStatus").value_or(0);
-    if (status < 0 || status >= kAppStatusCount) json::fail(kRecord, "appStatus", "is out of range");
-    const QString username = json::requireString(j, kRecord, "username");
-    const QString password = json::requireString(j, kRecord, "password");
-    const QString qvdPassword = json::requireString(j, kRecord, "qvdPassword");
-    const QString qvdSip = json::requireString(j, kRecord, "qvdSip");
+    const long long status = json::optionalInt(j, kUserRecord, "appStatus").value_or(0);
+    if (status < 0 || status >= kAppStatusCount) json::fail(kUserRecord, "appStatus", "is out of range");
+    const QString username = json::requireString(j, kUserRecord, "username");
+    const QString password = json::requireString(j, kUserRecord, "password");
+    const QString qvdPassword = json::requireString(j, kUserRecord, "qvdPassword");
+    const QString qvdSip = json::requireString(j, kUserRecord, "qvdSip");
     const std::optional<LoginType> loginType =
-        loginTypeFromName(json::requireString(j, kRecord, "loginType"));
-    if (!loginType) json::fail(kRecord, "loginType", "is not a known login type");
+        loginTypeFromName(json::requireString(j, kUserRecord, "loginType"));
+    if (!loginType) json::fail(kUserRecord, "loginType", "is not a known login type");
     const std::optional<QDateTime> dndUntil = readDate(j, "dndUntil");
     const std::optional<QDateTime> projectStatusTime = readDate(j, "projectStatusTime");
     std::optional<MiniCrmAccess> crm;
     auto it = j.find("miniCrmAccess");
     if (it != j.end() && !it->is_null()) {
-        if (!it->is_object()) json::fail(kRecord, "miniCrmAccess", "is not an object");
+        if (!it->is_object()) json::fail(kUserRecord, "miniCrmAccess", "is not an object");
         crm = MiniCrmAccess::fromJson(*it);
     }
     return fromAccount(account, static_cast<AppStatus>(status), username, password, qvdPassword, qvdSip,
