@@ -889,5 +889,17 @@ existing</source>
         <translation>Добави към
 съществуващ</translation>
     </message>
+    <message>
+        <source>Clients</source>
+        <translation>Клиенти</translation>
+    </message>
+    <message>
+        <source>Employees</source>
+        <translation>Служители</translation>
+    </message>
+    <message>
+        <source>Departments</source>
+        <translation>Отдели</translation>
+    </message>
 </context>
 </TS>

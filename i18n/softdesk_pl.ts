@@ -889,5 +889,17 @@ existing</source>
         <translation>Dodaj do
 istniejącego</translation>
     </message>
+    <message>
+        <source>Clients</source>
+        <translation>Klienci</translation>
+    </message>
+    <message>
+        <source>Employees</source>
+        <translation>Pracownicy</translation>
+    </message>
+    <message>
+        <source>Departments</source>
+        <translation>Działy</translation>
+    </message>
 </context>
 </TS>

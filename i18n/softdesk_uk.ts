@@ -889,5 +889,17 @@ existing</source>
         <translation>Додати до
 існуючого</translation>
     </message>
+    <message>
+        <source>Clients</source>
+        <translation>Клієнти</translation>
+    </message>
+    <message>
+        <source>Employees</source>
+        <translation>Співробітники</translation>
+    </message>
+    <message>
+        <source>Departments</source>
+        <translation>Відділи</translation>
+    </message>
 </context>
 </TS>
