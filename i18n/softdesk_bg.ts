@@ -917,5 +917,17 @@ existing</source>
         <source>Ext. number</source>
         <translation>Вътр. номер</translation>
     </message>
+    <message>
+        <source>Clients</source>
+        <translation>Клиенти</translation>
+    </message>
+    <message>
+        <source>Employees</source>
+        <translation>Служители</translation>
+    </message>
+    <message>
+        <source>Departments</source>
+        <translation>Отдели</translation>
+    </message>
 </context>
 </TS>

@@ -917,5 +917,17 @@ existing</translation>
         <source>Ext. number</source>
         <translation>Ext. number</translation>
     </message>
+    <message>
+        <source>Clients</source>
+        <translation>Clients</translation>
+    </message>
+    <message>
+        <source>Employees</source>
+        <translation>Employees</translation>
+    </message>
+    <message>
+        <source>Departments</source>
+        <translation>Departments</translation>
+    </message>
 </context>
 </TS>

@@ -917,5 +917,17 @@ istniejącego</translation>
         <source>Ext. number</source>
         <translation>Nr wewn.</translation>
     </message>
+    <message>
+        <source>Clients</source>
+        <translation>Klienci</translation>
+    </message>
+    <message>
+        <source>Employees</source>
+        <translation>Pracownicy</translation>
+    </message>
+    <message>
+        <source>Departments</source>
+        <translation>Działy</translation>
+    </message>
 </context>
 </TS>

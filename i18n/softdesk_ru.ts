@@ -917,5 +917,17 @@ existing</source>
         <source>Ext. number</source>
         <translation>Внутр. номер</translation>
     </message>
+    <message>
+        <source>Clients</source>
+        <translation>Клиенты</translation>
+    </message>
+    <message>
+        <source>Employees</source>
+        <translation>Сотрудники</translation>
+    </message>
+    <message>
+        <source>Departments</source>
+        <translation>Отделы</translation>
+    </message>
 </context>
 </TS>

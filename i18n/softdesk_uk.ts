@@ -917,5 +917,17 @@ existing</source>
         <source>Ext. number</source>
         <translation>Внутр. номер</translation>
     </message>
+    <message>
+        <source>Clients</source>
+        <translation>Клієнти</translation>
+    </message>
+    <message>
+        <source>Employees</source>
+        <translation>Співробітники</translation>
+    </message>
+    <message>
+        <source>Departments</source>
+        <translation>Відділи</translation>
+    </message>
 </context>
 </TS>

@@ -14,7 +14,7 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" --target ui_pages ui_login core_call_bars_test call_view_test core_banners_test core_header_test \
   dialer_view_test debug_about_view_test settings_view_test call_history_view_test power_dialer_test \
-  settings_pages_view_test contact_book_tabs_test
+  settings_pages_view_test contact_book_tabs_test contact_book_view_test
 mkdir -p "$out"
 QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" \
   "$build/tests/ui/ui_pages" screenshots
@@ -65,4 +65,7 @@ QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$
 # The contact book's Clients, Employees and Departments tabs over the local service.
 QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$build" SOFTDESK_SOURCE_DIR="$here" \
   "$build/tests/integration/contact_book_tabs_test" screenshots
+# The contact book in every mode, its sheets and the call screen's sheets.
+QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$build" SOFTDESK_SOURCE_DIR="$here" \
+  "$here/testing/netns-run" "$build/tests/integration/contact_book_view_test" screenshots
 ls -1 "$out"/*.png

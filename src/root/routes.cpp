@@ -9,6 +9,7 @@
 #include "repositories/audio_device_repository.h"
 #include "repositories/authentication_repository.h"
 #include "repositories/call_history_repository.h"
+#include "repositories/contact_book_repository.h"
 #include "repositories/settings_repository.h"
 #include "repositories/telephony_data_store_repository.h"
 #include "repositories/tools_repository.h"
@@ -68,6 +69,7 @@ QWidget* corePage(QvdApp* app) {
             if (r->has<ToolsRepository>()) context.tools = &r->get<ToolsRepository>();
             if (r->has<CallHistoryRepository>()) context.callHistory = &r->get<CallHistoryRepository>();
             if (r->has<UserRepository>()) context.user = &r->get<UserRepository>();
+            if (r->has<ContactBookRepository>()) context.contactBook = &r->get<ContactBookRepository>();
         }
     }
     // The ring-tone preview of the settings plays through the engine's player.

@@ -1,6 +1,10 @@
 #include "bloc/call/create_contact_modal.h"
 
 #include "base/app_logs.h"
+#include "bloc/call/call_view.h"
+#include "bloc/contact_book/components/contact_book_tab_view.h"
+#include "bloc/contact_book/contact_book_view.h"
+#include "bloc/voip/voip_bloc.h"
 #include "ui/elements/list_separator.h"
 #include "ui/navigation/navigator.h"
 #include "ui/painting/icons.h"
@@ -43,9 +47,11 @@ QToolButton* actionRow(const QString& picture, const QString& text, QWidget* par
 
 }  // namespace
 
-CreateContactSheet::CreateContactSheet(QWidget*, QWidget* callScreen, bool crmIntegration, QString number,
-                                       long long projectId, TelephonyData record, QWidget* parent)
+CreateContactSheet::CreateContactSheet(QWidget* opener, QWidget* callScreen, bool crmIntegration,
+                                       QString number, long long projectId, TelephonyData record,
+                                       QWidget* parent)
     : QWidget(parent),
+      _opener(opener),
       _callScreen(callScreen),
       _crmIntegration(crmIntegration),
       _number(std::move(number)),
@@ -85,8 +91,12 @@ CreateContactSheet::CreateContactSheet(QWidget*, QWidget* callScreen, bool crmIn
     actions->addWidget(divider(_actions));
     layout->addWidget(_actions);
 
-    // The contact book's add-to-existing mode arrives with its screens.
-    _book = new ComingSoon(this);
+    // The book is made when the user chooses to pick a client, so that the
+    // sheet loads nothing before.
+    _book = new QWidget(this);
+    _book->setObjectName("createContactBook");
+    auto* bookLayout = new QVBoxLayout(_book);
+    bookLayout->setContentsMargins(0, 0, 0, 0);
     _book->setFixedHeight(qRound(styles::getModalHeight()));
     layout->addWidget(_book);
     layout->addStretch();
@@ -103,6 +113,18 @@ void CreateContactSheet::_setSelecting(bool selecting) {
     _back->setVisible(selecting);
     _title->setText(selecting ? tr("Select contact") : tr("Select action"));
     _actions->setVisible(!selecting);
+    if (selecting && !_contactBook) {
+        QWidget* host = _callScreen ? _callScreen : _opener;
+        const std::optional<CorePageContext> page = CallView::contextOf(_opener ? _opener : host);
+        ContactBookViewOptions options;
+        options.isAddToExistingContact = true;
+        options.hostContext = host;
+        options.searchController = new SearchTextController(this);
+        options.phone = _number;
+        options.hostBloc = page ? static_cast<QObject*>(page->voip) : nullptr;
+        _contactBook = new ContactBookView(std::move(options), page, _book);
+        _book->layout()->addWidget(_contactBook);
+    }
     _book->setVisible(selecting);
 }
 

@@ -9,6 +9,7 @@ class QToolButton;
 
 namespace softdesk {
 
+class ContactBookView;
 class ModalOverlay;
 
 // The body of the "Select action" sheet: a new client from the caller's
@@ -25,6 +26,8 @@ public:
     QToolButton* createButton() const { return _create; }
     QToolButton* addButton() const { return _add; }
     QWidget* contactBookSlot() const { return _book; }
+    // The picker, made when "Add to existing" is first chosen.
+    ContactBookView* contactBook() const { return _contactBook; }
     // The visitor id a new client gets: the record's only for a number of
     // more than 5 characters.
     QString visitorId() const;
@@ -36,6 +39,7 @@ private:
     void _setSelecting(bool selecting);
     void _onCreate();
 
+    QWidget* _opener;
     QWidget* _callScreen;
     bool _crmIntegration;
     QString _number;
@@ -48,6 +52,7 @@ private:
     QToolButton* _create;
     QToolButton* _add;
     QWidget* _book;
+    ContactBookView* _contactBook = nullptr;
 };
 
 ModalOverlay* createContact(QWidget* opener, QWidget* callScreen, bool crmIntegration, const QString& number,

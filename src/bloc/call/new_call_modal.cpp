@@ -2,10 +2,13 @@
 
 #include "base/app_logs.h"
 #include "bloc/call/call_sheet_widget.h"
+#include "bloc/contact_book/components/contact_book_tab_view.h"
+#include "bloc/contact_book/contact_book_view.h"
+#include "ui/painting/styles.h"
 #include "ui/widgets/modal_overlay.h"
-#include "ui/widgets/standard_pages.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace softdesk {
@@ -17,9 +20,23 @@ ModalOverlay* newCallModal(QWidget* opener, QWidget* callScreen) {
     QWidget* body = call_sheets::sheetBody(context, 0.6);
     body->setObjectName("newCallSheet");
     auto* layout = static_cast<QVBoxLayout*>(body->layout());
+    // The book takes the modal height under the header.
+    layout->setContentsMargins(16, 8, 16, 0);
     layout->addLayout(call_sheets::header(body, QCoreApplication::translate("softdesk", "New call"), opener));
-    // The contact book's picking arrives with the contact-book screens.
-    layout->addWidget(new ComingSoon(body), 1);
+    // The search text lives as long as the sheet; the book's filters ask the
+    // sheet to redraw.
+    QPointer<QWidget> sheet(body);
+    ContactBookViewOptions options;
+    options.isNewCall = true;
+    options.setHostState = [sheet] {
+        if (sheet) sheet->update();
+    };
+    options.hostContext = context;
+    options.searchController = new SearchTextController(body);
+    auto* book = new ContactBookView(std::move(options), std::nullopt, body);
+    book->setFixedHeight(qRound(styles::getModalHeight()));
+    layout->addWidget(book);
+    layout->addStretch(1);
     return ModalOverlay::open(context, body, ModalOverlay::Placement::sheet, true);
 }
 

@@ -3,6 +3,8 @@
 #include "base/app_logs.h"
 #include "bloc/call/call_sheet_widget.h"
 #include "bloc/call/call_view.h"
+#include "bloc/contact_book/components/contact_book_tab_view.h"
+#include "bloc/contact_book/contact_book_view.h"
 #include "bloc/voip/voip_bloc.h"
 #include "ui/buttons/phone_buttons.h"
 #include "ui/notifications/snack_bar.h"
@@ -38,7 +40,14 @@ TransferCallSheet::TransferCallSheet(QWidget* opener, VoIPBloc* voip, QWidget* p
     connect(_number, &QLineEdit::returnPressed, this, [this] { _onTransfer(); });
     row->addWidget(_transfer);
     layout->addLayout(row);
-    layout->addStretch();
+    // The colleagues to hand the call to; their transfer buttons close the
+    // sheet themselves.
+    ContactBookViewOptions options;
+    options.isTransferCall = true;
+    options.hostContext = opener;
+    options.searchController = new SearchTextController(this);
+    _book = new ContactBookView(std::move(options), std::nullopt, this);
+    layout->addWidget(_book, 1);
 }
 
 void TransferCallSheet::_onTransfer() {

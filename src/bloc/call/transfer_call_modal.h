@@ -7,12 +7,14 @@ class QToolButton;
 
 namespace softdesk {
 
+class ContactBookView;
 class ModalOverlay;
 class VoIPBloc;
 
-// The body of the "Transfer call" sheet: until the contact book lands, a
-// number to hand the active call to, and the dial pad for a consultative
-// transfer (dial the target as a new call, then join from the held row).
+// The body of the "Transfer call" sheet: a typed number to hand the active
+// call to, and the contact book's colleagues and departments with their
+// blind-transfer buttons. A consultative transfer goes through the dial pad
+// (dial the target as a new call, then join from the held row).
 class TransferCallSheet : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +22,7 @@ public:
 
     QLineEdit* numberField() const { return _number; }
     QToolButton* transferButton() const { return _transfer; }
+    ContactBookView* contactBook() const { return _book; }
 
 signals:
     void done();
@@ -31,10 +34,11 @@ private:
     VoIPBloc* _voip;
     QLineEdit* _number;
     QToolButton* _transfer;
+    ContactBookView* _book;
 };
 
 // The "Transfer call" sheet over `context`: a blind transfer of the active
-// call through the engine of the shell `opener` stands in.
+// call through the engine of the shell `opener`.
 ModalOverlay* transferCallModal(QWidget* opener, QWidget* context);
 
 }  // namespace softdesk

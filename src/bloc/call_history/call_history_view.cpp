@@ -150,13 +150,14 @@ QWidget* CallHistoryViewWidget::buildLoaded(const CallHistoryLoadedState& state)
     if (state.myCallsList.empty()) {
         tabs->addWidget(emptyPage(kMyCallsEmpty));
     } else {
-        tabs->addWidget(new CallsListWidget(CallsListType::my, entriesOf(state.myCallsList), _voip, _bloc));
+        tabs->addWidget(
+            new CallsListWidget(CallsListType::my, entriesOf(state.myCallsList), _voip, _bloc, state.user));
     }
     if (state.missedCallsList.empty()) {
         tabs->addWidget(emptyPage(kMissedCallsEmpty));
     } else {
-        tabs->addWidget(
-            new CallsListWidget(CallsListType::missed, entriesOf(state.missedCallsList), _voip, _bloc));
+        tabs->addWidget(new CallsListWidget(CallsListType::missed, entriesOf(state.missedCallsList), _voip,
+                                            _bloc, state.user));
     }
     layout->addWidget(tabs, 1);
     _tabs = tabs;

@@ -11,6 +11,7 @@
 #include "bloc/call_history/call_history_bloc.h"
 #include "bloc/call_history/call_history_view.h"
 #include "bloc/call_history/components/calls_list_widget.h"
+#include "bloc/contact_book/tile/menu_tile_widget.h"
 #include "bloc/contact_book/tile/tile_call_button.h"
 #include "repositories/call_history_repository.h"
 #include "ui/buttons/custom_button.h"
@@ -248,6 +249,11 @@ private:
         click(unanswered);
         QVERIFY(unanswered->isExpanded() && unanswered->menu()->isVisible());
         QCOMPARE(list->expandedIndex(), std::optional<int>(0));
+        // The open row's action tray: the demo's calls are linked to no
+        // client, so it offers to create one or add the number to one.
+        QVERIFY(unanswered->tray() && unanswered->tray()->isVisible());
+        QCOMPARE(unanswered->tray()->variant(), MenuTile::Variant::withoutContactId);
+        QVERIFY(!answered->tray()->isVisible());
         if (shots) {
             // The open row stays open through the rebuilds.
             shoot(r, "call_history_expanded_row");

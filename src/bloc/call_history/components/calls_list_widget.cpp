@@ -2,6 +2,8 @@
 
 #include "app/translations/app_translations.h"
 #include "base/app_logs.h"
+#include "bloc/call_history/call_history_bloc.h"
+#include "bloc/contact_book/tile/menu_tile_widget.h"
 #include "bloc/contact_book/tile/tile_call_button.h"
 #include "services/helpers/str_helper.h"
 #include "ui/elements/list_separator.h"
@@ -9,11 +11,9 @@
 #include "ui/painting/styles.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace softdesk {
@@ -35,6 +35,8 @@ CallsListEntry common(const CallAbstract& call, const QDateTime& now) {
     e.clientId = call.clientId;
     e.number = call.getCallerNumber();
     e.clearedNumber = call.getClearedPhoneNumber();
+    e.contactId = call.vxmrContactId;
+    e.clientName = call.clientName;
     return e;
 }
 
@@ -66,7 +68,8 @@ CallsListEntry CallsListEntry::of(const MissedCall& call, const QDateTime& now) 
     return e;
 }
 
-CallsListRow::CallsListRow(int index, const CallsListEntry& entry, VoIPBloc* voip, QWidget* parent)
+CallsListRow::CallsListRow(int index, const CallsListEntry& entry, VoIPBloc* voip, const User& user,
+                           QObject* bloc, QWidget* parent)
     : QFrame(parent), _index(index) {
     setObjectName(QStringLiteral("CallsListRow%1").arg(index));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -107,22 +110,15 @@ CallsListRow::CallsListRow(int index, const CallsListEntry& entry, VoIPBloc* voi
     line->addWidget(_call, 0, Qt::AlignVCenter);
     outer->addLayout(line);
 
-    // The row's actions while it is expanded.
+    // The row's actions while it is expanded: what can be done with the
+    // caller's number and their mini-CRM client.
     _menu = new QWidget(this);
     _menu->setObjectName(QStringLiteral("CallsListRowMenu"));
     auto* menuLayout = new QHBoxLayout(_menu);
-    // Under the text column, past the picture.
-    menuLayout->setContentsMargins(qRound(iconSize) + pad, 0, 0, 0);
-    auto* copy = new QPushButton(trKey("Copy"), _menu);
-    copy->setObjectName(QStringLiteral("copyButton"));
-    copy->setFlat(true);
-    copy->setCursor(Qt::PointingHandCursor);
-    const QString cleared = entry.clearedNumber;
-    connect(copy, &QPushButton::clicked, this, [cleared] {
-        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(cleared);
-    });
-    menuLayout->addWidget(copy);
-    menuLayout->addStretch(1);
+    menuLayout->setContentsMargins(0, 0, 0, 0);
+    _tray = new MenuTile(entry.contactId, entry.clientId, entry.clientName, entry.clearedNumber, user, bloc,
+                         this, _menu);
+    menuLayout->addWidget(_tray);
     _menu->setVisible(false);
     outer->addWidget(_menu);
     setExpanded(false);
@@ -146,7 +142,7 @@ void CallsListRow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 CallsListWidget::CallsListWidget(CallsListType type, const std::vector<CallsListEntry>& entries,
-                                 VoIPBloc* voip, CallHistoryBloc* bloc, QWidget* parent)
+                                 VoIPBloc* voip, CallHistoryBloc* bloc, const User& user, QWidget* parent)
     : QScrollArea(parent), _type(type), _bloc(bloc) {
     setObjectName(callsListTypeText(type));
     setWidgetResizable(true);
@@ -161,7 +157,7 @@ CallsListWidget::CallsListWidget(CallsListType type, const std::vector<CallsList
     layout->setSpacing(0);
     for (int i = 0; i < int(entries.size()); ++i) {
         if (i > 0) layout->addWidget(new ListSeparator(content));
-        auto* row = new CallsListRow(i, entries[std::size_t(i)], voip, content);
+        auto* row = new CallsListRow(i, entries[std::size_t(i)], voip, user, bloc, content);
         connect(row, &CallsListRow::expansionChanged, this,
                 [this](int index, bool expanded) { onExpansionChanged(index, expanded); });
         layout->addWidget(row);

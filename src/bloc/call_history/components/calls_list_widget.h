@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bloc/call_history/call_history_event.h"
+#include "models/user/user.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -15,6 +16,7 @@ class QVBoxLayout;
 namespace softdesk {
 
 class CallHistoryBloc;
+class MenuTile;
 class SvgPicture;
 class TileCallButton;
 class VoIPBloc;
@@ -32,6 +34,9 @@ struct CallsListEntry {
     QString clientId;
     QString number;         // what the call button calls
     QString clearedNumber;  // what Copy copies
+    // The linked mini-CRM client and the caller's name, for the action tray.
+    std::optional<long long> contactId;
+    QString clientName;
 
     static CallsListEntry of(const MyCall& call, const QDateTime& now = QDateTime::currentDateTime());
     static CallsListEntry of(const MissedCall& call, const QDateTime& now = QDateTime::currentDateTime());
@@ -41,7 +46,9 @@ struct CallsListEntry {
 class CallsListRow : public QFrame {
     Q_OBJECT
 public:
-    CallsListRow(int index, const CallsListEntry& entry, VoIPBloc* voip, QWidget* parent = nullptr);
+    // `bloc` is the list's controller, handed to the pages the tray opens.
+    CallsListRow(int index, const CallsListEntry& entry, VoIPBloc* voip, const User& user, QObject* bloc,
+                 QWidget* parent = nullptr);
 
     int index() const { return _index; }
     bool isExpanded() const { return _expanded; }
@@ -56,6 +63,7 @@ public:
     SvgPicture* icon() const { return _icon; }
     TileCallButton* callButton() const { return _call; }
     QWidget* menu() const { return _menu; }
+    MenuTile* tray() const { return _tray; }
 
 signals:
     void expansionChanged(int index, bool expanded);
@@ -73,6 +81,7 @@ private:
     SvgPicture* _icon = nullptr;
     TileCallButton* _call = nullptr;
     QWidget* _menu = nullptr;
+    MenuTile* _tray = nullptr;
 };
 
 // The rows of one call list in a scroll view, one row expanded at most.
@@ -80,7 +89,7 @@ class CallsListWidget : public QScrollArea {
     Q_OBJECT
 public:
     CallsListWidget(CallsListType type, const std::vector<CallsListEntry>& entries, VoIPBloc* voip,
-                    CallHistoryBloc* bloc, QWidget* parent = nullptr);
+                    CallHistoryBloc* bloc, const User& user, QWidget* parent = nullptr);
 
     CallsListType type() const { return _type; }
     std::optional<int> expandedIndex() const { return _expandedIndex; }

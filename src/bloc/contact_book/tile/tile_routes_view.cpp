@@ -1,6 +1,7 @@
 #include "bloc/contact_book/tile/tile_routes_view.h"
 
 #include "base/app_logs.h"
+#include "bloc/contact_book/add_contact_to_existing_modal_bottom_sheet.h"
 #include "ui/navigation/navigator.h"
 #include "ui/widgets/standard_pages.h"
 
@@ -63,7 +64,11 @@ void openAccompanyingMessageDialog(QWidget* context, const TransferDialogArgs& a
 void openAddToExistingContactSheet(QWidget* context, const AddToExistingContactArgs& args) {
     log.d("tile_routes:openAddToExistingContactSheet");
     if (routes().openAddToExistingContactSheet) return routes().openAddToExistingContactSheet(context, args);
-    log.w("tile_routes:openAddToExistingContactSheet", "no contact book sheet installed");
+    ModalBottomSheet sheet;
+    sheet.phone = args.phone;
+    sheet.context = context;
+    sheet.bloc = args.bloc;
+    addContactToExistingModalBottomSheet(context, sheet);
 }
 
 }  // namespace softdesk::tile_routes

@@ -2,6 +2,7 @@
 
 #include "base/app_logs.h"
 #include "bloc/call_history/call_history_view.h"
+#include "bloc/contact_book/contact_book_view.h"
 #include "bloc/core/core_bloc.h"
 #include "bloc/dialer/dialer_view.h"
 #include "ui/widgets/standard_pages.h"
@@ -43,7 +44,12 @@ QWidget* CoreNavigationFragment::pageFor(int navigationIndex) {
         return new CallHistoryView(_context.callHistory, _context.user, _context.voip, this);
     case 2: return new DialerView(this, false, this);
     case 3: return new ComingSoon(this);  // the web-site visitors on line
-    case 4: return new ComingSoon(this);  // the contact book in its main-page mode
+    case 4: {
+        if (!_context.contactBook || !_context.user) return new ComingSoon(this);
+        ContactBookViewOptions options;
+        options.isMainPage = true;
+        return new ContactBookView(std::move(options), _context, this);
+    }
     default: return new ComingSoon(this);
     }
 }

@@ -13,6 +13,7 @@ class AppInfoRepository;
 class AudioDeviceRepository;
 class AuthenticationBloc;
 class CallHistoryRepository;
+class ContactBookRepository;
 class CoreBloc;
 class SettingsRepository;
 class PowerDialerBloc;
@@ -37,6 +38,8 @@ struct CorePageContext {
     UserRepository* user = nullptr;
     // The shell's power dialer, which its bar shows and drives.
     PowerDialerBloc* powerDialer = nullptr;
+    // The contact book's shared repository (its cache is the root's).
+    ContactBookRepository* contactBook = nullptr;
 };
 
 }  // namespace softdesk

@@ -1,0 +1,63 @@
+#include "bloc/contact_book/contact_book_view.h"
+
+#include "base/app_logs.h"
+#include "base/task_helper.h"
+#include "bloc/call/call_view.h"
+#include "bloc/contact_book/components/contact_book_tab_view.h"
+#include "bloc/contact_book/components/inner_view.h"
+#include "bloc/contact_book/contact_book_bloc.h"
+#include "ui/widgets/standard_pages.h"
+
+#include <QPalette>
+#include <QVBoxLayout>
+
+namespace softdesk {
+
+namespace {
+
+QCoro::Task<> closeAndRelease(std::unique_ptr<ContactBookBloc> bloc) {
+    // The controller lives until its close has run.
+    co_await bloc->close();
+}
+
+}  // namespace
+
+ContactBookView::ContactBookView(ContactBookViewOptions options, std::optional<CorePageContext> scope,
+                                 QWidget* parent)
+    : QWidget(parent), _options(std::move(options)) {
+    setObjectName(QStringLiteral("ContactBookView"));
+    log.d("ContactBookView:constructor");
+    // The book lies on white, on the shell's page as in the sheets.
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (!scope) scope = CallView::contextOf(_options.hostContext ? _options.hostContext : parent);
+    const CorePageContext context = scope.value_or(CorePageContext{});
+    if (!context.user || !context.contactBook) {
+        // Only a shell without the root's repositories (a test of another
+        // part) gets here.
+        log.w("ContactBookView:constructor", "no contact book repositories: nothing to show");
+        layout->addWidget(new ComingSoon(this));
+        return;
+    }
+    _search = _options.searchController;
+    if (!_search) _search = new SearchTextController(this);
+    _bloc = std::make_unique<ContactBookBloc>(context.user, context.contactBook);
+    _inner = new ContactBookInnerView(_bloc.get(), _options, _search, context.voip, this);
+    layout->addWidget(_inner);
+    _bloc->add(ContactBookLoadEvent{});
+}
+
+ContactBookView::~ContactBookView() {
+    if (!_bloc) return;
+    // The body goes first: it listens to the controller until it is gone.
+    delete _inner;
+    _inner = nullptr;
+    startTask(closeAndRelease(std::move(_bloc)), QStringLiteral("ContactBookView:dispose"));
+}
+
+}  // namespace softdesk
