@@ -13,7 +13,10 @@ class AppInfoRepository;
 class AudioDeviceRepository;
 class AuthenticationBloc;
 class CallHistoryRepository;
+class ContactBookRepository;
 class CoreBloc;
+class EventsRepository;
+class MiniCrmRepository;
 class SettingsRepository;
 class PowerDialerBloc;
 class TelephonyDataStoreRepository;
@@ -37,6 +40,11 @@ struct CorePageContext {
     UserRepository* user = nullptr;
     // The shell's power dialer, which its bar shows and drives.
     PowerDialerBloc* powerDialer = nullptr;
+    // The client editor's mini CRM and server events, and the book whose
+    // cache a save makes stale.
+    MiniCrmRepository* miniCrm = nullptr;
+    EventsRepository* events = nullptr;
+    ContactBookRepository* contactBook = nullptr;
 };
 
 }  // namespace softdesk
