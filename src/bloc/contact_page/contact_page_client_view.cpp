@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPalette>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -112,6 +113,9 @@ ContactPageClientView::ContactPageClientView(ContactPageClientArgs args, QWidget
     setObjectName(QStringLiteral("ContactPageClientView"));
     const Client& client = _args.client;
     auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("ContactPageClientContent"));
+    content->setAttribute(Qt::WA_StyledBackground, true);
+    content->setStyleSheet(QStringLiteral("#ContactPageClientContent { background: white; }"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 10, 16, 10);
     column->setSpacing(8);
@@ -135,7 +139,7 @@ ContactPageClientView::ContactPageClientView(ContactPageClientArgs args, QWidget
     column->addWidget(organizations);
 
     auto* buttons = new QWidget(content);
-    buttons->setMaximumWidth(320);
+    buttons->setFixedWidth(qMin(320, int(styles::displayWidth()) - 32));
     auto* line = new QHBoxLayout(buttons);
     line->setContentsMargins(20, 8, 20, 8);
     const bool phone = client.hasPhone();
@@ -224,7 +228,14 @@ ContactPageClientView::ContactPageClientView(ContactPageClientArgs args, QWidget
     }
     column->addStretch(1);
 
-    auto* page = new SimplePage(new ScrollBarWidget(content), QStringLiteral("Contact Info"));
+    auto* scroll = new ScrollBarWidget(content);
+    scroll->viewport()->setAutoFillBackground(true);
+    {
+        QPalette palette = scroll->viewport()->palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        scroll->viewport()->setPalette(palette);
+    }
+    auto* page = new SimplePage(scroll, QStringLiteral("Contact Info"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
@@ -237,11 +248,13 @@ ContactPageClientView::ContactPageClientView(ContactPageClientArgs args, QWidget
         _menu->setIcon(
             kitIcon(QStringLiteral("more_vert"), styles::kText, qRound(styles::getSizeIconSize())));
         _menu->setPopupMode(QToolButton::InstantPopup);
+        _menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
         auto* menu = new QMenu(_menu);
         QAction* edit = menu->addAction(picture(QStringLiteral("edit"), kInactive), trKey("Edit contact"));
         connect(edit, &QAction::triggered, this, [this] { editContact(); });
         if (_book) {
-            QAction* remove = menu->addAction(picture(QStringLiteral("delete"), kInactive), trKey("Remove contact"));
+            QAction* remove =
+                menu->addAction(picture(QStringLiteral("delete"), kInactive), trKey("Remove contact"));
             connect(remove, &QAction::triggered, this, [this] { removeContact(); });
         }
         _menu->setMenu(menu);

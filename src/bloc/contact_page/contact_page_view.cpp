@@ -22,6 +22,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
+#include <QPalette>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -69,6 +70,9 @@ ContactPageView::ContactPageView(ContactPageArgs args, QWidget* hostContext, VoI
     setObjectName(QStringLiteral("ContactPageView"));
     const Employee& employee = _args.employee;
     auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("ContactPageContent"));
+    content->setAttribute(Qt::WA_StyledBackground, true);
+    content->setStyleSheet(QStringLiteral("#ContactPageContent { background: white; }"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 10, 16, 10);
     column->setSpacing(8);
@@ -150,7 +154,14 @@ ContactPageView::ContactPageView(ContactPageArgs args, QWidget* hostContext, VoI
     column->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new SimplePage(new ScrollBarWidget(content), titleText()));
+    auto* scroll = new ScrollBarWidget(content);
+    scroll->viewport()->setAutoFillBackground(true);
+    {
+        QPalette palette = scroll->viewport()->palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        scroll->viewport()->setPalette(palette);
+    }
+    layout->addWidget(new SimplePage(scroll, titleText()));
 }
 
 void ContactPageView::route(QWidget* hostContext, const ContactPageArgs& args) {

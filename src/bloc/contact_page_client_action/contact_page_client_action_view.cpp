@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -307,6 +308,8 @@ void ContactPageClientActionView::_showLoaded(const ContactPageClientActionLoade
 QWidget* ContactPageClientActionView::_buildForm() {
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("ContactPageClientActionForm"));
+    content->setAttribute(Qt::WA_StyledBackground, true);
+    content->setStyleSheet(QStringLiteral("#ContactPageClientActionForm { background: white; }"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 10, 16, 16);
     column->setSpacing(6);
@@ -336,6 +339,13 @@ QWidget* ContactPageClientActionView::_buildForm() {
     column->addStretch(1);
     auto* scroll = new ScrollBarWidget(content);
     scroll->setObjectName(QStringLiteral("ContactPageClientActionScroll"));
+    scroll->viewport()->setAutoFillBackground(true);
+    {
+        QPalette palette = scroll->viewport()->palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        scroll->viewport()->setPalette(palette);
+    }
+
     _stack->addWidget(scroll);
     return scroll;
 }
@@ -400,6 +410,7 @@ ContactPageField* ContactPageClientActionView::_makeRow(const ClientContact& dir
     menu->setAutoRaise(true);
     menu->setIcon(kitIcon(QStringLiteral("more_vert"), QColor(0xFF757575), 24));
     menu->setPopupMode(QToolButton::InstantPopup);
+    menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     menu->setCursor(Qt::PointingHandCursor);
     auto* items = new QMenu(menu);
     QAction* remove =
