@@ -929,5 +929,149 @@ existing</source>
         <source>Departments</source>
         <translation>Отдели</translation>
     </message>
+    <message>
+        <source>Contact has no number</source>
+        <translation>Контактът няма номер</translation>
+    </message>
+    <message>
+        <source>No scout info</source>
+        <translation>Няма данни от Scout</translation>
+    </message>
+    <message>
+        <source>Edit contact</source>
+        <translation>Редактиране на контакт</translation>
+    </message>
+    <message>
+        <source>Remove contact</source>
+        <translation>Премахване на контакт</translation>
+    </message>
+    <message>
+        <source>Delete contact?</source>
+        <translation>Да се изтрие ли контактът?</translation>
+    </message>
+    <message>
+        <source>Link copied to clipboard</source>
+        <translation>Връзката е копирана в клипборда</translation>
+    </message>
+    <message>
+        <source>Contact copied to clipboard</source>
+        <translation>Контактът е копиран в клипборда</translation>
+    </message>
+    <message>
+        <source>Transfer to</source>
+        <translation>Прехвърляне към</translation>
+    </message>
+    <message>
+        <source>Contact Info</source>
+        <translation>Информация за контакта</translation>
+    </message>
+    <message>
+        <source>SIP</source>
+        <translation>SIP</translation>
+    </message>
+    <message>
+        <source>EXTERNAL SIP</source>
+        <translation>ВЪНШЕН SIP</translation>
+    </message>
+    <message>
+        <source>PHONE</source>
+        <translation>ТЕЛЕФОН</translation>
+    </message>
+    <message>
+        <source>UNKNOWN</source>
+        <translation>НЕИЗВЕСТНО</translation>
+    </message>
+    <message>
+        <source>Email copied to clipboard</source>
+        <translation>Имейлът е копиран в клипборда</translation>
+    </message>
+    <message>
+        <source>You can add up to 5 numbers to the contact</source>
+        <translation>Към контакта могат да се добавят до 5 номера</translation>
+    </message>
+    <message>
+        <source>You can add up to 5 emails to the contact</source>
+        <translation>Към контакта могат да се добавят до 5 имейла</translation>
+    </message>
+    <message>
+        <source>You can add up to 5 messenger links to the contact</source>
+        <translation>Към контакта могат да се добавят до 5 връзки към месинджъри</translation>
+    </message>
+    <message>
+        <source>work</source>
+        <translation>служебен</translation>
+    </message>
+    <message>
+        <source>home</source>
+        <translation>домашен</translation>
+    </message>
+    <message>
+        <source>mobile</source>
+        <translation>мобилен</translation>
+    </message>
+    <message>
+        <source>other</source>
+        <translation>друг</translation>
+    </message>
+    <message>
+        <source>Enter phone number</source>
+        <translation>Въведете телефонен номер</translation>
+    </message>
+    <message>
+        <source>Enter email address</source>
+        <translation>Въведете имейл адрес</translation>
+    </message>
+    <message>
+        <source>Enter messenger data</source>
+        <translation>Въведете данни за месинджър</translation>
+    </message>
+    <message>
+        <source>Enter name</source>
+        <translation>Въведете име</translation>
+    </message>
+    <message>
+        <source>Full name</source>
+        <translation>Пълно име</translation>
+    </message>
+    <message>
+        <source>Save contact</source>
+        <translation>Запазване на контакта</translation>
+    </message>
+    <message>
+        <source>Add new number</source>
+        <translation>Добавяне на номер</translation>
+    </message>
+    <message>
+        <source>Add new email</source>
+        <translation>Добавяне на имейл</translation>
+    </message>
+    <message>
+        <source>Add new messenger</source>
+        <translation>Добавяне на месинджър</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Изтриване</translation>
+    </message>
+    <message>
+        <source>Can't be blank</source>
+        <translation>Не може да е празно</translation>
+    </message>
+    <message>
+        <source>Value is too short</source>
+        <translation>Стойността е твърде кратка</translation>
+    </message>
+    <message>
+        <source>Invalid format</source>
+        <translation>Невалиден формат</translation>
+    </message>
+    <message>
+        <source>Contact not found</source>
+        <translation>Контактът не е намерен</translation>
+    </message>
+    <message>
+        <source>Transfer is not possible now</source>
+        <translation>Прехвърлянето сега не е възможно</translation>
+    </message>
 </context>
 </TS>

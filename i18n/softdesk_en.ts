@@ -929,5 +929,149 @@ existing</translation>
         <source>Departments</source>
         <translation>Departments</translation>
     </message>
+    <message>
+        <source>Contact has no number</source>
+        <translation>Contact has no number</translation>
+    </message>
+    <message>
+        <source>No scout info</source>
+        <translation>No scout info</translation>
+    </message>
+    <message>
+        <source>Edit contact</source>
+        <translation>Edit contact</translation>
+    </message>
+    <message>
+        <source>Remove contact</source>
+        <translation>Remove contact</translation>
+    </message>
+    <message>
+        <source>Delete contact?</source>
+        <translation>Delete contact?</translation>
+    </message>
+    <message>
+        <source>Link copied to clipboard</source>
+        <translation>Link copied to clipboard</translation>
+    </message>
+    <message>
+        <source>Contact copied to clipboard</source>
+        <translation>Contact copied to clipboard</translation>
+    </message>
+    <message>
+        <source>Transfer to</source>
+        <translation>Transfer to</translation>
+    </message>
+    <message>
+        <source>Contact Info</source>
+        <translation>Contact Info</translation>
+    </message>
+    <message>
+        <source>SIP</source>
+        <translation>SIP</translation>
+    </message>
+    <message>
+        <source>EXTERNAL SIP</source>
+        <translation>EXTERNAL SIP</translation>
+    </message>
+    <message>
+        <source>PHONE</source>
+        <translation>PHONE</translation>
+    </message>
+    <message>
+        <source>UNKNOWN</source>
+        <translation>UNKNOWN</translation>
+    </message>
+    <message>
+        <source>Email copied to clipboard</source>
+        <translation>Email copied to clipboard</translation>
+    </message>
+    <message>
+        <source>You can add up to 5 numbers to the contact</source>
+        <translation>You can add up to 5 numbers to the contact</translation>
+    </message>
+    <message>
+        <source>You can add up to 5 emails to the contact</source>
+        <translation>You can add up to 5 emails to the contact</translation>
+    </message>
+    <message>
+        <source>You can add up to 5 messenger links to the contact</source>
+        <translation>You can add up to 5 messenger links to the contact</translation>
+    </message>
+    <message>
+        <source>work</source>
+        <translation>work</translation>
+    </message>
+    <message>
+        <source>home</source>
+        <translation>home</translation>
+    </message>
+    <message>
+        <source>mobile</source>
+        <translation>mobile</translation>
+    </message>
+    <message>
+        <source>other</source>
+        <translation>other</translation>
+    </message>
+    <message>
+        <source>Enter phone number</source>
+        <translation>Enter phone number</translation>
+    </message>
+    <message>
+        <source>Enter email address</source>
+        <translation>Enter email address</translation>
+    </message>
+    <message>
+        <source>Enter messenger data</source>
+        <translation>Enter messenger data</translation>
+    </message>
+    <message>
+        <source>Enter name</source>
+        <translation>Enter name</translation>
+    </message>
+    <message>
+        <source>Full name</source>
+        <translation>Full name</translation>
+    </message>
+    <message>
+        <source>Save contact</source>
+        <translation>Save contact</translation>
+    </message>
+    <message>
+        <source>Add new number</source>
+        <translation>Add new number</translation>
+    </message>
+    <message>
+        <source>Add new email</source>
+        <translation>Add new email</translation>
+    </message>
+    <message>
+        <source>Add new messenger</source>
+        <translation>Add new messenger</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Can't be blank</source>
+        <translation>Can't be blank</translation>
+    </message>
+    <message>
+        <source>Value is too short</source>
+        <translation>Value is too short</translation>
+    </message>
+    <message>
+        <source>Invalid format</source>
+        <translation>Invalid format</translation>
+    </message>
+    <message>
+        <source>Contact not found</source>
+        <translation>Contact not found</translation>
+    </message>
+    <message>
+        <source>Transfer is not possible now</source>
+        <translation>Transfer is not possible now</translation>
+    </message>
 </context>
 </TS>

@@ -929,5 +929,149 @@ istniejącego</translation>
         <source>Departments</source>
         <translation>Działy</translation>
     </message>
+    <message>
+        <source>Contact has no number</source>
+        <translation>Kontakt nie ma numeru</translation>
+    </message>
+    <message>
+        <source>No scout info</source>
+        <translation>Brak danych Scout</translation>
+    </message>
+    <message>
+        <source>Edit contact</source>
+        <translation>Edytuj kontakt</translation>
+    </message>
+    <message>
+        <source>Remove contact</source>
+        <translation>Usuń kontakt</translation>
+    </message>
+    <message>
+        <source>Delete contact?</source>
+        <translation>Usunąć kontakt?</translation>
+    </message>
+    <message>
+        <source>Link copied to clipboard</source>
+        <translation>Link skopiowany do schowka</translation>
+    </message>
+    <message>
+        <source>Contact copied to clipboard</source>
+        <translation>Kontakt skopiowany do schowka</translation>
+    </message>
+    <message>
+        <source>Transfer to</source>
+        <translation>Przekaż do</translation>
+    </message>
+    <message>
+        <source>Contact Info</source>
+        <translation>Informacje o kontakcie</translation>
+    </message>
+    <message>
+        <source>SIP</source>
+        <translation>SIP</translation>
+    </message>
+    <message>
+        <source>EXTERNAL SIP</source>
+        <translation>ZEWNĘTRZNY SIP</translation>
+    </message>
+    <message>
+        <source>PHONE</source>
+        <translation>TELEFON</translation>
+    </message>
+    <message>
+        <source>UNKNOWN</source>
+        <translation>NIEZNANY</translation>
+    </message>
+    <message>
+        <source>Email copied to clipboard</source>
+        <translation>Adres e-mail skopiowany do schowka</translation>
+    </message>
+    <message>
+        <source>You can add up to 5 numbers to the contact</source>
+        <translation>Do kontaktu można dodać maksymalnie 5 numerów</translation>
+    </message>
+    <message>
+        <source>You can add up to 5 emails to the contact</source>
+        <translation>Do kontaktu można dodać maksymalnie 5 adresów e-mail</translation>
+    </message>
+    <message>
+        <source>You can add up to 5 messenger links to the contact</source>
+        <translation>Do kontaktu można dodać maksymalnie 5 linków do komunikatorów</translation>
+    </message>
+    <message>
+        <source>work</source>
+        <translation>służbowy</translation>
+    </message>
+    <message>
+        <source>home</source>
+        <translation>domowy</translation>
+    </message>
+    <message>
+        <source>mobile</source>
+        <translation>komórkowy</translation>
+    </message>
+    <message>
+        <source>other</source>
+        <translation>inny</translation>
+    </message>
+    <message>
+        <source>Enter phone number</source>
+        <translation>Wpisz numer telefonu</translation>
+    </message>
+    <message>
+        <source>Enter email address</source>
+        <translation>Wpisz adres e-mail</translation>
+    </message>
+    <message>
+        <source>Enter messenger data</source>
+        <translation>Wpisz dane komunikatora</translation>
+    </message>
+    <message>
+        <source>Enter name</source>
+        <translation>Wpisz imię</translation>
+    </message>
+    <message>
+        <source>Full name</source>
+        <translation>Imię i nazwisko</translation>
+    </message>
+    <message>
+        <source>Save contact</source>
+        <translation>Zapisz kontakt</translation>
+    </message>
+    <message>
+        <source>Add new number</source>
+        <translation>Dodaj numer</translation>
+    </message>
+    <message>
+        <source>Add new email</source>
+        <translation>Dodaj e-mail</translation>
+    </message>
+    <message>
+        <source>Add new messenger</source>
+        <translation>Dodaj komunikator</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Usuń</translation>
+    </message>
+    <message>
+        <source>Can't be blank</source>
+        <translation>Nie może być puste</translation>
+    </message>
+    <message>
+        <source>Value is too short</source>
+        <translation>Wartość jest za krótka</translation>
+    </message>
+    <message>
+        <source>Invalid format</source>
+        <translation>Nieprawidłowy format</translation>
+    </message>
+    <message>
+        <source>Contact not found</source>
+        <translation>Nie znaleziono kontaktu</translation>
+    </message>
+    <message>
+        <source>Transfer is not possible now</source>
+        <translation>Przekazanie nie jest teraz możliwe</translation>
+    </message>
 </context>
 </TS>

@@ -929,5 +929,149 @@ existing</source>
         <source>Departments</source>
         <translation>Отделы</translation>
     </message>
+    <message>
+        <source>Contact has no number</source>
+        <translation>У контакта нет номера</translation>
+    </message>
+    <message>
+        <source>No scout info</source>
+        <translation>Нет данных Scout</translation>
+    </message>
+    <message>
+        <source>Edit contact</source>
+        <translation>Редактировать контакт</translation>
+    </message>
+    <message>
+        <source>Remove contact</source>
+        <translation>Удалить контакт</translation>
+    </message>
+    <message>
+        <source>Delete contact?</source>
+        <translation>Удалить контакт?</translation>
+    </message>
+    <message>
+        <source>Link copied to clipboard</source>
+        <translation>Ссылка скопирована в буфер обмена</translation>
+    </message>
+    <message>
+        <source>Contact copied to clipboard</source>
+        <translation>Контакт скопирован в буфер обмена</translation>
+    </message>
+    <message>
+        <source>Transfer to</source>
+        <translation>Перевести на</translation>
+    </message>
+    <message>
+        <source>Contact Info</source>
+        <translation>Информация о контакте</translation>
+    </message>
+    <message>
+        <source>SIP</source>
+        <translation>SIP</translation>
+    </message>
+    <message>
+        <source>EXTERNAL SIP</source>
+        <translation>ВНЕШНИЙ SIP</translation>
+    </message>
+    <message>
+        <source>PHONE</source>
+        <translation>ТЕЛЕФОН</translation>
+    </message>
+    <message>
+        <source>UNKNOWN</source>
+        <translation>НЕИЗВЕСТНО</translation>
+    </message>
+    <message>
+        <source>Email copied to clipboard</source>
+        <translation>Адрес эл. почты скопирован в буфер обмена</translation>
+    </message>
+    <message>
+        <source>You can add up to 5 numbers to the contact</source>
+        <translation>К контакту можно добавить до 5 номеров</translation>
+    </message>
+    <message>
+        <source>You can add up to 5 emails to the contact</source>
+        <translation>К контакту можно добавить до 5 адресов эл. почты</translation>
+    </message>
+    <message>
+        <source>You can add up to 5 messenger links to the contact</source>
+        <translation>К контакту можно добавить до 5 ссылок на мессенджеры</translation>
+    </message>
+    <message>
+        <source>work</source>
+        <translation>рабочий</translation>
+    </message>
+    <message>
+        <source>home</source>
+        <translation>домашний</translation>
+    </message>
+    <message>
+        <source>mobile</source>
+        <translation>мобильный</translation>
+    </message>
+    <message>
+        <source>other</source>
+        <translation>другой</translation>
+    </message>
+    <message>
+        <source>Enter phone number</source>
+        <translation>Введите номер телефона</translation>
+    </message>
+    <message>
+        <source>Enter email address</source>
+        <translation>Введите адрес эл. почты</translation>
+    </message>
+    <message>
+        <source>Enter messenger data</source>
+        <translation>Введите данные мессенджера</translation>
+    </message>
+    <message>
+        <source>Enter name</source>
+        <translation>Введите имя</translation>
+    </message>
+    <message>
+        <source>Full name</source>
+        <translation>Полное имя</translation>
+    </message>
+    <message>
+        <source>Save contact</source>
+        <translation>Сохранить контакт</translation>
+    </message>
+    <message>
+        <source>Add new number</source>
+        <translation>Добавить номер</translation>
+    </message>
+    <message>
+        <source>Add new email</source>
+        <translation>Добавить эл. почту</translation>
+    </message>
+    <message>
+        <source>Add new messenger</source>
+        <translation>Добавить мессенджер</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Can't be blank</source>
+        <translation>Не может быть пустым</translation>
+    </message>
+    <message>
+        <source>Value is too short</source>
+        <translation>Слишком короткое значение</translation>
+    </message>
+    <message>
+        <source>Invalid format</source>
+        <translation>Неверный формат</translation>
+    </message>
+    <message>
+        <source>Contact not found</source>
+        <translation>Контакт не найден</translation>
+    </message>
+    <message>
+        <source>Transfer is not possible now</source>
+        <translation>Перевод сейчас невозможен</translation>
+    </message>
 </context>
 </TS>

@@ -929,5 +929,149 @@ existing</source>
         <source>Departments</source>
         <translation>Відділи</translation>
     </message>
+    <message>
+        <source>Contact has no number</source>
+        <translation>У контакту немає номера</translation>
+    </message>
+    <message>
+        <source>No scout info</source>
+        <translation>Немає даних Scout</translation>
+    </message>
+    <message>
+        <source>Edit contact</source>
+        <translation>Редагувати контакт</translation>
+    </message>
+    <message>
+        <source>Remove contact</source>
+        <translation>Видалити контакт</translation>
+    </message>
+    <message>
+        <source>Delete contact?</source>
+        <translation>Видалити контакт?</translation>
+    </message>
+    <message>
+        <source>Link copied to clipboard</source>
+        <translation>Посилання скопійовано в буфер обміну</translation>
+    </message>
+    <message>
+        <source>Contact copied to clipboard</source>
+        <translation>Контакт скопійовано в буфер обміну</translation>
+    </message>
+    <message>
+        <source>Transfer to</source>
+        <translation>Переадресувати на</translation>
+    </message>
+    <message>
+        <source>Contact Info</source>
+        <translation>Інформація про контакт</translation>
+    </message>
+    <message>
+        <source>SIP</source>
+        <translation>SIP</translation>
+    </message>
+    <message>
+        <source>EXTERNAL SIP</source>
+        <translation>ЗОВНІШНІЙ SIP</translation>
+    </message>
+    <message>
+        <source>PHONE</source>
+        <translation>ТЕЛЕФОН</translation>
+    </message>
+    <message>
+        <source>UNKNOWN</source>
+        <translation>НЕВІДОМО</translation>
+    </message>
+    <message>
+        <source>Email copied to clipboard</source>
+        <translation>Адресу ел. пошти скопійовано в буфер обміну</translation>
+    </message>
+    <message>
+        <source>You can add up to 5 numbers to the contact</source>
+        <translation>До контакту можна додати до 5 номерів</translation>
+    </message>
+    <message>
+        <source>You can add up to 5 emails to the contact</source>
+        <translation>До контакту можна додати до 5 адрес ел. пошти</translation>
+    </message>
+    <message>
+        <source>You can add up to 5 messenger links to the contact</source>
+        <translation>До контакту можна додати до 5 посилань на месенджери</translation>
+    </message>
+    <message>
+        <source>work</source>
+        <translation>робочий</translation>
+    </message>
+    <message>
+        <source>home</source>
+        <translation>домашній</translation>
+    </message>
+    <message>
+        <source>mobile</source>
+        <translation>мобільний</translation>
+    </message>
+    <message>
+        <source>other</source>
+        <translation>інший</translation>
+    </message>
+    <message>
+        <source>Enter phone number</source>
+        <translation>Введіть номер телефону</translation>
+    </message>
+    <message>
+        <source>Enter email address</source>
+        <translation>Введіть адресу ел. пошти</translation>
+    </message>
+    <message>
+        <source>Enter messenger data</source>
+        <translation>Введіть дані месенджера</translation>
+    </message>
+    <message>
+        <source>Enter name</source>
+        <translation>Введіть ім'я</translation>
+    </message>
+    <message>
+        <source>Full name</source>
+        <translation>Повне ім'я</translation>
+    </message>
+    <message>
+        <source>Save contact</source>
+        <translation>Зберегти контакт</translation>
+    </message>
+    <message>
+        <source>Add new number</source>
+        <translation>Додати номер</translation>
+    </message>
+    <message>
+        <source>Add new email</source>
+        <translation>Додати ел. пошту</translation>
+    </message>
+    <message>
+        <source>Add new messenger</source>
+        <translation>Додати месенджер</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Видалити</translation>
+    </message>
+    <message>
+        <source>Can't be blank</source>
+        <translation>Не може бути порожнім</translation>
+    </message>
+    <message>
+        <source>Value is too short</source>
+        <translation>Занадто коротке значення</translation>
+    </message>
+    <message>
+        <source>Invalid format</source>
+        <translation>Неправильний формат</translation>
+    </message>
+    <message>
+        <source>Contact not found</source>
+        <translation>Контакт не знайдено</translation>
+    </message>
+    <message>
+        <source>Transfer is not possible now</source>
+        <translation>Переадресація зараз неможлива</translation>
+    </message>
 </context>
 </TS>

@@ -15,6 +15,7 @@ fi
 cmake --build "$build" --target ui_pages ui_login core_call_bars_test call_view_test core_banners_test core_header_test \
   dialer_view_test debug_about_view_test settings_view_test call_history_view_test power_dialer_test \
   settings_pages_view_test contact_book_tabs_test contact_book_view_test
+  settings_pages_view_test contact_pages_test
 mkdir -p "$out"
 QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" \
   "$build/tests/ui/ui_pages" screenshots
@@ -68,4 +69,9 @@ QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$
 # The contact book in every mode, its sheets and the call screen's sheets.
 QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$build" SOFTDESK_SOURCE_DIR="$here" \
   "$here/testing/netns-run" "$build/tests/integration/contact_book_view_test" screenshots
+# The client editor, the client page and the employee page over the local
+# service's mini CRM.
+(cd "$build/tests/integration" && QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" \
+  SOFTDESK_BINARY_DIR="$build" SOFTDESK_SOURCE_DIR="$here" \
+  "$here/testing/netns-run" "$build/tests/integration/contact_pages_test" screenshots)
 ls -1 "$out"/*.png

@@ -10,6 +10,8 @@
 #include "repositories/authentication_repository.h"
 #include "repositories/call_history_repository.h"
 #include "repositories/contact_book_repository.h"
+#include "repositories/events_repository.h"
+#include "repositories/mini_crm_repository.h"
 #include "repositories/settings_repository.h"
 #include "repositories/telephony_data_store_repository.h"
 #include "repositories/tools_repository.h"
@@ -69,6 +71,8 @@ QWidget* corePage(QvdApp* app) {
             if (r->has<ToolsRepository>()) context.tools = &r->get<ToolsRepository>();
             if (r->has<CallHistoryRepository>()) context.callHistory = &r->get<CallHistoryRepository>();
             if (r->has<UserRepository>()) context.user = &r->get<UserRepository>();
+            if (r->has<MiniCrmRepository>()) context.miniCrm = &r->get<MiniCrmRepository>();
+            if (r->has<EventsRepository>()) context.events = &r->get<EventsRepository>();
             if (r->has<ContactBookRepository>()) context.contactBook = &r->get<ContactBookRepository>();
         }
     }

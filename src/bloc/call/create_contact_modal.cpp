@@ -4,6 +4,7 @@
 #include "bloc/call/call_view.h"
 #include "bloc/contact_book/components/contact_book_tab_view.h"
 #include "bloc/contact_book/contact_book_view.h"
+#include "bloc/contact_page_client_action/contact_page_client_action_view.h"
 #include "bloc/voip/voip_bloc.h"
 #include "ui/elements/list_separator.h"
 #include "ui/navigation/navigator.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -130,12 +132,22 @@ void CreateContactSheet::_setSelecting(bool selecting) {
 
 void CreateContactSheet::_onCreate() {
     log.d("CreateContactSheet:_onCreate");
-    Navigator* navigator = _callScreen ? Navigator::of(_callScreen) : nullptr;
+    QPointer<QWidget> callScreen = _callScreen;
     emit done();
-    if (!navigator) return;
-    // The client editor arrives with the contact-book screens; its route is
-    // already the one it will have.
-    navigator->push(QStringLiteral("ContactPageClientActionView"), new ComingSoon(), QVariant(visitorId()));
+    if (!callScreen || !Navigator::of(callScreen)) return;
+    ClientContact contact;
+    contact.id = QRandomGenerator::global()->bounded(1, 1 << 30);
+    contact.type = ClientContactType::phone;
+    contact.name = QStringLiteral("work");
+    contact.value = _number;
+    contact.isNew = true;
+    CreateContactPageClientActionArgs args;
+    args.crmIntegrationExists = _crmIntegration;
+    args.isDisabledSave = true;
+    const std::optional<CorePageContext> shell = CallView::contextOf(callScreen);
+    args.openerBloc = shell ? shell->voip : nullptr;
+    args.client = Client::newClientFromTemplate(contact, QString(), visitorId(), _projectId);
+    ContactPageClientActionView::route(callScreen, args);
 }
 
 ModalOverlay* createContact(QWidget* opener, QWidget* callScreen, bool crmIntegration, const QString& number,

@@ -21,7 +21,9 @@ TileAddButton::TileAddButton(QString number, bool crmIntegrationExists, Client c
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
     setIconSize(QSize(28, 28));
-    setIcon(tilePicture(QStringLiteral("add_to_contact"), true));
+    // A client not saved on the service has nothing to add a number to.
+    setEnabled(_client.id.has_value());
+    setIcon(tilePicture(QStringLiteral("add_to_contact"), _client.id.has_value()));
     setToolTip(trKey("Add to existing"));
     connect(this, &QToolButton::clicked, this, [this] { onPressed(); });
 }
@@ -30,6 +32,10 @@ void TileAddButton::onPressed() {
     log.d("TileAddButton:onPressed");
     if (!_hostContext) {
         log.w("TileAddButton:onPressed", "the page that made the button is gone");
+        return;
+    }
+    if (!_client.id) {
+        log.w("TileAddButton:onPressed", "the client has no id");
         return;
     }
     ClientContact contact;

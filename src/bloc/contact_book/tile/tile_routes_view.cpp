@@ -2,6 +2,9 @@
 
 #include "base/app_logs.h"
 #include "bloc/contact_book/add_contact_to_existing_modal_bottom_sheet.h"
+#include "bloc/contact_page/contact_page_client_view.h"
+#include "bloc/contact_page/contact_page_view.h"
+#include "bloc/contact_page_client_action/contact_page_client_action_view.h"
 #include "ui/navigation/navigator.h"
 #include "ui/widgets/standard_pages.h"
 
@@ -28,19 +31,19 @@ const TileRoutes& current() { return routes(); }
 void openEmployeePage(QWidget* context, const ContactPageArgs& args) {
     log.d("tile_routes:openEmployeePage");
     if (routes().openEmployeePage) return routes().openEmployeePage(context, args);
-    pushPlaceholder(context, QStringLiteral("ContactPageView"));
+    ContactPageView::route(context, args);
 }
 
 void openClientPage(QWidget* context, const ContactPageClientArgs& args) {
     log.d("tile_routes:openClientPage");
     if (routes().openClientPage) return routes().openClientPage(context, args);
-    pushPlaceholder(context, QStringLiteral("ContactPageClientView"));
+    ContactPageClientView::route(context, args);
 }
 
 void openClientEditor(QWidget* context, const ContactPageClientActionArgs& args) {
     log.d("tile_routes:openClientEditor");
     if (routes().openClientEditor) return routes().openClientEditor(context, args);
-    pushPlaceholder(context, QStringLiteral("ContactPageClientActionView"));
+    ContactPageClientActionView::route(context, args);
 }
 
 void openSmsChat(QWidget* context, const SMSMessengerDialogChatArgs& args) {

@@ -15,6 +15,8 @@ class AuthenticationBloc;
 class CallHistoryRepository;
 class ContactBookRepository;
 class CoreBloc;
+class EventsRepository;
+class MiniCrmRepository;
 class SettingsRepository;
 class PowerDialerBloc;
 class TelephonyDataStoreRepository;
@@ -38,7 +40,11 @@ struct CorePageContext {
     UserRepository* user = nullptr;
     // The shell's power dialer, which its bar shows and drives.
     PowerDialerBloc* powerDialer = nullptr;
-    // The contact book's shared repository (its cache is the root's).
+    // The client editor's mini CRM and the server events.
+    MiniCrmRepository* miniCrm = nullptr;
+    EventsRepository* events = nullptr;
+    // The contact book's shared repository (its cache is the root's; a
+    // client editor's save makes it stale).
     ContactBookRepository* contactBook = nullptr;
 };
 

@@ -1,0 +1,905 @@
+// The client editor, the client page and the employee page over the mini
+// CRM of the local service (as it records requests) and, for the call
+// screen's create-contact flow, a real call through Kamailio. With
+// SOFTDESK_SCREENSHOTS_DIR set, `screenshots` writes every page at 320x568
+// and 600x800.
+
+#include "support/local_service_process.h"
+#include "support/log_capture.h"
+#include "support/test_main.h"
+#include "support/voip_engine_fixture.h"
+#include "support/window_screenshots.h"
+
+#include "bloc/call/call_view.h"
+#include "bloc/call/create_contact_modal.h"
+#include "bloc/contact_book/contact_book_bloc.h"
+#include "bloc/contact_page/contact_info_row_widget.h"
+#include "bloc/contact_page/contact_page_client_view.h"
+#include "bloc/contact_page/contact_page_view.h"
+#include "bloc/contact_page_client_action/contact_page_client_action_bloc.h"
+#include "bloc/contact_page_client_action/contact_page_client_action_view.h"
+#include "bloc/core/view/core_call_bars_view.h"
+#include "bloc/core/view/core_calling_call_bar.h"
+#include "bloc/core/view/core_page.h"
+#include "repositories/contact_book_repository.h"
+#include "repositories/mini_crm_repository.h"
+#include "ui/buttons/custom_button.h"
+#include "ui/form/contact_page_field.h"
+#include "ui/helpers/uri_helper.h"
+#include "ui/navigation/navigator.h"
+#include "ui/notifications/snack_bar.h"
+#include "ui/painting/styles.h"
+#include "ui/widgets/modal_overlay.h"
+#include "ui/widgets/standard_pages.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace softdesk {
+
+using test::EngineFixture;
+using test::FarEnd;
+
+namespace {
+
+User crmUser() {
+    return User::fromJson(Json{{"id", 1001},
+                               {"kongAuthKey", "demo-key-1001"},
+                               {"qvdProductEnabled", true},
+                               {"employeeFio", "Demo Manager"},
+                               {"extensionNumber", "101"},
+                               {"staffId", 3101},
+                               {"userId", 7001},
+                               {"server", "softdesk.local"},
+                               {"registrationServer", "127.0.0.1"},
+                               {"host", "sales.softdesk.local"},
+                               {"departments", Json::array()},
+                               {"sipForQvd", Json::array({"101"})},
+                               {"apiToken", "demo-crm-token-1001"},
+                               {"username", "demouser"},
+                               {"password", "h"},
+                               {"qvdPassword", "q"},
+                               {"qvdSip", "101"},
+                               {"loginType", "credentials"}});
+}
+
+std::unique_ptr<ApiClient> quickClient() {
+    auto client = std::make_unique<ApiClient>();
+    client->setBackoff([](int lo, int) { return lo; },
+                       [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
+    return client;
+}
+
+using Headers = LocalServiceProcess::Headers;
+
+// The local service, the signed-in user of project 1001 in a store and the
+// mini-CRM repositories over it.
+struct Crm {
+    LocalServiceProcess service;
+    QTemporaryDir dir;
+    PreferencesLocalStorage storage{dir.filePath("preferences.json")};
+    UserDataProvider users{&storage};
+    UserRepository userRepository{&users, nullptr};
+    TelephonyDataStoreRepository telephony;
+    std::unique_ptr<MiniCrmRepository> miniCrm;
+    std::unique_ptr<ContactBookRepository> book;
+
+    Crm() {
+        if (!service.start()) qFatal("%s", qPrintable(service.errorString()));
+        test::await(storage.init());
+        users.setUser(crmUser());
+        const QString crm = service.url("/minicrm").toString();
+        const QString v3 = service.url("/api/v3").toString();
+        miniCrm = std::make_unique<MiniCrmRepository>(
+            &users, std::make_shared<MiniCrmAPIDataProvider>(quickClient(), crm));
+        book = std::make_unique<ContactBookRepository>(
+            &users, std::make_unique<EmployeesAPIDataProvider>(quickClient(), v3),
+            std::make_unique<DepartmentsDataProvider>(quickClient(), v3),
+            std::make_shared<MiniCrmAPIDataProvider>(quickClient(), crm));
+    }
+    ~Crm() { test::await(book->dispose()); }
+
+    CorePageContext context(VoIPBloc* voip = nullptr, TelephonyDataStoreRepository* store = nullptr) {
+        return CorePageContext{.voip = voip,
+                               .telephony = store ? store : &telephony,
+                               .miniCrm = miniCrm.get(),
+                               .contactBook = book.get()};
+    }
+    Headers auth() const {
+        const auto login =
+            service.post("/minicrm/login", R"({"id":"7001","apitoken":"demo-crm-token-1001"})");
+        const std::string token = login.json().value("token", std::string());
+        return {{"Authorization", QByteArray("Bearer ") + QByteArray::fromStdString(token)},
+                {"x-project-id", "1001"},
+                {"Content-Type", "application/ld+json"}};
+    }
+    // A client made on the service, as it answered.
+    Json seed(const QString& fullName, const Json& directions) const {
+        Json list = Json::array();
+        for (const Json& d : directions)
+            list.push_back(Json{
+                {"@type", "ContactDirections"}, {"type", d.at(0)}, {"name", d.at(1)}, {"value", d.at(2)}});
+        const Json body{
+            {"fullName", fullName.toStdString()}, {"contactDirections", list}, {"projectId", 1001}};
+        const auto reply = service.send("POST", service.url("/minicrm/contacts"),
+                                        QByteArray::fromStdString(body.dump()), auth());
+        if (reply.status != 201) qFatal("seeding failed: %s", reply.body.constData());
+        return reply.json();
+    }
+    // The recorded mini-CRM requests of a verb, oldest first.
+    std::vector<Json> sent(const QString& verb, const QString& path) const {
+        std::vector<Json> out;
+        for (const Json& r : service.requests({}, path))
+            if (QString::fromStdString(r.value("method", std::string())) == verb) out.push_back(r);
+        return out;
+    }
+};
+
+QString header(const Json& recorded, const QString& name) {
+    for (const Json& pair : recorded.at("headers"))
+        if (QString::fromStdString(pair.at(0).get<std::string>()).compare(name, Qt::CaseInsensitive) == 0)
+            return QString::fromStdString(pair.at(1).get<std::string>());
+    return {};
+}
+
+long long idOf(const Json& j) { return j.at("id").get<long long>(); }
+std::string iriOf(const Json& j) { return j.at("@id").get<std::string>(); }
+
+// A window with a navigator whose first route is a plain page.
+struct Window {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    Navigator* navigator = new Navigator(window.get());
+    QWidget* root = new QWidget();
+
+    explicit Window(QSize size = QSize(320, 568)) {
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(navigator);
+        window->resize(size);
+        DisplayMetrics::instance().setWindow(window.get());
+        navigator->push("/core", root);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    QString top() const { return navigator->currentRouteName(); }
+    ContactPageClientActionView* editor(const ContactPageClientActionArgs& args,
+                                        const CorePageContext& context) {
+        auto* view = new ContactPageClientActionView(args, context, root);
+        navigator->push("ContactPageClientActionView", view);
+        return view;
+    }
+    QString alert() const {
+        SnackBar* bar = SnackBarHost::of(window.get())->current();
+        return bar ? bar->spec().message : QString();
+    }
+};
+
+const ContactPageClientActionLoadedState* loaded(const ContactPageClientActionView* view) {
+    return view ? std::get_if<ContactPageClientActionLoadedState>(&view->bloc()->state()) : nullptr;
+}
+
+bool waitLoaded(const QPointer<ContactPageClientActionView>& view) {
+    return QTest::qWaitFor([&] { return loaded(view) != nullptr; }, 15000);
+}
+
+// Types into a field as the user does: the old text selected and replaced.
+void type(ContactPageField* field, const QString& text) {
+    QVERIFY(field);
+    QLineEdit* edit = field->field();
+    edit->selectAll();
+    if (text.isEmpty()) {
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    } else {
+        QTest::keyClicks(edit, text);
+    }
+}
+
+void click(QWidget* w) {
+    QVERIFY(w && w->isVisible());
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+bool saveEnabled(const ContactPageClientActionView* view) {
+    const auto* state = loaded(view);
+    return state && !state->isDisabledSaveBtn && view->saveButton()->isEnabled();
+}
+
+ClientContact newPhone(const QString& number) {
+    ClientContact c;
+    c.id = 7;
+    c.type = ClientContactType::phone;
+    c.name = QStringLiteral("work");
+    c.value = number;
+    c.isNew = true;
+    return c;
+}
+
+CreateContactPageClientActionArgs createArgs(const QString& name, const QString& number, bool disabled) {
+    CreateContactPageClientActionArgs args;
+    args.isDisabledSave = disabled;
+    args.client = Client::newClientFromTemplate(newPhone(number), name, QString("GA1.2.77.1"), 1001);
+    return args;
+}
+
+using ::test::screenshotsDir;
+
+// The routes the pages leave to others, recorded.
+struct RecordedRoutes {
+    QStringList opened;
+    RecordedRoutes() {
+        TileRoutes r;
+        r.openSmsChat = [this](QWidget*, const SMSMessengerDialogChatArgs& a) {
+            opened << "sms " + a.phone + " " + a.clientId;
+        };
+        r.openScoutInfo = [this](QWidget*, const ScoutInfoArgs& a) {
+            opened << "scout " + a.clientId + " " + a.number;
+        };
+        r.openClientEditor = [this](QWidget*, const ContactPageClientActionArgs& a) {
+            if (const auto* e = std::get_if<EditContactPageClientActionArgs>(&a))
+                opened << "edit " + QString::number(e->contactId);
+        };
+        tile_routes::install(r);
+    }
+    ~RecordedRoutes() { tile_routes::install({}); }
+};
+
+Client clientOf(const Json& j) { return Client::fromJson(j); }
+
+}  // namespace
+
+class ContactPagesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        test::await(appVersion().ensureInitialized());
+        QVERIFY2(QFile::exists(sip::test::certDir() + "/ca.crt"), "test certificates missing");
+        QVERIFY2(_kamailio.start(), "Kamailio did not start");
+        SnackBarHost::setTimeScale(0.05);
+        UriHelper::setOpener([this](const QUrl& url) {
+            _opened << url.toString(QUrl::FullyEncoded);
+            return true;
+        });
+    }
+    void init() {
+        _opened.clear();
+        if (_kamailio.running()) return;
+        _kamailio.stop();
+        QVERIFY2(_kamailio.start(), "Kamailio did not start again");
+    }
+
+    // Phone 1 kept, phone 2 changed, the e-mail deleted and a new one
+    // added: one PUT in the service's JSON-LD with the members in its order,
+    // the deleted direction absent and the kinds the page does not show
+    // referred to again, so the service keeps them.
+    void editSendsOnePut() {
+        Crm crm;
+        const Json seeded =
+            crm.seed("Nina Shevchenko", Json::array({Json::array({"phone", "work", "380671110011"}),
+                                                     Json::array({"phone", "home", "380671110012"}),
+                                                     Json::array({"email", "work", "nina@old.example"}),
+                                                     Json::array({"fax", "office", "380671110099"}),
+                                                     Json::array({"unknown", "legacy", "NS-1"})}));
+        const Json& d = seeded.at("contactDirections");
+        QCOMPARE(d.size(), std::size_t(5));
+        Window w;
+        EditContactPageClientActionArgs args;
+        args.contactId = idOf(seeded);
+        args.number = "380671110011";
+        QPointer<ContactPageClientActionView> view = w.editor(args, crm.context());
+        QVERIFY(waitLoaded(view));
+        QCOMPARE(view->titleText(), QString("Edit contact"));
+        const auto phones = view->rowFields(ClientContactType::phone);
+        QCOMPARE(phones.size(), 2);
+        QCOMPARE(view->rowFields(ClientContactType::email).size(), 1);
+        QCOMPARE(phones[1]->labelText(), QString("HOME"));
+        QVERIFY(saveEnabled(view));  // an unchanged client can be saved at once
+
+        type(phones[1], "+380 67 111 00 21");
+        QCOMPARE(phones[1]->errorText(), QString());
+        view->deleteRow(idOf(d.at(2)), ClientContactType::email);
+        QTRY_COMPARE(view->rowFields(ClientContactType::email).size(), 0);
+        click(view->addButton(ClientContactType::email));
+        QTRY_COMPARE(view->rowFields(ClientContactType::email).size(), 1);
+        QVERIFY(!saveEnabled(view));  // the new empty row
+        ContactPageField* added = view->rowFields(ClientContactType::email).front();
+        const long long addedId = added->property("directionId").toLongLong();
+        QVERIFY2(addedId < 0, "a new direction's id never equals one of the service's");
+        type(added, "nina@new.example");
+        QTRY_VERIFY(saveEnabled(view));
+        const std::size_t before = crm.sent("PUT", {}).size();
+        click(view->saveButton());
+        QTRY_COMPARE(w.top(), QString("/core"));
+
+        const QString path = "/minicrm/contacts/" + QString::number(idOf(seeded));
+        const auto puts = crm.sent("PUT", path);
+        QCOMPARE(puts.size(), std::size_t(1));
+        QCOMPARE(crm.sent("PUT", {}).size(), before + 1);
+        QVERIFY(crm.sent("POST", "/minicrm/contacts").size() == 1);  // the seed only
+        QVERIFY2(header(puts[0], "Content-Type").startsWith("application/ld+json"),
+                 qPrintable(header(puts[0], "Content-Type")));
+        const Json expected{{"fullName", "Nina Shevchenko"},
+                            {"contactDirections",
+                             Json::array({Json{{"@id", iriOf(d.at(0))}},
+                                          Json{{"value", "+380 67 111 00 21"}, {"@id", iriOf(d.at(1))}},
+                                          Json{{"value", "nina@new.example"},
+                                               {"name", "work"},
+                                               {"@type", "ContactDirections"},
+                                               {"type", "email"}},
+                                          Json{{"@id", iriOf(d.at(3))}}, Json{{"@id", iriOf(d.at(4))}}})},
+                            {"projectId", 1001}};
+        QCOMPARE(QString::fromStdString(puts[0].at("body").get<std::string>()),
+                 QString::fromStdString(expected.dump()));
+        // The service kept the kinds the page does not show.
+        const auto now = crm.service.get(path, crm.auth());
+        QCOMPARE(now.json().at("contactDirections").size(), std::size_t(5));
+    }
+
+    // Create sends one POST; a failed save shows the error page and its
+    // alert, and Reload brings the typed form back, which then saves.
+    void createSendsPostAndReloadKeepsTheForm() {
+        Crm crm;
+        Window w;
+        QPointer<ContactPageClientActionView> view =
+            w.editor(createArgs("", "380671234567", true), crm.context());
+        QVERIFY(waitLoaded(view));
+        QCOMPARE(view->titleText(), QString("Create new contact"));
+        QVERIFY(crm.service.requests({}, {}).empty() || crm.sent("GET", {}).empty());  // no read
+        QVERIFY(!saveEnabled(view));
+        type(view->nameField(), "Taras Melnyk");
+        QTRY_VERIFY(saveEnabled(view));
+        QVERIFY(crm.service.failNext({{"path", "/minicrm/contacts"}, {"httpStatus", 500}}));
+        click(view->saveButton());
+        QTRY_VERIFY(view->errorPage() && view->errorPage()->isVisible());
+        QTRY_VERIFY(!w.alert().isEmpty());
+        QCOMPARE(crm.sent("POST", "/minicrm/contacts").size(), std::size_t(1));
+
+        // Reconnecting does not reload a page; the Reload button does, with
+        // what was typed.
+        click(view->errorPage()->reloadButton());
+        QVERIFY(waitLoaded(view));
+        QCOMPARE(view->nameField()->text(), QString("Taras Melnyk"));
+        QCOMPARE(view->rowFields(ClientContactType::phone).size(), 1);
+        QCOMPARE(view->rowFields(ClientContactType::phone).front()->text(), QString("380671234567"));
+        QTRY_VERIFY(saveEnabled(view));
+        click(view->saveButton());
+        QTRY_COMPARE(w.top(), QString("/core"));
+        const auto posts = crm.sent("POST", "/minicrm/contacts");
+        QCOMPARE(posts.size(), std::size_t(2));
+        const Json expected{{"fullName", "Taras Melnyk"},
+                            {"contactDirections", Json::array({Json{{"value", "380671234567"},
+                                                                    {"name", "work"},
+                                                                    {"@type", "ContactDirections"},
+                                                                    {"type", "phone"}}})},
+                            {"projectId", 1001}};
+        QCOMPARE(QString::fromStdString(posts[1].at("body").get<std::string>()),
+                 QString::fromStdString(expected.dump()));
+    }
+
+    // A client that cannot be read shows the error page with Reload (not
+    // an endless loading view); a connectivity return reloads only then,
+    // never a form being edited; a reload rebuilds the rows from the
+    // client read, so a row the client no longer has is not saved.
+    void readFailureAndReloads() {
+        Crm crm;
+        const Json seeded =
+            crm.seed("Olga Savchuk", Json::array({Json::array({"phone", "work", "380671110031"})}));
+        const QString path = "/minicrm/contacts/" + QString::number(idOf(seeded));
+        QVERIFY(crm.service.failNext({{"path", path.toStdString()}, {"httpStatus", 500}}));
+        Window w;
+        EditContactPageClientActionArgs args;
+        args.contactId = idOf(seeded);
+        QPointer<ContactPageClientActionView> view = w.editor(args, crm.context());
+        QTRY_VERIFY(view->errorPage() && view->errorPage()->isVisible());
+        QTRY_VERIFY(!w.alert().isEmpty());
+        view->bloc()->onInternetOnline();  // back on line while the error shows: it reloads
+        QVERIFY(waitLoaded(view));
+        QCOMPARE(crm.sent("GET", path).size(), std::size_t(2));
+
+        click(view->addButton(ClientContactType::email));
+        QTRY_COMPARE(view->rowFields(ClientContactType::email).size(), 1);
+        type(view->rowFields(ClientContactType::email).front(), "olga@mail.example");
+        view->bloc()->onInternetOnline();  // mid-edit: nothing is read again
+        QTest::qWait(50);
+        QCOMPARE(crm.sent("GET", path).size(), std::size_t(2));
+        QCOMPARE(view->rowFields(ClientContactType::email).size(), 1);
+
+        // The save fails; the client is read again and has no e-mail: the
+        // typed row goes with it.
+        QTRY_VERIFY(saveEnabled(view));
+        QVERIFY(crm.service.failNext({{"path", path.toStdString()}, {"httpStatus", 500}}));
+        click(view->saveButton());
+        QTRY_VERIFY(view->errorPage() && view->errorPage()->isVisible());
+        click(view->errorPage()->reloadButton());
+        QVERIFY(waitLoaded(view));
+        QCOMPARE(view->rowFields(ClientContactType::email).size(), 0);
+        QCOMPARE(view->rows().size(), std::size_t(1));
+        type(view->nameField(), "Olga Savchuk-Bondar");
+        QTRY_VERIFY(saveEnabled(view));
+        click(view->saveButton());
+        QTRY_COMPARE(w.top(), QString("/core"));
+        const auto puts = crm.sent("PUT", path);
+        QCOMPARE(puts.size(), std::size_t(2));
+        const Json body = Json::parse(puts[1].at("body").get<std::string>());
+        QCOMPARE(body.at("contactDirections").size(), std::size_t(1));
+    }
+
+    // Add mode over a client with 5 phones: the alert once, the number not
+    // added, the info line instead of the add button; with 4 it becomes
+    // the fifth.
+    void fiveNumbers_data() {
+        QTest::addColumn<int>("phones");
+        QTest::newRow("five: full") << 5;
+        QTest::newRow("four: room for one") << 4;
+    }
+    void fiveNumbers() {
+        QFETCH(int, phones);
+        Crm crm;
+        Json list = Json::array();
+        for (int i = 0; i < phones; ++i)
+            list.push_back(Json::array({"phone", "work", "38067000000" + std::to_string(i)}));
+        const Json seeded = crm.seed("Full Phones", list);
+        Window w;
+        AddContactPageClientActionArgs args;
+        args.contactId = idOf(seeded);
+        args.contact = newPhone("380509999999");
+        QPointer<ContactPageClientActionView> view = w.editor(args, crm.context());
+        QVERIFY(waitLoaded(view));
+        QCOMPARE(view->rowFields(ClientContactType::phone).size(), 5);
+        if (phones == 5) {
+            QVERIFY(loaded(view)->isSnackBarAlert);
+            QTRY_COMPARE(w.alert(), QString("You can add up to 5 numbers to the contact"));
+            SnackBar* shown = SnackBarHost::of(w.window.get())->current();
+            QVERIFY(!view->addButton(ClientContactType::phone));
+            QVERIFY(view->addInfo(ClientContactType::phone));
+            QCOMPARE(view->addInfo(ClientContactType::phone)->text(),
+                     QString("You can add up to 5 numbers to the contact"));
+            for (ContactPageField* f : view->rowFields(ClientContactType::phone))
+                QVERIFY(f->text() != "380509999999");
+            // Later states show no second alert.
+            type(view->nameField(), "Full Phones 2");
+            QTest::qWait(30);
+            QCOMPARE(SnackBarHost::of(w.window.get())->current(), shown);
+        } else {
+            QVERIFY(!loaded(view)->isSnackBarAlert);
+            QCOMPARE(view->rowFields(ClientContactType::phone).back()->text(), QString("380509999999"));
+            QVERIFY(view->addInfo(ClientContactType::phone));
+            QVERIFY(view->addButton(ClientContactType::email));
+        }
+    }
+
+    // Each field's checks as the user types, and the save button they decide.
+    void validators_data() {
+        QTest::addColumn<QString>("field");  // "name" or a kind of row added
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("canSave");
+        // clang-format off
+        QTest::newRow("empty name") << "name" << "" << "Can't be blank" << false;
+        QTest::newRow("one letter") << "name" << "A" << "Value is too short" << false;
+        QTest::newRow("digit and letters") << "name" << "Agent 007" << "" << true;
+        QTest::newRow("name with a sign") << "name" << "Anna <b>" << "Invalid format" << false;
+        QTest::newRow("phone of 9 digits") << "phone" << "380671234" << "Value is too short" << false;
+        QTest::newRow("phone written out") << "phone" << "+38 (067) 123-45-67" << "" << true;
+        QTest::newRow("phone of letters") << "phone" << "call me later" << "Invalid format" << false;
+        QTest::newRow("empty phone") << "phone" << "" << "Can't be blank" << false;
+        QTest::newRow("e-mail of 9") << "email" << "a@b.cd.ef" << "Value is too short" << false;
+        QTest::newRow("e-mail") << "email" << "anna@example.org" << "" << true;
+        QTest::newRow("not an e-mail") << "email" << "anna.example.org" << "Invalid format" << false;
+        QTest::newRow("messenger") << "messenger" << "telegram anna_lee" << "" << true;
+        QTest::newRow("messenger with signs") << "messenger" << "anna@lee<script>" << "Invalid format" << false;
+        // clang-format on
+    }
+    void validators() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(bool, canSave);
+        Window w;
+        CorePageContext none;
+        QPointer<ContactPageClientActionView> view =
+            w.editor(createArgs("Anna Lee", "380671234567", false), none);
+        QVERIFY(waitLoaded(view));
+        ContactPageField* target = view->nameField();
+        if (field == "phone") {
+            target = view->rowFields(ClientContactType::phone).front();
+        } else if (field == "email") {
+            view->addRow(ClientContactType::email);
+            QTRY_COMPARE(view->rowFields(ClientContactType::email).size(), 1);
+            QVERIFY(!saveEnabled(view));  // the new row is empty
+            target = view->rowFields(ClientContactType::email).front();
+        } else if (field == "messenger") {
+            view->addRow(ClientContactType::messenger);
+            QTRY_COMPARE(view->rowFields(ClientContactType::messenger).size(), 1);
+            target = view->rowFields(ClientContactType::messenger).front();
+        }
+        type(target, text);
+        QCOMPARE(target->errorText(), message);
+        QTRY_COMPARE(saveEnabled(view), canSave);
+    }
+
+    // Deleting the only row leaves nothing to save, whatever the name.
+    void deletingTheOnlyRowDisablesSave() {
+        Window w;
+        QPointer<ContactPageClientActionView> view =
+            w.editor(createArgs("Anna Lee", "380671234567", false), CorePageContext{});
+        QVERIFY(waitLoaded(view));
+        type(view->nameField(), "Anna Lee");
+        QTRY_VERIFY(saveEnabled(view));
+        const long long id = view->rows().front().id;
+        view->deleteRow(id, ClientContactType::phone);
+        QTRY_VERIFY(!saveEnabled(view));
+        QCOMPARE(view->rowFields(ClientContactType::phone).size(), 0);
+        QVERIFY(view->addButton(ClientContactType::phone));
+    }
+
+    // "Remove contact" and "Delete contact?": the book's controller deletes
+    // the client and reloads without it, the caller data are dropped and
+    // the navigator is back at its first page.
+    void removal() {
+        Crm crm;
+        Window w;
+        ContactBookBloc bloc(&crm.userRepository, crm.book.get());
+        bloc.add(ContactBookLoadEvent{});
+        auto hasClient = [&](long long id) {
+            const auto* s = std::get_if<ContactBookLoadedState>(&bloc.state());
+            if (!s) return false;
+            for (const Client& c : s->contactBook->clientsData.clients)
+                if (c.id == id) return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(hasClient(302), 15000);
+        w.root->setProperty(ContactPageClientView::kContactBookBlocProperty,
+                            QVariant::fromValue<QObject*>(&bloc));
+        QCOMPARE(ContactPageClientView::contactBookOf(w.root), &bloc);
+        crm.telephony.setTelephonyData("380931234000", TelephonyData{{}, {}, {}, "Ivan", {}, 302});
+        const auto* state = std::get_if<ContactBookLoadedState>(&bloc.state());
+        Client ivan;
+        for (const Client& c : state->contactBook->clientsData.clients)
+            if (c.id == 302) ivan = c;
+        auto* page = new ContactPageClientView(ContactPageClientArgs{ivan, false}, w.root, nullptr, &bloc,
+                                               &crm.telephony);
+        w.navigator->push("ContactPageClientView", page);
+        QCOMPARE(page->menuItems(), QStringList({"Edit contact", "Remove contact"}));
+        page->removeContact();
+        auto* yes = w.window->findChild<QPushButton*>("deleteContactYes");
+        QVERIFY(yes);
+        QCOMPARE(w.window->findChild<QLabel*>("deleteContactTitle")->text(), QString("Delete contact?"));
+        QTRY_VERIFY(yes->isVisible());
+        click(yes);
+        QTRY_COMPARE(w.top(), QString("/core"));
+        QTRY_COMPARE(crm.sent("DELETE", "/minicrm/contacts/302").size(), std::size_t(1));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::holds_alternative<ContactBookLoadedState>(bloc.state()) && !hasClient(302), 15000);
+        QVERIFY(hasClient(301));
+        QVERIFY(crm.telephony.getTelephonyData("380931234000").name != "Ivan");
+        QTRY_VERIFY(ModalOverlay::openOverlays(w.window.get()).isEmpty());
+        test::await(bloc.close());
+    }
+
+    // The client page's buttons by what the client has, its menu by its id
+    // and the project's CRM, and the rows by type with their copy texts.
+    void clientPageButtons() {
+        RecordedRoutes routes;
+        Window w;
+        ContactBookBloc* noBook = nullptr;
+        Client bare;  // no id, no phone, no visitor
+        bare.fullName = "Walk In";
+        ClientContact mail;
+        mail.id = 1;
+        mail.type = ClientContactType::email;
+        mail.name = "work";
+        mail.value = "walk@in.example";
+        mail.iri = "/minicrm/contact-directions/1";
+        bare.contactDirections.emails.push_back(mail);
+        auto* page =
+            new ContactPageClientView(ContactPageClientArgs{bare, false}, w.root, nullptr, noBook, nullptr);
+        w.navigator->push("ContactPageClientView", page);
+        QVERIFY(!page->menuButton());  // nothing to edit or remove without an id
+        QCOMPARE(page->callButton()->property("colour").value<QColor>(), QColor::fromRgba(0xFF979797));
+        QCOMPARE(page->smsButton()->property("colour").value<QColor>(), QColor::fromRgba(0xFF979797));
+        QCOMPARE(page->scoutButton()->property("colour").value<QColor>(), QColor::fromRgba(0xFF979797));
+        click(page->callButton());
+        QTRY_COMPARE(w.alert(), QString("Contact has no number"));
+        click(page->scoutButton());
+        QCOMPARE(routes.opened, QStringList());
+
+        Client full;
+        full.id = 77;
+        full.fullName = "Olena Kovalenko";
+        full.googleClientId = "GA1.2.5501.1";
+        full.organizations.items.push_back(Organization{"/o/7", "Organization", 7, 1001, "Acme", false});
+        auto add = [&](ClientContactType type, const QString& name, const QString& value) {
+            ClientContact c;
+            c.id = long(full.contactDirections.phones.size() + full.contactDirections.emails.size() +
+                        full.contactDirections.messengers.size() + 1);
+            c.type = type;
+            c.name = name;
+            c.value = value;
+            c.iri = "/d/" + QString::number(c.id);
+            (type == ClientContactType::phone   ? full.contactDirections.phones
+             : type == ClientContactType::email ? full.contactDirections.emails
+                                                : full.contactDirections.messengers)
+                .push_back(c);
+        };
+        add(ClientContactType::phone, "work", "+38 044 123 45 67");
+        add(ClientContactType::email, "home", "olena@acme.example");
+        add(ClientContactType::messenger, "telegram", "https://t.me/olena_k");
+        add(ClientContactType::messenger, "other", "javascript:alert(1)");
+        auto* card =
+            new ContactPageClientView(ContactPageClientArgs{full, false}, w.root, nullptr, noBook, nullptr);
+        w.navigator->push("ContactPageClientView", card);
+        QCOMPARE(card->organizationsText(), QString("Acme"));
+        QCOMPARE(card->callButton()->property("colour").value<QColor>(), QColor::fromRgba(0xFF4BAE50));
+        QCOMPARE(card->menuItems(), QStringList({"Edit contact"}));  // removing needs the book
+        click(card->smsButton());
+        click(card->scoutButton());
+        QCOMPARE(routes.opened,
+                 QStringList({"sms +38 044 123 45 67 GA1.2.5501.1", "scout GA1.2.5501.1 +38 044 123 45 67"}));
+        card->editContact();
+        QCOMPARE(routes.opened.last(), QString("edit 77"));
+
+        const auto rows = card->rows();
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows[0]->caption(), QString("WORK"));
+        QCOMPARE(rows[1]->caption(), QString("HOME"));
+        struct Copy {
+            QString clipboard;
+            QString message;
+        };
+        const Copy copies[] = {{"380441234567", "Number copied to clipboard"},
+                               {"olena@acme.example", "Email copied to clipboard"},
+                               {"https://t.me/olena_k", "Link copied to clipboard"}};
+        for (int i = 0; i < 3; ++i) {
+            rows[i]->longPress();
+            QCOMPARE(QApplication::clipboard()->text(), copies[i].clipboard);
+            QTRY_COMPARE(w.alert(), copies[i].message);
+        }
+        // Only web links open; the service's other texts stay text.
+        rows[2]->tap();
+        rows[3]->tap();
+        rows[1]->tap();
+        QCOMPARE(_opened, QStringList({"https://t.me/olena_k", "mailto:olena@acme.example"}));
+
+        Client crmClient = full;
+        auto* crmCard = new ContactPageClientView(ContactPageClientArgs{crmClient, true}, w.root, nullptr,
+                                                  noBook, nullptr);
+        w.navigator->push("ContactPageClientView", crmCard);
+        QVERIFY(!crmCard->menuButton());  // the project's own CRM edits its clients
+    }
+
+    // The employee page's three titles, which rows act, copy texts, and a
+    // transfer only where the book's transfer button would allow one.
+    void employeePage_data() {
+        QTest::addColumn<bool>("transfer");
+        QTest::addColumn<bool>("newCall");
+        QTest::addColumn<bool>("self");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QList<bool>>("acting");  // ext, sip, phone, unknown, e-mail
+        // clang-format off
+        QTest::newRow("colleague") << false << false << false << "Contact Info" << QList<bool>{true, true, true, false, true};
+        QTest::newRow("oneself") << false << false << true << "Contact Info" << QList<bool>{false, false, false, false, true};
+        QTest::newRow("new call") << false << true << false << "New call" << QList<bool>{true, true, true, true, true};
+        QTest::newRow("transfer, oneself") << true << false << true << "Transfer to" << QList<bool>{false, true, true, true, true};
+        // clang-format on
+    }
+    void employeePage() {
+        QFETCH(bool, transfer);
+        QFETCH(bool, newCall);
+        QFETCH(bool, self);
+        QFETCH(QString, title);
+        QFETCH(QList<bool>, acting);
+        Window w;
+        auto* page =
+            new ContactPageView(ContactPageArgs{colleague(), self, transfer, newCall}, w.root, nullptr);
+        w.navigator->push("ContactPageView", page);
+        QCOMPARE(page->titleText(), title);
+        const auto rows = page->rows();
+        QCOMPARE(rows.size(), 5);
+        QCOMPARE(rows[0]->caption(), QString("EXT. NUMBER"));
+        QCOMPARE(rows[2]->caption(), QString("PHONE"));
+        QCOMPARE(rows[2]->value(), QString("+380 67 123 4567"));
+        QCOMPARE(rows[4]->caption(), QString("EMAIL"));
+        for (int i = 0; i < rows.size(); ++i)
+            QVERIFY2(rows[i]->actsOnTap() == acting[i], qPrintable(QString::number(i)));
+        rows[2]->longPress();
+        QCOMPARE(QApplication::clipboard()->text(), QString("+380671234567"));  // unchanged, plus and all
+        QTRY_COMPARE(w.alert(), QString("Number copied to clipboard"));
+        rows[0]->longPress();
+        QCOMPARE(QApplication::clipboard()->text(), QString("105"));
+    }
+
+    // From the transfer picker the page hands the call over only when the
+    // book's button would: a talking call and an online colleague.
+    void employeeTransferChecks() {
+        test::LogCapture logs;
+        EngineFixture e("101");
+        FarEnd far("102");
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        Window w;
+        Employee away = colleague();
+        away.status = EmployeeStatus::offline;
+        auto* offline = new ContactPageView(ContactPageArgs{away, false, true, false}, w.root, e.bloc.get());
+        w.navigator->push("ContactPageView", offline);
+        offline->rows()[0]->tap();
+        QTRY_COMPARE(w.alert(), QString("Transfer is not possible now"));
+        QCOMPARE(w.top(), QString("ContactPageView"));
+        w.navigator->pop();
+
+        far.dial("101");
+        QVERIFY(e.waitCalls(1));
+        auto* ringing =
+            new ContactPageView(ContactPageArgs{colleague(), false, true, false}, w.root, e.bloc.get());
+        w.navigator->push("ContactPageView", ringing);
+        ringing->rows()[0]->tap();  // nothing talks yet
+        QCOMPARE(w.top(), QString("ContactPageView"));
+        QCOMPARE(logs.matching("VoIPBloc:_blindTransferVoipEvent").size(), 0);
+        e.bloc->add(AcceptCallControlVoIPEvent{e.call(0)->id});
+        QTRY_VERIFY(e.bloc->state().activeCall &&
+                    e.bloc->state().activeCall->extendedStatus == ExtendedCallStatuses::progress);
+        ringing->rows()[0]->tap();
+        QTRY_COMPARE(w.top(), QString("/core"));
+        QTRY_COMPARE(w.alert(), QString("Transfer to 105"));
+        QTRY_COMPARE(logs.matching("VoIPBloc:_blindTransferVoipEvent").size(), 1);
+    }
+
+    // A ringing call's create-contact flow: the saved client's name reaches
+    // the call bar and the caller data of the number.
+    void createFromRingingCall() {
+        Crm crm;
+        EngineFixture e("101");
+        FarEnd far("102");
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        auto window = std::make_unique<QWidget>();
+        auto* navigator = new Navigator(window.get());
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(navigator);
+        window->resize(320, 568);
+        DisplayMetrics::instance().setWindow(window.get());
+        auto* shell = new CorePage(crm.context(e.bloc.get(), &e.telephony));
+        navigator->push("/core", shell);
+        window->show();
+        far.dial("101");
+        QVERIFY(e.waitCalls(1));
+        CallView::route(shell, QString("102"));
+        auto* callView = qobject_cast<CallView*>(navigator->currentPage());
+        QVERIFY(callView);
+        ModalOverlay* sheet = createContact(shell, callView, false, "102", 1001, TelephonyData{});
+        QVERIFY(sheet);
+        auto* create = qobject_cast<CreateContactSheet*>(sheet->content());
+        if (!create) create = sheet->content()->findChild<CreateContactSheet*>();
+        QVERIFY(create);
+        click(create->createButton());
+        QTRY_COMPARE(navigator->currentRouteName(), QString("ContactPageClientActionView"));
+        QPointer<ContactPageClientActionView> editor =
+            qobject_cast<ContactPageClientActionView*>(navigator->currentPage());
+        QVERIFY(waitLoaded(editor));
+        QVERIFY(!saveEnabled(editor));  // the call screen opens it disabled
+        type(editor->nameField(), "Anna Lee");
+        QTRY_VERIFY(saveEnabled(editor));
+        click(editor->saveButton());
+        // The editor and the call screen under it close; the shell's bar
+        // shows the ringing call with its new name.
+        QTRY_COMPARE_WITH_TIMEOUT(navigator->currentRouteName(), QString("/core"), 15000);
+        CoreCallingCallBarView* bar = shell->callBars()->callingBar();
+        QTRY_VERIFY(bar && bar->isVisible());
+        QTRY_COMPARE(bar->nameText(), QString("Anna Lee"));
+        const auto posts = crm.sent("POST", "/minicrm/contacts");
+        QCOMPARE(posts.size(), std::size_t(1));
+        const TelephonyData& data = e.telephony.getTelephonyData("102");
+        QCOMPARE(data.name, QString("Anna Lee"));
+        QVERIFY(data.crmId.has_value() && *data.crmId > 0);
+    }
+
+    void screenshots() {
+        if (screenshotsDir().isEmpty()) QSKIP("SOFTDESK_SCREENSHOTS_DIR not set");
+        for (const QSize size : {QSize(320, 568), QSize(600, 800)}) {
+            const QString suffix = QString("_%1x%2").arg(size.width()).arg(size.height());
+            Crm crm;
+            Window w(size);
+            const Json seeded =
+                crm.seed("Nina Shevchenko",
+                         Json::array({Json::array({"phone", "work", "380671110011"}),
+                                      Json::array({"email", "work", "nina@old.example"}),
+                                      Json::array({"messenger", "telegram", "https://t.me/nina"})}));
+            EditContactPageClientActionArgs args;
+            args.contactId = idOf(seeded);
+            QPointer<ContactPageClientActionView> view = w.editor(args, crm.context());
+            QVERIFY(waitLoaded(view));
+            QCoreApplication::processEvents();
+            ::test::shootWindow(w.window.get(), "contact_editor_edit" + suffix);
+            type(view->rowFields(ClientContactType::phone).front(), "12345");
+            ::test::shootWindow(w.window.get(), "contact_editor_invalid" + suffix);
+            w.navigator->pop();
+
+            Json five = Json::array();
+            for (int i = 0; i < 5; ++i)
+                five.push_back(Json::array({"phone", "work", "38067000000" + std::to_string(i)}));
+            const Json full = crm.seed("Full Phones", five);
+            AddContactPageClientActionArgs add;
+            add.contactId = idOf(full);
+            add.contact = newPhone("380509999999");
+            view = w.editor(add, crm.context());
+            QVERIFY(waitLoaded(view));
+            QTRY_VERIFY(!w.alert().isEmpty());
+            ::test::shootWindow(w.window.get(), "contact_editor_five_numbers" + suffix);
+            w.navigator->pop();
+
+            view = w.editor(createArgs("", "380671234567", true), crm.context());
+            QVERIFY(waitLoaded(view));
+            ::test::shootWindow(w.window.get(), "contact_editor_create" + suffix);
+            w.navigator->pop();
+
+            QVERIFY(crm.service.failNext(
+                {{"path", "/minicrm/contacts/" + std::to_string(idOf(seeded))}, {"httpStatus", 500}}));
+            view = w.editor(args, crm.context());
+            QTRY_VERIFY(view->errorPage() && view->errorPage()->isVisible());
+            QTRY_VERIFY(!w.alert().isEmpty());
+            ::test::shootWindow(w.window.get(), "contact_editor_error" + suffix);
+            w.navigator->pop();
+
+            ContactBookBloc bloc(&crm.userRepository, crm.book.get());
+            auto* card = new ContactPageClientView(ContactPageClientArgs{clientOf(seeded), false}, w.root,
+                                                   nullptr, &bloc, nullptr);
+            w.navigator->push("ContactPageClientView", card);
+            QCoreApplication::processEvents();
+            ::test::shootWindow(w.window.get(), "contact_page_client" + suffix);
+            card->removeContact();
+            QCoreApplication::processEvents();
+            ::test::shootWindow(w.window.get(), "contact_page_client_delete" + suffix);
+            for (ModalOverlay* o : ModalOverlay::openOverlays(w.window.get()))
+                o->close();
+            w.navigator->pop();
+            test::await(bloc.close());
+
+            const struct {
+                bool transfer;
+                bool newCall;
+                const char* name;
+            } modes[] = {{false, false, "contact_page_employee"},
+                         {false, true, "contact_page_employee_new_call"},
+                         {true, false, "contact_page_employee_transfer"}};
+            for (const auto& m : modes) {
+                w.navigator->push(
+                    "ContactPageView",
+                    new ContactPageView(ContactPageArgs{colleague(), false, m.transfer, m.newCall}, w.root,
+                                        nullptr));
+                QCoreApplication::processEvents();
+                ::test::shootWindow(w.window.get(), QString(m.name) + suffix);
+                w.navigator->pop();
+            }
+        }
+    }
+
+private:
+    static Employee colleague() {
+        Employee e;
+        e.staffId = "3105";
+        e.status = EmployeeStatus::online;
+        e.fio = "Petro Hnatyuk";
+        e.email = "petro@softdesk.example";
+        e.extensionNumber = "105";
+        auto contacts = std::make_shared<EmployeeContacts>();
+        contacts->main = {EmployeeContact{EmployeeContactType::sip, "petro.sip"},
+                          EmployeeContact{EmployeeContactType::phone, "+380671234567"}};
+        contacts->additional = {EmployeeContact{EmployeeContactType::unknown, "desk 4"}};
+        e.directions = contacts;
+        return e;
+    }
+
+    sip::test::KamailioRig _kamailio;
+    QStringList _opened;
+};
+
+}  // namespace softdesk
+
+SOFTDESK_TEST_MAIN(softdesk::ContactPagesTest)
+#include "contact_pages_test.moc"
