@@ -9,6 +9,9 @@
 #include "repositories/audio_device_repository.h"
 #include "repositories/authentication_repository.h"
 #include "repositories/call_history_repository.h"
+#include "repositories/clients_on_site_repository.h"
+#include "repositories/events_repository.h"
+#include "repositories/scout_info_repository.h"
 #include "repositories/settings_repository.h"
 #include "repositories/telephony_data_store_repository.h"
 #include "repositories/tools_repository.h"
@@ -68,6 +71,9 @@ QWidget* corePage(QvdApp* app) {
             if (r->has<ToolsRepository>()) context.tools = &r->get<ToolsRepository>();
             if (r->has<CallHistoryRepository>()) context.callHistory = &r->get<CallHistoryRepository>();
             if (r->has<UserRepository>()) context.user = &r->get<UserRepository>();
+            if (r->has<ClientsOnSiteRepository>()) context.clientsOnSite = &r->get<ClientsOnSiteRepository>();
+            if (r->has<ScoutInfoRepository>()) context.scoutInfo = &r->get<ScoutInfoRepository>();
+            if (r->has<EventsRepository>()) context.events = &r->get<EventsRepository>();
         }
     }
     // The ring-tone preview of the settings plays through the engine's player.

@@ -1,6 +1,7 @@
 #include "bloc/contact_book/tile/tile_routes_view.h"
 
 #include "base/app_logs.h"
+#include "bloc/scout_info/scout_info_view.h"
 #include "ui/navigation/navigator.h"
 #include "ui/widgets/standard_pages.h"
 
@@ -51,7 +52,7 @@ void openSmsChat(QWidget* context, const SMSMessengerDialogChatArgs& args) {
 void openScoutInfo(QWidget* context, const ScoutInfoArgs& args) {
     log.d("tile_routes:openScoutInfo");
     if (routes().openScoutInfo) return routes().openScoutInfo(context, args);
-    pushPlaceholder(context, QStringLiteral("ScoutInfoView"));
+    ScoutInfoView::route(context, args);
 }
 
 void openAccompanyingMessageDialog(QWidget* context, const TransferDialogArgs& args) {

@@ -13,9 +13,12 @@ class AppInfoRepository;
 class AudioDeviceRepository;
 class AuthenticationBloc;
 class CallHistoryRepository;
+class ClientsOnSiteRepository;
 class CoreBloc;
+class EventsRepository;
 class SettingsRepository;
 class PowerDialerBloc;
+class ScoutInfoRepository;
 class TelephonyDataStoreRepository;
 class ToolsRepository;
 class UserRepository;
@@ -37,6 +40,10 @@ struct CorePageContext {
     UserRepository* user = nullptr;
     // The shell's power dialer, which its bar shows and drives.
     PowerDialerBloc* powerDialer = nullptr;
+    // The visitors page and the caller-information panels.
+    ClientsOnSiteRepository* clientsOnSite = nullptr;
+    ScoutInfoRepository* scoutInfo = nullptr;
+    EventsRepository* events = nullptr;
 };
 
 }  // namespace softdesk
