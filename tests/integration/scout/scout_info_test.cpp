@@ -613,7 +613,13 @@ private:
         QVERIFY(!list->expandedIndex());
         list->rows()[0]->toggle();
         QVERIFY(list->rows()[0]->isExpanded() && list->rows()[0]->menu()->isVisible());
-        if (shots) r.shoot("clients_on_site_expanded");
+        if (shots) {
+            r.shoot("clients_on_site_expanded");
+            // A resize builds the list again with the open row kept.
+            list = view->list();
+            QVERIFY(list);
+            QCOMPARE(list->expandedIndex(), std::optional<int>(0));
+        }
         list->rows()[2]->toggle();
         QVERIFY(!list->rows()[0]->isExpanded());
         QVERIFY(!list->rows()[0]->menu()->isVisible());
