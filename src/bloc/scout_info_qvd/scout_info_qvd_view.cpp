@@ -150,7 +150,9 @@ QWidget* currentPageCard(const ScoutInfo& info, bool isLive) {
     auto* first = new QHBoxLayout();
     first->addWidget(scoutLink(StrHelper::ellipsis(kTitleLength, page->title), pageAddress(page->path), text,
                                styles::getFontSizeMedium()),
-                     1);
+                     0);
+    // The eye at the card's right edge.
+    first->addStretch(1);
     auto* eye = new QLabel();
     eye->setPixmap(kitIcon(QStringLiteral("visibility"), text, 18).pixmap(18, 18));
     first->addWidget(eye);
