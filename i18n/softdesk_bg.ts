@@ -934,6 +934,34 @@ existing</source>
         <translation>Контактът няма номер</translation>
     </message>
     <message>
+        <source>All sessions</source>
+        <translation>Всички сесии</translation>
+    </message>
+    <message>
+        <source>Contact</source>
+        <translation>Контакт</translation>
+    </message>
+    <message>
+        <source>Deal</source>
+        <translation>Сделка</translation>
+    </message>
+    <message>
+        <source>Everyone is resting.</source>
+        <translation>Всички почиват.</translation>
+    </message>
+    <message>
+        <source>Last page not available</source>
+        <translation>Последната страница не е налична</translation>
+    </message>
+    <message>
+        <source>Lead</source>
+        <translation>Лийд</translation>
+    </message>
+    <message>
+        <source>No data found for selected period</source>
+        <translation>Няма данни за избрания период</translation>
+    </message>
+    <message>
         <source>No scout info</source>
         <translation>Няма данни от Scout</translation>
     </message>
@@ -1072,6 +1100,58 @@ existing</source>
     <message>
         <source>Transfer is not possible now</source>
         <translation>Прехвърлянето сега не е възможно</translation>
+    </message>
+    <message>
+        <source>Now</source>
+        <translation>Сега</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Опитай отново</translation>
+    </message>
+    <message>
+        <source>Top 5 visited pages</source>
+        <translation>Топ 5 посетени страници</translation>
+    </message>
+    <message>
+        <source>calls</source>
+        <translation>обаждания</translation>
+    </message>
+    <message>
+        <source>days</source>
+        <translation>дни</translation>
+    </message>
+    <message>
+        <source>for</source>
+        <translation>за</translation>
+    </message>
+    <message>
+        <source>to:</source>
+        <translation>до:</translation>
+    </message>
+    <message>
+        <source>Campaign</source>
+        <translation>Кампания</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>Канал</translation>
+    </message>
+    <message>
+        <source>Referrer</source>
+        <translation>Препращащ сайт</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Източник</translation>
+    </message>
+    <message>
+        <source>Term</source>
+        <translation>Ключова дума</translation>
+    </message>
+    <message>
+        <source>Visits</source>
+        <translation>Посещения</translation>
     </message>
 </context>
 </TS>

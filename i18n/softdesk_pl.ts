@@ -934,6 +934,34 @@ istniejącego</translation>
         <translation>Kontakt nie ma numeru</translation>
     </message>
     <message>
+        <source>All sessions</source>
+        <translation>Wszystkie sesje</translation>
+    </message>
+    <message>
+        <source>Contact</source>
+        <translation>Kontakt</translation>
+    </message>
+    <message>
+        <source>Deal</source>
+        <translation>Transakcja</translation>
+    </message>
+    <message>
+        <source>Everyone is resting.</source>
+        <translation>Wszyscy odpoczywają.</translation>
+    </message>
+    <message>
+        <source>Last page not available</source>
+        <translation>Ostatnia strona niedostępna</translation>
+    </message>
+    <message>
+        <source>Lead</source>
+        <translation>Lead</translation>
+    </message>
+    <message>
+        <source>No data found for selected period</source>
+        <translation>Brak danych za wybrany okres</translation>
+    </message>
+    <message>
         <source>No scout info</source>
         <translation>Brak danych Scout</translation>
     </message>
@@ -1072,6 +1100,58 @@ istniejącego</translation>
     <message>
         <source>Transfer is not possible now</source>
         <translation>Przekazanie nie jest teraz możliwe</translation>
+    </message>
+    <message>
+        <source>Now</source>
+        <translation>Teraz</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Ponów</translation>
+    </message>
+    <message>
+        <source>Top 5 visited pages</source>
+        <translation>5 najczęściej odwiedzanych stron</translation>
+    </message>
+    <message>
+        <source>calls</source>
+        <translation>połączeń</translation>
+    </message>
+    <message>
+        <source>days</source>
+        <translation>dni</translation>
+    </message>
+    <message>
+        <source>for</source>
+        <translation>za</translation>
+    </message>
+    <message>
+        <source>to:</source>
+        <translation>do:</translation>
+    </message>
+    <message>
+        <source>Campaign</source>
+        <translation>Kampania</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>Referrer</source>
+        <translation>Strona odsyłająca</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Źródło</translation>
+    </message>
+    <message>
+        <source>Term</source>
+        <translation>Słowo kluczowe</translation>
+    </message>
+    <message>
+        <source>Visits</source>
+        <translation>Wizyty</translation>
     </message>
 </context>
 </TS>

@@ -934,6 +934,34 @@ existing</source>
         <translation>У контакта нет номера</translation>
     </message>
     <message>
+        <source>All sessions</source>
+        <translation>Все сессии</translation>
+    </message>
+    <message>
+        <source>Contact</source>
+        <translation>Контакт</translation>
+    </message>
+    <message>
+        <source>Deal</source>
+        <translation>Сделка</translation>
+    </message>
+    <message>
+        <source>Everyone is resting.</source>
+        <translation>Все отдыхают.</translation>
+    </message>
+    <message>
+        <source>Last page not available</source>
+        <translation>Последняя страница недоступна</translation>
+    </message>
+    <message>
+        <source>Lead</source>
+        <translation>Лид</translation>
+    </message>
+    <message>
+        <source>No data found for selected period</source>
+        <translation>Нет данных за выбранный период</translation>
+    </message>
+    <message>
         <source>No scout info</source>
         <translation>Нет данных Scout</translation>
     </message>
@@ -1072,6 +1100,58 @@ existing</source>
     <message>
         <source>Transfer is not possible now</source>
         <translation>Перевод сейчас невозможен</translation>
+    </message>
+    <message>
+        <source>Now</source>
+        <translation>Сейчас</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Повторить</translation>
+    </message>
+    <message>
+        <source>Top 5 visited pages</source>
+        <translation>Топ-5 посещённых страниц</translation>
+    </message>
+    <message>
+        <source>calls</source>
+        <translation>звонков</translation>
+    </message>
+    <message>
+        <source>days</source>
+        <translation>дней</translation>
+    </message>
+    <message>
+        <source>for</source>
+        <translation>за</translation>
+    </message>
+    <message>
+        <source>to:</source>
+        <translation>кому:</translation>
+    </message>
+    <message>
+        <source>Campaign</source>
+        <translation>Кампания</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>Канал</translation>
+    </message>
+    <message>
+        <source>Referrer</source>
+        <translation>Реферер</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Источник</translation>
+    </message>
+    <message>
+        <source>Term</source>
+        <translation>Ключевое слово</translation>
+    </message>
+    <message>
+        <source>Visits</source>
+        <translation>Визиты</translation>
     </message>
 </context>
 </TS>

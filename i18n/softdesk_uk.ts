@@ -934,6 +934,34 @@ existing</source>
         <translation>У контакту немає номера</translation>
     </message>
     <message>
+        <source>All sessions</source>
+        <translation>Усі сесії</translation>
+    </message>
+    <message>
+        <source>Contact</source>
+        <translation>Контакт</translation>
+    </message>
+    <message>
+        <source>Deal</source>
+        <translation>Угода</translation>
+    </message>
+    <message>
+        <source>Everyone is resting.</source>
+        <translation>Усі відпочивають.</translation>
+    </message>
+    <message>
+        <source>Last page not available</source>
+        <translation>Остання сторінка недоступна</translation>
+    </message>
+    <message>
+        <source>Lead</source>
+        <translation>Лід</translation>
+    </message>
+    <message>
+        <source>No data found for selected period</source>
+        <translation>Немає даних за вибраний період</translation>
+    </message>
+    <message>
         <source>No scout info</source>
         <translation>Немає даних Scout</translation>
     </message>
@@ -1072,6 +1100,58 @@ existing</source>
     <message>
         <source>Transfer is not possible now</source>
         <translation>Переадресація зараз неможлива</translation>
+    </message>
+    <message>
+        <source>Now</source>
+        <translation>Зараз</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Повторити</translation>
+    </message>
+    <message>
+        <source>Top 5 visited pages</source>
+        <translation>Топ-5 відвіданих сторінок</translation>
+    </message>
+    <message>
+        <source>calls</source>
+        <translation>дзвінків</translation>
+    </message>
+    <message>
+        <source>days</source>
+        <translation>днів</translation>
+    </message>
+    <message>
+        <source>for</source>
+        <translation>за</translation>
+    </message>
+    <message>
+        <source>to:</source>
+        <translation>кому:</translation>
+    </message>
+    <message>
+        <source>Campaign</source>
+        <translation>Кампанія</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>Канал</translation>
+    </message>
+    <message>
+        <source>Referrer</source>
+        <translation>Реферер</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Джерело</translation>
+    </message>
+    <message>
+        <source>Term</source>
+        <translation>Ключове слово</translation>
+    </message>
+    <message>
+        <source>Visits</source>
+        <translation>Візити</translation>
     </message>
 </context>
 </TS>

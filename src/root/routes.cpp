@@ -9,9 +9,11 @@
 #include "repositories/audio_device_repository.h"
 #include "repositories/authentication_repository.h"
 #include "repositories/call_history_repository.h"
+#include "repositories/clients_on_site_repository.h"
 #include "repositories/contact_book_repository.h"
 #include "repositories/events_repository.h"
 #include "repositories/mini_crm_repository.h"
+#include "repositories/scout_info_repository.h"
 #include "repositories/settings_repository.h"
 #include "repositories/telephony_data_store_repository.h"
 #include "repositories/tools_repository.h"
@@ -74,6 +76,8 @@ QWidget* corePage(QvdApp* app) {
             if (r->has<MiniCrmRepository>()) context.miniCrm = &r->get<MiniCrmRepository>();
             if (r->has<EventsRepository>()) context.events = &r->get<EventsRepository>();
             if (r->has<ContactBookRepository>()) context.contactBook = &r->get<ContactBookRepository>();
+            if (r->has<ClientsOnSiteRepository>()) context.clientsOnSite = &r->get<ClientsOnSiteRepository>();
+            if (r->has<ScoutInfoRepository>()) context.scoutInfo = &r->get<ScoutInfoRepository>();
         }
     }
     // The ring-tone preview of the settings plays through the engine's player.

@@ -11,6 +11,8 @@
 #include "bloc/core/view/core_page.h"
 #include "bloc/power_dialer/power_dialer_bloc.h"
 #include "bloc/power_dialer/power_dialer_view.h"
+#include "bloc/scout_info/scout_info_view.h"
+#include "bloc/scout_info_crm/scout_info_crm_view.h"
 #include "bloc/voip/voip_bloc.h"
 #include "repositories/telephony_data_store_repository.h"
 #include "services/helpers/str_helper.h"
@@ -385,11 +387,36 @@ void CallView::_onState() {
     _controls->setVisible(call && call->isNotSpyType());
     _createContactLabel->setText(createContactText());
     _crmSlot->setVisible(call && digitsOf(call->number).size() >= 6);
+    _updateCrmPanel();
 
     _rebuildActions(state);
     _updatePowerDialerHeader();
     update();
     QTimer::singleShot(0, this, [this] { _closeIfAsked(); });
+}
+
+void CallView::_updateCrmPanel() {
+    const CallPtr call = _context.voip ? _context.voip->state().activeCall : nullptr;
+    auto* panel = _crmSlot->findChild<ScoutInfoCRMView*>(QString(), Qt::FindDirectChildrenOnly);
+    // Without the lookup's repository (a test of the screen alone) there is no panel.
+    if (!call || digitsOf(call->number).size() < 6 || !_context.scoutInfo) {
+        // No call, or a short number: no panel.
+        delete panel;
+        return;
+    }
+    const QString number = _number ? *_number : digitsOf(call->number);
+    if (panel) {
+        panel->setNumber(number, call->crmCallData);
+        return;
+    }
+    auto* layout = qobject_cast<QVBoxLayout*>(_crmSlot->layout());
+    if (!layout) {
+        layout = new QVBoxLayout(_crmSlot);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    panel = new ScoutInfoCRMView(ScoutInfoView::repositoriesOf(_context), number, std::nullopt, std::nullopt,
+                                 std::nullopt, call->crmCallData, _crmSlot);
+    layout->addWidget(panel);
 }
 
 void CallView::_onCoreState() {

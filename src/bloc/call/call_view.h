@@ -100,6 +100,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The CRM panel of the active call's number (6 digits or more).
+    void _updateCrmPanel();
     void _onState();
     void _onCoreState();
     void _onScroll(int offset);

@@ -29,6 +29,21 @@ bool UriHelper::isAllowed(const QUrl& url) {
     return scheme == "mailto" && !url.path().isEmpty();
 }
 
+QString UriHelper::webUrl(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return {};
+    QString candidate = trimmed;
+    if (QUrl(trimmed, QUrl::StrictMode).scheme().isEmpty()) candidate = QStringLiteral("https://") + trimmed;
+    const QUrl url(candidate, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty()) return {};
+    return candidate;
+}
+
+QString UriHelper::mailToUrl(const QString& address) {
+    return QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(address.trimmed(), "@"));
+}
+
 void UriHelper::launch(QWidget* context, const QString& url) {
     log.d("UriHelper:launch");
     const QUrl parsed(url, QUrl::StrictMode);
@@ -50,7 +65,7 @@ void UriHelper::launch(QWidget* context, const QString& url) {
 
 void UriHelper::mailTo(QWidget* context, const QString& address) {
     try {
-        launch(context, "mailto:" + address);
+        launch(context, mailToUrl(address));
     } catch (...) {
         log.e("UriHelper:mailTo", ErrorInfo::fromCurrentException());
     }

@@ -18,6 +18,14 @@ public:
     static void mailTo(QWidget* context, const QString& address);
 
     static bool isAllowed(const QUrl& url);
+    // A web link that came from elsewhere (a server, a push, a visitor's
+    // browser) as it may be opened: an http(s) URL with a host, a text
+    // without a scheme taken as https. Empty for anything else, which
+    // callers show as text only.
+    static QString webUrl(const QString& text);
+    // The mailto link of an address, the address percent-encoded (so its
+    // text cannot add headers or recipients).
+    static QString mailToUrl(const QString& address);
 
     // What opens a link; QDesktopServices by default. Tests set their own.
     static void setOpener(std::function<bool(const QUrl&)> opener);

@@ -5,6 +5,7 @@
 #include "bloc/contact_page/contact_page_client_view.h"
 #include "bloc/contact_page/contact_page_view.h"
 #include "bloc/contact_page_client_action/contact_page_client_action_view.h"
+#include "bloc/scout_info/scout_info_view.h"
 #include "ui/navigation/navigator.h"
 #include "ui/widgets/standard_pages.h"
 
@@ -55,7 +56,7 @@ void openSmsChat(QWidget* context, const SMSMessengerDialogChatArgs& args) {
 void openScoutInfo(QWidget* context, const ScoutInfoArgs& args) {
     log.d("tile_routes:openScoutInfo");
     if (routes().openScoutInfo) return routes().openScoutInfo(context, args);
-    pushPlaceholder(context, QStringLiteral("ScoutInfoView"));
+    ScoutInfoView::route(context, args);
 }
 
 void openAccompanyingMessageDialog(QWidget* context, const TransferDialogArgs& args) {

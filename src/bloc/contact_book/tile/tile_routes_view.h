@@ -58,7 +58,11 @@ struct SMSMessengerDialogChatArgs {
 
 struct ScoutInfoArgs {
     QString clientId;
-    QString number;
+    QString number;  // empty: no CRM panel
+    // A mini-CRM client's ids, for its CRM card.
+    std::optional<QString> id = std::nullopt;
+    std::optional<QString> leadId = std::nullopt;
+    std::optional<QString> externalId = std::nullopt;
 };
 
 // A messenger or SMS dialog handed over to an employee.

@@ -2,6 +2,7 @@
 
 #include "base/app_logs.h"
 #include "bloc/call_history/call_history_view.h"
+#include "bloc/clients_on_site/clients_on_site_view.h"
 #include "bloc/contact_book/contact_book_view.h"
 #include "bloc/core/core_bloc.h"
 #include "bloc/dialer/dialer_view.h"
@@ -43,7 +44,9 @@ QWidget* CoreNavigationFragment::pageFor(int navigationIndex) {
         if (!_context.callHistory || !_context.user) return new ComingSoon(this);
         return new CallHistoryView(_context.callHistory, _context.user, _context.voip, this);
     case 2: return new DialerView(this, false, this);
-    case 3: return new ComingSoon(this);  // the web-site visitors on line
+    case 3:
+        if (!_context.clientsOnSite || !_context.user) return new ComingSoon(this);
+        return new ClientsOnSiteView(_context.clientsOnSite, _context.user, _context.voip, this);
     case 4: {
         if (!_context.contactBook || !_context.user) return new ComingSoon(this);
         ContactBookViewOptions options;

@@ -13,12 +13,14 @@ class AppInfoRepository;
 class AudioDeviceRepository;
 class AuthenticationBloc;
 class CallHistoryRepository;
+class ClientsOnSiteRepository;
 class ContactBookRepository;
 class CoreBloc;
 class EventsRepository;
 class MiniCrmRepository;
 class SettingsRepository;
 class PowerDialerBloc;
+class ScoutInfoRepository;
 class TelephonyDataStoreRepository;
 class ToolsRepository;
 class UserRepository;
@@ -46,6 +48,9 @@ struct CorePageContext {
     // The contact book's shared repository (its cache is the root's; a
     // client editor's save makes it stale).
     ContactBookRepository* contactBook = nullptr;
+    // The visitors page and the caller-information panels.
+    ClientsOnSiteRepository* clientsOnSite = nullptr;
+    ScoutInfoRepository* scoutInfo = nullptr;
 };
 
 }  // namespace softdesk
