@@ -25,14 +25,6 @@ namespace softdesk {
 
 namespace {
 
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    line->setStyleSheet("background: #E0E0E0; border: none;");
-    return line;
-}
-
 QToolButton* actionRow(const QString& picture, const QString& text, QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -78,7 +70,7 @@ CreateContactSheet::CreateContactSheet(QWidget* opener, QWidget* callScreen, boo
     _title->setFont(styles::font("Roboto", styles::getFontSizeLarge(), 600));
     header->addWidget(_title, 1);
     layout->addLayout(header);
-    layout->addWidget(divider(this));
+    layout->addWidget(SectionDivider(this));
 
     _actions = new QWidget(this);
     auto* actions = new QVBoxLayout(_actions);
@@ -86,11 +78,11 @@ CreateContactSheet::CreateContactSheet(QWidget* opener, QWidget* callScreen, boo
     _create = actionRow("assets/images/popup_menu_icons/add_contact.svg", tr("Create new contact"), _actions);
     connect(_create, &QToolButton::clicked, this, [this] { _onCreate(); });
     actions->addWidget(_create);
-    actions->addWidget(divider(_actions));
+    actions->addWidget(SectionDivider(_actions));
     _add = actionRow("assets/images/popup_menu_icons/add_to_contact.svg", tr("Add to existing"), _actions);
     connect(_add, &QToolButton::clicked, this, [this] { _setSelecting(true); });
     actions->addWidget(_add);
-    actions->addWidget(divider(_actions));
+    actions->addWidget(SectionDivider(_actions));
     layout->addWidget(_actions);
 
     // The book is made when the user chooses to pick a client, so that the

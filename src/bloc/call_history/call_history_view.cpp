@@ -26,8 +26,6 @@ const char* const kMyCallsEmpty =
     QT_TRANSLATE_NOOP("softdesk", "This call list is empty. Make or receive first call.");
 const char* const kMissedCallsEmpty = QT_TRANSLATE_NOOP(
     "softdesk", "There is no missed calls that require your attention. You’re working great.");
-const char* const kLoadError = QT_TRANSLATE_NOOP(
-    "softdesk", "An error occurred while retrieving data. Please reload your data using the button below.");
 
 // The server's results, shown translated in a row's tooltip.
 [[maybe_unused]] const char* const kDispositions[] = {
@@ -95,7 +93,7 @@ void CallHistoryViewWidget::build() {
         }
     } else if (const auto* error = std::get_if<CallHistoryErrorState>(&state)) {
         QPointer<CallHistoryBloc> bloc = _bloc;
-        _content = new ErrorPage(QString::fromLatin1(kLoadError), [bloc] {
+        _content = new ErrorPage(QString::fromLatin1(ErrorPage::kLoadErrorText), [bloc] {
             if (bloc && !bloc->isClosed()) bloc->add(CallHistoryLoadEvent{});
         });
         // One alert for a run of failures without a loading page between them.

@@ -17,8 +17,6 @@ namespace softdesk {
 namespace {
 
 const char* const kEmpty = QT_TRANSLATE_NOOP("softdesk", "Everyone is resting.");
-const char* const kLoadError = QT_TRANSLATE_NOOP(
-    "softdesk", "An error occurred while retrieving data. Please reload your data using the button below.");
 
 QCoro::Task<> closeAndRelease(std::unique_ptr<ClientsOnSiteBloc> bloc) {
     // The controller lives until its close has run.
@@ -80,7 +78,7 @@ void ClientsOnSiteView::build() {
         }
     } else if (const auto* error = std::get_if<ClientsOnSiteErrorState>(&state)) {
         ClientsOnSiteBloc* bloc = _bloc.get();
-        _content = new ErrorPage(QString::fromLatin1(kLoadError), [bloc] {
+        _content = new ErrorPage(QString::fromLatin1(ErrorPage::kLoadErrorText), [bloc] {
             if (!bloc->isClosed()) bloc->add(ClientsOnSiteLoadEvent{});
         });
         // One alert per failure shown; a resize rebuilds the page without one.

@@ -11,6 +11,7 @@
 #include "services/helpers/str_helper.h"
 #include "services/helpers/transformer_helper.h"
 #include "ui/buttons/custom_button.h"
+#include "ui/elements/list_separator.h"
 #include "ui/helpers/uri_helper.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
@@ -36,18 +37,19 @@ namespace softdesk {
 
 namespace {
 
-[[maybe_unused]] const char* const kTexts[] = {QT_TRANSLATE_NOOP("softdesk", "Send SMS"),
-                                               QT_TRANSLATE_NOOP("softdesk", "Contact has no number"),
-                                               QT_TRANSLATE_NOOP("softdesk", "Call"),
-                                               QT_TRANSLATE_NOOP("softdesk", "Scout info"),
-                                               QT_TRANSLATE_NOOP("softdesk", "No scout info"),
-                                               QT_TRANSLATE_NOOP("softdesk", "Edit contact"),
-                                               QT_TRANSLATE_NOOP("softdesk", "Remove contact"),
-                                               QT_TRANSLATE_NOOP("softdesk", "Delete contact?"),
-                                               QT_TRANSLATE_NOOP("softdesk", "Yes"),
-                                               QT_TRANSLATE_NOOP("softdesk", "No"),
-                                               QT_TRANSLATE_NOOP("softdesk", "Link copied to clipboard"),
-                                               QT_TRANSLATE_NOOP("softdesk", "Contact copied to clipboard")};
+[[maybe_unused]] const char* const kClientPageTexts[] = {
+    QT_TRANSLATE_NOOP("softdesk", "Send SMS"),
+    QT_TRANSLATE_NOOP("softdesk", "Contact has no number"),
+    QT_TRANSLATE_NOOP("softdesk", "Call"),
+    QT_TRANSLATE_NOOP("softdesk", "Scout info"),
+    QT_TRANSLATE_NOOP("softdesk", "No scout info"),
+    QT_TRANSLATE_NOOP("softdesk", "Edit contact"),
+    QT_TRANSLATE_NOOP("softdesk", "Remove contact"),
+    QT_TRANSLATE_NOOP("softdesk", "Delete contact?"),
+    QT_TRANSLATE_NOOP("softdesk", "Yes"),
+    QT_TRANSLATE_NOOP("softdesk", "No"),
+    QT_TRANSLATE_NOOP("softdesk", "Link copied to clipboard"),
+    QT_TRANSLATE_NOOP("softdesk", "Contact copied to clipboard")};
 
 const QColor kInactive = QColor::fromRgba(0xFF979797);
 
@@ -81,14 +83,6 @@ QToolButton* roundButton(const QIcon& icon, const QColor& colour, const QString&
     b->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 21px; }")
                          .arg(colour.name()));
     return b;
-}
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: #E0E0E0; border: none;"));
-    return line;
 }
 
 }  // namespace
@@ -222,7 +216,7 @@ ContactPageClientView::ContactPageClientView(ContactPageClientArgs args, QWidget
     for (const ClientContact& c : client.contactDirections.messengers)
         addRow(c);
     for (ContactInfoRowWidget* row : rows) {
-        column->addWidget(divider(content));
+        column->addWidget(SectionDivider(content));
         row->setParent(content);
         column->addWidget(row);
     }

@@ -31,15 +31,16 @@ namespace softdesk {
 
 namespace {
 
-[[maybe_unused]] const char* const kTexts[] = {QT_TRANSLATE_NOOP("softdesk", "Transfer to"),
-                                               QT_TRANSLATE_NOOP("softdesk", "New call"),
-                                               QT_TRANSLATE_NOOP("softdesk", "Contact Info"),
-                                               QT_TRANSLATE_NOOP("softdesk", "SIP"),
-                                               QT_TRANSLATE_NOOP("softdesk", "EXTERNAL SIP"),
-                                               QT_TRANSLATE_NOOP("softdesk", "PHONE"),
-                                               QT_TRANSLATE_NOOP("softdesk", "UNKNOWN"),
-                                               QT_TRANSLATE_NOOP("softdesk", "Number copied to clipboard"),
-                                               QT_TRANSLATE_NOOP("softdesk", "Email copied to clipboard")};
+[[maybe_unused]] const char* const kContactPageTexts[] = {
+    QT_TRANSLATE_NOOP("softdesk", "Transfer to"),
+    QT_TRANSLATE_NOOP("softdesk", "New call"),
+    QT_TRANSLATE_NOOP("softdesk", "Contact Info"),
+    QT_TRANSLATE_NOOP("softdesk", "SIP"),
+    QT_TRANSLATE_NOOP("softdesk", "EXTERNAL SIP"),
+    QT_TRANSLATE_NOOP("softdesk", "PHONE"),
+    QT_TRANSLATE_NOOP("softdesk", "UNKNOWN"),
+    QT_TRANSLATE_NOOP("softdesk", "Number copied to clipboard"),
+    QT_TRANSLATE_NOOP("softdesk", "Email copied to clipboard")};
 
 QIcon glyph(const QString& text) {
     QPixmap pixmap(48, 48);
@@ -53,14 +54,6 @@ QIcon glyph(const QString& text) {
     p.setFont(font);
     p.drawText(pixmap.rect(), Qt::AlignCenter, text);
     return QIcon(pixmap);
-}
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: #E0E0E0; border: none;"));
-    return line;
 }
 
 }  // namespace
@@ -147,7 +140,7 @@ ContactPageView::ContactPageView(ContactPageArgs args, QWidget* hostContext, VoI
             [this, email] { _copy(email, QStringLiteral("Email copied to clipboard")); });
     }
     for (int i = 0; i < rows.size(); ++i) {
-        if (i > 0) column->addWidget(divider(content));
+        if (i > 0) column->addWidget(SectionDivider(content));
         rows[i]->setParent(content);
         column->addWidget(rows[i]);
     }

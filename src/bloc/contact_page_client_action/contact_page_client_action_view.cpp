@@ -12,6 +12,7 @@
 #include "services/helpers/check_helpers.h"
 #include "services/helpers/transformer_helper.h"
 #include "ui/buttons/custom_button.h"
+#include "ui/elements/list_separator.h"
 #include "ui/form/contact_page_field.h"
 #include "ui/indicators/circular_indicator.h"
 #include "ui/navigation/navigator.h"
@@ -41,8 +42,6 @@ namespace softdesk {
 
 namespace {
 
-const char* const kLoadError = QT_TRANSLATE_NOOP(
-    "softdesk", "An error occurred while retrieving data. Please reload your data using the button below.");
 const char* const kNumbersLimit = QT_TRANSLATE_NOOP("softdesk", "You can add up to 5 numbers to the contact");
 const char* const kEmailsLimit = QT_TRANSLATE_NOOP("softdesk", "You can add up to 5 emails to the contact");
 const char* const kMessengersLimit =
@@ -109,14 +108,6 @@ QString hintOf(ClientContactType type) {
 [[maybe_unused]] const char* const kHints[] = {
     QT_TRANSLATE_NOOP("softdesk", "Enter phone number"), QT_TRANSLATE_NOOP("softdesk", "Enter email address"),
     QT_TRANSLATE_NOOP("softdesk", "Enter messenger data"), QT_TRANSLATE_NOOP("softdesk", "Enter name")};
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: #E0E0E0; border: none;"));
-    return line;
-}
 
 QObject* openerBlocOf(const ContactPageClientActionArgs& args) {
     return std::visit([](const auto& a) -> QObject* { return a.openerBloc; }, args);
@@ -250,7 +241,7 @@ void ContactPageClientActionView::_onState() {
         if (_error) _error->deleteLater();
         QPointer<ContactPageClientActionBloc> bloc = _bloc.get();
         MiniCrmRepository* repository = _context.miniCrm;
-        _error = new ErrorPage(QString::fromLatin1(kLoadError), [bloc, repository] {
+        _error = new ErrorPage(QString::fromLatin1(ErrorPage::kLoadErrorText), [bloc, repository] {
             if (bloc && !bloc->isClosed())
                 bloc->add(ContactPageClientActionLoadEvent{repository, true, true});
         });
@@ -320,7 +311,7 @@ QWidget* ContactPageClientActionView::_buildForm() {
     _name->setObjectName(QStringLiteral("fullNameField"));
     column->addWidget(_name);
     for (int i = 0; i < 3; ++i) {
-        if (i > 0) column->addWidget(divider(content));
+        if (i > 0) column->addWidget(SectionDivider(content));
         Section& s = _sections[i];
         s.rows = new QVBoxLayout();
         s.rows->setSpacing(4);

@@ -14,7 +14,7 @@ namespace softdesk {
 
 namespace {
 
-const QString kTag = QStringLiteral("MessengerDialogChatBloc:");
+const QString kChatTag = QStringLiteral("MessengerDialogChatBloc:");
 
 // An action the service answered with false did not happen: the user is
 // told and the chat reloads instead of waiting for something that never comes.
@@ -22,7 +22,7 @@ QString refusedText() {
     return QCoreApplication::translate("MessengerDialogChatBloc", "Unexpected error occurred");
 }
 
-User requireUser(UserRepository* users) {
+User requireChatUser(UserRepository* users) {
     std::optional<User> user = users ? users->getUser() : std::nullopt;
     if (!user) throw std::runtime_error("no user is stored");
     return *user;
@@ -67,12 +67,12 @@ void MessengerDialogChatBloc::onInternetOnline() {
 }
 
 void MessengerDialogChatBloc::onChatMessage(MessengerWSSDialogChat chat) {
-    log.d(kTag + "onChatMessage " + chat.dialogId);
+    log.d(kChatTag + "onChatMessage " + chat.dialogId);
     if (chat.dialogId == _dialogId) add(MessengerDialogChatLoadEvent{});
 }
 
 void MessengerDialogChatBloc::onReceivedClientData(QString dialogId, std::optional<QString> phone) {
-    log.d(kTag + "onReceivedClientData " + dialogId);
+    log.d(kChatTag + "onReceivedClientData " + dialogId);
     if (dialogId != _dialogId) return;
     const auto* loaded = std::get_if<MessengerDialogChatLoadedState>(&state());
     if (loaded && !loaded->crmIntegrationExists && phone && checkNumberIsValid(*phone)) {
@@ -84,17 +84,17 @@ void MessengerDialogChatBloc::onReceivedClientData(QString dialogId, std::option
 
 void MessengerDialogChatBloc::onReceivedPhoneNumber(QString dialogId, QString phone) {
     if (dialogId != _dialogId) {
-        log.d(kTag + "onReceivedPhoneNumber dialogId don't match");
+        log.d(kChatTag + "onReceivedPhoneNumber dialogId don't match");
         return;
     }
-    log.d(kTag + "onReceivedPhoneNumber " + dialogId);
+    log.d(kChatTag + "onReceivedPhoneNumber " + dialogId);
     const auto* loaded = std::get_if<MessengerDialogChatLoadedState>(&state());
     if (loaded && !loaded->crmIntegrationExists) add(MessengerDialogChatLoadEvent{false, true, phone});
 }
 
 QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatLoadEvent(MessengerDialogChatLoadEvent event,
                                                                        E emitter) {
-    const QString tag = kTag + "_onMessengerDialogChatLoadEvent";
+    const QString tag = kChatTag + "_onMessengerDialogChatLoadEvent";
     log.d(tag);
     std::optional<ErrorInfo> failure;
     try {
@@ -126,7 +126,7 @@ QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatLoadEvent(Messenger
             emitter(loaded->copyWith({.dialog = std::move(dialog)}));
             co_return;
         }
-        const User user = requireUser(_userRepository);
+        const User user = requireChatUser(_userRepository);
         if (!user.tarnId || user.tarnId->isEmpty()) throw std::runtime_error("the user has no messenger id");
         QString clientName;
         if (found && !user.crmIntegrationEnabled) {
@@ -156,7 +156,7 @@ QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatLoadEvent(Messenger
 
 QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatLoadHistoryEvent(
     MessengerDialogChatLoadHistoryEvent event, E emitter) {
-    const QString tag = kTag + "_loadHistoryMessengerDialogChatEvent";
+    const QString tag = kChatTag + "_loadHistoryMessengerDialogChatEvent";
     log.d(tag);
     std::optional<ErrorInfo> failure;
     try {
@@ -187,7 +187,7 @@ QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatLoadHistoryEvent(
 
 QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatSendMessageEvent(
     MessengerDialogChatSendMessageEvent event, E emitter) {
-    const QString tag = kTag + "_onMessengerDialogChatSendMessageEvent";
+    const QString tag = kChatTag + "_onMessengerDialogChatSendMessageEvent";
     log.d(tag);
     std::optional<ErrorInfo> failure;
     try {
@@ -207,7 +207,7 @@ QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatSendMessageEvent(
 
 QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatCloseDialogEvent(
     MessengerDialogChatCloseDialogEvent, E emitter) {
-    const QString tag = kTag + "_closeDialogMessengerDialogChatEvent";
+    const QString tag = kChatTag + "_closeDialogMessengerDialogChatEvent";
     log.d(tag);
     std::optional<ErrorInfo> failure;
     try {
@@ -227,12 +227,12 @@ QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatCloseDialogEvent(
 
 QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatTransferDialogEvent(
     MessengerDialogChatTransferDialogEvent event, E emitter) {
-    const QString tag = kTag + "_onMessengerDialogChatTransferDialogEvent";
+    const QString tag = kChatTag + "_onMessengerDialogChatTransferDialogEvent";
     log.d(tag);
     std::optional<ErrorInfo> failure;
     try {
         emitter(MessengerDialogChatLoadingState{});
-        const User user = requireUser(_userRepository);
+        const User user = requireChatUser(_userRepository);
         auto transfer =
             _messengerRepository->transferDialog(event.dialogId, event.message, user.id, event.toManagerId);
         const bool handedOn = co_await transfer;
@@ -249,7 +249,7 @@ QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatTransferDialogEvent
 
 QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatRequestPhoneNumberEvent(
     MessengerDialogChatRequestPhoneNumberEvent event, E emitter) {
-    const QString tag = kTag + "_requestPhoneNumberMessengerDialogChatEvent";
+    const QString tag = kChatTag + "_requestPhoneNumberMessengerDialogChatEvent";
     log.d(tag);
     std::optional<ErrorInfo> failure;
     try {
@@ -264,7 +264,7 @@ QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatRequestPhoneNumberE
 
 QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatCreateEntityInCRMEvent(
     MessengerDialogChatCreateEntityInCRMEvent event, E emitter) {
-    const QString tag = kTag + "_onMessengerDialogChatCreateEntityInCRMEvent";
+    const QString tag = kChatTag + "_onMessengerDialogChatCreateEntityInCRMEvent";
     log.d(tag);
     std::optional<ErrorInfo> failure;
     try {
@@ -284,7 +284,7 @@ QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatCreateEntityInCRMEv
 
 QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatRequestContactDetailsEvent(
     MessengerDialogChatRequestContactDetailsEvent, E emitter) {
-    const QString tag = kTag + "_onMessengerDialogChatRequestContactDetailsEvent";
+    const QString tag = kChatTag + "_onMessengerDialogChatRequestContactDetailsEvent";
     log.d(tag);
     std::optional<ErrorInfo> failure;
     try {

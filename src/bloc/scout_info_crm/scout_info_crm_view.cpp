@@ -20,7 +20,7 @@ namespace softdesk {
 
 namespace {
 
-[[maybe_unused]] const char* const kTexts[] = {
+[[maybe_unused]] const char* const kCrmPanelTexts[] = {
     QT_TRANSLATE_NOOP("softdesk", "Retry"),
     QT_TRANSLATE_NOOP("softdesk", "Lead"),
     QT_TRANSLATE_NOOP("softdesk", "Deal"),

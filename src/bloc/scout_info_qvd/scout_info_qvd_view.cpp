@@ -31,7 +31,7 @@ namespace {
 
 const char* const kNoScoutInfo = QT_TRANSLATE_NOOP("softdesk", "No scout info");
 const char* const kNoPeriodData = QT_TRANSLATE_NOOP("softdesk", "No data found for selected period");
-[[maybe_unused]] const char* const kTexts[] = {
+[[maybe_unused]] const char* const kSitePanelTexts[] = {
     QT_TRANSLATE_NOOP("softdesk", "calls"),
     QT_TRANSLATE_NOOP("softdesk", "for"),
     QT_TRANSLATE_NOOP("softdesk", "days"),

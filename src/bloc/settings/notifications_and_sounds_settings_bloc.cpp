@@ -50,7 +50,7 @@ private:
 
 namespace {
 
-const QString kTag = QStringLiteral("NotificationsAndSoundsSettingsBloc");
+const QString kSettingsTag = QStringLiteral("NotificationsAndSoundsSettingsBloc");
 
 NotificationsAndSoundsSettingsOptions withDefaults(NotificationsAndSoundsSettingsOptions options) {
     if (options.documentsDir.isEmpty())
@@ -106,7 +106,8 @@ bool NotificationsAndSoundsSettingsBloc::isPlainFileName(const QString& name) {
 
 NotificationsAndSoundsSettingsBloc::NotificationsAndSoundsSettingsBloc(
     SettingsRepository* settingsRepository, CoreBloc* coreBloc, NotificationsAndSoundsSettingsOptions options)
-    : Bloc<NotificationsAndSoundsSettingsState>(kTag, initialNotificationsAndSounds(settingsRepository)),
+    : Bloc<NotificationsAndSoundsSettingsState>(kSettingsTag,
+                                                initialNotificationsAndSounds(settingsRepository)),
       _settingsRepository(settingsRepository),
       _coreBloc(coreBloc),
       _options(withDefaults(std::move(options))) {
@@ -152,7 +153,7 @@ QCoro::Task<> NotificationsAndSoundsSettingsBloc::_notificationsAndSoundsSetting
 
 QCoro::Task<> NotificationsAndSoundsSettingsBloc::_changeCallVolumeLevelEvent(
     ChangeRingtoneVolumeLevelEvent e, E emitter) {
-    const QString tag = kTag + ":_changeCallVolumeLevelEvent";
+    const QString tag = kSettingsTag + ":_changeCallVolumeLevelEvent";
     log.d(tag);
     updateStoredSettings(_settingsRepository, tag, [&](Settings& s) {
         s.notificationsAndSoundsSettings.ringtoneVolumeLevel = e.volume;
@@ -162,7 +163,7 @@ QCoro::Task<> NotificationsAndSoundsSettingsBloc::_changeCallVolumeLevelEvent(
 }
 
 QCoro::Task<> NotificationsAndSoundsSettingsBloc::_playRingtoneEvent(PlayRingtoneEvent, E) {
-    const QString tag = kTag + ":_playRingtoneEvent";
+    const QString tag = kSettingsTag + ":_playRingtoneEvent";
     log.d(tag);
     try {
         const NotificationsAndSoundsSettings settings =
@@ -182,7 +183,7 @@ QCoro::Task<> NotificationsAndSoundsSettingsBloc::_playRingtoneEvent(PlayRington
 }
 
 QCoro::Task<> NotificationsAndSoundsSettingsBloc::_uploadRingtoneEvent(UploadRingtoneEvent e, E emitter) {
-    const QString tag = kTag + ":_uploadRingtoneEvent";
+    const QString tag = kSettingsTag + ":_uploadRingtoneEvent";
     log.d(tag);
     if (e.files.isEmpty()) co_return;
     try {
@@ -230,7 +231,7 @@ QCoro::Task<> NotificationsAndSoundsSettingsBloc::_uploadRingtoneEvent(UploadRin
 
 QCoro::Task<> NotificationsAndSoundsSettingsBloc::_useDefaultRingtoneEvent(UseDefaultRingtoneEvent,
                                                                            E emitter) {
-    const QString tag = kTag + ":_useDefaultRingtoneEvent";
+    const QString tag = kSettingsTag + ":_useDefaultRingtoneEvent";
     log.d(tag);
     try {
         const QString current = state().ringtoneFileName;
@@ -252,7 +253,7 @@ QCoro::Task<> NotificationsAndSoundsSettingsBloc::_useDefaultRingtoneEvent(UseDe
 
 QCoro::Task<> NotificationsAndSoundsSettingsBloc::_changeMessengerPushNotificationEvent(
     ChangeMessengerPushNotificationEvent e, E emitter) {
-    const QString tag = kTag + ":_changeMessengerPushNotificationEvent";
+    const QString tag = kSettingsTag + ":_changeMessengerPushNotificationEvent";
     log.d(tag);
     updateStoredSettings(_settingsRepository, tag, [&](Settings& s) {
         s.notificationsAndSoundsSettings.isMessengerPushNotificationEnabled = e.enabled;
@@ -267,14 +268,14 @@ QCoro::Task<> NotificationsAndSoundsSettingsBloc::_changeMessengerPushNotificati
 
 QCoro::Task<> NotificationsAndSoundsSettingsBloc::_changeMessengerSoundNotificationOnMessageEvent(
     ChangeMessengerSoundNotificationOnMessageEvent, E) {
-    log.d(kTag + ":_changeMessengerSoundNotificationOnMessageEvent");
+    log.d(kSettingsTag + ":_changeMessengerSoundNotificationOnMessageEvent");
     if (_settingsRepository) (void)_settingsRepository->getSettings();
     co_return;
 }
 
 QCoro::Task<> NotificationsAndSoundsSettingsBloc::_changeMessengerSoundNotificationOnDialogueEvent(
     ChangeMessengerSoundNotificationOnDialogueEvent, E) {
-    log.d(kTag + ":_changeMessengerSoundNotificationOnDialogueEvent");
+    log.d(kSettingsTag + ":_changeMessengerSoundNotificationOnDialogueEvent");
     if (_settingsRepository) (void)_settingsRepository->getSettings();
     co_return;
 }

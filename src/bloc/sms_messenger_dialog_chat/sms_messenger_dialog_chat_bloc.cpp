@@ -13,7 +13,7 @@ namespace softdesk {
 
 namespace {
 
-const QString kTag = QStringLiteral("SMSMessengerDialogChatBloc:");
+const QString kSmsChatTag = QStringLiteral("SMSMessengerDialogChatBloc:");
 const QString kTurboSms = QStringLiteral("turbosms");
 
 // The caught failure as logged and as shown.
@@ -64,7 +64,7 @@ bool sameNumber(const QString& a, const QString& b) {
     return !digits.isEmpty() ? digits == digitsOf(b) : a == b;
 }
 
-User requireUser(UserRepository* users) {
+User requireSmsChatUser(UserRepository* users) {
     std::optional<User> user = users ? users->getUser() : std::nullopt;
     if (!user) throw std::runtime_error("no user is stored");
     return *user;
@@ -108,7 +108,7 @@ SMSMessengerDialogChatBloc::SMSMessengerDialogChatBloc(QString phone, UserReposi
             try {
                 dialogs = messengerDialogsOf(e->dialogs);
             } catch (...) {
-                log.e(kTag + "coreEvents", ErrorInfo::fromCurrentException());
+                log.e(kSmsChatTag + "coreEvents", ErrorInfo::fromCurrentException());
             }
             self->add(SMSMessengerChatMessageWSSEvent{std::move(dialogs), e->chat});
         });
@@ -147,11 +147,11 @@ void SMSMessengerDialogChatBloc::_fail(const QString& tag, const ErrorInfo& fail
 
 QCoro::Task<> SMSMessengerDialogChatBloc::_onSMSMessengerDialogChatLoadEvent(
     SMSMessengerDialogChatLoadEvent event, E emitter) {
-    const QString tag = kTag + "_onSMSMessengerDialogChatLoadEvent";
+    const QString tag = kSmsChatTag + "_onSMSMessengerDialogChatLoadEvent";
     log.d(tag);
     std::optional<Failure> failure;
     try {
-        const User user = requireUser(_userRepository);
+        const User user = requireSmsChatUser(_userRepository);
         auto ask = _messengerRepository->getActiveSMSIntegrations(user.id);
         const std::vector<SMSMessengerIntegration> integrations = co_await ask;
         if (emitter.isDone()) co_return;
@@ -186,11 +186,11 @@ QCoro::Task<> SMSMessengerDialogChatBloc::_onSMSMessengerDialogChatLoadEvent(
 
 QCoro::Task<> SMSMessengerDialogChatBloc::_onSMSMessengerLoadOpenedDialogEvent(
     SMSMessengerDialogChatLoadOpenedDialogEvent event, E emitter) {
-    const QString tag = kTag + "_onSMSMessengerLoadOpenedDialogEvent";
+    const QString tag = kSmsChatTag + "_onSMSMessengerLoadOpenedDialogEvent";
     log.d(tag);
     std::optional<Failure> failure;
     try {
-        const User user = requireUser(_userRepository);
+        const User user = requireSmsChatUser(_userRepository);
         if (!_isTarnActivated) {
             add(SMSMessengerNoTarnIdEvent{user.id});
             co_return;
@@ -289,19 +289,19 @@ QCoro::Task<> SMSMessengerDialogChatBloc::_onSMSMessengerLoadOpenedDialogEvent(
 
 QCoro::Task<> SMSMessengerDialogChatBloc::_onMessengerNoTarnIdEvent(SMSMessengerNoTarnIdEvent event,
                                                                     E emitter) {
-    log.d(kTag + "_onMessengerNoTarnIdEvent");
+    log.d(kSmsChatTag + "_onMessengerNoTarnIdEvent");
     emitter(SMSMessengerNoTarnIdState{event.projectId});
     co_return;
 }
 
 QCoro::Task<> SMSMessengerDialogChatBloc::_onSMSMessengerInitiateDialogEvent(
     SMSMessengerInitiateDialogEvent event, E emitter) {
-    const QString tag = kTag + "_onSMSMessengerInitiateDialogEvent";
+    const QString tag = kSmsChatTag + "_onSMSMessengerInitiateDialogEvent";
     log.d(tag);
     std::optional<Failure> failure;
     try {
         emitter(SMSMessengerDialogChatLoadingState{});
-        const User user = requireUser(_userRepository);
+        const User user = requireSmsChatUser(_userRepository);
         auto start = _messengerRepository->initiateSmsDialog(user.id, event.from, event.to, event.text,
                                                              event.transport);
         const QString startedId = co_await start;
@@ -320,7 +320,7 @@ QCoro::Task<> SMSMessengerDialogChatBloc::_onSMSMessengerInitiateDialogEvent(
 
 QCoro::Task<> SMSMessengerDialogChatBloc::_onSMSMessengerDialogChatSendMessageEvent(
     SMSMessengerDialogChatSendMessageEvent event, E emitter) {
-    const QString tag = kTag + "_onSMSMessengerDialogChatSendMessageEvent";
+    const QString tag = kSmsChatTag + "_onSMSMessengerDialogChatSendMessageEvent";
     log.d(tag);
     std::optional<Failure> failure;
     try {
@@ -343,7 +343,7 @@ QCoro::Task<> SMSMessengerDialogChatBloc::_onSMSMessengerDialogChatSendMessageEv
 
 QCoro::Task<> SMSMessengerDialogChatBloc::_onSMSMessengerDialogChatCloseDialogEvent(
     SMSMessengerDialogChatCloseDialogEvent event, E emitter) {
-    const QString tag = kTag + "_onSMSMessengerDialogChatCloseDialogEvent";
+    const QString tag = kSmsChatTag + "_onSMSMessengerDialogChatCloseDialogEvent";
     log.d(tag);
     std::optional<Failure> failure;
     try {
@@ -363,7 +363,7 @@ QCoro::Task<> SMSMessengerDialogChatBloc::_onSMSMessengerDialogChatCloseDialogEv
 
 QCoro::Task<> SMSMessengerDialogChatBloc::_onSMSMessengerDialogChatLoadHistoryEvent(
     SMSMessengerDialogChatLoadHistoryEvent event, E emitter) {
-    const QString tag = kTag + "_onSMSMessengerDialogChatLoadHistoryEvent";
+    const QString tag = kSmsChatTag + "_onSMSMessengerDialogChatLoadHistoryEvent";
     log.d(tag);
     std::optional<Failure> failure;
     try {
@@ -389,12 +389,12 @@ QCoro::Task<> SMSMessengerDialogChatBloc::_onSMSMessengerDialogChatLoadHistoryEv
 
 QCoro::Task<> SMSMessengerDialogChatBloc::_onSMSMessengerDialogChatTransferDialogEvent(
     SMSMessengerDialogChatTransferDialogEvent event, E emitter) {
-    const QString tag = kTag + "_onSMSMessengerDialogChatTransferDialogEvent";
+    const QString tag = kSmsChatTag + "_onSMSMessengerDialogChatTransferDialogEvent";
     log.d(tag);
     std::optional<Failure> failure;
     try {
         emitter(SMSMessengerDialogChatLoadingState{});
-        const User user = requireUser(_userRepository);
+        const User user = requireSmsChatUser(_userRepository);
         auto transfer =
             _messengerRepository->transferDialog(event.dialogId, event.message, user.id, event.toManagerId);
         const bool handedOn = co_await transfer;
@@ -411,7 +411,7 @@ QCoro::Task<> SMSMessengerDialogChatBloc::_onSMSMessengerDialogChatTransferDialo
 
 QCoro::Task<> SMSMessengerDialogChatBloc::_onSMSMessengerChatMessageWSSEvent(
     SMSMessengerChatMessageWSSEvent event, E) {
-    log.d(kTag + "_onSMSMessengerChatMessageWSSEvent " + event.chat.dialogId);
+    log.d(kSmsChatTag + "_onSMSMessengerChatMessageWSSEvent " + event.chat.dialogId);
     if (!_dialogId || *_dialogId != event.chat.dialogId) co_return;
     std::optional<std::vector<MessengerDialog>> dialogs;
     if (!event.dialogs.empty()) dialogs = std::move(event.dialogs);

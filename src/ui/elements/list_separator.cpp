@@ -3,6 +3,7 @@
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
 
+#include <QFrame>
 #include <QPainter>
 
 namespace softdesk {
@@ -23,6 +24,14 @@ void ListSeparator::paintEvent(QPaintEvent*) {
     p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 1));
     const int y = r.center().y();
     p.drawLine(r.left(), y, r.right(), y);
+}
+
+QFrame* SectionDivider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: #E0E0E0; border: none;"));
+    return line;
 }
 
 QWidget* DummyIcon(QWidget* parent) {

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QFrame;
+
 namespace softdesk {
 
 // A thin light-grey line between list rows, indented like the row titles.
@@ -13,6 +15,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// A full-width 1 px light-grey line between the sections of a page.
+QFrame* SectionDivider(QWidget* parent = nullptr);
 
 // The placeholder avatar of the header's profile menu.
 QWidget* DummyIcon(QWidget* parent = nullptr);

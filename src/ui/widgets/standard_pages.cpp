@@ -16,6 +16,9 @@
 
 namespace softdesk {
 
+const char* const ErrorPage::kLoadErrorText = QT_TRANSLATE_NOOP(
+    "softdesk", "An error occurred while retrieving data. Please reload your data using the button below.");
+
 SimplePage::SimplePage(QWidget* body, const QString& titleKey, std::function<void()> returnButtonHandler,
                        QWidget* parent)
     : QWidget(parent),

@@ -47,6 +47,9 @@ private:
 class ErrorPage : public QWidget {
     Q_OBJECT
 public:
+    // The text of a list or page whose data could not be read.
+    static const char* const kLoadErrorText;
+
     ErrorPage(const QString& textKey, std::function<void()> onReload, QWidget* parent = nullptr);
     TrLabel* text() const { return _text; }
     PrimaryButton* reloadButton() const { return _reload; }

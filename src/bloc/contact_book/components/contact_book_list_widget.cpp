@@ -2,6 +2,7 @@
 
 #include "ui/painting/styles.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -159,5 +160,15 @@ void ContactBookListWidget::paintEvent(QPaintEvent*) {
 }
 
 QSize ContactBookListWidget::viewportSizeHint() const { return QSize(320, 5 * _rowHeight); }
+
+QLabel* rowTextLabel(const QString& text, double px, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(styles::font(QStringLiteral("Roboto"), px));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
 
 }  // namespace softdesk

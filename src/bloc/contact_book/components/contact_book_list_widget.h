@@ -5,6 +5,9 @@
 
 #include <functional>
 
+class QColor;
+class QLabel;
+
 namespace softdesk {
 
 // A vertical list of the contact book whose row widgets are made only for
@@ -65,5 +68,8 @@ private:
     bool _resetting = false;
     QHash<int, QWidget*> _built;
 };
+
+// A row's plain-text label in the book's font at `px`, in `color`.
+QLabel* rowTextLabel(const QString& text, double px, const QColor& color, QWidget* parent);
 
 }  // namespace softdesk

@@ -13,12 +13,7 @@
 
 namespace softdesk {
 
-namespace {
-
-const char* const kLoadError = QT_TRANSLATE_NOOP(
-    "softdesk", "An error occurred while retrieving data. Please reload your data using the button below.");
-
-}  // namespace
+namespace {}  // namespace
 
 ContactBookInnerView::ContactBookInnerView(ContactBookBloc* bloc, ContactBookViewOptions options,
                                            SearchTextController* search, VoIPBloc* voip, QWidget* parent)
@@ -97,7 +92,7 @@ void ContactBookInnerView::rebuild() {
         _content = new ContactBookTabsView(_options, std::move(args), *loaded);
     } else if (std::holds_alternative<ContactBookErrorState>(state)) {
         QPointer<ContactBookBloc> bloc = _bloc;
-        _content = new ErrorPage(QString::fromLatin1(kLoadError), [bloc] {
+        _content = new ErrorPage(QString::fromLatin1(ErrorPage::kLoadErrorText), [bloc] {
             log.d("ContactBookInnerView:reload");
             if (bloc && !bloc->isClosed()) bloc->add(ContactBookLoadEvent{});
         });

@@ -13,7 +13,7 @@ namespace softdesk {
 
 namespace {
 
-const char* const kEmptyText = QT_TRANSLATE_NOOP(
+const char* const kNoClientsText = QT_TRANSLATE_NOOP(
     "softdesk",
     "The list of clients is empty. Add the client to your Vexmoor project or contact the administrator.");
 
@@ -32,7 +32,7 @@ ClientsView::ClientsView(ContactBookTabArgs args, QWidget* parent)
     column->addWidget(_filters);
     _list = new ClientsList(_args, _content);
     column->addWidget(_list, 1);
-    _empty = new EmptyPage(QString::fromLatin1(kEmptyText), this);
+    _empty = new EmptyPage(QString::fromLatin1(kNoClientsText), this);
     _stack->addWidget(_content);
     _stack->addWidget(_empty);
 }

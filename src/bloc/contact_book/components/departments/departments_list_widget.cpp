@@ -1,6 +1,7 @@
 #include "bloc/contact_book/components/departments/departments_list_widget.h"
 
 #include "bloc/contact_book/components/avatar_button.h"
+#include "bloc/contact_book/components/contact_book_list_widget.h"
 #include "bloc/contact_book/tile/tile_action_button.h"
 #include "services/helpers/str_helper.h"
 #include "ui/painting/styles.h"
@@ -10,20 +11,6 @@
 #include <QVBoxLayout>
 
 namespace softdesk {
-
-namespace {
-
-QLabel* textLabel(const QString& text, double px, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(styles::font(QStringLiteral("Roboto"), px));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
-}  // namespace
 
 DepartmentsListRow::DepartmentsListRow(const Department& department, const ContactBookTabArgs& args,
                                        const QString& host, QWidget* parent)
@@ -36,11 +23,11 @@ DepartmentsListRow::DepartmentsListRow(const Department& department, const Conta
     line->addWidget(_avatar, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout();
     column->setSpacing(2);
-    _title = textLabel(StrHelper::ellipsis(styles::getEllipsisFullName(), department.name),
-                       styles::getFontSizeMedium(), Qt::black, this);
+    _title = rowTextLabel(StrHelper::ellipsis(styles::getEllipsisFullName(), department.name),
+                          styles::getFontSizeMedium(), Qt::black, this);
     _title->setObjectName(QStringLiteral("departmentName"));
     _title->setToolTip(department.name);
-    _subtitle = textLabel(host, styles::getFontSizeSmall(), styles::kGrey, this);
+    _subtitle = rowTextLabel(host, styles::getFontSizeSmall(), styles::kGrey, this);
     _subtitle->setObjectName(QStringLiteral("departmentHost"));
     column->addStretch(1);
     column->addWidget(_title);

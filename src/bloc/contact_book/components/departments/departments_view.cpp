@@ -13,7 +13,7 @@ namespace softdesk {
 
 namespace {
 
-const char* const kEmptyText = QT_TRANSLATE_NOOP(
+const char* const kNoDepartmentsText = QT_TRANSLATE_NOOP(
     "softdesk",
     "This list of departments is empty. Add the department to your Vexmoor project or contact the "
     "administrator.");
@@ -33,7 +33,7 @@ DepartmentsView::DepartmentsView(ContactBookTabArgs args, QWidget* parent)
     column->addWidget(_filters);
     _list = new DepartmentsList(_args, _content);
     column->addWidget(_list, 1);
-    _empty = new EmptyPage(QString::fromLatin1(kEmptyText), this);
+    _empty = new EmptyPage(QString::fromLatin1(kNoDepartmentsText), this);
     _stack->addWidget(_content);
     _stack->addWidget(_empty);
 }

@@ -3,6 +3,7 @@
 #include "app/translations/app_translations.h"
 #include "base/app_logs.h"
 #include "bloc/contact_book/components/avatar_button.h"
+#include "bloc/contact_book/components/contact_book_list_widget.h"
 #include "bloc/contact_book/tile/tile_action_button.h"
 #include "bloc/contact_book/tile/tile_routes_view.h"
 #include "services/helpers/str_helper.h"
@@ -18,16 +19,6 @@ namespace {
 
 // The own row's name is cut shorter to leave room for " (It's you)".
 constexpr int kItsYouRoom = 9;
-
-QLabel* textLabel(const QString& text, double px, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(styles::font(QStringLiteral("Roboto"), px));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 }  // namespace
 
@@ -61,19 +52,19 @@ EmployeesListRow::EmployeesListRow(const Employee& employee, const ContactBookTa
     auto* titleLine = new QHBoxLayout();
     titleLine->setSpacing(0);
     const int room = styles::getEllipsisFullName() - (employee.isCurrentUser ? kItsYouRoom : 0);
-    _title =
-        textLabel(StrHelper::ellipsis(room, employee.fio), styles::getFontSizeLarge(), styles::kText, this);
+    _title = rowTextLabel(StrHelper::ellipsis(room, employee.fio), styles::getFontSizeLarge(), styles::kText,
+                          this);
     _title->setObjectName(QStringLiteral("employeeName"));
     _title->setToolTip(employee.fio);
     titleLine->addWidget(_title);
     if (employee.isCurrentUser) {
-        _itsYou = textLabel(trKey(" (It's you)"), styles::getFontSizeLarge(), styles::kGrey, this);
+        _itsYou = rowTextLabel(trKey(" (It's you)"), styles::getFontSizeLarge(), styles::kGrey, this);
         _itsYou->setObjectName(QStringLiteral("itsYou"));
         titleLine->addWidget(_itsYou);
     }
     titleLine->addStretch(1);
-    _subtitle = textLabel(trKey("Ext. number") + QStringLiteral(": ") + employee.extensionNumber,
-                          styles::getFontSizeMedium(), styles::kGrey, this);
+    _subtitle = rowTextLabel(trKey("Ext. number") + QStringLiteral(": ") + employee.extensionNumber,
+                             styles::getFontSizeMedium(), styles::kGrey, this);
     _subtitle->setObjectName(QStringLiteral("extensionNumber"));
     column->addStretch(1);
     column->addLayout(titleLine);

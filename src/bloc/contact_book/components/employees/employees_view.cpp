@@ -13,9 +13,10 @@ namespace softdesk {
 
 namespace {
 
-const char* const kEmptyText = QT_TRANSLATE_NOOP("softdesk",
-                                                 "This list of employees is empty. Add the employee to your "
-                                                 "Vexmoor project or contact the administrator.");
+const char* const kNoEmployeesText =
+    QT_TRANSLATE_NOOP("softdesk",
+                      "This list of employees is empty. Add the employee to your "
+                      "Vexmoor project or contact the administrator.");
 
 }  // namespace
 
@@ -31,7 +32,7 @@ EmployeesView::EmployeesView(ContactBookTabArgs args, QWidget* parent)
     column->addWidget(_filters);
     _list = new EmployeesList(_args, _content);
     column->addWidget(_list, 1);
-    _empty = new EmptyPage(QString::fromLatin1(kEmptyText), this);
+    _empty = new EmptyPage(QString::fromLatin1(kNoEmployeesText), this);
     _stack->addWidget(_content);
     _stack->addWidget(_empty);
 }
