@@ -352,7 +352,7 @@ private slots:
 
         auto* employeesField = w.tabs()->tab(1)->findChild<QLineEdit*>();
         auto* departmentsField = w.tabs()->tab(2)->findChild<QLineEdit*>();
-        if (!employeesField || !departmentsField) QSKIP("the tabs have no search fields yet");
+        QVERIFY(employeesField && departmentsField);
         w.tabs()->setCurrentIndex(1);
         QTest::keyClicks(employeesField, "Sal");
         QCOMPARE(given.text(), QString("Sal"));
@@ -485,7 +485,7 @@ private slots:
         TileCallButton* call = nullptr;
         for (auto* b : book->findChildren<TileCallButton*>())
             if (b->number() == "101") call = b;
-        if (!call) QSKIP("the employee rows are not built yet");
+        QVERIFY2(call, "no call button on the row of 101");
         QPointer<ModalOverlay> open(sheet);
         click(call);
         QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::CallInitiation), 1, 8000);
