@@ -7,7 +7,7 @@
 namespace softdesk {
 
 namespace {
-const char* const kTitle = QT_TRANSLATE_NOOP("softdesk", "Select contact");
+const char* const kSelectContactTitle = QT_TRANSLATE_NOOP("softdesk", "Select contact");
 }  // namespace
 
 ModalOverlay* addContactToExistingModalBottomSheet(QWidget* context, const ModalBottomSheet& sheet) {
@@ -17,7 +17,7 @@ ModalOverlay* addContactToExistingModalBottomSheet(QWidget* context, const Modal
     options.hostContext = sheet.context;
     options.phone = sheet.phone;
     options.hostBloc = sheet.bloc;
-    return contact_book_sheet::open(context, kTitle, std::move(options));
+    return contact_book_sheet::open(context, kSelectContactTitle, std::move(options));
 }
 
 }  // namespace softdesk

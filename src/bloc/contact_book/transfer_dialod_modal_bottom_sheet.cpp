@@ -7,7 +7,7 @@
 namespace softdesk {
 
 namespace {
-const char* const kTitle = QT_TRANSLATE_NOOP("softdesk", "Transfer dialog");
+const char* const kTransferDialogTitle = QT_TRANSLATE_NOOP("softdesk", "Transfer dialog");
 }  // namespace
 
 ModalOverlay* transferDialodModalBottomSheet(QWidget* context, const ModalBottomSheet& sheet) {
@@ -18,7 +18,7 @@ ModalOverlay* transferDialodModalBottomSheet(QWidget* context, const ModalBottom
     options.phone = sheet.phone;
     options.hostBloc = sheet.bloc;
     options.dialogId = sheet.dialogId;
-    return contact_book_sheet::open(context, kTitle, std::move(options));
+    return contact_book_sheet::open(context, kTransferDialogTitle, std::move(options));
 }
 
 }  // namespace softdesk

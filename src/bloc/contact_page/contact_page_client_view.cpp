@@ -53,21 +53,7 @@ namespace {
 
 const QColor kInactive = QColor::fromRgba(0xFF979797);
 
-QIcon glyph(const QString& text) {
-    QPixmap pixmap(48, 48);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(kInactive);
-    QFont font("Roboto");
-    font.setPixelSize(34);
-    font.setBold(true);
-    p.setFont(font);
-    p.drawText(pixmap.rect(), Qt::AlignCenter, text);
-    return QIcon(pixmap);
-}
-
-QIcon picture(const QString& name, const QColor& color) {
+QIcon menuPicture(const QString& name, const QColor& color) {
     const std::unique_ptr<SvgPicture> svg(AppIcons::popupMenuIcon(name, color));
     return QIcon(QPixmap::fromImage(svg->render(QSize(48, 48))));
 }
@@ -138,17 +124,19 @@ ContactPageClientView::ContactPageClientView(ContactPageClientArgs args, QWidget
     line->setContentsMargins(20, 8, 20, 8);
     const bool phone = client.hasPhone();
     const bool scout = client.googleClientId && !client.googleClientId->isEmpty();
-    _sms = roundButton(
-        picture(QStringLiteral("send_message"), Qt::white), phone ? QColor::fromRgba(0xFF2F80ED) : kInactive,
-        trKey(phone ? QStringLiteral("Send SMS") : QStringLiteral("Contact has no number")), buttons);
+    _sms = roundButton(menuPicture(QStringLiteral("send_message"), Qt::white),
+                       phone ? QColor::fromRgba(0xFF2F80ED) : kInactive,
+                       trKey(phone ? QStringLiteral("Send SMS") : QStringLiteral("Contact has no number")),
+                       buttons);
     _sms->setObjectName(QStringLiteral("smsButton"));
     _call =
         roundButton(kitIcon(QStringLiteral("call"), Qt::white, 18), phone ? styles::kGreen : kInactive,
                     trKey(phone ? QStringLiteral("Call") : QStringLiteral("Contact has no number")), buttons);
     _call->setObjectName(QStringLiteral("callButton"));
-    _scout = roundButton(
-        picture(QStringLiteral("scout_info"), Qt::white), scout ? QColor::fromRgba(0xFF56CCF2) : kInactive,
-        trKey(scout ? QStringLiteral("Scout info") : QStringLiteral("No scout info")), buttons);
+    _scout =
+        roundButton(menuPicture(QStringLiteral("scout_info"), Qt::white),
+                    scout ? QColor::fromRgba(0xFF56CCF2) : kInactive,
+                    trKey(scout ? QStringLiteral("Scout info") : QStringLiteral("No scout info")), buttons);
     _scout->setObjectName(QStringLiteral("scoutButton"));
     connect(_sms, &QAbstractButton::clicked, this, [this] { onSms(); });
     connect(_call, &QAbstractButton::clicked, this, [this] { onCall(); });
@@ -177,7 +165,7 @@ ContactPageClientView::ContactPageClientView(ContactPageClientArgs args, QWidget
             break;
         case ClientContactType::email:
             rows << new ContactInfoRowWidget(
-                glyph(QStringLiteral("@")), caption, value, length,
+                glyphIcon(QStringLiteral("@"), kInactive), caption, value, length,
                 [this, value] {
                     // The address is the link's path, encoded: it adds no header.
                     QUrl url;
@@ -189,7 +177,7 @@ ContactPageClientView::ContactPageClientView(ContactPageClientArgs args, QWidget
             break;
         case ClientContactType::messenger:
             rows << new ContactInfoRowWidget(
-                picture(QStringLiteral("send_message"), kInactive), caption, value, length,
+                menuPicture(QStringLiteral("send_message"), kInactive), caption, value, length,
                 [this, value] {
                     // The service's text opens only as a web link; anything
                     // else stays text on the page.
@@ -204,7 +192,7 @@ ContactPageClientView::ContactPageClientView(ContactPageClientArgs args, QWidget
             break;
         case ClientContactType::unknown:
             rows << new ContactInfoRowWidget(
-                glyph(QStringLiteral("?")), caption, value, length, {},
+                glyphIcon(QStringLiteral("?"), kInactive), caption, value, length, {},
                 [this, value] { _copy(value, QStringLiteral("Contact copied to clipboard")); });
             break;
         }
@@ -244,11 +232,12 @@ ContactPageClientView::ContactPageClientView(ContactPageClientArgs args, QWidget
         _menu->setPopupMode(QToolButton::InstantPopup);
         _menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
         auto* menu = new QMenu(_menu);
-        QAction* edit = menu->addAction(picture(QStringLiteral("edit"), kInactive), trKey("Edit contact"));
+        QAction* edit =
+            menu->addAction(menuPicture(QStringLiteral("edit"), kInactive), trKey("Edit contact"));
         connect(edit, &QAction::triggered, this, [this] { editContact(); });
         if (_book) {
             QAction* remove =
-                menu->addAction(picture(QStringLiteral("delete"), kInactive), trKey("Remove contact"));
+                menu->addAction(menuPicture(QStringLiteral("delete"), kInactive), trKey("Remove contact"));
             connect(remove, &QAction::triggered, this, [this] { removeContact(); });
         }
         _menu->setMenu(menu);

@@ -42,18 +42,8 @@ namespace {
     QT_TRANSLATE_NOOP("softdesk", "Number copied to clipboard"),
     QT_TRANSLATE_NOOP("softdesk", "Email copied to clipboard")};
 
-QIcon glyph(const QString& text) {
-    QPixmap pixmap(48, 48);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor::fromRgba(0xFF979797));
-    QFont font("Roboto");
-    font.setPixelSize(text.size() > 1 ? 20 : 34);
-    font.setBold(true);
-    p.setFont(font);
-    p.drawText(pixmap.rect(), Qt::AlignCenter, text);
-    return QIcon(pixmap);
+QIcon pageGlyph(const QString& text) {
+    return glyphIcon(text, QColor::fromRgba(0xFF979797), text.size() > 1 ? 20 : 34);
 }
 
 }  // namespace
@@ -85,7 +75,7 @@ ContactPageView::ContactPageView(ContactPageArgs args, QWidget* hostContext, VoI
     QList<ContactInfoRowWidget*> rows;
     const QString ext = employee.extensionNumber;
     rows << new ContactInfoRowWidget(
-        glyph(QStringLiteral("#")), QStringLiteral("EXT. NUMBER"), ext, 42,
+        pageGlyph(QStringLiteral("#")), QStringLiteral("EXT. NUMBER"), ext, 42,
         _args.isCurrentUser ? std::function<void()>() : [this, ext] { _onItemTab(ext); },
         [this, ext] {
             _copy(TransformerHelper::clearedPhoneNumber(ext), QStringLiteral("Number copied to clipboard"));
@@ -112,7 +102,7 @@ ContactPageView::ContactPageView(ContactPageArgs args, QWidget* hostContext, VoI
             shown = TransformerHelper::prettyDirectionTransformer(c.direction);
             break;
         case EmployeeContactType::unknown:
-            icon = glyph(QStringLiteral("?"));
+            icon = pageGlyph(QStringLiteral("?"));
             caption = trKey("UNKNOWN");
             break;
         }
@@ -129,7 +119,7 @@ ContactPageView::ContactPageView(ContactPageArgs args, QWidget* hostContext, VoI
         const QString email = employee.email;
         QPointer<ContactPageView> self(this);
         rows << new ContactInfoRowWidget(
-            glyph(QStringLiteral("@")), QStringLiteral("EMAIL"), email, contactLength,
+            pageGlyph(QStringLiteral("@")), QStringLiteral("EMAIL"), email, contactLength,
             [self, email] {
                 // The address is the link's path, encoded: it adds no header.
                 QUrl url;

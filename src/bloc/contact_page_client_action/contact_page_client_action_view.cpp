@@ -68,19 +68,7 @@ int indexOf(ClientContactType type) {
 }
 
 // A glyph drawn as an icon, for the kinds the kit has no picture of.
-QIcon glyphIcon(const QString& glyph) {
-    QPixmap pixmap(48, 48);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor::fromRgba(0xFF757575));
-    QFont font("Roboto");
-    font.setPixelSize(34);
-    font.setBold(true);
-    p.setFont(font);
-    p.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
-    return QIcon(pixmap);
-}
+QIcon kindGlyph(const QString& glyph) { return glyphIcon(glyph, QColor::fromRgba(0xFF757575)); }
 
 QIcon pictureIcon(const QString& name, const QColor& color) {
     const std::unique_ptr<SvgPicture> picture(AppIcons::popupMenuIcon(name, color));
@@ -91,7 +79,7 @@ QIcon kindIcon(ClientContactType type) {
     const QColor grey = QColor::fromRgba(0xFF757575);
     switch (type) {
     case ClientContactType::phone: return kitIcon(QStringLiteral("call"), grey, 24);
-    case ClientContactType::email: return glyphIcon(QStringLiteral("@"));
+    case ClientContactType::email: return kindGlyph(QStringLiteral("@"));
     default: return pictureIcon(QStringLiteral("send_message"), grey);
     }
 }
@@ -435,7 +423,7 @@ void ContactPageClientActionView::_setAddArea(ClientContactType type, int count)
                                                              : "Add new messenger";
         auto* button = new QPushButton(kitIcon(QStringLiteral("add_call"), styles::kGreen, 24),
                                        trKey(QString::fromLatin1(key)), s.addArea);
-        button->setIcon(glyphIcon(QStringLiteral("+")));
+        button->setIcon(kindGlyph(QStringLiteral("+")));
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setObjectName(QStringLiteral("addDirectionButton"));

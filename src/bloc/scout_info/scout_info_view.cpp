@@ -13,7 +13,7 @@
 namespace softdesk {
 
 namespace {
-[[maybe_unused]] const char* const kTitle = QT_TRANSLATE_NOOP("softdesk", "Scout info");
+[[maybe_unused]] const char* const kScoutInfoTitle = QT_TRANSLATE_NOOP("softdesk", "Scout info");
 }
 
 ScoutInfoView::ScoutInfoView(ScoutInfoRepositories repositories, ScoutInfoArgs args, QWidget* parent)

@@ -49,6 +49,20 @@ QIcon kitIcon(const QString& name, const QColor& color, int size) {
     return QIcon(QPixmap::fromImage(image));
 }
 
+QIcon glyphIcon(const QString& glyph, const QColor& color, int pixelSize) {
+    QPixmap pixmap(48, 48);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(color);
+    QFont font(QStringLiteral("Roboto"));
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
+    return QIcon(pixmap);
+}
+
 SvgPicture::SvgPicture(const QString& assetPath, double height, std::optional<double> width, PictureFit fit,
                        std::optional<QColor> color, QWidget* parent)
     : QWidget(parent), _assetPath(assetPath), _height(height), _width(width), _fit(fit), _color(color) {

@@ -47,6 +47,9 @@ private:
 QString assetResource(const QString& assetPath);
 // An icon of the kit's own set under "assets/icons/".
 QIcon kitIcon(const QString& name, const QColor& color, int size = 24);
+// A bold character or two drawn as an icon, for the kinds the kit has no
+// picture of ("@", "#", "?").
+QIcon glyphIcon(const QString& glyph, const QColor& color, int pixelSize = 34);
 
 // The application's pictures and the mapping of server values to them.
 namespace AppIcons {
