@@ -10,6 +10,7 @@
 #include "services/helpers/transformer_helper.h"
 #include "services/storage/preferences_local_storage.h"
 #include "support/await.h"
+#include "support/demo_user.h"
 #include "support/local_service_process.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
@@ -21,25 +22,8 @@ namespace softdesk {
 
 namespace {
 
-User demoUser() {
-    return User::fromJson(Json{{"id", 1001},
-                               {"kongAuthKey", "demo-key-1001"},
-                               {"qvdProductEnabled", true},
-                               {"employeeFio", "Demo Manager"},
-                               {"extensionNumber", "101"},
-                               {"staffId", 3101},
-                               {"userId", 7001},
-                               {"server", "softdesk.local"},
-                               {"registrationServer", "127.0.0.1"},
-                               {"host", "sales.softdesk.local"},
-                               {"departments", Json::array()},
-                               {"sipForQvd", Json::array({"101"})},
-                               {"username", "demouser"},
-                               {"password", "h"},
-                               {"qvdPassword", "q"},
-                               {"qvdSip", "101"},
-                               {"loginType", "credentials"}});
-}
+// This user carries no CRM token.
+User demoUser() { return test::signedInUser({{"apiToken", nullptr}}); }
 
 QString header(const Json& recorded, const char* name) {
     for (const Json& pair : recorded.at("headers")) {
@@ -51,13 +35,6 @@ QString header(const Json& recorded, const char* name) {
 
 QString text(const Json& recorded, const char* key) {
     return QString::fromStdString(recorded.value(key, std::string()));
-}
-
-std::unique_ptr<ApiClient> quickClient() {
-    auto client = std::make_unique<ApiClient>();
-    client->setBackoff([](int lo, int) { return lo; },
-                       [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
-    return client;
 }
 
 template <typename F>
@@ -96,7 +73,8 @@ struct Rig {
         auto clock = [this] { return now; };
         repository = std::make_unique<CallHistoryRepository>(
             &users, &settings,
-            std::make_unique<CallHistoryDataProvider>(quickClient(), service.url("/api/calls").toString(),
+            std::make_unique<CallHistoryDataProvider>(test::quickApiClient(),
+                                                      service.url("/api/calls").toString(),
                                                       service.url("/api/reports").toString(), clock),
             clock);
     }

@@ -3,6 +3,7 @@
 // call, the call from a row). With SOFTDESK_SCREENSHOTS_DIR set,
 // `screenshots` writes each state at 320x568 and 600x800 as PNG files.
 
+#include "support/demo_user.h"
 #include "support/local_service_process.h"
 #include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
@@ -86,12 +87,10 @@ struct Rig {
         if (!service.start()) qFatal("%s", qPrintable(service.errorString()));
         e.users.setUser(historyUser());
         auto clock = [this] { return now; };
-        auto client = std::make_unique<ApiClient>();
-        client->setBackoff([](int lo, int) { return lo; },
-                           [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
         repository = std::make_unique<CallHistoryRepository>(
             &e.users, &e.settingsStore,
-            std::make_unique<CallHistoryDataProvider>(std::move(client), service.url("/api/calls").toString(),
+            std::make_unique<CallHistoryDataProvider>(test::quickApiClient(),
+                                                      service.url("/api/calls").toString(),
                                                       service.url("/api/reports").toString(), clock),
             clock);
         auto* layout = new QVBoxLayout(window.get());

@@ -28,6 +28,7 @@
 #include "repositories/user_repository.h"
 #include "services/storage/preferences_local_storage.h"
 #include "support/await.h"
+#include "support/demo_user.h"
 #include "support/local_service_process.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
@@ -58,34 +59,7 @@ namespace test = softdesk::test;
 // Short enough for a quick test, long enough to type a text within it.
 constexpr int kDebounceMs = 300;
 
-User demoUser(bool crm = false) {
-    return User::fromJson(Json{{"id", 1001},
-                               {"kongAuthKey", "demo-key-1001"},
-                               {"qvdProductEnabled", true},
-                               {"employeeFio", "Demo Manager"},
-                               {"extensionNumber", "101"},
-                               {"staffId", 3101},
-                               {"userId", 7001},
-                               {"server", "softdesk.local"},
-                               {"registrationServer", "127.0.0.1"},
-                               {"host", "sales.softdesk.local"},
-                               {"departments", Json::array()},
-                               {"sipForQvd", Json::array({"101"})},
-                               {"apiToken", "demo-crm-token-1001"},
-                               {"username", "demouser"},
-                               {"password", "h"},
-                               {"qvdPassword", "q"},
-                               {"qvdSip", "101"},
-                               {"crmIntegrationExists", crm},
-                               {"loginType", "credentials"}});
-}
-
-std::unique_ptr<ApiClient> quickClient() {
-    auto client = std::make_unique<ApiClient>();
-    client->setBackoff([](int lo, int) { return lo; },
-                       [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
-    return client;
-}
+User demoUser(bool crm = false) { return test::signedInUser({{"crmIntegrationExists", crm}}); }
 
 // What the rows were asked to open.
 struct RecordedRoutes {
@@ -137,10 +111,10 @@ struct Book {
         const auto clock = [this] { return now; };
         const QString v3 = service.url("/api/v3").toString();
         repository = std::make_unique<ContactBookRepository>(
-            &users, std::make_unique<EmployeesAPIDataProvider>(quickClient(), v3),
-            std::make_unique<DepartmentsDataProvider>(quickClient(), v3),
-            std::make_shared<MiniCrmAPIDataProvider>(quickClient(), service.url("/minicrm").toString(),
-                                                     clock),
+            &users, std::make_unique<EmployeesAPIDataProvider>(test::quickApiClient(), v3),
+            std::make_unique<DepartmentsDataProvider>(test::quickApiClient(), v3),
+            std::make_shared<MiniCrmAPIDataProvider>(test::quickApiClient(),
+                                                     service.url("/minicrm").toString(), clock),
             clock, clock);
         bloc = std::make_unique<ContactBookBloc>(&userRepository, repository.get());
         QObject::connect(bloc.get(), &BlocBase::stateChanged, bloc.get(), [this] { feed(); });

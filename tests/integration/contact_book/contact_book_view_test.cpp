@@ -6,6 +6,7 @@
 // 320x568 and 600x800 as PNG files.
 
 #include "support/await.h"
+#include "support/demo_user.h"
 #include "support/local_service_process.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
@@ -54,31 +55,7 @@ using sip::CallStateKind;
 namespace {
 
 User bookUser(const QString& extension) {
-    return User::fromJson(Json{{"id", 1001},
-                               {"kongAuthKey", "demo-key-1001"},
-                               {"qvdProductEnabled", true},
-                               {"employeeFio", "Demo Manager"},
-                               {"extensionNumber", extension.toStdString()},
-                               {"staffId", 3101},
-                               {"userId", 7001},
-                               {"server", "softdesk.local"},
-                               {"registrationServer", "127.0.0.1"},
-                               {"host", "sales.softdesk.local"},
-                               {"departments", Json::array()},
-                               {"sipForQvd", Json::array({"101"})},
-                               {"apiToken", "demo-crm-token-1001"},
-                               {"username", "demouser"},
-                               {"password", "h"},
-                               {"qvdPassword", "q"},
-                               {"qvdSip", "101"},
-                               {"loginType", "credentials"}});
-}
-
-std::unique_ptr<ApiClient> quickClient() {
-    auto client = std::make_unique<ApiClient>();
-    client->setBackoff([](int lo, int) { return lo; },
-                       [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
-    return client;
+    return test::signedInUser({{"extensionNumber", extension.toStdString()}});
 }
 
 // The local service, the book's user in a store and one repository: what
@@ -97,9 +74,10 @@ struct Repositories {
         users.setUser(bookUser(extension));
         const QString v3 = service.url("/api/v3").toString();
         contactBook = std::make_unique<ContactBookRepository>(
-            &users, std::make_unique<EmployeesAPIDataProvider>(quickClient(), v3),
-            std::make_unique<DepartmentsDataProvider>(quickClient(), v3),
-            std::make_shared<MiniCrmAPIDataProvider>(quickClient(), service.url("/minicrm").toString()));
+            &users, std::make_unique<EmployeesAPIDataProvider>(test::quickApiClient(), v3),
+            std::make_unique<DepartmentsDataProvider>(test::quickApiClient(), v3),
+            std::make_shared<MiniCrmAPIDataProvider>(test::quickApiClient(),
+                                                     service.url("/minicrm").toString()));
     }
     ~Repositories() { test::await(contactBook->dispose()); }
 

@@ -4,6 +4,7 @@
 // SOFTDESK_SCREENSHOTS_DIR set, `screenshots` writes every page at 320x568
 // and 600x800.
 
+#include "support/demo_user.h"
 #include "support/local_service_process.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
@@ -50,33 +51,7 @@ using test::FarEnd;
 
 namespace {
 
-User crmUser() {
-    return User::fromJson(Json{{"id", 1001},
-                               {"kongAuthKey", "demo-key-1001"},
-                               {"qvdProductEnabled", true},
-                               {"employeeFio", "Demo Manager"},
-                               {"extensionNumber", "101"},
-                               {"staffId", 3101},
-                               {"userId", 7001},
-                               {"server", "softdesk.local"},
-                               {"registrationServer", "127.0.0.1"},
-                               {"host", "sales.softdesk.local"},
-                               {"departments", Json::array()},
-                               {"sipForQvd", Json::array({"101"})},
-                               {"apiToken", "demo-crm-token-1001"},
-                               {"username", "demouser"},
-                               {"password", "h"},
-                               {"qvdPassword", "q"},
-                               {"qvdSip", "101"},
-                               {"loginType", "credentials"}});
-}
-
-std::unique_ptr<ApiClient> quickClient() {
-    auto client = std::make_unique<ApiClient>();
-    client->setBackoff([](int lo, int) { return lo; },
-                       [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
-    return client;
-}
+User crmUser() { return test::signedInUser(); }
 
 using Headers = LocalServiceProcess::Headers;
 
@@ -99,11 +74,11 @@ struct Crm {
         const QString crm = service.url("/minicrm").toString();
         const QString v3 = service.url("/api/v3").toString();
         miniCrm = std::make_unique<MiniCrmRepository>(
-            &users, std::make_shared<MiniCrmAPIDataProvider>(quickClient(), crm));
+            &users, std::make_shared<MiniCrmAPIDataProvider>(test::quickApiClient(), crm));
         book = std::make_unique<ContactBookRepository>(
-            &users, std::make_unique<EmployeesAPIDataProvider>(quickClient(), v3),
-            std::make_unique<DepartmentsDataProvider>(quickClient(), v3),
-            std::make_shared<MiniCrmAPIDataProvider>(quickClient(), crm));
+            &users, std::make_unique<EmployeesAPIDataProvider>(test::quickApiClient(), v3),
+            std::make_unique<DepartmentsDataProvider>(test::quickApiClient(), v3),
+            std::make_shared<MiniCrmAPIDataProvider>(test::quickApiClient(), crm));
     }
     ~Crm() { test::await(book->dispose()); }
 

@@ -18,6 +18,7 @@
 #include "repositories/mini_crm_repository.h"
 #include "root/core_platform_adapters.h"
 #include "support/await.h"
+#include "support/demo_user.h"
 #include "support/local_service_process.h"
 #include "support/shell_stores.h"
 #include "support/test_main.h"
@@ -40,33 +41,7 @@ const QString kNewSmsPhone = QStringLiteral("+380671112233");
 const QString kNewSmsPhoneWritten = QStringLiteral("+38 067 111 22 33");
 
 User demoUser(bool withTarnId = true) {
-    Json j{{"id", 1001},
-           {"kongAuthKey", "demo-key-1001"},
-           {"qvdProductEnabled", true},
-           {"employeeFio", "Demo Manager"},
-           {"extensionNumber", "101"},
-           {"staffId", 3101},
-           {"userId", 7001},
-           {"server", "softdesk.local"},
-           {"registrationServer", "127.0.0.1"},
-           {"host", "sales.softdesk.local"},
-           {"departments", Json::array()},
-           {"sipForQvd", Json::array({"101"})},
-           {"apiToken", "demo-crm-token-1001"},
-           {"username", "demouser"},
-           {"password", "h"},
-           {"qvdPassword", "q"},
-           {"qvdSip", "101"},
-           {"loginType", "credentials"}};
-    if (withTarnId) j["tarnId"] = kTarnId.toStdString();
-    return User::fromJson(j);
-}
-
-std::unique_ptr<ApiClient> quickClient() {
-    auto client = std::make_unique<ApiClient>();
-    client->setBackoff([](int lo, int) { return lo; },
-                       [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
-    return client;
+    return test::signedInUser(withTarnId ? Json{{"tarnId", kTarnId.toStdString()}} : Json::object());
 }
 
 class QuietNotifications : public NotificationsManager {
@@ -107,8 +82,9 @@ struct Seen {
 // messenger and mini-CRM repositories, and the controllers made over them.
 struct Rig : test::ShellStores {
     EventsRepository events{&users};
-    MessengerAPIRepository messenger{std::make_unique<MessengerAPIDataProvider>(quickClient()), &users};
-    MiniCrmRepository miniCrm{&users, std::make_shared<MiniCrmAPIDataProvider>(quickClient())};
+    MessengerAPIRepository messenger{std::make_unique<MessengerAPIDataProvider>(test::quickApiClient()),
+                                     &users};
+    MiniCrmRepository miniCrm{&users, std::make_shared<MiniCrmAPIDataProvider>(test::quickApiClient())};
     MessengerCoreMessenger coreMessenger{&messenger};
     std::optional<int> taskbarNumber;
     NotificationTaskbarRepository taskbar{std::make_unique<FakeTaskbar>(&taskbarNumber)};

@@ -12,6 +12,7 @@
 #include "repositories/messenger_api_repository.h"
 #include "services/storage/preferences_local_storage.h"
 #include "support/await.h"
+#include "support/demo_user.h"
 #include "support/local_service_process.h"
 #include "support/test_main.h"
 
@@ -30,32 +31,9 @@ namespace softdesk {
 namespace {
 
 User demoUser(std::optional<QString> tarnId = QStringLiteral("9101")) {
-    User user = User::fromJson(Json{{"id", 1001},
-                                    {"kongAuthKey", "demo-key-1001"},
-                                    {"qvdProductEnabled", true},
-                                    {"employeeFio", "Demo Manager"},
-                                    {"extensionNumber", "101"},
-                                    {"staffId", 3101},
-                                    {"userId", 7001},
-                                    {"server", "softdesk.local"},
-                                    {"registrationServer", "127.0.0.1"},
-                                    {"host", "sales.softdesk.local"},
-                                    {"departments", Json::array()},
-                                    {"sipForQvd", Json::array({"101"})},
-                                    {"username", "demouser"},
-                                    {"password", "h"},
-                                    {"qvdPassword", "q"},
-                                    {"qvdSip", "101"},
-                                    {"loginType", "credentials"}});
+    User user = test::signedInUser({{"apiToken", nullptr}});
     user.tarnId = std::move(tarnId);
     return user;
-}
-
-std::unique_ptr<ApiClient> quickClient() {
-    auto client = std::make_unique<ApiClient>();
-    client->setBackoff([](int lo, int) { return lo; },
-                       [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
-    return client;
 }
 
 // What a call threw: "Class:message", "std:what", or "nothing".
@@ -142,7 +120,8 @@ struct Rig {
         test::await(storage->init());
         users = std::make_unique<UserDataProvider>(storage.get());
         repository = std::make_unique<MessengerAPIRepository>(
-            std::make_unique<MessengerAPIDataProvider>(quickClient(), service.url("/api/tarn").toString(),
+            std::make_unique<MessengerAPIDataProvider>(test::quickApiClient(),
+                                                       service.url("/api/tarn").toString(),
                                                        service.url("/api/softdesk").toString()),
             users.get());
     }

@@ -10,6 +10,7 @@
 #include "repositories/scout_info_repository.h"
 #include "services/storage/preferences_local_storage.h"
 #include "support/await.h"
+#include "support/demo_user.h"
 #include "support/local_service_process.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
@@ -24,26 +25,19 @@ namespace {
 
 namespace test = softdesk::test;
 
+// The demo manager; with another user id, the test operator.
 User demoUser(long long userId = 7001, long long projectId = 1001) {
-    const bool demo = userId == 7001;
-    return User::fromJson(Json{{"id", projectId},
-                               {"kongAuthKey", demo ? "demo-key-1001" : "demo-key-1003"},
-                               {"qvdProductEnabled", true},
-                               {"employeeFio", demo ? "Demo Manager" : "Test Operator"},
-                               {"extensionNumber", demo ? "101" : "104"},
-                               {"staffId", demo ? 3101 : 3201},
-                               {"userId", userId},
-                               {"server", "softdesk.local"},
-                               {"registrationServer", "127.0.0.1"},
-                               {"host", "sales.softdesk.local"},
-                               {"departments", Json::array()},
-                               {"sipForQvd", Json::array({demo ? "101" : "104"})},
-                               {"apiToken", demo ? "demo-crm-token-1001" : "demo-crm-token-1003"},
-                               {"username", demo ? "demouser" : "testuser"},
-                               {"password", "h"},
-                               {"qvdPassword", "q"},
-                               {"qvdSip", demo ? "101" : "104"},
-                               {"loginType", "credentials"}});
+    Json changes{{"id", projectId}, {"userId", userId}};
+    if (userId != 7001)
+        changes.update(Json{{"kongAuthKey", "demo-key-1003"},
+                            {"employeeFio", "Test Operator"},
+                            {"extensionNumber", "104"},
+                            {"staffId", 3201},
+                            {"sipForQvd", Json::array({"104"})},
+                            {"apiToken", "demo-crm-token-1003"},
+                            {"username", "testuser"},
+                            {"qvdSip", "104"}});
+    return test::signedInUser(changes);
 }
 
 QString header(const Json& recorded, const char* name) {
@@ -56,14 +50,6 @@ QString header(const Json& recorded, const char* name) {
 
 QString text(const Json& recorded, const char* key) {
     return QString::fromStdString(recorded.value(key, std::string()));
-}
-
-std::unique_ptr<ApiClient> quickClient() {
-    auto client = std::make_unique<ApiClient>();
-    // No back-off waits between the failures the tests provoke.
-    client->setBackoff([](int lo, int) { return lo; },
-                       [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
-    return client;
 }
 
 // The secrets the rigs of the running test put on the wire or in the store:
@@ -110,18 +96,18 @@ struct Rig {
         return [this] { return now; };
     }
     std::shared_ptr<MiniCrmAPIDataProvider> miniCrm() {
-        return std::make_shared<MiniCrmAPIDataProvider>(quickClient(), url("/minicrm"), clock());
+        return std::make_shared<MiniCrmAPIDataProvider>(test::quickApiClient(), url("/minicrm"), clock());
     }
     std::unique_ptr<ContactBookRepository> contactBook() {
         return std::make_unique<ContactBookRepository>(
-            &users, std::make_unique<EmployeesAPIDataProvider>(quickClient(), url("/api/v3")),
-            std::make_unique<DepartmentsDataProvider>(quickClient(), url("/api/v3")), miniCrm(), clock(),
-            clock());
+            &users, std::make_unique<EmployeesAPIDataProvider>(test::quickApiClient(), url("/api/v3")),
+            std::make_unique<DepartmentsDataProvider>(test::quickApiClient(), url("/api/v3")), miniCrm(),
+            clock(), clock());
     }
     std::unique_ptr<ScoutInfoRepository> scoutInfo() {
         return std::make_unique<ScoutInfoRepository>(
             &users, &settings,
-            std::make_unique<ScoutInfoAPIDataProvider>(quickClient(), url("/api/analytics"),
+            std::make_unique<ScoutInfoAPIDataProvider>(test::quickApiClient(), url("/api/analytics"),
                                                        url("/api/platform"), "http://127.0.0.1/reports/"),
             miniCrm(), clock());
     }
@@ -336,7 +322,8 @@ private slots:
         Rig rig;
         auto book = rig.contactBook();
         ClientsOnSiteRepository visitors(
-            &rig.users, std::make_unique<ClientsOnSiteDataProvider>(quickClient(), rig.url("/api/platform")),
+            &rig.users,
+            std::make_unique<ClientsOnSiteDataProvider>(test::quickApiClient(), rig.url("/api/platform")),
             rig.clock());
         const ContactBookPtr first = test::await(book->getCachedContactBookData());
         QCOMPARE(test::await(visitors.getCachedClientsOnSite()).size(), std::size_t(3));
@@ -610,7 +597,8 @@ private slots:
     void clientsOnSite() {
         Rig rig;
         ClientsOnSiteRepository repo(
-            &rig.users, std::make_unique<ClientsOnSiteDataProvider>(quickClient(), rig.url("/api/platform")),
+            &rig.users,
+            std::make_unique<ClientsOnSiteDataProvider>(test::quickApiClient(), rig.url("/api/platform")),
             rig.clock());
         std::vector<std::vector<ClientOnSite>> deferred;
         const auto visitors =

@@ -5,6 +5,7 @@
 // page at 320x568 and 600x800 as PNG files.
 
 #include "support/await.h"
+#include "support/demo_user.h"
 #include "support/local_service_process.h"
 #include "support/log_capture.h"
 #include "support/shell_stores.h"
@@ -55,35 +56,7 @@ namespace test = softdesk::test;
 const QString kOlena = "GA1.2.5501.1";
 const QString kOlenaNumber = "380441234567";
 
-User demoUser(bool crmIntegration) {
-    User u = User::fromJson(Json{{"id", 1001},
-                                 {"kongAuthKey", "demo-key-1001"},
-                                 {"qvdProductEnabled", true},
-                                 {"employeeFio", "Demo Manager"},
-                                 {"extensionNumber", "101"},
-                                 {"staffId", 3101},
-                                 {"userId", 7001},
-                                 {"server", "softdesk.local"},
-                                 {"registrationServer", "127.0.0.1"},
-                                 {"host", "sales.softdesk.local"},
-                                 {"departments", Json::array()},
-                                 {"sipForQvd", Json::array({"101"})},
-                                 {"apiToken", "demo-crm-token-1001"},
-                                 {"username", "demouser"},
-                                 {"password", "h"},
-                                 {"qvdPassword", "q"},
-                                 {"qvdSip", "101"},
-                                 {"loginType", "credentials"}});
-    u.crmIntegrationExists = crmIntegration;
-    return u;
-}
-
-std::unique_ptr<ApiClient> quickClient() {
-    auto client = std::make_unique<ApiClient>();
-    client->setBackoff([](int lo, int) { return lo; },
-                       [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
-    return client;
-}
+User demoUser(bool crmIntegration) { return test::signedInUser({{"crmIntegrationExists", crmIntegration}}); }
 
 Json paramsOf(const Json& recorded) {
     const QByteArray body = LocalServiceProcess::bodyOf(recorded);
@@ -117,14 +90,15 @@ struct Rig {
         const QString platform = service.url("/api/platform").toString();
         scoutInfo = std::make_unique<ScoutInfoRepository>(
             &stores.users, &stores.settingsStore,
-            std::make_unique<ScoutInfoAPIDataProvider>(quickClient(),
+            std::make_unique<ScoutInfoAPIDataProvider>(test::quickApiClient(),
                                                        service.url("/api/analytics").toString(), platform,
                                                        service.url("/api/reports/").toString()),
-            std::make_shared<MiniCrmAPIDataProvider>(quickClient(), service.url("/minicrm").toString(),
-                                                     clock),
+            std::make_shared<MiniCrmAPIDataProvider>(test::quickApiClient(),
+                                                     service.url("/minicrm").toString(), clock),
             clock);
         visitors = std::make_unique<ClientsOnSiteRepository>(
-            &stores.users, std::make_unique<ClientsOnSiteDataProvider>(quickClient(), platform), clock);
+            &stores.users, std::make_unique<ClientsOnSiteDataProvider>(test::quickApiClient(), platform),
+            clock);
         events = std::make_unique<EventsRepository>(
             &stores.users, std::make_unique<DesktopEventsDataProvider>(service.wsUrl("/ws/notify").toString(),
                                                                        service.wsUrl("/ws/chat").toString()));
