@@ -6,6 +6,7 @@
 #include "bloc/contact_book/components/contact_book_tab_view.h"
 #include "bloc/contact_book/components/inner_view.h"
 #include "bloc/contact_book/contact_book_bloc.h"
+#include "bloc/contact_page/contact_page_client_view.h"
 #include "ui/widgets/standard_pages.h"
 
 #include <QPalette>
@@ -47,6 +48,9 @@ ContactBookView::ContactBookView(ContactBookViewOptions options, std::optional<C
     _search = _options.searchController;
     if (!_search) _search = new SearchTextController(this);
     _bloc = std::make_unique<ContactBookBloc>(context.user, context.contactBook);
+    // Pages opened from this book's rows find its controller here (the
+    // client page removes a client through it).
+    setProperty(ContactPageClientView::kContactBookBlocProperty, QVariant::fromValue<QObject*>(_bloc.get()));
     _inner = new ContactBookInnerView(_bloc.get(), _options, _search, context.voip, this);
     layout->addWidget(_inner);
     _bloc->add(ContactBookLoadEvent{});
@@ -54,6 +58,7 @@ ContactBookView::ContactBookView(ContactBookViewOptions options, std::optional<C
 
 ContactBookView::~ContactBookView() {
     if (!_bloc) return;
+    setProperty(ContactPageClientView::kContactBookBlocProperty, QVariant());
     // The body goes first: it listens to the controller until it is gone.
     delete _inner;
     _inner = nullptr;

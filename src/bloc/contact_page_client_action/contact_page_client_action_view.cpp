@@ -5,8 +5,10 @@
 #include "base/task_helper.h"
 #include "bloc/call/call_view.h"
 #include "bloc/call_history/call_history_bloc.h"
+#include "bloc/clients_on_site/clients_on_site_bloc.h"
 #include "bloc/contact_book/contact_book_bloc.h"
 #include "bloc/contact_page_client_action/contact_page_client_action_bloc.h"
+#include "bloc/messenger/messenger_dialog_chat_bloc.h"
 #include "bloc/voip/voip_bloc.h"
 #include "repositories/telephony_data_store_repository.h"
 #include "services/helpers/check_helpers.h"
@@ -562,9 +564,18 @@ void ContactPageClientActionView::_afterSave(const Client& saved) {
         } else if (auto* book = dynamic_cast<ContactBookBloc*>(opener)) {
             // Its cache was dropped with the save: the book reads the client anew.
             if (!book->isClosed()) book->add(ContactBookLoadEvent{});
+        } else if (auto* visitors = dynamic_cast<ClientsOnSiteBloc*>(opener)) {
+            if (!visitors->isClosed()) visitors->add(ClientsOnSiteLoadEvent{});
+        } else if (auto* chat = dynamic_cast<MessengerDialogChatBloc*>(opener)) {
+            // The chat looks its client up again to show the saved one.
+            if (!chat->isClosed()) chat->add(MessengerDialogChatLoadEvent{true, true, std::nullopt});
         }
         const bool fromBook = dynamic_cast<ContactBookBloc*>(opener) != nullptr;
-        closeOpener = !fromBook && !std::holds_alternative<EditContactPageClientActionArgs>(_args);
+        const bool fromChat = dynamic_cast<MessengerDialogChatBloc*>(opener) != nullptr;
+        // A chat stays open under a client made from it.
+        const bool adding = std::holds_alternative<AddContactPageClientActionArgs>(_args);
+        const bool creating = std::holds_alternative<CreateContactPageClientActionArgs>(_args);
+        closeOpener = !fromBook && (adding || (creating && !fromChat));
     }
     QPointer<ContactPageClientActionView> self(this);
     QPointer<QWidget> openerWidget = _opener;

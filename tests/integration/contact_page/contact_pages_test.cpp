@@ -13,7 +13,14 @@
 
 #include "bloc/call/call_view.h"
 #include "bloc/call/create_contact_modal.h"
+#include "bloc/clients_on_site/clients_on_site_bloc.h"
+#include "bloc/contact_book/components/avatar_button.h"
+#include "bloc/contact_book/components/clients/clients_list_widget.h"
+#include "bloc/contact_book/components/clients/clients_view.h"
+#include "bloc/contact_book/components/contact_book_tabs_view.h"
+#include "bloc/contact_book/components/inner_view.h"
 #include "bloc/contact_book/contact_book_bloc.h"
+#include "bloc/contact_book/contact_book_view.h"
 #include "bloc/contact_page/contact_info_row_widget.h"
 #include "bloc/contact_page/contact_page_client_view.h"
 #include "bloc/contact_page/contact_page_view.h"
@@ -22,6 +29,7 @@
 #include "bloc/core/view/core_call_bars_view.h"
 #include "bloc/core/view/core_calling_call_bar.h"
 #include "bloc/core/view/core_page.h"
+#include "repositories/clients_on_site_repository.h"
 #include "repositories/contact_book_repository.h"
 #include "repositories/mini_crm_repository.h"
 #include "ui/buttons/custom_button.h"
@@ -557,6 +565,104 @@ private slots:
         QVERIFY(crm.telephony.getTelephonyData("380931234000").name != "Ivan");
         QTRY_VERIFY(ModalOverlay::openOverlays(w.window.get()).isEmpty());
         test::await(bloc.close());
+    }
+
+    // A client page opened from a row of the main page's book finds that
+    // book's controller: "Remove contact" deletes the client once and the
+    // book shows its list again without it.
+    void removalFromTheMainPageBook() {
+        Crm crm;
+        Window w;
+        ContactBookViewOptions options;
+        options.isMainPage = true;
+        auto* book = new ContactBookView(
+            options,
+            CorePageContext{
+                .telephony = &crm.telephony, .user = &crm.userRepository, .contactBook = crm.book.get()},
+            w.root);
+        auto* layout = new QVBoxLayout(w.root);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(book);
+        auto indexOf = [&](long long id) {
+            const auto* s = std::get_if<ContactBookLoadedState>(&book->bloc()->state());
+            if (!s) return -2;
+            const auto& clients = s->contactBook->clientsData.clients;
+            for (std::size_t i = 0; i < clients.size(); ++i)
+                if (clients[i].id == id) return int(i);
+            return -1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(indexOf(302) >= 0 && book->innerView()->tabsView(), 15000);
+        auto* clients = qobject_cast<ClientsView*>(book->innerView()->tabsView()->tab(0));
+        QVERIFY(clients && clients->list());
+        ClientsListRow* row = nullptr;
+        QTRY_VERIFY((row = clients->list()->row(indexOf(302))) != nullptr);
+        click(row->avatar());
+        QTRY_COMPARE(w.top(), QString("ContactPageClientView"));
+        auto* page = qobject_cast<ContactPageClientView*>(w.navigator->currentPage());
+        QVERIFY(page);
+        QCOMPARE(page->menuItems(), QStringList({"Edit contact", "Remove contact"}));
+        page->removeContact();
+        auto* yes = w.window->findChild<QPushButton*>("deleteContactYes");
+        QVERIFY(yes);
+        QCOMPARE(w.window->findChild<QLabel*>("deleteContactTitle")->text(), QString("Delete contact?"));
+        QTRY_VERIFY(yes->isVisible());
+        click(yes);
+        QTRY_COMPARE(w.top(), QString("/core"));
+        QTRY_COMPARE(crm.sent("DELETE", "/minicrm/contacts/302").size(), std::size_t(1));
+        QTRY_COMPARE_WITH_TIMEOUT(indexOf(302), -1, 15000);
+        QVERIFY(indexOf(301) >= 0);
+        QCOMPARE(crm.sent("DELETE", {}).size(), std::size_t(1));
+    }
+
+    // A save opened from the site visitors reloads their list; in add mode
+    // the page under the editor closes with it, in edit mode it stays.
+    void afterSaveReloadsTheVisitors_data() {
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<QString>("top");
+        QTest::newRow("edit: the page under stays") << false << "Under";
+        QTest::newRow("add: the page under closes") << true << "/core";
+    }
+    void afterSaveReloadsTheVisitors() {
+        QFETCH(bool, adding);
+        QFETCH(QString, top);
+        Crm crm;
+        ClientsOnSiteRepository visitors(&crm.users,
+                                         std::make_unique<ClientsOnSiteDataProvider>(
+                                             quickClient(), crm.service.url("/api/platform").toString()));
+        ClientsOnSiteBloc bloc(&visitors, &crm.userRepository);
+        test::LogCapture logs;
+        bloc.add(ClientsOnSiteLoadEvent{});
+        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<ClientsOnSiteLoadedState>(bloc.state()), 15000);
+        const Json seeded =
+            crm.seed("Olha Visitor", Json::array({Json::array({"phone", "work", "380671230011"})}));
+        Window w;
+        w.navigator->push("Under", new QWidget());
+        ContactPageClientActionArgs args;
+        if (adding) {
+            AddContactPageClientActionArgs add;
+            add.contactId = idOf(seeded);
+            add.contact = newPhone("380671230012");
+            add.openerBloc = &bloc;
+            args = add;
+        } else {
+            EditContactPageClientActionArgs edit;
+            edit.contactId = idOf(seeded);
+            edit.number = "380671230011";
+            edit.openerBloc = &bloc;
+            args = edit;
+        }
+        QPointer<ContactPageClientActionView> view = w.editor(args, crm.context());
+        QVERIFY(waitLoaded(view));
+        QTRY_VERIFY(saveEnabled(view));
+        const qsizetype loads = logs.matching("ClientsOnSiteBloc:_onClientsOnSiteLoadEvent").size();
+        click(view->saveButton());
+        QTRY_COMPARE_WITH_TIMEOUT(w.top(), top, 15000);
+        QTRY_VERIFY(logs.matching("ClientsOnSiteBloc:_onClientsOnSiteLoadEvent").size() > loads);
+        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<ClientsOnSiteLoadedState>(bloc.state()), 15000);
+        QCOMPARE(crm.sent("PUT", "/minicrm/contacts/" + QString::number(idOf(seeded))).size(),
+                 std::size_t(1));
+        test::await(bloc.close());
+        test::await(visitors.dispose());
     }
 
     // The client page's buttons by what the client has, its menu by its id
