@@ -626,9 +626,9 @@ private slots:
         QFETCH(bool, adding);
         QFETCH(QString, top);
         Crm crm;
-        ClientsOnSiteRepository visitors(&crm.users,
-                                         std::make_unique<ClientsOnSiteDataProvider>(
-                                             quickClient(), crm.service.url("/api/platform").toString()));
+        ClientsOnSiteRepository visitors(
+            &crm.users, std::make_unique<ClientsOnSiteDataProvider>(
+                            test::quickApiClient(), crm.service.url("/api/platform").toString()));
         ClientsOnSiteBloc bloc(&visitors, &crm.userRepository);
         test::LogCapture logs;
         bloc.add(ClientsOnSiteLoadEvent{});
