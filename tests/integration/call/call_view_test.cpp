@@ -611,7 +611,8 @@ private:
             QCOMPARE(view->crmSlot()->isVisible(), crmPanel);
         }
         if (!shot.isEmpty()) {
-            view->body()->ensureWidgetVisible(sessions);
+            // From the block's title on.
+            view->body()->verticalScrollBar()->setValue(view->crmSlot()->parentWidget()->y());
             shoot(s, shot);
         }
         // A rebuild asks nobody again.
