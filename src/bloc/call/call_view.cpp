@@ -13,6 +13,7 @@
 #include "bloc/power_dialer/power_dialer_view.h"
 #include "bloc/scout_info/scout_info_view.h"
 #include "bloc/scout_info_crm/scout_info_crm_view.h"
+#include "bloc/scout_info_qvd/scout_info_qvd_view.h"
 #include "bloc/voip/voip_bloc.h"
 #include "repositories/telephony_data_store_repository.h"
 #include "services/helpers/str_helper.h"
@@ -266,7 +267,7 @@ CallView::CallView(CorePageContext context, QWidget* opener, std::optional<QStri
 
     body->addWidget(column, 0, Qt::AlignHCenter);
 
-    // Caller information: the title and the CRM panel's slot.
+    // Caller information: the title, the CRM panel's slot and the site sessions.
     auto* scout = new QWidget(bodyWidget);
     scout->setObjectName("callViewScout");
     scout->setAttribute(Qt::WA_StyledBackground, true);
@@ -283,6 +284,12 @@ CallView::CallView(CorePageContext context, QWidget* opener, std::optional<QStri
     _crmSlot = new QWidget(scout);
     _crmSlot->setObjectName("callViewCrmSlot");
     scoutLayout->addWidget(_crmSlot);
+    if (_context.scoutInfo) {
+        const ScoutInfoRepositories repositories = ScoutInfoView::repositoriesOf(_context);
+        _sitePanel = new ScoutInfoQVDView(repositories.scoutInfo, repositories.settings, repositories.events,
+                                          QString(), scout);
+        scoutLayout->addWidget(_sitePanel);
+    }
     scoutLayout->addStretch();
     body->addWidget(scout);
     _scroll->setWidget(bodyWidget);
@@ -388,6 +395,7 @@ void CallView::_onState() {
     _createContactLabel->setText(createContactText());
     _crmSlot->setVisible(call && digitsOf(call->number).size() >= 6);
     _updateCrmPanel();
+    _updateSitePanel();
 
     _rebuildActions(state);
     _updatePowerDialerHeader();
@@ -417,6 +425,16 @@ void CallView::_updateCrmPanel() {
     panel = new ScoutInfoCRMView(ScoutInfoView::repositoriesOf(_context), number, std::nullopt, std::nullopt,
                                  std::nullopt, call->crmCallData, _crmSlot);
     layout->addWidget(panel);
+}
+
+void CallView::_updateSitePanel() {
+    if (!_sitePanel) return;
+    const CallPtr call = _context.voip ? _context.voip->state().activeCall : nullptr;
+    // A short number (an extension) has no web visitor behind it.
+    QString clientId;
+    if (call && digitsOf(call->number).size() >= 6)
+        clientId = call->clientId.value_or(QString()).isEmpty() ? _record.clientId : *call->clientId;
+    _sitePanel->setClientId(clientId);
 }
 
 void CallView::_onCoreState() {

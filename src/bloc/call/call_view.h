@@ -20,6 +20,7 @@ namespace softdesk {
 class CoreWaitingCallListCallBarView;
 class ElidedLabel;
 class PowerDialerView;
+class ScoutInfoQVDView;
 
 // The round SMS button of the call screen's action row.
 class SmsNumber : public QAbstractButton {
@@ -91,6 +92,8 @@ public:
     QAbstractButton* dialpadButton() const { return _dialpad; }
     QString createContactText() const;
     QWidget* crmSlot() const { return _crmSlot; }
+    // The site-sessions panel; absent without the caller-information lookups.
+    ScoutInfoQVDView* sitePanel() const { return _sitePanel; }
     // The scroll offsets that show and hide the active-call bar.
     static constexpr int kShowBarOffset = 50;
     static constexpr int kHideBarOffset = 30;
@@ -102,6 +105,7 @@ protected:
 private:
     // The CRM panel of the active call's number (6 digits or more).
     void _updateCrmPanel();
+    void _updateSitePanel();
     void _onState();
     void _onCoreState();
     void _onScroll(int offset);
@@ -152,6 +156,7 @@ private:
     PhoneButton* _newCall;
     PhoneButton* _dialpad;
     QWidget* _crmSlot;
+    ScoutInfoQVDView* _sitePanel = nullptr;
     QWidget* _actions;
     QHBoxLayout* _actionsLayout;
 };

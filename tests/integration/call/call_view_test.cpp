@@ -4,6 +4,8 @@
 // With SOFTDESK_SCREENSHOTS_DIR set, `screenshots` writes each call state
 // and each sheet at 320x568 and 600x800 as PNG files.
 
+#include "support/local_service_process.h"
+#include "support/shell_stores.h"
 #include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
 #include "support/window_screenshots.h"
@@ -17,6 +19,10 @@
 #include "bloc/core/view/core_call_bars_view.h"
 #include "bloc/core/view/core_calling_call_bar.h"
 #include "bloc/core/view/core_page.h"
+#include "bloc/scout_info_crm/scout_info_crm_view.h"
+#include "bloc/scout_info_qvd/scout_info_qvd_bloc.h"
+#include "bloc/scout_info_qvd/scout_info_qvd_view.h"
+#include "repositories/scout_info_repository.h"
 #include "ui/buttons/phone_buttons.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
@@ -53,7 +59,8 @@ struct Shell {
     CorePage* page;
 
     Shell(EngineFixture& e, QSize size)
-        : page(new CorePage(CorePageContext{nullptr, e.bloc.get(), nullptr, &e.telephony})) {
+        : Shell(CorePageContext{.voip = e.bloc.get(), .telephony = &e.telephony}, size) {}
+    Shell(const CorePageContext& context, QSize size) : page(new CorePage(context)) {
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(navigator);
@@ -82,6 +89,56 @@ void clickAction(CallView* view, const QString& label) {
 using ::test::screenshotsDir;
 
 void shoot(Shell& s, const QString& name) { ::test::shootWindow(s.window.get(), name); }
+
+// The caller-information lookups over the local service, signed in as the
+// demo user (no CRM integration: the CRM panel asks the mini CRM).
+struct ScoutLookups {
+    LocalServiceProcess service;
+    ::softdesk::test::ShellStores stores{User::fromJson(Json{{"id", 1001},
+                                                             {"kongAuthKey", "demo-key-1001"},
+                                                             {"qvdProductEnabled", true},
+                                                             {"employeeFio", "Demo Manager"},
+                                                             {"extensionNumber", "101"},
+                                                             {"staffId", 3101},
+                                                             {"userId", 7001},
+                                                             {"server", "softdesk.local"},
+                                                             {"registrationServer", "127.0.0.1"},
+                                                             {"host", "sales.softdesk.local"},
+                                                             {"departments", Json::array()},
+                                                             {"sipForQvd", Json::array({"101"})},
+                                                             {"apiToken", "demo-crm-token-1001"},
+                                                             {"username", "demouser"},
+                                                             {"password", "h"},
+                                                             {"qvdPassword", "q"},
+                                                             {"qvdSip", "101"},
+                                                             {"loginType", "credentials"}})};
+    std::unique_ptr<ScoutInfoRepository> scoutInfo;
+
+    ScoutLookups() {
+        if (!service.start()) qFatal("%s", qPrintable(service.errorString()));
+        const auto clock = [] { return QDateTime::currentDateTime(); };
+        scoutInfo = std::make_unique<ScoutInfoRepository>(
+            &stores.users, &stores.settingsStore,
+            std::make_unique<ScoutInfoAPIDataProvider>(
+                std::make_unique<ApiClient>(), service.url("/api/analytics").toString(),
+                service.url("/api/platform").toString(), service.url("/api/reports/").toString()),
+            std::make_shared<MiniCrmAPIDataProvider>(std::make_unique<ApiClient>(),
+                                                     service.url("/minicrm").toString(), clock),
+            clock);
+    }
+    CorePageContext context(EngineFixture& e) const {
+        return {.voip = e.bloc.get(),
+                .telephony = &e.telephony,
+                .settings = stores.settingsRepository.get(),
+                .user = stores.userRepository.get(),
+                .scoutInfo = scoutInfo.get()};
+    }
+    std::size_t sessionRequests() const { return service.requests("getQvdScoutData").size(); }
+    std::size_t crmLookups() const {
+        return service.requests({}, "/minicrm/contacts").size() +
+               service.requests("getCallerDataFromCRM").size();
+    }
+};
 
 QStringList talkingRow(bool muted, bool held) {
     return {"Send SMS", "Transfer call", "Hangup call", muted ? "Unmute" : "Mute", held ? "Play" : "Pause"};
@@ -160,6 +217,49 @@ private slots:
         listenInScenario(size);
     }
 
+    // The caller-information block: the CRM panel only for a number of at
+    // least 6 digits; the site-sessions panel always, for the call's visitor
+    // id, else the stored one, and for nobody behind a shorter number.
+    void callerInformation_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("callVisitor");
+        QTest::addColumn<QString>("storedVisitor");
+        QTest::addColumn<bool>("crmPanel");
+        QTest::addColumn<QString>("visitor");
+        // clang-format off
+        QTest::newRow("5 digits: no CRM, nobody") << "12345" << "visitor-1" << "GA1.2.5501.1" << false << "";
+        QTest::newRow("5 digits among signs") << "+1-23-45" << "visitor-1" << "" << false << "";
+        QTest::newRow("6 digits: the call's visitor") << "123456" << "visitor-1" << "GA1.2.5501.1" << true
+                                                      << "visitor-1";
+        QTest::newRow("6 digits: the stored visitor") << "380441234567" << "" << "GA1.2.5501.1" << true
+                                                      << "GA1.2.5501.1";
+        // clang-format on
+    }
+    void callerInformation() {
+        QFETCH(QString, number);
+        QFETCH(QString, callVisitor);
+        QFETCH(QString, storedVisitor);
+        QFETCH(bool, crmPanel);
+        QFETCH(QString, visitor);
+        callerInformationScenario(number, callVisitor, storedVisitor, crmPanel, visitor);
+    }
+    // Without an active call the block still holds the sessions panel, for
+    // nobody.
+    void callerInformationWithoutCall() {
+        EngineFixture e("101");
+        ScoutLookups lookups;
+        CallView view(lookups.context(e), nullptr, std::nullopt);
+        view.resize(320, 568);
+        view.show();
+        QVERIFY(view.sitePanel());
+        QCOMPARE(view.sitePanel()->clientId(), QString());
+        QVERIFY(std::holds_alternative<ScoutInfoQVDEmptyState>(view.sitePanel()->bloc()->state()));
+        QVERIFY(!view.crmSlot()->isVisible());
+        QVERIFY(!view.crmSlot()->findChild<ScoutInfoCRMView*>());
+        QCOMPARE(lookups.sessionRequests(), std::size_t(0));
+        QCOMPARE(lookups.crmLookups(), std::size_t(0));
+    }
+
     void screenshots() {
         if (screenshotsDir().isEmpty()) QSKIP("SOFTDESK_SCREENSHOTS_DIR not set");
         incomingScenario(QSize(320, 568));
@@ -168,6 +268,8 @@ private slots:
         listenInScenario(QSize(320, 568));
         namesScenario(TelephonyData{{}, "380671234567", "16502530000", "102", {}, {}}, "102", "To",
                       {"+380 67 123 4567", "+1 650-253-0000"}, "call_view_caller_numbers");
+        callerInformationScenario("380441234567", "", "GA1.2.5501.1", true, "GA1.2.5501.1",
+                                  "call_view_caller_information");
     }
 
 private:
@@ -460,6 +562,63 @@ private:
         QCOMPARE(channel.listener.last(CallStateKind::Ended)->cause, QString("Bye"));
         QVERIFY(e.waitCalls(0));
         QTRY_COMPARE_WITH_TIMEOUT(s.top(), QString("/core"), 5000);
+    }
+
+    // A listen-in call carries the number and visitor id it was started
+    // with, whatever channel it rings: the block is checked at both sizes,
+    // with what the local service was asked.
+    void callerInformationScenario(const QString& number, const QString& callVisitor,
+                                   const QString& storedVisitor, bool crmPanel, const QString& visitor,
+                                   const QString& shot = {}) {
+        EngineFixture e("101");
+        FarEnd channel("spychannel");
+        QVERIFY(e.waitRegistered() && channel.waitRegistered());
+        ScoutLookups lookups;
+        Shell s(lookups.context(e), QSize(320, 568));
+        e.bloc->add(SpyCallTheNumberVoipEvent{number, "spy42", ExtendedCallTypes::deepLinkSpy, callVisitor});
+        QVERIFY(e.waitCalls(1));
+        const CallPtr call = e.call(0);
+        QCOMPARE(call->clientId.value_or(QString()), callVisitor);
+        e.telephony.setTelephonyData(call->number, TelephonyData{storedVisitor, {}, {}, {}, {}, {}});
+        CallView::route(s.page);
+        CallView* view = s.callView();
+        QVERIFY(view);
+        ScoutInfoQVDView* sessions = view->sitePanel();
+        QVERIFY(sessions);
+        QTRY_VERIFY(sessions->isVisible());
+        QCOMPARE(sessions->clientId(), visitor);
+        QCOMPARE(view->crmSlot()->isVisible(), crmPanel);
+        auto* crm = view->crmSlot()->findChild<ScoutInfoCRMView*>();
+        QCOMPARE(crm != nullptr, crmPanel);
+        if (crmPanel) {
+            QTRY_COMPARE(lookups.crmLookups(), std::size_t(1));
+            QTRY_COMPARE(lookups.sessionRequests(), std::size_t(1));
+            const Json sent = lookups.service.requests("getQvdScoutData");
+            const QByteArray body = LocalServiceProcess::bodyOf(sent.at(0));
+            QVERIFY2(body.contains(("\"clientId\":\"" + visitor + "\"").toUtf8()), body.constData());
+            // The loaded sessions are those of the visitor asked for.
+            QTRY_VERIFY(std::holds_alternative<ScoutInfoQVDLoadedState>(sessions->bloc()->state()));
+        } else {
+            // Nobody to ask for: the panel stays empty and sends nothing.
+            QVERIFY(std::holds_alternative<ScoutInfoQVDEmptyState>(sessions->bloc()->state()));
+            QCOMPARE(lookups.sessionRequests(), std::size_t(0));
+            QCOMPARE(lookups.crmLookups(), std::size_t(0));
+        }
+        for (const QSize size : {QSize(600, 800), QSize(320, 568)}) {
+            s.window->resize(size);
+            QCoreApplication::processEvents();
+            QCOMPARE(sessions->clientId(), visitor);
+            QCOMPARE(view->crmSlot()->isVisible(), crmPanel);
+        }
+        if (!shot.isEmpty()) {
+            // From the block's title on.
+            view->body()->verticalScrollBar()->setValue(view->crmSlot()->parentWidget()->y());
+            shoot(s, shot);
+        }
+        // A rebuild asks nobody again.
+        QCOMPARE(lookups.sessionRequests(), std::size_t(crmPanel ? 1 : 0));
+        e.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY(e.waitCalls(0));
     }
 
     QTemporaryDir _users;
