@@ -4,6 +4,7 @@
 // With SOFTDESK_SCREENSHOTS_DIR set, `screenshots` writes each call state
 // and each sheet at 320x568 and 600x800 as PNG files.
 
+#include "support/demo_user.h"
 #include "support/local_service_process.h"
 #include "support/shell_stores.h"
 #include "support/test_main.h"
@@ -94,24 +95,7 @@ void shoot(Shell& s, const QString& name) { ::test::shootWindow(s.window.get(), 
 // demo user (no CRM integration: the CRM panel asks the mini CRM).
 struct ScoutLookups {
     LocalServiceProcess service;
-    ::softdesk::test::ShellStores stores{User::fromJson(Json{{"id", 1001},
-                                                             {"kongAuthKey", "demo-key-1001"},
-                                                             {"qvdProductEnabled", true},
-                                                             {"employeeFio", "Demo Manager"},
-                                                             {"extensionNumber", "101"},
-                                                             {"staffId", 3101},
-                                                             {"userId", 7001},
-                                                             {"server", "softdesk.local"},
-                                                             {"registrationServer", "127.0.0.1"},
-                                                             {"host", "sales.softdesk.local"},
-                                                             {"departments", Json::array()},
-                                                             {"sipForQvd", Json::array({"101"})},
-                                                             {"apiToken", "demo-crm-token-1001"},
-                                                             {"username", "demouser"},
-                                                             {"password", "h"},
-                                                             {"qvdPassword", "q"},
-                                                             {"qvdSip", "101"},
-                                                             {"loginType", "credentials"}})};
+    ::softdesk::test::ShellStores stores{::softdesk::test::signedInUser()};
     std::unique_ptr<ScoutInfoRepository> scoutInfo;
 
     ScoutLookups() {
