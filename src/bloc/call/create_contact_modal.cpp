@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -127,12 +126,7 @@ void CreateContactSheet::_onCreate() {
     QPointer<QWidget> callScreen = _callScreen;
     emit done();
     if (!callScreen || !Navigator::of(callScreen)) return;
-    ClientContact contact;
-    contact.id = QRandomGenerator::global()->bounded(1, 1 << 30);
-    contact.type = ClientContactType::phone;
-    contact.name = QStringLiteral("work");
-    contact.value = _number;
-    contact.isNew = true;
+    const ClientContact contact = ClientContact::newWorkPhone(_number);
     CreateContactPageClientActionArgs args;
     args.crmIntegrationExists = _crmIntegration;
     args.isDisabledSave = true;

@@ -1,5 +1,7 @@
 #include "models/contact_book/client_contact.h"
 
+#include <QRandomGenerator>
+
 namespace softdesk {
 
 namespace {
@@ -20,6 +22,16 @@ std::optional<ClientContactType> clientContactTypeFromWire(const QString& name) 
         if (lower == kTypes[i]) return static_cast<ClientContactType>(i);
     }
     return std::nullopt;
+}
+
+ClientContact ClientContact::newWorkPhone(const QString& number) {
+    ClientContact contact;
+    contact.id = QRandomGenerator::global()->bounded(1, 1 << 30);
+    contact.type = ClientContactType::phone;
+    contact.name = QStringLiteral("work");
+    contact.value = number;
+    contact.isNew = true;
+    return contact;
 }
 
 ClientContact ClientContact::fromJson(const Json& j) {

@@ -32,6 +32,11 @@ struct ClientContact {
         return type == other.type && name == other.name && value == other.value && id == other.id;
     }
 
+    // A work phone not saved yet, as the openers of the client editor hand
+    // it over: any id tells it apart until the editor's controller gives it
+    // its own.
+    static ClientContact newWorkPhone(const QString& number);
+
     // Throws ModelError for a type name outside the four.
     static ClientContact fromJson(const Json& j);
 };

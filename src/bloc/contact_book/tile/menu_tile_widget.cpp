@@ -14,7 +14,6 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QRandomGenerator>
 #include <QToolButton>
 #include <QTransform>
 
@@ -147,12 +146,7 @@ void MenuTile::editContact() {
 
 void MenuTile::createContact() {
     log.d("MenuTile:createContact");
-    ClientContact contact;
-    contact.id = QRandomGenerator::global()->bounded(1, 1 << 30);
-    contact.type = ClientContactType::phone;
-    contact.name = QStringLiteral("work");
-    contact.value = _number;
-    contact.isNew = true;
+    const ClientContact contact = ClientContact::newWorkPhone(_number);
     CreateContactPageClientActionArgs args;
     args.crmIntegrationExists = _user.crmIntegrationExists;
     args.openerBloc = _bloc;

@@ -5,8 +5,6 @@
 #include "bloc/contact_book/tile/tile_call_button.h"
 #include "bloc/contact_book/tile/tile_routes_view.h"
 
-#include <QRandomGenerator>
-
 namespace softdesk {
 
 TileAddButton::TileAddButton(QString number, bool crmIntegrationExists, Client client, QObject* hostBloc,
@@ -38,13 +36,7 @@ void TileAddButton::onPressed() {
         log.w("TileAddButton:onPressed", "the client has no id");
         return;
     }
-    ClientContact contact;
-    // A direction not saved yet: any id tells it apart from the others.
-    contact.id = QRandomGenerator::global()->bounded(1, 1 << 30);
-    contact.type = ClientContactType::phone;
-    contact.name = QStringLiteral("work");
-    contact.value = _number;
-    contact.isNew = true;
+    const ClientContact contact = ClientContact::newWorkPhone(_number);
     AddContactPageClientActionArgs args;
     args.crmIntegrationExists = _crmIntegrationExists;
     args.isDisabledSave = false;
