@@ -12,6 +12,7 @@
 #include "repositories/clients_on_site_repository.h"
 #include "repositories/contact_book_repository.h"
 #include "repositories/events_repository.h"
+#include "repositories/messenger_api_repository.h"
 #include "repositories/mini_crm_repository.h"
 #include "repositories/scout_info_repository.h"
 #include "repositories/settings_repository.h"
@@ -78,6 +79,7 @@ QWidget* corePage(QvdApp* app) {
             if (r->has<ContactBookRepository>()) context.contactBook = &r->get<ContactBookRepository>();
             if (r->has<ClientsOnSiteRepository>()) context.clientsOnSite = &r->get<ClientsOnSiteRepository>();
             if (r->has<ScoutInfoRepository>()) context.scoutInfo = &r->get<ScoutInfoRepository>();
+            if (r->has<MessengerAPIRepository>()) context.messenger = &r->get<MessengerAPIRepository>();
         }
     }
     // The ring-tone preview of the settings plays through the engine's player.

@@ -17,6 +17,7 @@ class ClientsOnSiteRepository;
 class ContactBookRepository;
 class CoreBloc;
 class EventsRepository;
+class MessengerAPIRepository;
 class MiniCrmRepository;
 class SettingsRepository;
 class PowerDialerBloc;
@@ -51,6 +52,8 @@ struct CorePageContext {
     // The visitors page and the caller-information panels.
     ClientsOnSiteRepository* clientsOnSite = nullptr;
     ScoutInfoRepository* scoutInfo = nullptr;
+    // The dialog list and the chat pages.
+    MessengerAPIRepository* messenger = nullptr;
 };
 
 }  // namespace softdesk
