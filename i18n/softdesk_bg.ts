@@ -1153,5 +1153,9 @@ existing</source>
         <source>Visits</source>
         <translation>Посещения</translation>
     </message>
+    <message>
+        <source>Write message</source>
+        <translation>Напишете съобщение</translation>
+    </message>
 </context>
 </TS>

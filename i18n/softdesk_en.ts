@@ -1153,5 +1153,9 @@ existing</translation>
         <source>Visits</source>
         <translation>Visits</translation>
     </message>
+    <message>
+        <source>Write message</source>
+        <translation>Write message</translation>
+    </message>
 </context>
 </TS>

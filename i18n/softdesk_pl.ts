@@ -1153,5 +1153,9 @@ istniejącego</translation>
         <source>Visits</source>
         <translation>Wizyty</translation>
     </message>
+    <message>
+        <source>Write message</source>
+        <translation>Napisz wiadomość</translation>
+    </message>
 </context>
 </TS>

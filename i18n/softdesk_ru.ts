@@ -1153,5 +1153,9 @@ existing</source>
         <source>Visits</source>
         <translation>Визиты</translation>
     </message>
+    <message>
+        <source>Write message</source>
+        <translation>Написать сообщение</translation>
+    </message>
 </context>
 </TS>

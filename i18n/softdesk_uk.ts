@@ -1153,5 +1153,9 @@ existing</source>
         <source>Visits</source>
         <translation>Візити</translation>
     </message>
+    <message>
+        <source>Write message</source>
+        <translation>Написати повідомлення</translation>
+    </message>
 </context>
 </TS>

@@ -2,12 +2,27 @@
 
 #include "app/translations/app_translations.h"
 #include "base/app_logs.h"
+#include "bloc/messenger/chat_message_list_widget.h"
+#include "ui/painting/icons.h"
+#include "ui/painting/styles.h"
 
-#include <QListWidget>
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace softdesk {
 
@@ -28,20 +43,168 @@ QString smsCounterText(const QString& text) {
     return QStringLiteral("%1/%2 SMS").arg(text.size()).arg(smsPartsOf(text));
 }
 
+namespace {
+constexpr int kInputTopInset = 8;  // the outline's top edge, where the floating label sits
+constexpr int kInputPadH = 14;
+constexpr int kInputPadV = 10;
+constexpr int kInputRadius = 20;
+constexpr double kInputFontSize = 15;
+constexpr double kInputFloatingFontSize = 12;
+const QColor kInputIdleBorder = QColor(0, 0, 0, 97);
+const QColor kInputIdleText = QColor(0, 0, 0, 153);
+}  // namespace
+
+// The rounded outline around the text field with its label: painted, so
+// the floating label can cut its notch into the top edge.
+class ChatView::InputBox : public QWidget {
+public:
+    explicit InputBox(ChatView* owner) : QWidget(owner), _owner(owner) {
+        setObjectName(QStringLiteral("ChatInputBox"));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setCursor(Qt::IBeamCursor);
+    }
+
+    bool isFloating() const {
+        const QPlainTextEdit* edit = _owner->_input;
+        return _owner->_isSms && (edit->hasFocus() || !edit->document()->isEmpty());
+    }
+    bool isLabelShown() const { return isFloating() || _owner->_input->document()->isEmpty(); }
+
+    // Visual lines of the text at the field's width.
+    int textLines() const {
+        QTextDocument* doc = _owner->_input->document();
+        auto* layout = qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
+        int lines = 0;
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            if (layout) layout->ensureBlockLayout(block);
+            lines += block.layout() ? std::max(1, block.layout()->lineCount()) : 1;
+        }
+        return std::clamp(lines, 1, ChatView::kMaxInputLines);
+    }
+
+    void fitHeight() {
+        QPlainTextEdit* edit = _owner->_input;
+        const int lines = textLines();
+        // Beyond the last line it may grow to, the field scrolls.
+        edit->setVerticalScrollBarPolicy(lines >= ChatView::kMaxInputLines ? Qt::ScrollBarAsNeeded
+                                                                           : Qt::ScrollBarAlwaysOff);
+        const QTextBlock first = edit->document()->begin();
+        const double lineHeight = first.layout() && first.layout()->lineCount() > 0
+                                      ? first.layout()->lineAt(0).height()
+                                      : QFontMetricsF(edit->font()).height();
+        const int editHeight = int(std::ceil(lines * lineHeight)) + 2 * edit->frameWidth() + 2;
+        setFixedHeight(kInputTopInset + kInputPadV + editHeight + kInputPadV);
+        edit->setGeometry(kInputPadH, kInputTopInset + kInputPadV, width() - 2 * kInputPadH, editHeight);
+        update();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        _owner->_input->setGeometry(kInputPadH, kInputTopInset + kInputPadV, width() - 2 * kInputPadH,
+                                    _owner->_input->height());
+        // The wrap width changed: the text may take other lines now.
+        fitHeight();
+    }
+    void mousePressEvent(QMouseEvent*) override { _owner->_input->setFocus(Qt::MouseFocusReason); }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool focus = _owner->_input->hasFocus();
+        const double pen = focus ? 2.0 : 1.0;
+        const QRectF box = QRectF(rect()).adjusted(pen / 2, kInputTopInset + pen / 2, -pen / 2, -pen / 2);
+        const QString label = _owner->inputLabel();
+        const bool floating = isFloating();
+        const QFont small = styles::font(QStringLiteral("Roboto"), kInputFloatingFontSize);
+
+        QRectF notch;
+        if (floating) {
+            const QFontMetricsF m(small);
+            notch = QRectF(kInputPadH - 4, 0, m.horizontalAdvance(label) + 8, kInputTopInset * 2);
+        }
+        p.save();
+        if (!notch.isEmpty()) {
+            QPainterPath all;
+            all.addRect(rect());
+            QPainterPath hole;
+            hole.addRect(notch);
+            p.setClipPath(all.subtracted(hole));
+        }
+        p.setPen(QPen(focus ? styles::kGreen : kInputIdleBorder, pen));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box, kInputRadius, kInputRadius);
+        p.restore();
+
+        if (floating) {
+            p.setPen(focus ? styles::kGreen : kInputIdleText);
+            p.setFont(small);
+            p.drawText(notch, Qt::AlignCenter, label);
+        } else if (isLabelShown()) {
+            // Where the text goes, while the field is empty.
+            const QRect field = _owner->_input->geometry();
+            const QFont normal = _owner->_input->font();
+            p.setPen(kInputIdleText);
+            p.setFont(normal);
+            const QFontMetrics m(normal);
+            p.drawText(QRect(field.x(), field.y(), field.width(), m.lineSpacing() + 2),
+                       Qt::AlignLeft | Qt::AlignVCenter, m.elidedText(label, Qt::ElideRight, field.width()));
+        }
+    }
+
+private:
+    ChatView* _owner;
+};
+
 ChatView::ChatView(ChatUserPtr currentUser, QList<ChatMessage> messages, OnSend onSend, bool isSms,
                    QWidget* parent)
     : QWidget(parent), _currentUser(std::move(currentUser)), _onSend(std::move(onSend)), _isSms(isSms) {
     setObjectName(QStringLiteral("ChatView"));
-    auto* layout = new QVBoxLayout(this);
-    _list = new QListWidget(this);
-    layout->addWidget(_list, 1);
-    _input = new QPlainTextEdit(this);
-    layout->addWidget(_input);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _list = new ChatMessageListWidget(this);
+    column->addWidget(_list, 1);
+
+    auto* bar = new QHBoxLayout();
+    bar->setContentsMargins(8, 4, 4, 8);
+    bar->setSpacing(4);
+    _box = new InputBox(this);
+    _input = new QPlainTextEdit(_box);
+    _input->setObjectName(QStringLiteral("ChatInput"));
+    _input->setFrameShape(QFrame::NoFrame);
+    _input->setFont(styles::font(QStringLiteral("Roboto"), kInputFontSize));
+    _input->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _input->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    _input->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    _input->setTabChangesFocus(true);
+    _input->document()->setDocumentMargin(0);
+    _input->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; }"));
+    _input->installEventFilter(this);
+    bar->addWidget(_box, 1, Qt::AlignBottom);
+
     auto* send = new QToolButton(this);
-    send->setText(QStringLiteral(">"));
+    send->setObjectName(QStringLiteral("ChatSendButton"));
+    send->setIcon(kitIcon(QStringLiteral("send"), styles::kGreen, 26));
+    send->setIconSize(QSize(26, 26));
+    send->setFixedSize(44, 44);
+    send->setAutoRaise(true);
+    send->setCursor(Qt::PointingHandCursor);
+    send->setFocusPolicy(Qt::NoFocus);
     connect(send, &QToolButton::clicked, this, [this] { this->send(); });
     _send = send;
-    layout->addWidget(_send);
+    bar->addWidget(_send, 0, Qt::AlignBottom);
+    column->addLayout(bar);
+
+    connect(_input, &QPlainTextEdit::textChanged, this, [this] { _box->fitHeight(); });
+    // The lines change with the wrap width too (a narrower window).
+    connect(_input->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, _box,
+            [this] { _box->fitHeight(); });
+    _box->fitHeight();
     setMessages(std::move(messages));
 }
 
@@ -49,10 +212,7 @@ ChatView::~ChatView() = default;
 
 void ChatView::setMessages(QList<ChatMessage> messages) {
     _messages = std::move(messages);
-    auto* list = static_cast<QListWidget*>(_list);
-    list->clear();
-    for (auto it = _messages.crbegin(); it != _messages.crend(); ++it)
-        list->addItem(it->text);
+    _list->setMessages(_messages, _currentUser);
 }
 
 QString ChatView::inputLabel() const {
@@ -61,13 +221,51 @@ QString ChatView::inputLabel() const {
     return trKey(QStringLiteral("Write message")) + QStringLiteral(" ...");
 }
 
+bool ChatView::isInputLabelFloating() const { return _box->isFloating(); }
+
+bool ChatView::isInputLabelShown() const { return _box->isLabelShown(); }
+
+int ChatView::inputLineCount() const { return _box->textLines(); }
+
 void ChatView::send() {
     const QString text = _input->toPlainText();
     if (text.isEmpty()) return;
     log.d("ChatView:send");
     const ChatMessage message{_currentUser, QDateTime::currentDateTime(), text};
-    if (_onSend) _onSend(message, _input);
+    // The page may replace this view from inside its handler: keep the
+    // handler alive for its call, and touch nothing after it if the view went.
+    const OnSend onSend = _onSend;
+    const QPointer<ChatView> self(this);
+    if (onSend) onSend(message, _input);
+    if (!self) return;
     _input->clear();
+}
+
+bool ChatView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _input) {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) break;
+            if (key->modifiers() & Qt::ShiftModifier) {
+                // A plain line break (the field's own would be a Unicode line separator).
+                _input->textCursor().insertText(QStringLiteral("\n"));
+            } else {
+                send();
+            }
+            return true;
+        }
+        case QEvent::FocusIn:
+        case QEvent::FocusOut: _box->update(); break;
+        default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ChatView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) _box->update();
+    QWidget::changeEvent(event);
 }
 
 }  // namespace softdesk

@@ -17,6 +17,8 @@ class QPlainTextEdit;
 
 namespace softdesk {
 
+class ChatMessageListWidget;
+
 // How many SMS a text takes: GSM 7-bit texts go 160 to one SMS and 153 per
 // part beyond; any other text 70 and 67 (UTF-16 code units).
 bool isGsmSmsText(const QString& text);
@@ -46,17 +48,35 @@ public:
     QAbstractButton* sendButton() const { return _send; }
     // The input's label as shown now.
     QString inputLabel() const;
+    // The label sits on the outline's top edge (SMS mode, with focus or
+    // text); shown at all (it rests inside the outline while the field is
+    // empty, and in messenger mode only then).
+    bool isInputLabelFloating() const;
+    bool isInputLabelShown() const;
+    // The text lines the input is tall now (1 to 11).
+    int inputLineCount() const;
     // Sends the typed text, as the send button and Enter do.
     void send();
 
+    ChatMessageListWidget* messageList() const { return _list; }
+
+    static constexpr int kMaxInputLines = 11;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    class InputBox;
+
     ChatUserPtr _currentUser;
     QList<ChatMessage> _messages;
     OnSend _onSend;
     bool _isSms;
     QPlainTextEdit* _input = nullptr;
     QAbstractButton* _send = nullptr;
-    QWidget* _list = nullptr;
+    ChatMessageListWidget* _list = nullptr;
+    InputBox* _box = nullptr;
 };
 
 }  // namespace softdesk

@@ -1,0 +1,381 @@
+#include "bloc/messenger/chat_message_list_widget.h"
+
+#include "app/translations/app_translations.h"
+#include "ui/painting/icons.h"
+#include "ui/painting/styles.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace softdesk {
+
+namespace {
+
+constexpr int kChatListPadding = 8;  // above the first and under the last row
+constexpr int kBubblePadH = 12;
+constexpr int kBubblePadTop = 8;
+constexpr int kBubblePadBottom = 6;
+constexpr int kTimeGap = 2;
+constexpr int kAvatarGap = 6;
+constexpr int kDateLineHeight = 28;
+constexpr int kDateLineSpaceAbove = 10;
+constexpr int kBubbleRadius = 12;
+constexpr int kScrollBackSize = 40;
+constexpr int kTextSizeWidthsKept = 3;
+
+const QColor kOtherBubble = QColor::fromRgba(0xFFEEEEEE);
+const QColor kOtherTime = QColor(0, 0, 0, 138);
+const QColor kOwnTime = QColor(255, 255, 255, 210);
+const QColor kDateText = QColor::fromRgba(0xFF757575);
+const QColor kDatePill = QColor::fromRgba(0xFFF3F3F3);
+const QColor kOtherAvatar = QColor::fromRgba(0xFFBDBDBD);
+
+QFont chatTextFont() { return styles::font(QStringLiteral("Roboto"), 14); }
+QFont chatTimeFont() { return styles::font(QStringLiteral("Roboto"), 10); }
+QFont chatDateFont() { return styles::font(QStringLiteral("Roboto"), 12); }
+
+// Line breaks as the text layout takes them.
+QString chatLayoutText(const QString& text) {
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return out;
+}
+
+// Lays `text` out in lines of at most `width`; returns the size it takes.
+QSizeF chatLayoutLines(QTextLayout& layout, int width) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    double height = 0;
+    double widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return {widest, height};
+}
+
+bool chatIsOwn(const ChatMessage& message, const ChatUserPtr& currentUser) {
+    return message.user && currentUser && message.user->id == currentUser->id;
+}
+
+QString chatAuthorId(const ChatMessage& message) { return message.user ? message.user->id : QString(); }
+
+}  // namespace
+
+ChatMessageListWidget::ChatMessageListWidget(QWidget* parent)
+    : QAbstractScrollArea(parent), _label(new QLabel(viewport())), _scrollBack(new QToolButton(this)) {
+    setObjectName(QStringLiteral("ChatMessageList"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(true);
+    QPalette vp = viewport()->palette();
+    vp.setColor(QPalette::Window, Qt::white);
+    viewport()->setPalette(vp);
+    verticalScrollBar()->setSingleStep(24);
+
+    // Every text is the client's or the manager's own: never markup, never a link.
+    _label->setObjectName(QStringLiteral("ChatSelectableText"));
+    _label->setTextFormat(Qt::PlainText);
+    _label->setWordWrap(true);
+    _label->setOpenExternalLinks(false);
+    _label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    _label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    _label->setContentsMargins(0, 0, 0, 0);
+    _label->setMargin(0);
+    _label->setIndent(0);
+    _label->setFont(chatTextFont());
+    _label->setCursor(Qt::IBeamCursor);
+    _label->hide();
+
+    _scrollBack->setObjectName(QStringLiteral("ChatScrollBackButton"));
+    _scrollBack->setFixedSize(kScrollBackSize, kScrollBackSize);
+    _scrollBack->setIcon(kitIcon(QStringLiteral("arrow_downward"), styles::kGreen, 22));
+    _scrollBack->setIconSize(QSize(22, 22));
+    _scrollBack->setCursor(Qt::PointingHandCursor);
+    _scrollBack->setStyleSheet(QStringLiteral("QToolButton { background: white; border: 1px solid %1;"
+                                              " border-radius: %2px; }")
+                                   .arg(styles::css(QColor(0, 0, 0, 40)))
+                                   .arg(kScrollBackSize / 2));
+    _scrollBack->hide();
+    connect(_scrollBack, &QToolButton::clicked, this, [this] { scrollToNewest(); });
+
+    // Avatars come and go with the window's width.
+    followDisplay(this, [this] {
+        if (_avatars != styles::isShowAvatarInMessage()) relayout();
+    });
+}
+
+ChatMessageListWidget::~ChatMessageListWidget() = default;
+
+void ChatMessageListWidget::setMessages(const QList<ChatMessage>& newestFirst,
+                                        const ChatUserPtr& currentUser) {
+    const int wasSelectable = _selectable;
+    const ChatMessage* selected = wasSelectable >= 0 ? &_messages[wasSelectable] : nullptr;
+    const std::optional<ChatMessage> keep = selected ? std::optional<ChatMessage>(*selected) : std::nullopt;
+
+    _currentUser = currentUser;
+    _messages.clear();
+    _messages.reserve(newestFirst.size());
+    for (auto it = newestFirst.crbegin(); it != newestFirst.crend(); ++it)
+        _messages.append(*it);
+    // The text under the mouse stays selectable if it is still the same
+    // message in the same place.
+    if (!keep || wasSelectable >= count() || !(_messages[wasSelectable] == *keep)) {
+        _selectable = -1;
+        _label->hide();
+    }
+    relayout();
+}
+
+int ChatMessageListWidget::dateLineCount() const {
+    return int(std::count_if(_bubbles.cbegin(), _bubbles.cend(), [](const Bubble& b) { return b.dateLine; }));
+}
+
+bool ChatMessageListWidget::isAtNewest() const {
+    const QScrollBar* bar = verticalScrollBar();
+    return bar->value() >= bar->maximum() - 4;
+}
+
+void ChatMessageListWidget::scrollToNewest() {
+    _followNewest = true;
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    updateScrollBack();
+}
+
+QString ChatMessageListWidget::dateLineText(const QDate& date) {
+    const QString language = appTranslations().language();
+    const QLocale locale(language.isEmpty() ? QStringLiteral("en") : language);
+    return locale.toString(date, QStringLiteral("d MMMM yyyy"));
+}
+
+QSize ChatMessageListWidget::textSize(const QString& text, int maxWidth) {
+    if (_textSizesWidth != maxWidth) {
+        _textSizes.clear();
+        _textSizesWidth = maxWidth;
+    }
+    const auto found = _textSizes.constFind(text);
+    if (found != _textSizes.cend()) return *found;
+    QTextLayout layout(chatLayoutText(text), chatTextFont());
+    const QSizeF size = chatLayoutLines(layout, maxWidth);
+    const QSize out(int(std::ceil(size.width())), int(std::ceil(size.height())));
+    _textSizes.insert(text, out);
+    return out;
+}
+
+void ChatMessageListWidget::relayout() {
+    _avatars = styles::isShowAvatarInMessage();
+    const int width = viewport()->width();
+    const int avatarSpace = _avatars ? kAvatarSize + kAvatarGap : 0;
+    const int available = std::max(2 * kBubblePadH + 10, width - 2 * kSideGap - avatarSpace);
+    const int bubbleMax = std::min(kMaxBubbleWidth, available);
+    const int textMax = bubbleMax - 2 * kBubblePadH;
+    const QFontMetrics timeMetrics(chatTimeFont());
+    const int timeHeight = timeMetrics.height();
+
+    _bubbles.resize(count());
+    int y = kChatListPadding;
+    for (int i = 0; i < count(); ++i) {
+        const ChatMessage& m = _messages[i];
+        Bubble& b = _bubbles[i];
+        b = Bubble{};
+        b.own = chatIsOwn(m, _currentUser);
+        b.dateLine = i == 0 || _messages[i - 1].createdAt.date() != m.createdAt.date();
+        if (b.dateLine) {
+            b.top = y + (i == 0 ? 0 : kDateLineSpaceAbove);
+            b.dateText = dateLineText(m.createdAt.date());
+            b.dateRect = QRect(0, b.top, width, kDateLineHeight);
+            y = b.dateRect.bottom() + 1;  // nothing more under a date line
+        } else {
+            b.top = y;
+            y += chatAuthorId(_messages[i - 1]) == chatAuthorId(m) ? kSameAuthorGap : kAuthorChangeGap;
+        }
+        const QString time = m.createdAt.toString(QStringLiteral("HH:mm"));
+        const QSize text = textSize(m.text, textMax);
+        const int timeWidth = timeMetrics.horizontalAdvance(time);
+        const int bubbleWidth = std::min(bubbleMax, std::max(text.width(), timeWidth) + 2 * kBubblePadH);
+        const int bubbleHeight = kBubblePadTop + text.height() + kTimeGap + timeHeight + kBubblePadBottom;
+        const int left = b.own ? width - kSideGap - avatarSpace - bubbleWidth : kSideGap + avatarSpace;
+        b.bubble = QRect(left, y, bubbleWidth, bubbleHeight);
+        b.text = QRect(left + kBubblePadH, y + kBubblePadTop, bubbleWidth - 2 * kBubblePadH, text.height());
+        b.time = QRect(left + kBubblePadH, b.text.bottom() + 1 + kTimeGap, bubbleWidth - 2 * kBubblePadH,
+                       timeHeight);
+        y = b.bubble.bottom() + 1;
+        b.bottom = y;
+    }
+    // One avatar beside the last message of each run of one author.
+    if (_avatars) {
+        for (int i = 0; i < count(); ++i) {
+            const bool lastOfRun = i + 1 == count() || _bubbles[i + 1].dateLine ||
+                                   chatAuthorId(_messages[i + 1]) != chatAuthorId(_messages[i]);
+            if (!lastOfRun) continue;
+            Bubble& b = _bubbles[i];
+            const int x = b.own ? width - kSideGap - kAvatarSize : kSideGap;
+            b.avatar = QRect(x, b.bubble.bottom() + 1 - kAvatarSize, kAvatarSize, kAvatarSize);
+        }
+    }
+    _contentHeight = y + kChatListPadding;
+
+    _relayouting = true;
+    QScrollBar* bar = verticalScrollBar();
+    bar->setPageStep(viewport()->height());
+    bar->setRange(0, std::max(0, _contentHeight - viewport()->height()));
+    if (_followNewest) bar->setValue(bar->maximum());
+    _relayouting = false;
+    placeOverlays();
+    updateScrollBack();
+    viewport()->update();
+}
+
+QRect ChatMessageListWidget::toViewport(const QRect& contentRect) const {
+    return contentRect.translated(0, -verticalScrollBar()->value());
+}
+
+int ChatMessageListWidget::bubbleAt(const QPoint& viewportPos) const {
+    const int y = viewportPos.y() + verticalScrollBar()->value();
+    const auto it = std::upper_bound(_bubbles.cbegin(), _bubbles.cend(), y,
+                                     [](int value, const Bubble& b) { return value < b.bottom; });
+    if (it == _bubbles.cend()) return -1;
+    const QPoint content(viewportPos.x(), y);
+    return it->bubble.contains(content) ? int(it - _bubbles.cbegin()) : -1;
+}
+
+void ChatMessageListWidget::showSelectable(int index) {
+    if (index < 0 || index >= count()) {
+        _selectable = -1;
+        _label->hide();
+        viewport()->update();
+        return;
+    }
+    if (index != _selectable || _label->isHidden()) {
+        _selectable = index;
+        _label->setText(_messages[index].text);
+        QPalette p = _label->palette();
+        p.setColor(QPalette::WindowText, _bubbles[index].own ? QColor(Qt::white) : QColor(Qt::black));
+        _label->setPalette(p);
+        _label->show();
+    }
+    placeOverlays();
+    viewport()->update();
+}
+
+void ChatMessageListWidget::placeOverlays() {
+    if (_selectable >= 0 && _selectable < _bubbles.size()) {
+        // As tall as the painted text, plus what the label might need on top.
+        const QRect r = toViewport(_bubbles[_selectable].text);
+        _label->setGeometry(r.x(), r.y(), r.width(), std::max(r.height(), _label->heightForWidth(r.width())));
+    }
+    const QRect vp = viewport()->geometry();
+    _scrollBack->move(vp.right() - kScrollBackSize - 12, vp.bottom() - kScrollBackSize - 12);
+    _scrollBack->raise();
+}
+
+void ChatMessageListWidget::updateScrollBack() { _scrollBack->setVisible(!isAtNewest()); }
+
+void ChatMessageListWidget::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void ChatMessageListWidget::scrollContentsBy(int, int) {
+    if (!_relayouting) _followNewest = isAtNewest();
+    placeOverlays();
+    updateScrollBack();
+    viewport()->update();
+}
+
+bool ChatMessageListWidget::viewportEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        // Follow the mouse, unless a selection is waiting to be copied.
+        if (!_label->hasSelectedText())
+            showSelectable(bubbleAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+        break;
+    }
+    case QEvent::MouseButtonPress:
+        showSelectable(bubbleAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+        break;
+    default: break;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void ChatMessageListWidget::changeEvent(QEvent* event) {
+    // The date lines speak the application's language.
+    if (event->type() == QEvent::LanguageChange) relayout();
+    QAbstractScrollArea::changeEvent(event);
+}
+
+void ChatMessageListWidget::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    const int top = verticalScrollBar()->value();
+    const int bottom = top + viewport()->height();
+    p.translate(0, -top);
+
+    const QFont textFont = chatTextFont();
+    const QFont timeFont = chatTimeFont();
+    const QFont dateFont = chatDateFont();
+    const QFontMetrics dateMetrics(dateFont);
+
+    auto it = std::upper_bound(_bubbles.cbegin(), _bubbles.cend(), top,
+                               [](int value, const Bubble& b) { return value < b.bottom; });
+    for (; it != _bubbles.cend() && it->top < bottom; ++it) {
+        const int index = int(it - _bubbles.cbegin());
+        const Bubble& b = *it;
+        const ChatMessage& m = _messages[index];
+        if (b.dateLine) {
+            const int pillWidth = dateMetrics.horizontalAdvance(b.dateText) + 20;
+            const QRect pill(b.dateRect.center().x() - pillWidth / 2, b.dateRect.center().y() - 11, pillWidth,
+                             22);
+            p.setPen(Qt::NoPen);
+            p.setBrush(kDatePill);
+            p.drawRoundedRect(pill, 11, 11);
+            p.setPen(kDateText);
+            p.setFont(dateFont);
+            p.drawText(pill, Qt::AlignCenter, b.dateText);
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(b.own ? styles::kGreen : kOtherBubble);
+        p.drawRoundedRect(b.bubble, kBubbleRadius, kBubbleRadius);
+        if (!(index == _selectable && _label->isVisible())) {
+            p.setPen(b.own ? QColor(Qt::white) : QColor(Qt::black));
+            QTextLayout layout(chatLayoutText(m.text), textFont);
+            chatLayoutLines(layout, b.text.width());
+            layout.draw(&p, b.text.topLeft());
+        }
+        p.setPen(b.own ? kOwnTime : kOtherTime);
+        p.setFont(timeFont);
+        p.drawText(b.time, Qt::AlignRight | Qt::AlignVCenter, m.createdAt.toString(QStringLiteral("HH:mm")));
+        if (!b.avatar.isEmpty()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(b.own ? styles::kGreen.darker(115) : kOtherAvatar);
+            p.drawEllipse(b.avatar);
+            const QString name = m.user ? m.user->firstName.trimmed() : QString();
+            p.setPen(Qt::white);
+            p.setFont(styles::font(QStringLiteral("Roboto"), 14, 600));
+            p.drawText(b.avatar, Qt::AlignCenter,
+                       name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
+        }
+    }
+}
+
+}  // namespace softdesk
