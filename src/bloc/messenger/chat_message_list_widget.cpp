@@ -146,7 +146,17 @@ void ChatMessageListWidget::setMessages(const QList<ChatMessage>& newestFirst,
     relayout();
 }
 
+const ChatMessageListWidget::Bubble& ChatMessageListWidget::bubble(int index) const {
+    ensureLaidOut();
+    return _bubbles[index];
+}
+
+void ChatMessageListWidget::ensureLaidOut() const {
+    if (_stale) const_cast<ChatMessageListWidget*>(this)->relayout(true);
+}
+
 int ChatMessageListWidget::dateLineCount() const {
+    ensureLaidOut();
     return int(std::count_if(_bubbles.cbegin(), _bubbles.cend(), [](const Bubble& b) { return b.dateLine; }));
 }
 
@@ -181,8 +191,10 @@ QSize ChatMessageListWidget::textSize(const QString& text, int maxWidth) {
     return out;
 }
 
-void ChatMessageListWidget::relayout() {
+void ChatMessageListWidget::relayout(bool evenHidden) {
     _avatars = styles::isShowAvatarInMessage();
+    _stale = !isVisible();
+    if (_stale && !evenHidden) return;
     const int width = viewport()->width();
     const int avatarSpace = _avatars ? kAvatarSize + kAvatarGap : 0;
     const int available = std::max(2 * kBubblePadH + 10, width - 2 * kSideGap - avatarSpace);
@@ -269,7 +281,7 @@ void ChatMessageListWidget::showSelectable(int index) {
         _selectable = index;
         _label->setText(_messages[index].text);
         QPalette p = _label->palette();
-        p.setColor(QPalette::WindowText, _bubbles[index].own ? QColor(Qt::white) : QColor(Qt::black));
+        p.setColor(QPalette::WindowText, bubble(index).own ? QColor(Qt::white) : QColor(Qt::black));
         _label->setPalette(p);
         _label->show();
     }
@@ -289,6 +301,11 @@ void ChatMessageListWidget::placeOverlays() {
 }
 
 void ChatMessageListWidget::updateScrollBack() { _scrollBack->setVisible(!isAtNewest()); }
+
+void ChatMessageListWidget::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    if (_stale) relayout();
+}
 
 void ChatMessageListWidget::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);

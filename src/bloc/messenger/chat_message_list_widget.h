@@ -54,7 +54,7 @@ public:
     int count() const { return int(_messages.size()); }
     // Oldest first.
     const ChatMessage& message(int index) const { return _messages[index]; }
-    const Bubble& bubble(int index) const { return _bubbles[index]; }
+    const Bubble& bubble(int index) const;
     int dateLineCount() const;
     bool showsAvatars() const { return _avatars; }
     int contentHeight() const { return _contentHeight; }
@@ -76,6 +76,7 @@ public:
     static QString dateLineText(const QDate& date);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent* event) override;
@@ -84,7 +85,10 @@ protected:
 
 private:
     QSize textSize(const QString& text, int maxWidth);
-    void relayout();
+    // Lays the bubbles out for the width now; while hidden only marks them
+    // stale (a hidden view has no width of its own yet).
+    void relayout(bool evenHidden = false);
+    void ensureLaidOut() const;
     void placeOverlays();
     void updateScrollBack();
 
@@ -95,6 +99,7 @@ private:
     bool _avatars = false;
     bool _followNewest = true;
     bool _relayouting = false;
+    bool _stale = true;
     // Text sizes by text, valid for one wrap width.
     QHash<QString, QSize> _textSizes;
     int _textSizesWidth = -1;
