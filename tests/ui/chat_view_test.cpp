@@ -17,9 +17,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -119,6 +122,8 @@ private slots:
     void avatars_data();
     void avatars();
     void plainText();
+    void selectableWrapsAsPainted_data();
+    void selectableWrapsAsPainted();
     void selectAndCopy();
     void scrollBack();
     void newStateKeepsTextAndPlace();
@@ -368,7 +373,7 @@ void ChatViewTest::orderSidesAndGaps() {
         QVERIFY(b.bubble.contains(b.time));
     }
     // A long text fills the bubble's width up to its last whole word.
-    const int word = QFontMetrics(list->selectableLabel()->font()).horizontalAdvance("long ");
+    const int word = QFontMetrics(list->selectableText()->font()).horizontalAdvance("long ");
     QVERIFY(list->bubble(4).bubble.width() > ChatMessageListWidget::kMaxBubbleWidth - word);
     QVERIFY(list->bubble(4).bubble.height() > 5 * list->bubble(3).bubble.height());
     const auto gap = [&](int i) {
@@ -492,17 +497,54 @@ void ChatViewTest::plainText() {
         false);
     ChatMessageListWidget* list = w.list();
     // Measured as the characters they are: the markup takes room.
-    const QFontMetrics metrics(list->selectableLabel()->font());
+    const QFontMetrics metrics(list->selectableText()->font());
     QVERIFY(list->bubble(0).text.width() >= metrics.horizontalAdvance(bold) - 1);
     QVERIFY(list->bubble(1).text.width() >= metrics.horizontalAdvance(link) - 1);
     for (int i = 0; i < 2; ++i) {
         QTest::mouseMove(list->viewport(), list->toViewport(list->bubble(i).bubble).center());
         QTRY_COMPARE(list->selectableIndex(), i);
-        QLabel* label = list->selectableLabel();
-        QCOMPARE(label->text(), i == 0 ? bold : link);
-        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QPlainTextEdit* label = list->selectableText();
+        QCOMPARE(label->toPlainText(), i == 0 ? bold : link);
+        QVERIFY(label->isReadOnly());
         QVERIFY(!(label->textInteractionFlags() & Qt::LinksAccessibleByMouse));
-        QVERIFY(!label->openExternalLinks());
+        // The markup stays characters: escaped in the field's own document, no anchor.
+        const QString html = label->document()->toHtml();
+        QVERIFY(html.contains(i == 0 ? "&lt;b&gt;x&lt;/b&gt;" : "&lt;a href="));
+        QVERIFY(!html.contains("<a href") && !html.contains("font-weight:700"));
+    }
+}
+
+void ChatViewTest::selectableWrapsAsPainted_data() {
+    QTest::addColumn<QString>("text");
+    // clang-format off
+    QTest::newRow("one long word")  << QString(500, QLatin1Char('w'));
+    QTest::newRow("many words")     << QString("word ").repeated(60);
+    QTest::newRow("line breaks")    << QString("a\nb\n\nc");
+    QTest::newRow("link")           << QString("https://example.com/a/very/long/path/without/spaces?with=query&and=more");
+    QTest::newRow("mixed scripts")  << QStringLiteral("Привет, как дела? 😀😀 ") + QString(50, QLatin1Char('x'));
+    // clang-format on
+}
+
+// The selectable text lies over the painted one: it must break its lines
+// in the same places, or selecting would show another text layout.
+void ChatViewTest::selectableWrapsAsPainted() {
+    QFETCH(QString, text);
+    for (const QSize size : {QSize(320, 568), QSize(600, 800)}) {
+        ChatWindow w(size, {chatMessage(kClient, "2026-12-16 10:00", text)}, false);
+        ChatMessageListWidget* list = w.list();
+        list->showSelectable(0);
+        QPlainTextEdit* overlay = list->selectableText();
+        QCOMPARE(overlay->geometry(), list->toViewport(list->bubble(0).text));
+        int lines = 0;
+        auto* layout = qobject_cast<QPlainTextDocumentLayout*>(overlay->document()->documentLayout());
+        QVERIFY(layout);
+        for (QTextBlock b = overlay->document()->begin(); b.isValid(); b = b.next()) {
+            layout->ensureBlockLayout(b);
+            lines += b.layout()->lineCount();
+        }
+        const double lineHeight = overlay->document()->begin().layout()->lineAt(0).height();
+        QCOMPARE(lines, qRound(list->bubble(0).text.height() / lineHeight));
+        QVERIFY(lines > 1);
     }
 }
 
@@ -513,17 +555,18 @@ void ChatViewTest::selectAndCopy() {
     const QRect text = list->toViewport(list->bubble(index).text);
     QTest::mouseMove(list->viewport(), text.center());
     QTRY_COMPARE(list->selectableIndex(), index);
-    QLabel* label = list->selectableLabel();
+    QPlainTextEdit* label = list->selectableText();
     QVERIFY(label->isVisible());
     QCOMPARE(label->geometry().topLeft(), text.topLeft());
     // Drag over the first word with the mouse.
     const int y = QFontMetrics(label->font()).height() / 2;
-    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(1, y));
-    QTest::mouseMove(label, QPoint(QFontMetrics(label->font()).horizontalAdvance("Could you") + 1, y));
-    QTest::mouseRelease(label, Qt::LeftButton, {},
+    QTest::mousePress(label->viewport(), Qt::LeftButton, {}, QPoint(1, y));
+    QTest::mouseMove(label->viewport(),
+                     QPoint(QFontMetrics(label->font()).horizontalAdvance("Could you") + 1, y));
+    QTest::mouseRelease(label->viewport(), Qt::LeftButton, {},
                         QPoint(QFontMetrics(label->font()).horizontalAdvance("Could you") + 1, y));
-    QTRY_VERIFY(label->hasSelectedText());
-    QCOMPARE(label->selectedText(), QStringLiteral("Could you"));
+    QTRY_VERIFY(label->textCursor().hasSelection());
+    QCOMPARE(label->textCursor().selectedText(), QStringLiteral("Could you"));
     // A selection waiting to be copied stays when the mouse passes over another bubble.
     QTest::mouseMove(list->viewport(), list->toViewport(list->bubble(0).bubble).center());
     QCOMPARE(list->selectableIndex(), index);
@@ -583,7 +626,7 @@ void ChatViewTest::thousandMessages() {
     QCOMPARE(w.bar()->value(), w.bar()->maximum());
     QCOMPARE(list->message(999), messages.first());
     // No widget per message.
-    QVERIFY(list->viewport()->findChildren<QWidget*>().size() <= 2);
+    QVERIFY(list->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size() <= 2);
     // Scrolled through and drawn on the way.
     for (int value = w.bar()->maximum(); value >= 0; value -= 2000) {
         w.bar()->setValue(value);
@@ -611,6 +654,17 @@ void ChatViewTest::screenshots() {
         w.view->input()->insertPlainText(
             QStringLiteral("Добрый день! Ваш заказ отправлен, номер отслеживания 1042-77. Спасибо!"));
         ::test::shootWindow(w.window.get(), "chat_view_sms_counter");
+    }
+    {
+        // A word of the client's and one of the manager's being selected.
+        ChatWindow w(QSize(600, 800), chatConversation(), false);
+        ChatMessageListWidget* list = w.list();
+        list->showSelectable(list->count() - 2);
+        QTextCursor cursor = list->selectableText()->textCursor();
+        cursor.setPosition(10);
+        cursor.setPosition(14, QTextCursor::KeepAnchor);
+        list->selectableText()->setTextCursor(cursor);
+        ::test::shootWindow(w.window.get(), "chat_view_selection");
     }
     {
         ChatWindow w(QSize(600, 800), chatMany(200), true);

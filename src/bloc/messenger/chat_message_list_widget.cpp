@@ -5,10 +5,10 @@
 #include "ui/painting/styles.h"
 
 #include <QEvent>
-#include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QToolButton>
@@ -80,7 +80,9 @@ QString chatAuthorId(const ChatMessage& message) { return message.user ? message
 }  // namespace
 
 ChatMessageListWidget::ChatMessageListWidget(QWidget* parent)
-    : QAbstractScrollArea(parent), _label(new QLabel(viewport())), _scrollBack(new QToolButton(this)) {
+    : QAbstractScrollArea(parent),
+      _label(new QPlainTextEdit(viewport())),
+      _scrollBack(new QToolButton(this)) {
     setObjectName(QStringLiteral("ChatMessageList"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -94,16 +96,17 @@ ChatMessageListWidget::ChatMessageListWidget(QWidget* parent)
 
     // Every text is the client's or the manager's own: never markup, never a link.
     _label->setObjectName(QStringLiteral("ChatSelectableText"));
-    _label->setTextFormat(Qt::PlainText);
-    _label->setWordWrap(true);
-    _label->setOpenExternalLinks(false);
+    _label->setReadOnly(true);
     _label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    _label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    _label->setContentsMargins(0, 0, 0, 0);
-    _label->setMargin(0);
-    _label->setIndent(0);
+    _label->setFrameShape(QFrame::NoFrame);
+    _label->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _label->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _label->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    _label->document()->setDocumentMargin(0);
+    _label->viewport()->setAutoFillBackground(false);
+    _label->viewport()->setCursor(Qt::IBeamCursor);
+    _label->setContextMenuPolicy(Qt::DefaultContextMenu);
     _label->setFont(chatTextFont());
-    _label->setCursor(Qt::IBeamCursor);
     _label->hide();
 
     _scrollBack->setObjectName(QStringLiteral("ChatScrollBackButton"));
@@ -279,10 +282,10 @@ void ChatMessageListWidget::showSelectable(int index) {
     }
     if (index != _selectable || _label->isHidden()) {
         _selectable = index;
-        _label->setText(_messages[index].text);
-        QPalette p = _label->palette();
-        p.setColor(QPalette::WindowText, bubble(index).own ? QColor(Qt::white) : QColor(Qt::black));
-        _label->setPalette(p);
+        _label->setPlainText(_messages[index].text);
+        _label->setStyleSheet(
+            QStringLiteral("QPlainTextEdit { background: transparent; border: none; color: %1; }")
+                .arg(bubble(index).own ? QStringLiteral("white") : QStringLiteral("black")));
         _label->show();
     }
     placeOverlays();
@@ -291,9 +294,9 @@ void ChatMessageListWidget::showSelectable(int index) {
 
 void ChatMessageListWidget::placeOverlays() {
     if (_selectable >= 0 && _selectable < _bubbles.size()) {
-        // As tall as the painted text, plus what the label might need on top.
+        // Exactly over the painted text, which it hides while shown.
         const QRect r = toViewport(_bubbles[_selectable].text);
-        _label->setGeometry(r.x(), r.y(), r.width(), std::max(r.height(), _label->heightForWidth(r.width())));
+        _label->setGeometry(r);
     }
     const QRect vp = viewport()->geometry();
     _scrollBack->move(vp.right() - kScrollBackSize - 12, vp.bottom() - kScrollBackSize - 12);
@@ -323,7 +326,7 @@ bool ChatMessageListWidget::viewportEvent(QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseMove: {
         // Follow the mouse, unless a selection is waiting to be copied.
-        if (!_label->hasSelectedText())
+        if (!_label->textCursor().hasSelection())
             showSelectable(bubbleAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
         break;
     }

@@ -3,8 +3,9 @@
 // The message list of the chat view. A conversation can hold thousands of
 // messages, so nothing here is a widget per message: the places of all
 // bubbles are computed once per width (text heights cached by text), only
-// the bubbles in view are painted, and one selectable label is laid over
-// the bubble under the mouse so its text can be selected and copied.
+// the bubbles in view are painted, and one read-only plain-text field is
+// laid over the bubble under the mouse so its text can be selected and
+// copied (it wraps as the painted text does, long words included).
 
 #include "bloc/messenger/chat_message.h"
 
@@ -14,7 +15,7 @@
 #include <QRect>
 #include <QVector>
 
-class QLabel;
+class QPlainTextEdit;
 class QToolButton;
 
 namespace softdesk {
@@ -67,7 +68,7 @@ public:
     // The selectable text over the bubble `index` (-1: none).
     void showSelectable(int index);
     int selectableIndex() const { return _selectable; }
-    QLabel* selectableLabel() const { return _label; }
+    QPlainTextEdit* selectableText() const { return _label; }
     // The message under a point of the viewport (-1: none).
     int bubbleAt(const QPoint& viewportPos) const;
     // A rectangle of the content in viewport coordinates.
@@ -104,7 +105,7 @@ private:
     QHash<QString, QSize> _textSizes;
     int _textSizesWidth = -1;
     int _selectable = -1;
-    QLabel* _label;
+    QPlainTextEdit* _label;
     QToolButton* _scrollBack;
 };
 
