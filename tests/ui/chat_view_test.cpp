@@ -25,6 +25,7 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -591,6 +592,18 @@ void ChatViewTest::scrollBack() {
     // Round, over the list.
     QCOMPARE(back->width(), back->height());
     QVERIFY(list->viewport()->geometry().contains(back->geometry()));
+    // The wheel scrolls the list also over the selectable text under the mouse.
+    const int index = 0;  // the oldest, in view at the top
+    const QPoint over = list->toViewport(list->bubble(index).text).center();
+    QTest::mouseMove(list->viewport(), over);
+    QTRY_COMPARE(list->selectableIndex(), index);
+    QWidget* overlay = list->selectableText()->viewport();
+    const QPoint local = overlay->mapFrom(list->viewport(), over);
+    QWheelEvent wheel(local, overlay->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(overlay, &wheel);
+    QVERIFY(w.bar()->value() > 0);
+
     QTest::mouseClick(back, Qt::LeftButton);
     QCOMPARE(w.bar()->value(), w.bar()->maximum());
     QTRY_VERIFY(!back->isVisible());

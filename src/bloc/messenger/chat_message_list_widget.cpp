@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -97,7 +98,8 @@ ChatMessageListWidget::ChatMessageListWidget(QWidget* parent)
     // Every text is the client's or the manager's own: never markup, never a link.
     _label->setObjectName(QStringLiteral("ChatSelectableText"));
     _label->setReadOnly(true);
-    _label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Mouse selection only: no caret blinking in a bubble. Copying works all the same.
+    _label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     _label->setFrameShape(QFrame::NoFrame);
     _label->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _label->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -107,6 +109,8 @@ ChatMessageListWidget::ChatMessageListWidget(QWidget* parent)
     _label->viewport()->setCursor(Qt::IBeamCursor);
     _label->setContextMenuPolicy(Qt::DefaultContextMenu);
     _label->setFont(chatTextFont());
+    // The text under the mouse must not stop the wheel: the list scrolls.
+    _label->viewport()->installEventFilter(this);
     _label->hide();
 
     _scrollBack->setObjectName(QStringLiteral("ChatScrollBackButton"));
@@ -336,6 +340,14 @@ bool ChatMessageListWidget::viewportEvent(QEvent* event) {
     default: break;
     }
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+bool ChatMessageListWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _label->viewport() && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 void ChatMessageListWidget::changeEvent(QEvent* event) {
