@@ -221,9 +221,12 @@ void ChatViewTest::inputLabel() {
 }
 
 void ChatViewTest::inputLabelTranslated() {
-    ChatWindow w(QSize(320, 568), {}, true);
+    ChatWindow w(QSize(320, 568), chatConversation(), true);
+    QCOMPARE(w.list()->bubble(0).dateText, QStringLiteral("15 December 2026"));
     QVERIFY(appTranslations().setLanguage(QStringLiteral("ru")));
     QCOMPARE(w.view->inputLabel(), QStringLiteral("Написать сообщение ..."));
+    // The date lines speak the language too.
+    QTRY_COMPARE(w.list()->bubble(0).dateText, QStringLiteral("15 декабря 2026"));
     // The counter is no text of ours to translate.
     w.view->input()->setPlainText(QStringLiteral("Hi"));
     QCOMPARE(w.view->inputLabel(), QStringLiteral("2/1 SMS"));

@@ -23,23 +23,22 @@ namespace softdesk {
 namespace {
 
 constexpr int kChatListPadding = 8;  // above the first and under the last row
-constexpr int kBubblePadH = 12;
-constexpr int kBubblePadTop = 8;
-constexpr int kBubblePadBottom = 6;
-constexpr int kTimeGap = 2;
-constexpr int kAvatarGap = 6;
-constexpr int kDateLineHeight = 28;
-constexpr int kDateLineSpaceAbove = 10;
-constexpr int kBubbleRadius = 12;
-constexpr int kScrollBackSize = 40;
-constexpr int kTextSizeWidthsKept = 3;
+constexpr int kChatBubblePadH = 12;
+constexpr int kChatBubblePadTop = 8;
+constexpr int kChatBubblePadBottom = 6;
+constexpr int kChatTimeGap = 2;
+constexpr int kChatAvatarGap = 6;
+constexpr int kChatDateLineHeight = 28;
+constexpr int kChatDateLineSpaceAbove = 10;
+constexpr int kChatBubbleRadius = 12;
+constexpr int kChatScrollBackSize = 40;
 
-const QColor kOtherBubble = QColor::fromRgba(0xFFEEEEEE);
-const QColor kOtherTime = QColor(0, 0, 0, 138);
-const QColor kOwnTime = QColor(255, 255, 255, 210);
-const QColor kDateText = QColor::fromRgba(0xFF757575);
-const QColor kDatePill = QColor::fromRgba(0xFFF3F3F3);
-const QColor kOtherAvatar = QColor::fromRgba(0xFFBDBDBD);
+const QColor kChatOtherBubble = QColor::fromRgba(0xFFEEEEEE);
+const QColor kChatOtherTime = QColor(0, 0, 0, 138);
+const QColor kChatOwnTime = QColor(255, 255, 255, 210);
+const QColor kChatDateText = QColor::fromRgba(0xFF757575);
+const QColor kChatDatePill = QColor::fromRgba(0xFFF3F3F3);
+const QColor kChatOtherAvatar = QColor::fromRgba(0xFFBDBDBD);
 
 QFont chatTextFont() { return styles::font(QStringLiteral("Roboto"), 14); }
 QFont chatTimeFont() { return styles::font(QStringLiteral("Roboto"), 10); }
@@ -114,14 +113,14 @@ ChatMessageListWidget::ChatMessageListWidget(QWidget* parent)
     _label->hide();
 
     _scrollBack->setObjectName(QStringLiteral("ChatScrollBackButton"));
-    _scrollBack->setFixedSize(kScrollBackSize, kScrollBackSize);
+    _scrollBack->setFixedSize(kChatScrollBackSize, kChatScrollBackSize);
     _scrollBack->setIcon(kitIcon(QStringLiteral("arrow_downward"), styles::kGreen, 22));
     _scrollBack->setIconSize(QSize(22, 22));
     _scrollBack->setCursor(Qt::PointingHandCursor);
     _scrollBack->setStyleSheet(QStringLiteral("QToolButton { background: white; border: 1px solid %1;"
                                               " border-radius: %2px; }")
                                    .arg(styles::css(QColor(0, 0, 0, 40)))
-                                   .arg(kScrollBackSize / 2));
+                                   .arg(kChatScrollBackSize / 2));
     _scrollBack->hide();
     connect(_scrollBack, &QToolButton::clicked, this, [this] { scrollToNewest(); });
 
@@ -203,10 +202,10 @@ void ChatMessageListWidget::relayout(bool evenHidden) {
     _stale = !isVisible();
     if (_stale && !evenHidden) return;
     const int width = viewport()->width();
-    const int avatarSpace = _avatars ? kAvatarSize + kAvatarGap : 0;
-    const int available = std::max(2 * kBubblePadH + 10, width - 2 * kSideGap - avatarSpace);
+    const int avatarSpace = _avatars ? kAvatarSize + kChatAvatarGap : 0;
+    const int available = std::max(2 * kChatBubblePadH + 10, width - 2 * kSideGap - avatarSpace);
     const int bubbleMax = std::min(kMaxBubbleWidth, available);
-    const int textMax = bubbleMax - 2 * kBubblePadH;
+    const int textMax = bubbleMax - 2 * kChatBubblePadH;
     const QFontMetrics timeMetrics(chatTimeFont());
     const int timeHeight = timeMetrics.height();
 
@@ -219,9 +218,9 @@ void ChatMessageListWidget::relayout(bool evenHidden) {
         b.own = chatIsOwn(m, _currentUser);
         b.dateLine = i == 0 || _messages[i - 1].createdAt.date() != m.createdAt.date();
         if (b.dateLine) {
-            b.top = y + (i == 0 ? 0 : kDateLineSpaceAbove);
+            b.top = y + (i == 0 ? 0 : kChatDateLineSpaceAbove);
             b.dateText = dateLineText(m.createdAt.date());
-            b.dateRect = QRect(0, b.top, width, kDateLineHeight);
+            b.dateRect = QRect(0, b.top, width, kChatDateLineHeight);
             y = b.dateRect.bottom() + 1;  // nothing more under a date line
         } else {
             b.top = y;
@@ -230,13 +229,15 @@ void ChatMessageListWidget::relayout(bool evenHidden) {
         const QString time = m.createdAt.toString(QStringLiteral("HH:mm"));
         const QSize text = textSize(m.text, textMax);
         const int timeWidth = timeMetrics.horizontalAdvance(time);
-        const int bubbleWidth = std::min(bubbleMax, std::max(text.width(), timeWidth) + 2 * kBubblePadH);
-        const int bubbleHeight = kBubblePadTop + text.height() + kTimeGap + timeHeight + kBubblePadBottom;
+        const int bubbleWidth = std::min(bubbleMax, std::max(text.width(), timeWidth) + 2 * kChatBubblePadH);
+        const int bubbleHeight =
+            kChatBubblePadTop + text.height() + kChatTimeGap + timeHeight + kChatBubblePadBottom;
         const int left = b.own ? width - kSideGap - avatarSpace - bubbleWidth : kSideGap + avatarSpace;
         b.bubble = QRect(left, y, bubbleWidth, bubbleHeight);
-        b.text = QRect(left + kBubblePadH, y + kBubblePadTop, bubbleWidth - 2 * kBubblePadH, text.height());
-        b.time = QRect(left + kBubblePadH, b.text.bottom() + 1 + kTimeGap, bubbleWidth - 2 * kBubblePadH,
-                       timeHeight);
+        b.text = QRect(left + kChatBubblePadH, y + kChatBubblePadTop, bubbleWidth - 2 * kChatBubblePadH,
+                       text.height());
+        b.time = QRect(left + kChatBubblePadH, b.text.bottom() + 1 + kChatTimeGap,
+                       bubbleWidth - 2 * kChatBubblePadH, timeHeight);
         y = b.bubble.bottom() + 1;
         b.bottom = y;
     }
@@ -303,7 +304,7 @@ void ChatMessageListWidget::placeOverlays() {
         _label->setGeometry(r);
     }
     const QRect vp = viewport()->geometry();
-    _scrollBack->move(vp.right() - kScrollBackSize - 12, vp.bottom() - kScrollBackSize - 12);
+    _scrollBack->move(vp.right() - kChatScrollBackSize - 12, vp.bottom() - kChatScrollBackSize - 12);
     _scrollBack->raise();
 }
 
@@ -379,27 +380,27 @@ void ChatMessageListWidget::paintEvent(QPaintEvent*) {
             const QRect pill(b.dateRect.center().x() - pillWidth / 2, b.dateRect.center().y() - 11, pillWidth,
                              22);
             p.setPen(Qt::NoPen);
-            p.setBrush(kDatePill);
+            p.setBrush(kChatDatePill);
             p.drawRoundedRect(pill, 11, 11);
-            p.setPen(kDateText);
+            p.setPen(kChatDateText);
             p.setFont(dateFont);
             p.drawText(pill, Qt::AlignCenter, b.dateText);
         }
         p.setPen(Qt::NoPen);
-        p.setBrush(b.own ? styles::kGreen : kOtherBubble);
-        p.drawRoundedRect(b.bubble, kBubbleRadius, kBubbleRadius);
+        p.setBrush(b.own ? styles::kGreen : kChatOtherBubble);
+        p.drawRoundedRect(b.bubble, kChatBubbleRadius, kChatBubbleRadius);
         if (!(index == _selectable && _label->isVisible())) {
             p.setPen(b.own ? QColor(Qt::white) : QColor(Qt::black));
             QTextLayout layout(chatLayoutText(m.text), textFont);
             chatLayoutLines(layout, b.text.width());
             layout.draw(&p, b.text.topLeft());
         }
-        p.setPen(b.own ? kOwnTime : kOtherTime);
+        p.setPen(b.own ? kChatOwnTime : kChatOtherTime);
         p.setFont(timeFont);
         p.drawText(b.time, Qt::AlignRight | Qt::AlignVCenter, m.createdAt.toString(QStringLiteral("HH:mm")));
         if (!b.avatar.isEmpty()) {
             p.setPen(Qt::NoPen);
-            p.setBrush(b.own ? styles::kGreen.darker(115) : kOtherAvatar);
+            p.setBrush(b.own ? styles::kGreen.darker(115) : kChatOtherAvatar);
             p.drawEllipse(b.avatar);
             const QString name = m.user ? m.user->firstName.trimmed() : QString();
             p.setPen(Qt::white);

@@ -44,14 +44,14 @@ QString smsCounterText(const QString& text) {
 }
 
 namespace {
-constexpr int kInputTopInset = 8;  // the outline's top edge, where the floating label sits
-constexpr int kInputPadH = 14;
-constexpr int kInputPadV = 10;
-constexpr int kInputRadius = 20;
-constexpr double kInputFontSize = 15;
-constexpr double kInputFloatingFontSize = 12;
-const QColor kInputIdleBorder = QColor(0, 0, 0, 97);
-const QColor kInputIdleText = QColor(0, 0, 0, 153);
+constexpr int kChatInputTopInset = 8;  // the outline's top edge, where the floating label sits
+constexpr int kChatInputPadH = 14;
+constexpr int kChatInputPadV = 10;
+constexpr int kChatInputRadius = 20;
+constexpr double kChatInputFontSize = 15;
+constexpr double kChatInputFloatingFontSize = 12;
+const QColor kChatInputIdleBorder = QColor(0, 0, 0, 97);
+const QColor kChatInputIdleText = QColor(0, 0, 0, 153);
 }  // namespace
 
 // The rounded outline around the text field with its label: painted, so
@@ -93,15 +93,16 @@ public:
                                       ? first.layout()->lineAt(0).height()
                                       : QFontMetricsF(edit->font()).height();
         const int editHeight = int(std::ceil(lines * lineHeight)) + 2 * edit->frameWidth() + 2;
-        setFixedHeight(kInputTopInset + kInputPadV + editHeight + kInputPadV);
-        edit->setGeometry(kInputPadH, kInputTopInset + kInputPadV, width() - 2 * kInputPadH, editHeight);
+        setFixedHeight(kChatInputTopInset + kChatInputPadV + editHeight + kChatInputPadV);
+        edit->setGeometry(kChatInputPadH, kChatInputTopInset + kChatInputPadV, width() - 2 * kChatInputPadH,
+                          editHeight);
         update();
     }
 
 protected:
     void resizeEvent(QResizeEvent*) override {
-        _owner->_input->setGeometry(kInputPadH, kInputTopInset + kInputPadV, width() - 2 * kInputPadH,
-                                    _owner->_input->height());
+        _owner->_input->setGeometry(kChatInputPadH, kChatInputTopInset + kChatInputPadV,
+                                    width() - 2 * kChatInputPadH, _owner->_input->height());
         // The wrap width changed: the text may take other lines now.
         fitHeight();
     }
@@ -112,15 +113,15 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const bool focus = _owner->_input->hasFocus();
         const double pen = focus ? 2.0 : 1.0;
-        const QRectF box = QRectF(rect()).adjusted(pen / 2, kInputTopInset + pen / 2, -pen / 2, -pen / 2);
+        const QRectF box = QRectF(rect()).adjusted(pen / 2, kChatInputTopInset + pen / 2, -pen / 2, -pen / 2);
         const QString label = _owner->inputLabel();
         const bool floating = isFloating();
-        const QFont small = styles::font(QStringLiteral("Roboto"), kInputFloatingFontSize);
+        const QFont small = styles::font(QStringLiteral("Roboto"), kChatInputFloatingFontSize);
 
         QRectF notch;
         if (floating) {
             const QFontMetricsF m(small);
-            notch = QRectF(kInputPadH - 4, 0, m.horizontalAdvance(label) + 8, kInputTopInset * 2);
+            notch = QRectF(kChatInputPadH - 4, 0, m.horizontalAdvance(label) + 8, kChatInputTopInset * 2);
         }
         p.save();
         if (!notch.isEmpty()) {
@@ -130,20 +131,20 @@ protected:
             hole.addRect(notch);
             p.setClipPath(all.subtracted(hole));
         }
-        p.setPen(QPen(focus ? styles::kGreen : kInputIdleBorder, pen));
+        p.setPen(QPen(focus ? styles::kGreen : kChatInputIdleBorder, pen));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box, kInputRadius, kInputRadius);
+        p.drawRoundedRect(box, kChatInputRadius, kChatInputRadius);
         p.restore();
 
         if (floating) {
-            p.setPen(focus ? styles::kGreen : kInputIdleText);
+            p.setPen(focus ? styles::kGreen : kChatInputIdleText);
             p.setFont(small);
             p.drawText(notch, Qt::AlignCenter, label);
         } else if (isLabelShown()) {
             // Where the text goes, while the field is empty.
             const QRect field = _owner->_input->geometry();
             const QFont normal = _owner->_input->font();
-            p.setPen(kInputIdleText);
+            p.setPen(kChatInputIdleText);
             p.setFont(normal);
             const QFontMetrics m(normal);
             p.drawText(QRect(field.x(), field.y(), field.width(), m.lineSpacing() + 2),
@@ -177,7 +178,7 @@ ChatView::ChatView(ChatUserPtr currentUser, QList<ChatMessage> messages, OnSend 
     _input = new QPlainTextEdit(_box);
     _input->setObjectName(QStringLiteral("ChatInput"));
     _input->setFrameShape(QFrame::NoFrame);
-    _input->setFont(styles::font(QStringLiteral("Roboto"), kInputFontSize));
+    _input->setFont(styles::font(QStringLiteral("Roboto"), kChatInputFontSize));
     _input->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _input->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _input->setLineWrapMode(QPlainTextEdit::WidgetWidth);
