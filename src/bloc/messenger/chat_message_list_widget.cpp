@@ -99,6 +99,7 @@ ChatMessageListWidget::ChatMessageListWidget(QWidget* parent)
     _label->setReadOnly(true);
     // Mouse selection only: no caret blinking in a bubble. Copying works all the same.
     _label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _label->setFocusPolicy(Qt::ClickFocus);  // a click (to copy) focuses it, Tab never lands here
     _label->setFrameShape(QFrame::NoFrame);
     _label->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _label->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
