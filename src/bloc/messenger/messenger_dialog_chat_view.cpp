@@ -471,6 +471,7 @@ void MessengerDialogChatView::_buildBar(const MessengerDialogChatLoadedState* lo
         break;
     }
     _barLayout->addWidget(b);
+    b->show();
     _barButton = b;
 }
 
