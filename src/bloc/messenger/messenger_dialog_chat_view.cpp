@@ -167,6 +167,8 @@ MessengerDialogChatView::MessengerDialogChatView(MessengerDialogChatArgs args, Q
     _back->setCursor(Qt::PointingHandCursor);
     _back->setIcon(kitIcon(QStringLiteral("arrow_back"), styles::kText, 24));
     _back->setIconSize(QSize(24, 24));
+    _back->setFixedSize(40, 40);
+    _back->setFocusPolicy(Qt::NoFocus);
     connect(_back, &QToolButton::clicked, this, [this] {
         log.d("MessengerDialogChatView:back");
         Navigator* navigator = Navigator::of(this);
@@ -209,8 +211,7 @@ MessengerDialogChatView::MessengerDialogChatView(MessengerDialogChatArgs args, Q
     _menu->setCursor(Qt::PointingHandCursor);
     _menu->setIcon(kitIcon(QStringLiteral("more_horiz"), styles::kGreen, 28));
     _menu->setIconSize(QSize(28, 28));
-    _menu->setPopupMode(QToolButton::InstantPopup);
-    _menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    _menu->setFocusPolicy(Qt::NoFocus);
     auto* menu = new QMenu(_menu);
     menu->setObjectName(QStringLiteral("messengerChatActions"));
     menu->setStyleSheet(
@@ -218,7 +219,12 @@ MessengerDialogChatView::MessengerDialogChatView(MessengerDialogChatArgs args, Q
                        "padding: 0 24px 0 12px; } QMenu::item:selected { background: "
                        "#EEEEEE; color: black; } QMenu::icon { padding-left: 12px; }"));
     menu->setFont(styles::font(QStringLiteral("Roboto"), styles::getFontSizeMedium()));
-    _menu->setMenu(menu);
+    _actionsMenu = menu;
+    // Opens under the button, its right edge on the button's, inside the window.
+    connect(_menu, &QToolButton::clicked, this, [this] {
+        const QPoint at(_menu->width() - _actionsMenu->sizeHint().width(), _menu->height());
+        _actionsMenu->popup(_menu->mapToGlobal(at));
+    });
     line->addWidget(_menu, 0, Qt::AlignVCenter);
     column->addWidget(header);
 
@@ -318,7 +324,7 @@ ModalOverlay* MessengerDialogChatView::closeConfirmation() const { return _confi
 QList<QPair<int, QString>> MessengerDialogChatView::menuEntries() const {
     QList<QPair<int, QString>> out;
     if (!_loaded()) return out;
-    for (QAction* a : _menu->menu()->actions())
+    for (QAction* a : _actionsMenu->actions())
         out << qMakePair(a->data().toInt(), a->text());
     return out;
 }
@@ -384,7 +390,7 @@ void MessengerDialogChatView::_buildHeader(const MessengerDialogChatState& state
     if (!loaded) return;
 
     // The actions menu, by the state's number and flags.
-    QMenu* menu = _menu->menu();
+    QMenu* menu = _actionsMenu;
     menu->clear();
     const bool hasPhone = !loaded->dialog.phone.isEmpty();
     const bool noCrm = !loaded->crmIntegrationEnabled && !loaded->crmIntegrationExists;

@@ -80,6 +80,8 @@ public:
     QAbstractButton* backButton() const;
     QAbstractButton* closeButton() const;
     QToolButton* menuButton() const;
+    // The actions menu (its entries as built for the last loaded state).
+    QMenu* actionsMenu() const { return _actionsMenu; }
     // The menu's entries as offered now: value and label, in order.
     QList<QPair<int, QString>> menuEntries() const;
     // Does what the entry of `value` does, when it is offered now.
@@ -135,6 +137,7 @@ private:
     QLabel* _phone = nullptr;
     QToolButton* _close = nullptr;
     QToolButton* _menu = nullptr;
+    QMenu* _actionsMenu = nullptr;
     QWidget* _barSlot = nullptr;
     QHBoxLayout* _barLayout = nullptr;
     QPointer<QAbstractButton> _barButton;

@@ -416,7 +416,14 @@ private slots:
         QVERIFY(settle(rig));
         QPointer<MessengerDialogChatView> page = rig.open(ChatRig::row("d-501"));
         QVERIFY(waitLoaded(page));
-        page->triggerMenu(MessengerDialogChatView::transferDialog);
+        click(page->menuButton());
+        QTRY_VERIFY(page->actionsMenu()->isVisible());
+        QAction* transfer = nullptr;
+        for (QAction* a : page->actionsMenu()->actions())
+            if (a->data().toInt() == MessengerDialogChatView::transferDialog) transfer = a;
+        QVERIFY(transfer);
+        transfer->trigger();
+        page->actionsMenu()->hide();
         QCOMPARE(int(ModalOverlay::openOverlays(rig.window.get()).size()), 1);
         QPointer<ModalOverlay> sheet = ModalOverlay::openOverlays(rig.window.get()).first();
         // Only the colleague with a messenger id who is not the user acts.
@@ -724,8 +731,8 @@ private slots:
             shoot("messenger_chat_loaded");
 
             // The menu is a window of its own: drawn over the page's picture.
-            QMenu* menu = page->menuButton()->menu();
-            menu->popup(page->menuButton()->mapToGlobal(QPoint(0, page->menuButton()->height())));
+            QMenu* menu = page->actionsMenu();
+            click(page->menuButton());
             QTRY_VERIFY(menu->isVisible());
             QTest::qWait(80);
             QPixmap picture = window->grab();
