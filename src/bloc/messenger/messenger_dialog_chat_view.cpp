@@ -29,6 +29,7 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -390,28 +391,39 @@ void MessengerDialogChatView::_buildHeader(const MessengerDialogChatState& state
     if (!loaded) return;
 
     // The actions menu, by the state's number and flags.
-    QMenu* menu = _actionsMenu;
-    menu->clear();
     const bool hasPhone = !loaded->dialog.phone.isEmpty();
     const bool noCrm = !loaded->crmIntegrationEnabled && !loaded->crmIntegrationExists;
     const bool client = loaded->clientMiniCrm.has_value();
     const bool anonymousWebChat =
         _args.dialog.integrationName == QLatin1String("chat") && loaded->dialog.fio.isEmpty();
-    auto add = [this, menu](Action value, const char* label, const QString& icon) {
-        QAction* a = menu->addAction(messengerChatMenuIcon(icon), trKey(QString::fromUtf8(label)));
+    QList<Action> entries;
+    if (hasPhone) entries << call;
+    if (hasPhone && noCrm && client) entries << editContact;
+    if (hasPhone && noCrm && !client) entries << createContact << addToExisting;
+    entries << scoutInfo;
+    if (!hasPhone && loaded->crmIntegrationEnabled && loaded->crmIntegrationExists && !anonymousWebChat)
+        entries << sendToCrm;
+    entries << transferDialog;
+    QList<Action> shown;
+    for (QAction* a : _actionsMenu->actions())
+        shown << Action(a->data().toInt());
+    // A push while the menu is open leaves it as it is when nothing changed.
+    if (shown == entries) return;
+    _actionsMenu->clear();
+    for (const Action value : entries) {
+        static const QHash<int, QPair<const char*, QString>> kEntries{
+            {call, {"Call", QStringLiteral("call")}},
+            {editContact, {"Edit contact", QStringLiteral("edit")}},
+            {createContact, {"Create contact", QStringLiteral("add_contact")}},
+            {addToExisting, {"Add to existing", QStringLiteral("add_to_contact")}},
+            {scoutInfo, {"Scout info", QStringLiteral("scout_info")}},
+            {sendToCrm, {"Send client data to CRM", QStringLiteral("sendToCRM")}},
+            {transferDialog, {"Transfer dialog", QStringLiteral("transfer_dialog")}}};
+        const auto& [label, icon] = kEntries.value(value);
+        QAction* a = _actionsMenu->addAction(messengerChatMenuIcon(icon), trKey(QString::fromUtf8(label)));
         a->setData(int(value));
         connect(a, &QAction::triggered, this, [this, value] { triggerMenu(value); });
-    };
-    if (hasPhone) add(call, "Call", QStringLiteral("call"));
-    if (hasPhone && noCrm && client) add(editContact, "Edit contact", QStringLiteral("edit"));
-    if (hasPhone && noCrm && !client) {
-        add(createContact, "Create contact", QStringLiteral("add_contact"));
-        add(addToExisting, "Add to existing", QStringLiteral("add_to_contact"));
     }
-    add(scoutInfo, "Scout info", QStringLiteral("scout_info"));
-    if (!hasPhone && loaded->crmIntegrationEnabled && loaded->crmIntegrationExists && !anonymousWebChat)
-        add(sendToCrm, "Send client data to CRM", QStringLiteral("sendToCRM"));
-    add(transferDialog, "Transfer dialog", QStringLiteral("transfer_dialog"));
 }
 
 void MessengerDialogChatView::_buildBar(const MessengerDialogChatLoadedState* loaded) {

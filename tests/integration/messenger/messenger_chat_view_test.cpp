@@ -13,6 +13,7 @@
 #include "app/translations/app_translations.h"
 #include "base/app_version.h"
 #include "bloc/contact_book/components/employees/transfer_dialog_modal.h"
+#include "bloc/contact_book/tile/tile_routes_view.h"
 #include "bloc/contact_book/tile/tile_transfer_dialog_button.h"
 #include "bloc/core/core_bloc.h"
 #include "bloc/core/view/core_page.h"
@@ -51,6 +52,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -548,6 +550,90 @@ private slots:
             QTest::mouseRelease(page->phoneLabel(), Qt::LeftButton);
             QCOMPARE(QApplication::clipboard()->text(), TransformerHelper::clearedPhoneNumber(phone));
         }
+    }
+
+    // What the entries open, with what: the client editor (new or found
+    // client), the add-to-existing picker and the caller information.
+    void menuActionsOpenTheirPages_data() {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("opened");
+        using A = MessengerDialogChatView;
+        // clang-format off
+        QTest::newRow("create contact") << int(A::createContact) << kChatUnknownPhone << "create";
+        QTest::newRow("edit contact") << int(A::editContact) << kChatKnownPhone << "edit";
+        QTest::newRow("add to existing") << int(A::addToExisting) << kChatUnknownPhone << "sheet";
+        QTest::newRow("scout info") << int(A::scoutInfo) << kChatKnownPhone << "scout";
+        // clang-format on
+    }
+    void menuActionsOpenTheirPages() {
+        QFETCH(int, action);
+        QFETCH(QString, phone);
+        QFETCH(QString, opened);
+        QList<ContactPageClientActionArgs> editors;
+        QList<ScoutInfoArgs> scouts;
+        TileRoutes routes;
+        routes.openClientEditor = [&](QWidget*, const ContactPageClientActionArgs& a) { editors << a; };
+        routes.openScoutInfo = [&](QWidget*, const ScoutInfoArgs& a) { scouts << a; };
+        tile_routes::install(routes);
+        const auto restore = qScopeGuard([] { tile_routes::install({}); });
+        QVERIFY(listDialogs(Recorded::array({entry("d-601", "telegram", phone, "Olga")})));
+        ChatRig rig;
+        QVERIFY(settle(rig));
+        QPointer<MessengerDialogChatView> page = rig.open(ChatRig::row("d-601", "telegram", phone, "Olga"));
+        QVERIFY(waitLoaded(page));
+        page->triggerMenu(action);
+        if (opened == "create") {
+            QCOMPARE(editors.size(), 1);
+            const auto* create = std::get_if<CreateContactPageClientActionArgs>(&editors[0]);
+            QVERIFY(create);
+            QCOMPARE(create->openerBloc, static_cast<QObject*>(page->bloc()));
+            QVERIFY(!create->isDisabledSave && !create->crmIntegrationExists);
+            QCOMPARE(create->client.fullName, QString("Olga"));
+            QCOMPARE(create->client.googleClientId, std::optional<QString>("gcid-d-601"));
+            QCOMPARE(create->client.projectId, 1001LL);
+            QCOMPARE(create->client.contactDirections.phones.size(), std::size_t(1));
+            QCOMPARE(create->client.contactDirections.phones[0].value, phone);
+        } else if (opened == "edit") {
+            QCOMPARE(editors.size(), 1);
+            const auto* edit = std::get_if<EditContactPageClientActionArgs>(&editors[0]);
+            QVERIFY(edit);
+            QCOMPARE(edit->contactId, 301LL);
+            QCOMPARE(edit->number, phone);
+            QCOMPARE(edit->openerBloc, static_cast<QObject*>(page->bloc()));
+        } else if (opened == "sheet") {
+            QCOMPARE(int(ModalOverlay::openOverlays(rig.window.get()).size()), 1);
+            QVERIFY(editors.isEmpty());
+        } else {
+            QCOMPARE(scouts.size(), 1);
+            QCOMPARE(scouts[0].clientId, QString("gcid-d-601"));
+            QCOMPARE(scouts[0].number, phone);
+        }
+        // An entry the menu does not offer does nothing: with a client
+        // found there is no "Create contact", without one no "Edit contact".
+        const qsizetype before = editors.size();
+        page->triggerMenu(phone == kChatKnownPhone ? MessengerDialogChatView::createContact
+                                                   : MessengerDialogChatView::editContact);
+        QCOMPARE(editors.size(), before);
+    }
+
+    // The back arrow leaves without a result; the page's controller goes
+    // with it and hears no more pushes.
+    void backLeavesAndStopsListening() {
+        ChatRig rig;
+        QVERIFY(settle(rig));
+        QPointer<MessengerDialogChatView> page = rig.open(ChatRig::row("d-501"));
+        QVERIFY(waitLoaded(page));
+        click(page->backButton());
+        QTRY_VERIFY(!page);
+        QCOMPARE(rig.results, QList<std::optional<bool>>({std::nullopt}));
+        QCOMPARE(rig.top(), QString("/core"));
+        const std::size_t loads = sent("getOpennedDialog").size();
+        const std::size_t recounts = sent("getOpenedDialogsByManager").size();
+        QVERIFY(push("message_from_tarn", "d-501"));
+        // The shell still hears it and recounts.
+        QTRY_VERIFY_WITH_TIMEOUT(sent("getOpenedDialogsByManager").size() > recounts, 10000);
+        QCOMPARE(sent("getOpennedDialog").size(), loads);
     }
 
     // At most one bar, in this order: contact details, phone number, data to CRM.
