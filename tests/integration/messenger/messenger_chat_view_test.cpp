@@ -855,6 +855,26 @@ private slots:
             page = rig.open(ChatRig::row("d-501"));
             QTRY_VERIFY_WITH_TIMEOUT(page->errorPage() && page->body() == page->errorPage(), 15000);
             shoot("messenger_chat_error");
+            rig.navigator->removeRoute(page);
+            QTRY_VERIFY(!page);
+
+            // A named client with a number: the number under the name, the
+            // client's entries in the menu.
+            QVERIFY(
+                listDialogs(Recorded::array({entry("d-601", "viber", kChatUnknownPhone, "Olga Melnyk")})));
+            page = rig.open(ChatRig::row("d-601", "viber", kChatUnknownPhone, "Olga Melnyk"));
+            QVERIFY(waitLoaded(page));
+            rig.hideSnack();  // the error's alert
+            click(page->menuButton());
+            QTRY_VERIFY(page->actionsMenu()->isVisible());
+            QTest::qWait(80);
+            picture = window->grab();
+            {
+                QPainter p(&picture);
+                p.drawPixmap(window->mapFromGlobal(page->actionsMenu()->pos()), page->actionsMenu()->grab());
+            }
+            QVERIFY(picture.save(::test::screenshotsDir() + "/messenger_chat_phone_menu" + suffix + ".png"));
+            page->actionsMenu()->hide();
         }
     }
 };
