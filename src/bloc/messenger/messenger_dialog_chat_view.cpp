@@ -259,11 +259,11 @@ MessengerDialogChatView::MessengerDialogChatView(MessengerDialogChatArgs args, Q
         _bloc = std::make_unique<MessengerDialogChatBloc>(_args.dialog.id, _args.dialog.phone, _context->user,
                                                           _context->messenger, _context->events,
                                                           _context->miniCrm);
-        connect(_bloc.get(), &BlocBase::stateChanged, this, [this] { _onState(); });
+        connect(_bloc.get(), &BlocBase::stateChanged, this, [this] { _onState(true); });
     } else {
         log.w("MessengerDialogChatView: no shell scope with the messenger; the chat stays empty");
     }
-    _onState();
+    _onState(false);
     if (_bloc) _bloc->add(MessengerDialogChatLoadEvent{false, true, std::nullopt});
 }
 
@@ -332,16 +332,20 @@ QList<QPair<int, QString>> MessengerDialogChatView::menuEntries() const {
 
 // ---- building
 
-void MessengerDialogChatView::_onState() {
+void MessengerDialogChatView::_onState(bool react) {
     const MessengerDialogChatState state = _bloc ? _bloc->state() : MessengerDialogChatState{};
-    _buildHeader(state);
-    _buildBar(std::get_if<MessengerDialogChatLoadedState>(&state));
-    _buildBody(state);
-    if (_bloc && _lastState != state) _react(state);
-    _lastState = state;
+    const auto* loaded = std::get_if<MessengerDialogChatLoadedState>(&state);
+    _buildHeader(loaded);
+    _buildBar(loaded);
+    _buildBody(loaded, std::holds_alternative<MessengerDialogChatErrorState>(state) || !_bloc);
+    // The controller publishes only states that differ from the last one:
+    // each is reacted to once.
+    if (react) _react();
+    _contactRequestWasSent = loaded && loaded->isSuccessRequestContactDetails;
 }
 
-void MessengerDialogChatView::_react(const MessengerDialogChatState& state) {
+void MessengerDialogChatView::_react() {
+    const MessengerDialogChatState& state = _bloc->state();
     if (const auto* error = std::get_if<MessengerDialogChatErrorState>(&state)) {
         SnackBarAlert::show(this, error->message);
         return;
@@ -364,15 +368,12 @@ void MessengerDialogChatView::_react(const MessengerDialogChatState& state) {
     }
     // Shown when the request succeeds, not again with every later state
     // that still carries the flag (each push reloads the dialog).
-    const auto* before = _lastState ? std::get_if<MessengerDialogChatLoadedState>(&*_lastState) : nullptr;
-    const bool wasSent = before && before->isSuccessRequestContactDetails;
-    if (loaded->isSuccessRequestContactDetails && !wasSent && loaded->dialog.fio.isEmpty() &&
+    if (loaded->isSuccessRequestContactDetails && !_contactRequestWasSent && loaded->dialog.fio.isEmpty() &&
         loaded->dialog.phone.isEmpty())
         SnackBarInfo::show(this, trKey(QStringLiteral("The contact request has been successfully sent")));
 }
 
-void MessengerDialogChatView::_buildHeader(const MessengerDialogChatState& state) {
-    const auto* loaded = std::get_if<MessengerDialogChatLoadedState>(&state);
+void MessengerDialogChatView::_buildHeader(const MessengerDialogChatLoadedState* loaded) {
     QString name = _args.dialog.dialogName();
     if (loaded) {
         if (loaded->clientMiniCrm && !loaded->crmIntegrationExists)
@@ -493,8 +494,7 @@ void MessengerDialogChatView::_buildBar(const MessengerDialogChatLoadedState* lo
     _barButton = b;
 }
 
-void MessengerDialogChatView::_buildBody(const MessengerDialogChatState& state) {
-    const auto* loaded = std::get_if<MessengerDialogChatLoadedState>(&state);
+void MessengerDialogChatView::_buildBody(const MessengerDialogChatLoadedState* loaded, bool isError) {
     _history->setVisible(loaded && loaded->dialog.showHistoryButton && !loaded->previousDialogId.isEmpty());
     if (loaded) {
         QList<ChatMessage> messages = loaded->getDashChatList();
@@ -525,7 +525,7 @@ void MessengerDialogChatView::_buildBody(const MessengerDialogChatState& state) 
         _history->raise();
         return;
     }
-    if (std::holds_alternative<MessengerDialogChatErrorState>(state) || !_bloc) {
+    if (isError) {
         if (!_error) {
             _error = new ErrorPage(QString::fromUtf8(ErrorPage::kLoadErrorText), [this] {
                 log.d("MessengerDialogChatView:reload");

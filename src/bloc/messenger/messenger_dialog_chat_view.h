@@ -6,7 +6,6 @@
 
 #include "bloc/core/view/core_page_context.h"
 #include "bloc/messenger/chat_page_result.h"
-#include "bloc/messenger/messenger_dialog_chat_state.h"
 #include "models/messenger/messenger_dialog.h"
 
 #include <QList>
@@ -32,6 +31,7 @@ class ErrorPage;
 class LoadingView;
 class MessengerBloc;
 class MessengerDialogChatBloc;
+struct MessengerDialogChatLoadedState;
 class ModalOverlay;
 struct User;
 
@@ -111,11 +111,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void _onState();
-    void _react(const MessengerDialogChatState& state);
-    void _buildHeader(const MessengerDialogChatState& state);
+    // Rebuilds from the controller's state; `react`: a state it published.
+    void _onState(bool react);
+    void _react();
+    void _buildHeader(const MessengerDialogChatLoadedState* loaded);
     void _buildBar(const MessengerDialogChatLoadedState* loaded);
-    void _buildBody(const MessengerDialogChatState& state);
+    void _buildBody(const MessengerDialogChatLoadedState* loaded, bool isError);
     void _placeHistoryButton();
     void _onSend(const QString& text, QPlainTextEdit* input);
     void _copyPhone();
@@ -128,7 +129,8 @@ private:
     ChatPageResult _onResult;
     std::optional<CorePageContext> _context;
     std::unique_ptr<MessengerDialogChatBloc> _bloc;
-    std::optional<MessengerDialogChatState> _lastState;
+    // The last state said a contact-details request succeeded.
+    bool _contactRequestWasSent = false;
     bool _leaving = false;
 
     QToolButton* _back = nullptr;
