@@ -21,6 +21,7 @@
 #include "bloc/messenger/messenger_bloc.h"
 #include "bloc/messenger/messenger_dialog_chat_bloc.h"
 #include "bloc/messenger/messenger_dialog_chat_view.h"
+#include "bloc/sms_messenger_dialog_chat/sms_messenger_dialog_chat_bloc.h"
 #include "data_providers/api_data_providers/departments_data_provider.h"
 #include "data_providers/api_data_providers/employees_data_provider.h"
 #include "data_providers/api_data_providers/messenger_api_data_provider.h"
@@ -490,6 +491,29 @@ private slots:
         QTest::keyClicks(modal->messageField(), "Note");
         click(modal->sendButton());
         QTRY_VERIFY(!shown);
+    }
+
+    // From the SMS chat's picker the same dialog hands its SMS dialog over.
+    void transferModalSendsToAnSmsChat() {
+        ChatRig rig;
+        QVERIFY(settle(rig));
+        SMSMessengerDialogChatBloc sms("+380501234567", rig.userRepository.get(), &rig.messenger, &rig.events,
+                                       &rig.miniCrm, rig.core.get());
+        const auto closeSms = qScopeGuard([&sms] { test::await(sms.close()); });
+        ModalOverlay* overlay = transferDialogModal(rig.shell, "d-503", &sms, "Anna Marchenko", "9105");
+        QPointer<ModalOverlay> shown(overlay);
+        auto* modal = qobject_cast<TransferDialogModal*>(overlay->content());
+        QVERIFY(modal);
+        QTest::keyClicks(modal->messageField(), "Yours now");
+        QVERIFY(_service.failNext({{"method", "transferDialog"}, {"result", true}}));
+        click(modal->sendButton());
+        QTRY_VERIFY(!shown);
+        QTRY_COMPARE_WITH_TIMEOUT(int(sent("transferDialog").size()), 1, 10000);
+        const Recorded transfer = sent("transferDialog")[0];
+        QCOMPARE(textOf(transfer, "dialogId"), QString("d-503"));
+        QCOMPARE(textOf(transfer, "toManagerId"), QString("9105"));
+        QCOMPARE(textOf(transfer, "message"), QString("Yours now"));
+        QTRY_VERIFY(std::holds_alternative<SMSMessengerDialogChatUpdateState>(sms.state()));
     }
 
     // ---- what the page offers
