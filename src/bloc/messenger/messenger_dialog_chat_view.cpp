@@ -170,6 +170,7 @@ MessengerDialogChatView::MessengerDialogChatView(MessengerDialogChatArgs args, Q
     _back->setIconSize(QSize(24, 24));
     _back->setFixedSize(40, 40);
     _back->setFocusPolicy(Qt::NoFocus);
+    _back->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     connect(_back, &QToolButton::clicked, this, [this] {
         log.d("MessengerDialogChatView:back");
         Navigator* navigator = Navigator::of(this);
@@ -213,6 +214,7 @@ MessengerDialogChatView::MessengerDialogChatView(MessengerDialogChatArgs args, Q
     _menu->setIcon(kitIcon(QStringLiteral("more_horiz"), styles::kGreen, 28));
     _menu->setIconSize(QSize(28, 28));
     _menu->setFocusPolicy(Qt::NoFocus);
+    _menu->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     auto* menu = new QMenu(_menu);
     menu->setObjectName(QStringLiteral("messengerChatActions"));
     menu->setStyleSheet(

@@ -531,6 +531,7 @@ private slots:
         QTest::newRow("phone, no client") << "telegram" << "Olga" << kChatUnknownPhone << false << false << "4,1,2,0,6" << "Olga";
         QTest::newRow("phone, CRM switched on") << "telegram" << "" << kChatKnownPhone << true << false << "4,0,6" << "Olena Kovalenko";
         QTest::newRow("phone, CRM exists") << "telegram" << "Olga" << kChatKnownPhone << false << true << "4,0,6" << "Olga";
+        QTest::newRow("a long name") << "telegram" << "Oleksandra Volodymyrivna Shevchenko-Melnyk" << kChatUnknownPhone << false << false << "4,1,2,0,6" << "Oleksandra Volodymyrivna Shevchenko-Melnyk";
         QTest::newRow("no phone, no CRM") << "telegram" << "" << "" << false << false << "0,6" << "Olena";
         QTest::newRow("no phone, both CRM flags") << "telegram" << "" << "" << true << true << "0,5,6" << "Olena";
         QTest::newRow("no phone, one CRM flag") << "viber" << "" << "" << false << true << "0,6" << "Olena";
@@ -555,6 +556,12 @@ private slots:
         QVERIFY(waitLoaded(page));
         QCOMPARE(entryValues(page), entries);
         QCOMPARE(page->fullName(), name);
+        // Cut to the window's name length (25 characters at 320 wide).
+        if (name.size() > 25) {
+            QCOMPARE(page->nameText(), name.left(25) + "...");
+        } else {
+            QCOMPARE(page->nameText(), name);
+        }
         // The labels stand by their values.
         const QHash<int, QString> labels{
             {0, "Scout info"}, {1, "Create contact"},          {2, "Add to existing"}, {3, "Edit contact"},
