@@ -1157,5 +1157,57 @@ existing</source>
         <source>Write message</source>
         <translation>Напишете съобщение</translation>
     </message>
+    <message>
+        <source>Accompanying message</source>
+        <translation>Придружаващо съобщение</translation>
+    </message>
+    <message>
+        <source>Accompanying_message_text</source>
+        <translation>Диалогът ще бъде предаден на {toManagerFio}. Добавете съобщение за колегата:</translation>
+    </message>
+    <message>
+        <source>Enter the text</source>
+        <translation>Въведете текста</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Изпрати</translation>
+    </message>
+    <message>
+        <source>Close dialog</source>
+        <translation>Затвори диалога</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to end the conversation?</source>
+        <translation>Сигурни ли сте, че искате да приключите разговора?</translation>
+    </message>
+    <message>
+        <source>Create contact</source>
+        <translation>Създай контакт</translation>
+    </message>
+    <message>
+        <source>Send client data to CRM</source>
+        <translation>Изпрати данните на клиента в CRM</translation>
+    </message>
+    <message>
+        <source>Request contact details</source>
+        <translation>Поискай данни за контакт</translation>
+    </message>
+    <message>
+        <source>Request phone number</source>
+        <translation>Поискай телефонен номер</translation>
+    </message>
+    <message>
+        <source>No more closed dialogs found</source>
+        <translation>Няма повече затворени диалози</translation>
+    </message>
+    <message>
+        <source>Data successfully sent</source>
+        <translation>Данните са изпратени успешно</translation>
+    </message>
+    <message>
+        <source>The contact request has been successfully sent</source>
+        <translation>Заявката за данни за контакт е изпратена успешно</translation>
+    </message>
 </context>
 </TS>

@@ -1157,5 +1157,57 @@ existing</translation>
         <source>Write message</source>
         <translation>Write message</translation>
     </message>
+    <message>
+        <source>Accompanying message</source>
+        <translation>Accompanying message</translation>
+    </message>
+    <message>
+        <source>Accompanying_message_text</source>
+        <translation>The dialog will be handed over to {toManagerFio}. Add a message for your colleague:</translation>
+    </message>
+    <message>
+        <source>Enter the text</source>
+        <translation>Enter the text</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>Close dialog</source>
+        <translation>Close dialog</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to end the conversation?</source>
+        <translation>Are you sure you want to end the conversation?</translation>
+    </message>
+    <message>
+        <source>Create contact</source>
+        <translation>Create contact</translation>
+    </message>
+    <message>
+        <source>Send client data to CRM</source>
+        <translation>Send client data to CRM</translation>
+    </message>
+    <message>
+        <source>Request contact details</source>
+        <translation>Request contact details</translation>
+    </message>
+    <message>
+        <source>Request phone number</source>
+        <translation>Request phone number</translation>
+    </message>
+    <message>
+        <source>No more closed dialogs found</source>
+        <translation>No more closed dialogs found</translation>
+    </message>
+    <message>
+        <source>Data successfully sent</source>
+        <translation>Data successfully sent</translation>
+    </message>
+    <message>
+        <source>The contact request has been successfully sent</source>
+        <translation>The contact request has been successfully sent</translation>
+    </message>
 </context>
 </TS>

@@ -1157,5 +1157,57 @@ istniejącego</translation>
         <source>Write message</source>
         <translation>Napisz wiadomość</translation>
     </message>
+    <message>
+        <source>Accompanying message</source>
+        <translation>Wiadomość towarzysząca</translation>
+    </message>
+    <message>
+        <source>Accompanying_message_text</source>
+        <translation>Dialog zostanie przekazany do {toManagerFio}. Dodaj wiadomość dla współpracownika:</translation>
+    </message>
+    <message>
+        <source>Enter the text</source>
+        <translation>Wpisz tekst</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Wyślij</translation>
+    </message>
+    <message>
+        <source>Close dialog</source>
+        <translation>Zamknij dialog</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to end the conversation?</source>
+        <translation>Czy na pewno chcesz zakończyć rozmowę?</translation>
+    </message>
+    <message>
+        <source>Create contact</source>
+        <translation>Utwórz kontakt</translation>
+    </message>
+    <message>
+        <source>Send client data to CRM</source>
+        <translation>Wyślij dane klienta do CRM</translation>
+    </message>
+    <message>
+        <source>Request contact details</source>
+        <translation>Poproś o dane kontaktowe</translation>
+    </message>
+    <message>
+        <source>Request phone number</source>
+        <translation>Poproś o numer telefonu</translation>
+    </message>
+    <message>
+        <source>No more closed dialogs found</source>
+        <translation>Nie znaleziono więcej zamkniętych dialogów</translation>
+    </message>
+    <message>
+        <source>Data successfully sent</source>
+        <translation>Dane zostały wysłane</translation>
+    </message>
+    <message>
+        <source>The contact request has been successfully sent</source>
+        <translation>Prośba o dane kontaktowe została wysłana</translation>
+    </message>
 </context>
 </TS>

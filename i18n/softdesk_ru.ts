@@ -1157,5 +1157,57 @@ existing</source>
         <source>Write message</source>
         <translation>Написать сообщение</translation>
     </message>
+    <message>
+        <source>Accompanying message</source>
+        <translation>Сопроводительное сообщение</translation>
+    </message>
+    <message>
+        <source>Accompanying_message_text</source>
+        <translation>Диалог будет передан сотруднику {toManagerFio}. Добавьте сообщение для коллеги:</translation>
+    </message>
+    <message>
+        <source>Enter the text</source>
+        <translation>Введите текст</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Отправить</translation>
+    </message>
+    <message>
+        <source>Close dialog</source>
+        <translation>Закрыть диалог</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to end the conversation?</source>
+        <translation>Вы уверены, что хотите завершить разговор?</translation>
+    </message>
+    <message>
+        <source>Create contact</source>
+        <translation>Создать контакт</translation>
+    </message>
+    <message>
+        <source>Send client data to CRM</source>
+        <translation>Отправить данные клиента в CRM</translation>
+    </message>
+    <message>
+        <source>Request contact details</source>
+        <translation>Запросить контактные данные</translation>
+    </message>
+    <message>
+        <source>Request phone number</source>
+        <translation>Запросить номер телефона</translation>
+    </message>
+    <message>
+        <source>No more closed dialogs found</source>
+        <translation>Больше закрытых диалогов не найдено</translation>
+    </message>
+    <message>
+        <source>Data successfully sent</source>
+        <translation>Данные успешно отправлены</translation>
+    </message>
+    <message>
+        <source>The contact request has been successfully sent</source>
+        <translation>Запрос контактных данных успешно отправлен</translation>
+    </message>
 </context>
 </TS>

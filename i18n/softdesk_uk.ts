@@ -1157,5 +1157,57 @@ existing</source>
         <source>Write message</source>
         <translation>Написати повідомлення</translation>
     </message>
+    <message>
+        <source>Accompanying message</source>
+        <translation>Супровідне повідомлення</translation>
+    </message>
+    <message>
+        <source>Accompanying_message_text</source>
+        <translation>Діалог буде передано співробітнику {toManagerFio}. Додайте повідомлення для колеги:</translation>
+    </message>
+    <message>
+        <source>Enter the text</source>
+        <translation>Введіть текст</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Надіслати</translation>
+    </message>
+    <message>
+        <source>Close dialog</source>
+        <translation>Закрити діалог</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to end the conversation?</source>
+        <translation>Ви впевнені, що хочете завершити розмову?</translation>
+    </message>
+    <message>
+        <source>Create contact</source>
+        <translation>Створити контакт</translation>
+    </message>
+    <message>
+        <source>Send client data to CRM</source>
+        <translation>Надіслати дані клієнта в CRM</translation>
+    </message>
+    <message>
+        <source>Request contact details</source>
+        <translation>Запитати контактні дані</translation>
+    </message>
+    <message>
+        <source>Request phone number</source>
+        <translation>Запитати номер телефону</translation>
+    </message>
+    <message>
+        <source>No more closed dialogs found</source>
+        <translation>Більше закритих діалогів не знайдено</translation>
+    </message>
+    <message>
+        <source>Data successfully sent</source>
+        <translation>Дані успішно надіслано</translation>
+    </message>
+    <message>
+        <source>The contact request has been successfully sent</source>
+        <translation>Запит контактних даних успішно надіслано</translation>
+    </message>
 </context>
 </TS>

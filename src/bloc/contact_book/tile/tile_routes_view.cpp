@@ -2,6 +2,7 @@
 
 #include "base/app_logs.h"
 #include "bloc/contact_book/add_contact_to_existing_modal_bottom_sheet.h"
+#include "bloc/contact_book/components/employees/transfer_dialog_modal.h"
 #include "bloc/contact_page/contact_page_client_view.h"
 #include "bloc/contact_page/contact_page_view.h"
 #include "bloc/contact_page_client_action/contact_page_client_action_view.h"
@@ -62,7 +63,7 @@ void openScoutInfo(QWidget* context, const ScoutInfoArgs& args) {
 void openAccompanyingMessageDialog(QWidget* context, const TransferDialogArgs& args) {
     log.d("tile_routes:openAccompanyingMessageDialog");
     if (routes().openAccompanyingMessageDialog) return routes().openAccompanyingMessageDialog(context, args);
-    log.w("tile_routes:openAccompanyingMessageDialog", "no messenger installed: the dialog stays");
+    transferDialogModal(context, args.dialogId, args.hostBloc, args.fio, args.tarnId);
 }
 
 void openAddToExistingContactSheet(QWidget* context, const AddToExistingContactArgs& args) {
