@@ -1153,5 +1153,25 @@ existing</source>
         <source>Visits</source>
         <translation>Посещения</translation>
     </message>
+    <message>
+        <source>New requests</source>
+        <translation>Нови заявки</translation>
+    </message>
+    <message>
+        <source>Take a dialog</source>
+        <translation>Поеми диалог</translation>
+    </message>
+    <message>
+        <source>You: </source>
+        <translation>Вие: </translation>
+    </message>
+    <message>
+        <source>empty_messengers</source>
+        <translation>Все още нямате отворени диалози</translation>
+    </message>
+    <message>
+        <source>To get started with Vexmoor Omnichannel Messenger — activate at least one integration with the messenger in the Integrations section of Vexmoor: </source>
+        <translation>За да започнете работа с Vexmoor Omnichannel Messenger — активирайте поне една интеграция с месинджър в раздел „Интеграции“ на Vexmoor: </translation>
+    </message>
 </context>
 </TS>

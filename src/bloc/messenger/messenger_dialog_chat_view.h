@@ -30,6 +30,7 @@ public:
     // `args.context`; `onResult` hears how it went, once.
     static MessengerDialogChatView* route(const MessengerDialogChatArgs& args, ChatPageResult onResult = {});
 
+    const MessengerDialogChatArgs& args() const { return _args; }
     // Leaves the page with a result (a transfer: true, a close: false).
     void leave(bool result);
 
