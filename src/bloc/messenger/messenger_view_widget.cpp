@@ -200,7 +200,10 @@ MessengerViewWidget::MessengerViewWidget(MessengerBloc* bloc, CoreBloc* core, QW
     : QWidget(parent), _bloc(bloc), _core(core) {
     setObjectName(QStringLiteral("MessengerViewWidget"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#MessengerViewWidget { background: white; }"));
+    // White behind every state, the scroll views included.
+    setStyleSheet(
+        QStringLiteral("#MessengerViewWidget, #MessengerViewWidget QScrollArea, #MessengerDialogRows, "
+                       "#MessengerNoTarnIdContent, #EmptyPageContent { background: white; border: none; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -357,7 +360,6 @@ void MessengerViewWidget::_showDialogs(const std::vector<MessengerDialog>& dialo
     auto* rows = new QWidget();
     rows->setObjectName(QStringLiteral("MessengerDialogRows"));
     rows->setAttribute(Qt::WA_StyledBackground, true);
-    rows->setStyleSheet(QStringLiteral("#MessengerDialogRows { background: white; }"));
     auto* column = new QVBoxLayout(rows);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -392,6 +394,8 @@ QWidget* MessengerViewWidget::_noTarnIdPage(long long projectId) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("MessengerNoTarnIdContent"));
+    content->setAttribute(Qt::WA_StyledBackground, true);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
@@ -403,8 +407,13 @@ QWidget* MessengerViewWidget::_noTarnIdPage(long long projectId) {
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    text->setMaximumWidth(400);
     text->setFont(styles::font(QStringLiteral("Open Sans"), styles::getFontSizeMedium()));
+    // 400 wide, or the window's width on a narrower window; the page is
+    // built again after a resize.
+    const int textWidth = qMin(400, qRound(styles::displayWidth()) - 32);
+    text->setFixedWidth(textWidth);
+    // A centred wrapped label gets the height of all its lines only when told.
+    text->setMinimumHeight(text->heightForWidth(textWidth));
     column->addWidget(text, 0, Qt::AlignHCenter);
     const QString project = QString::number(projectId);
     const std::pair<const char*, QString> links[] = {{"Telegram", Env::telegramIntegration()},
