@@ -506,6 +506,27 @@ private slots:
         QCOMPARE(logs.linesMatching("after calling close"), QStringList());
     }
 
+    // Leaving the item while the list's load waits for the server: the late
+    // failure reaches the closed controller only, and nothing is shown.
+    void leavingWhileLoadingShowsNothingLater() {
+        Rig rig;
+        QVERIFY(settle(rig));
+        QVERIFY(_service.failNext({{"method", "getOpenedDialogsByManager"},
+                                   {"delayMs", 1500},
+                                   {"rpcError", {{"code", -32000}, {"message", "Server is busy"}}}}));
+        test::LogCapture logs;
+        const qint64 mark = lastSeq();
+        QVERIFY(rig.open());
+        QTRY_COMPARE(callCount("getOpenedDialogsByManager", mark), 1);
+        rig.core->add(NavigatePageCoreEvent{1});
+        QTRY_VERIFY(!rig.view());
+        QTRY_VERIFY_WITH_TIMEOUT(!logs.linesMatching("[E] MessengerBloc:_onMessengerLoadEvent").isEmpty(),
+                                 10000);
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.alerts->shown, 0);
+        QCOMPARE(logs.linesMatching("after calling close"), QStringList());
+    }
+
     void emptyListShowsTheEmptyPage() {
         QVERIFY(setFigures({{"dialogs", Recorded::array()}}));
         Rig rig;
