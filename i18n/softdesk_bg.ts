@@ -1209,5 +1209,25 @@ existing</source>
         <source>The contact request has been successfully sent</source>
         <translation>Заявката за данни за контакт е изпратена успешно</translation>
     </message>
+    <message>
+        <source>New requests</source>
+        <translation>Нови заявки</translation>
+    </message>
+    <message>
+        <source>Take a dialog</source>
+        <translation>Поеми диалог</translation>
+    </message>
+    <message>
+        <source>You: </source>
+        <translation>Вие: </translation>
+    </message>
+    <message>
+        <source>empty_messengers</source>
+        <translation>Все още нямате отворени диалози</translation>
+    </message>
+    <message>
+        <source>To get started with Vexmoor Omnichannel Messenger — activate at least one integration with the messenger in the Integrations section of Vexmoor: </source>
+        <translation>За да започнете работа с Vexmoor Omnichannel Messenger — активирайте поне една интеграция с месинджър в раздел „Интеграции“ на Vexmoor: </translation>
+    </message>
 </context>
 </TS>

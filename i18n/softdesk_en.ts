@@ -1209,5 +1209,25 @@ existing</translation>
         <source>The contact request has been successfully sent</source>
         <translation>The contact request has been successfully sent</translation>
     </message>
+    <message>
+        <source>New requests</source>
+        <translation>New requests</translation>
+    </message>
+    <message>
+        <source>Take a dialog</source>
+        <translation>Take a dialog</translation>
+    </message>
+    <message>
+        <source>You: </source>
+        <translation>You: </translation>
+    </message>
+    <message>
+        <source>empty_messengers</source>
+        <translation>You have no open dialogs yet</translation>
+    </message>
+    <message>
+        <source>To get started with Vexmoor Omnichannel Messenger — activate at least one integration with the messenger in the Integrations section of Vexmoor: </source>
+        <translation>To get started with Vexmoor Omnichannel Messenger — activate at least one integration with the messenger in the Integrations section of Vexmoor: </translation>
+    </message>
 </context>
 </TS>

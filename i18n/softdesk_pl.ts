@@ -1209,5 +1209,25 @@ istniejącego</translation>
         <source>The contact request has been successfully sent</source>
         <translation>Prośba o dane kontaktowe została wysłana</translation>
     </message>
+    <message>
+        <source>New requests</source>
+        <translation>Nowe zapytania</translation>
+    </message>
+    <message>
+        <source>Take a dialog</source>
+        <translation>Przyjmij dialog</translation>
+    </message>
+    <message>
+        <source>You: </source>
+        <translation>Ty: </translation>
+    </message>
+    <message>
+        <source>empty_messengers</source>
+        <translation>Nie masz jeszcze otwartych dialogów</translation>
+    </message>
+    <message>
+        <source>To get started with Vexmoor Omnichannel Messenger — activate at least one integration with the messenger in the Integrations section of Vexmoor: </source>
+        <translation>Aby zacząć korzystać z Vexmoor Omnichannel Messenger — aktywuj co najmniej jedną integrację z komunikatorem w sekcji Integracje w Vexmoor: </translation>
+    </message>
 </context>
 </TS>

@@ -1209,5 +1209,25 @@ existing</source>
         <source>The contact request has been successfully sent</source>
         <translation>Запрос контактных данных успешно отправлен</translation>
     </message>
+    <message>
+        <source>New requests</source>
+        <translation>Новые запросы</translation>
+    </message>
+    <message>
+        <source>Take a dialog</source>
+        <translation>Взять диалог</translation>
+    </message>
+    <message>
+        <source>You: </source>
+        <translation>Вы: </translation>
+    </message>
+    <message>
+        <source>empty_messengers</source>
+        <translation>У вас пока нет открытых диалогов</translation>
+    </message>
+    <message>
+        <source>To get started with Vexmoor Omnichannel Messenger — activate at least one integration with the messenger in the Integrations section of Vexmoor: </source>
+        <translation>Чтобы начать работу с Vexmoor Omnichannel Messenger — подключите хотя бы одну интеграцию с мессенджером в разделе «Интеграции» Vexmoor: </translation>
+    </message>
 </context>
 </TS>

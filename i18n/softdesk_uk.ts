@@ -1209,5 +1209,25 @@ existing</source>
         <source>The contact request has been successfully sent</source>
         <translation>Запит контактних даних успішно надіслано</translation>
     </message>
+    <message>
+        <source>New requests</source>
+        <translation>Нові запити</translation>
+    </message>
+    <message>
+        <source>Take a dialog</source>
+        <translation>Взяти діалог</translation>
+    </message>
+    <message>
+        <source>You: </source>
+        <translation>Ви: </translation>
+    </message>
+    <message>
+        <source>empty_messengers</source>
+        <translation>У вас поки немає відкритих діалогів</translation>
+    </message>
+    <message>
+        <source>To get started with Vexmoor Omnichannel Messenger — activate at least one integration with the messenger in the Integrations section of Vexmoor: </source>
+        <translation>Щоб почати роботу з Vexmoor Omnichannel Messenger — підключіть хоча б одну інтеграцію з месенджером у розділі «Інтеграції» Vexmoor: </translation>
+    </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 #include "bloc/contact_book/contact_book_view.h"
 #include "bloc/core/core_bloc.h"
 #include "bloc/dialer/dialer_view.h"
+#include "bloc/messenger/messenger_view.h"
 #include "ui/widgets/standard_pages.h"
 
 #include <QVBoxLayout>
@@ -39,7 +40,9 @@ void CoreNavigationFragment::onState() {
 // The one place where each navigation page is plugged in.
 QWidget* CoreNavigationFragment::pageFor(int navigationIndex) {
     switch (navigationIndex) {
-    case 0: return new ComingSoon(this);  // the messenger dialog list
+    case 0:
+        if (!_context.messenger || !_context.user) return new ComingSoon(this);
+        return new MessengerView(_context, this);
     case 1:
         if (!_context.callHistory || !_context.user) return new ComingSoon(this);
         return new CallHistoryView(_context.callHistory, _context.user, _context.voip, this);
