@@ -41,6 +41,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -429,6 +433,9 @@ void print(const char* title, const Figures& f, int calls) {
 // the anonymous resident memory (heap, stacks) is this process's own.
 struct Memory {
     double pssMiB = 0, rssMiB = 0, anonMiB = 0;
+    // glibc's heaps: bytes handed out, and free bytes the heaps still hold
+    // (growth in use is real growth; growth in free is fragmentation).
+    double heapUsedMiB = 0, heapFreeMiB = 0;
 };
 
 Memory selfMemory() {
@@ -441,6 +448,11 @@ Memory selfMemory() {
             if (l.startsWith("Rss:")) m.rssMiB = kib / 1024.0;
             if (l.startsWith("Anonymous:")) m.anonMiB = kib / 1024.0;
         }
+#ifdef __GLIBC__
+    const struct mallinfo2 heap = mallinfo2();
+    m.heapUsedMiB = double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+    m.heapFreeMiB = double(heap.fordblks) / (1024.0 * 1024.0);
+#endif
     return m;
 }
 
@@ -500,6 +512,11 @@ int memoryRun(int calls, const QByteArray& kinds, Probe& probe, Probe*& current,
                 if (i > 10)
                     std::printf(" (since call 10: %+.2f / %+.2f / %+.2f MiB)", m.anonMiB - at10.anonMiB,
                                 m.rssMiB - at10.rssMiB, m.pssMiB - at10.pssMiB);
+                std::printf(", heap in use %.2f MiB, free in the heaps %.2f MiB", m.heapUsedMiB,
+                            m.heapFreeMiB);
+                // The agents keep a bounded number of ended calls.
+                std::printf(", calls held %lld/%lld", qlonglong(caller.ua.findChildren<sip::Call*>().size()),
+                            qlonglong(callee.ua.findChildren<sip::Call*>().size()));
                 std::printf(", %.1f s; ", double(clock.elapsed()) / 1000.0);
                 printLoad();
                 std::printf("\n");

@@ -257,6 +257,7 @@ void WebRtcSession::build() {
         g_object_set(_playback, "caps", caps.get(), nullptr);
         GstElement* probe = nullptr;
         if (_options.audioProcessing) probe = add(makeElement("webrtcechoprobe", probeName));
+        _latencyQueries.watch(probe);
         GstElement* outConvert = add(makeElement("audioconvert"));
         GstElement* outResample = add(makeElement("audioresample"));
         _output = add(_options.makeOutput ? _options.makeOutput()
@@ -817,6 +818,7 @@ void WebRtcSession::close() {
     if (_pipeline) {
         // NULL joins the streaming threads; after it no callback runs.
         gst_element_set_state(_pipeline, GST_STATE_NULL);
+        _latencyQueries.reclaim();
         g_signal_handlers_disconnect_by_data(_webrtc, this);
         GstRef<GstBus> bus(gst_pipeline_get_bus(GST_PIPELINE(_pipeline)));
         gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);

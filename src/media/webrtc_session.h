@@ -7,6 +7,7 @@
 // webrtcbin runs its own threads; every report reaches this object through a
 // queued call on the thread it lives in.
 
+#include "media/latency_query_reclaimer.h"
 #include "sip/media_session.h"
 
 #include <QElapsedTimer>
@@ -129,6 +130,7 @@ private:
     GstElement* _gate = nullptr;
     GstElement* _opusPay = nullptr;
     GstElement* _dtmfSource = nullptr;
+    LatencyQueryReclaimer _latencyQueries;  // of the echo probe
     bool _started = false;
     bool _closed = false;
     bool _connected = false;

@@ -4,6 +4,7 @@
 
 #include "media/webrtc_session.h"
 #include "media/gst_support.h"
+#include "media/latency_query_reclaimer.h"
 #include "media/sdp_text.h"
 #include "media/webrtc_session_factory.h"
 #include "support/audio_probe.h"
@@ -14,6 +15,8 @@
 #include <QEventLoop>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <atomic>
 
 using namespace softdesk;
 using namespace softdesk::media;
@@ -84,6 +87,60 @@ int threadCount() {
 }
 
 }  // namespace
+
+// A live tone through the echo probe into a synchronised sink, with a
+// count of the latency queries passing the probe's source pad that are
+// still alive (each marked, and unmarked when freed).
+struct EchoProbeRig {
+    GstElement* pipeline = gst_pipeline_new(nullptr);
+    GstElement* probe = makeElement("webrtcechoprobe");
+    std::atomic<int> seen{0}, alive{0}, buffers{0};
+
+    EchoProbeRig() {
+        GstElement* src = makeElement("audiotestsrc");
+        g_object_set(src, "is-live", TRUE, "samplesperbuffer", 960, nullptr);
+        GstElement* caps = makeElement("capsfilter");
+        GstCaps* raw =
+            gst_caps_from_string("audio/x-raw,format=S16LE,rate=48000,channels=1,layout=interleaved");
+        g_object_set(caps, "caps", raw, nullptr);
+        gst_caps_unref(raw);
+        GstElement* sink = makeElement("fakesink");
+        g_object_set(sink, "sync", TRUE, nullptr);
+        gst_bin_add_many(GST_BIN(pipeline), src, caps, probe, sink, nullptr);
+        gst_element_link_many(src, caps, probe, sink, nullptr);
+        GstPad* out = gst_element_get_static_pad(probe, "src");
+        gst_pad_add_probe(
+            out, GstPadProbeType(GST_PAD_PROBE_TYPE_QUERY_UPSTREAM | GST_PAD_PROBE_TYPE_PUSH),
+            [](GstPad*, GstPadProbeInfo* info, gpointer data) -> GstPadProbeReturn {
+                GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+                static const GQuark mark = g_quark_from_static_string("echo-probe-rig");
+                if (GST_QUERY_TYPE(query) != GST_QUERY_LATENCY ||
+                    gst_mini_object_get_qdata(GST_MINI_OBJECT(query), mark))
+                    return GST_PAD_PROBE_OK;
+                auto* rig = static_cast<EchoProbeRig*>(data);
+                ++rig->seen;
+                ++rig->alive;
+                gst_mini_object_set_qdata(GST_MINI_OBJECT(query), mark, rig,
+                                          [](gpointer r) { --static_cast<EchoProbeRig*>(r)->alive; });
+                return GST_PAD_PROBE_OK;
+            },
+            this, nullptr);
+        gst_object_unref(out);
+        GstPad* in = gst_element_get_static_pad(sink, "sink");
+        gst_pad_add_probe(
+            in, GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad*, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
+                ++static_cast<EchoProbeRig*>(data)->buffers;
+                return GST_PAD_PROBE_OK;
+            },
+            this, nullptr);
+        gst_object_unref(in);
+    }
+    ~EchoProbeRig() {
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+    }
+};
 
 class WebRtcSessionTest : public QObject {
     Q_OBJECT
@@ -378,6 +435,39 @@ private slots:
         for (int i = 0; i < 3; ++i)
             oneCall();
         QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= baseline + 2, 3000);
+    }
+
+    void echoProbeLeavesNoLatencyQuery() {
+        // The echo probe of the installed plugins keeps the latency query it
+        // makes when the pipeline's latency is set; the reclaimer frees what
+        // is left once the pipeline is down.
+        EchoProbeRig rig;
+        LatencyQueryReclaimer reclaimer;
+        reclaimer.watch(rig.probe);
+        gst_element_set_state(rig.pipeline, GST_STATE_PLAYING);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.buffers >= 3, 5000);
+        gst_element_set_state(rig.pipeline, GST_STATE_NULL);
+        QVERIFY(rig.seen >= 1);
+        reclaimer.reclaim();
+        QCOMPARE(rig.alive.load(), 0);
+        // Nothing is freed twice: a second pass finds nothing.
+        QCOMPARE(reclaimer.reclaim(), 0);
+    }
+
+    void reclaimerLeavesQueriesTheirOwnersFreed() {
+        EchoProbeRig rig;
+        LatencyQueryReclaimer reclaimer;
+        reclaimer.watch(rig.probe);
+        GstPad* out = gst_element_get_static_pad(rig.probe, "src");
+        for (int i = 0; i < 3; ++i) {
+            GstQuery* query = gst_query_new_latency();
+            gst_pad_query(out, query);
+            gst_query_unref(query);
+        }
+        gst_object_unref(out);
+        QCOMPARE(rig.seen.load(), 3);
+        QCOMPARE(rig.alive.load(), 0);
+        QCOMPARE(reclaimer.reclaim(), 0);
     }
 };
 
