@@ -297,6 +297,8 @@ SMSMessengerDialogChatView::SMSMessengerDialogChatView(SMSMessengerDialogChatArg
 SMSMessengerDialogChatView::~SMSMessengerDialogChatView() {
     if (_picker) _picker->close();
     if (_confirmation) _confirmation->close();
+    // The sheets hold this page's controller: they go with it.
+    if (_sheet) _sheet->close();
     if (_bloc) {
         _bloc->disconnect(this);
         startTask(closeSmsChatBloc(std::move(_bloc)), QStringLiteral("SMSMessengerDialogChatView:dispose"));
@@ -605,7 +607,8 @@ void SMSMessengerDialogChatView::onAction(int value) {
         sheet.phone = _args.phone;
         sheet.context = _host();
         sheet.bloc = _bloc.get();
-        addContactToExistingModalBottomSheet(this, sheet);
+        if (_sheet) _sheet->close();
+        _sheet = addContactToExistingModalBottomSheet(this, sheet);
         return;
     }
     case ActionsMenu::editContact: {
@@ -626,7 +629,8 @@ void SMSMessengerDialogChatView::onAction(int value) {
         sheet.context = _host();
         sheet.bloc = _bloc.get();
         sheet.dialogId = loaded->dialog->dialogId;
-        transferDialodModalBottomSheet(this, sheet);
+        if (_sheet) _sheet->close();
+        _sheet = transferDialodModalBottomSheet(this, sheet);
         return;
     }
     default: return;

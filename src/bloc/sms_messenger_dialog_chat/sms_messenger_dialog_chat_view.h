@@ -84,6 +84,7 @@ public:
     ModalOverlay* senderPicker() const { return _picker; }
     QList<SmsSenderPickerEntry*> senderEntries() const;
     ModalOverlay* closeConfirmation() const { return _confirmation; }
+    ModalOverlay* contactSheet() const { return _sheet; }
 
     // What the send button of the chat does with the typed message.
     void onSend(const QString& text, QPlainTextEdit* input);
@@ -131,6 +132,8 @@ private:
     QLabel* _noNumbers = nullptr;
     QPointer<ModalOverlay> _picker;
     QPointer<ModalOverlay> _confirmation;
+    // The contact-book sheet (add to existing, transfer) opened from the menu.
+    QPointer<ModalOverlay> _sheet;
     QTimer _hold;
 };
 
