@@ -207,6 +207,10 @@ SMSMessengerDialogChatView::SMSMessengerDialogChatView(SMSMessengerDialogChatArg
     back->setIconSize({24, 24});
     back->setFixedSize(48, 48);
     back->setCursor(Qt::PointingHandCursor);
+    back->setFocusPolicy(Qt::NoFocus);
+    back->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; background: transparent; border-radius: 24px; } "
+                       "QToolButton:hover { background: #EEEEEE; }"));
     connect(back, &QToolButton::clicked, this, [this] {
         if (Navigator* navigator = Navigator::of(this); navigator && navigator->canPop()) navigator->pop();
     });

@@ -238,6 +238,26 @@ class SmsChatViewTest : public QObject {
     }
     // The shell has opened its event channels: pushed messages reach the chat.
     bool settle() const { return _service.waitForSockets(2, kWait); }
+    // A mini-CRM client with one work phone, as the service made it; its id.
+    long long seedClient(const QString& fullName, const QString& phone) const {
+        const auto login =
+            _service.post("/minicrm/login", R"({"id":"7001","apitoken":"demo-crm-token-1001"})");
+        const std::string token = login.json().value("token", std::string());
+        const LocalServiceProcess::Headers auth{
+            {"Authorization", QByteArray("Bearer ") + QByteArray::fromStdString(token)},
+            {"x-project-id", "1001"},
+            {"Content-Type", "application/ld+json"}};
+        const Recorded body{
+            {"fullName", fullName.toStdString()},
+            {"contactDirections", Recorded::array({Recorded{{"@type", "ContactDirections"},
+                                                            {"type", "phone"},
+                                                            {"name", "work"},
+                                                            {"value", phone.toStdString()}}})},
+            {"projectId", 1001}};
+        const auto reply = _service.send("POST", _service.url("/minicrm/contacts"),
+                                         QByteArray::fromStdString(body.dump()), auth);
+        return reply.status == 201 ? reply.json().value("id", 0LL) : 0;
+    }
 
 private slots:
     void initTestCase() {
@@ -609,6 +629,96 @@ private slots:
         QCOMPARE(w.top(), QString("/core"));
     }
 
+    // ---- what the menu's entries open
+
+    void menuActions_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("client");
+        // clang-format off
+        QTest::newRow("create contact") << "create" << false;
+        QTest::newRow("add to existing") << "add" << false;
+        QTest::newRow("scout info") << "scout" << false;
+        QTest::newRow("edit contact, the client's name in the title") << "edit" << true;
+        // clang-format on
+    }
+    void menuActions() {
+        QFETCH(QString, action);
+        QFETCH(bool, client);
+        // A name the service keeps as typed, markup included.
+        const QString name = QStringLiteral("<b>Olena</b> Kovalenko-Shevchenko of the Lamp Shop");
+        const long long clientId = client ? seedClient(name, kSmsPhone) : 0;
+        if (client) QVERIFY(clientId > 0);
+        QStringList opened;
+        std::optional<ContactPageClientActionArgs> editor;
+        TileRoutes r;
+        r.openClientEditor = [&](QWidget*, const ContactPageClientActionArgs& a) {
+            editor = a;
+            opened << "editor";
+        };
+        r.openScoutInfo = [&](QWidget*, const ScoutInfoArgs& a) {
+            opened << "scout " + a.clientId + " " + a.number;
+        };
+        tile_routes::install(r);
+        struct Restore {
+            ~Restore() { tile_routes::install({}); }
+        } restore;
+        Rig rig;
+        Window w(rig.context());
+        QPointer<SMSMessengerDialogChatView> page = w.open(kSmsPhone, "GA1.2.3.4");
+        QVERIFY(waitLoaded(page));
+        ActionsMenu* menu = page->actionsMenu();
+        if (client) {
+            QVERIFY(page->nameLabel()->isVisible());
+            QCOMPARE(page->nameLabel()->textFormat(), Qt::PlainText);
+            QVERIFY(page->nameLabel()->text().startsWith("<b>Olena</b>"));
+            QVERIFY(page->nameLabel()->text().size() < name.size());
+            QVERIFY(page->nameLabel()->text().endsWith("..."));
+            QVERIFY(page->nameLabel()->toolTip().contains(name.toHtmlEscaped()));
+        } else {
+            QVERIFY(!page->nameLabel()->isVisible());
+        }
+        if (action == "create") {
+            menu->choose(ActionsMenu::createContact);
+            QCOMPARE(opened, QStringList{"editor"});
+            const auto& a = std::get<CreateContactPageClientActionArgs>(*editor);
+            QVERIFY(a.isDisabledSave);
+            QVERIFY(!a.crmIntegrationExists);
+            QCOMPARE(a.openerBloc, static_cast<QObject*>(page->bloc()));
+            QCOMPARE(a.client.getMainPhone()->value, kSmsPhone);
+            QCOMPARE(a.client.getMainPhone()->name, QString("work"));
+            QCOMPARE(a.client.fullName, QString());
+            QCOMPARE(a.client.googleClientId, std::optional<QString>("GA1.2.3.4"));
+            QCOMPARE(a.client.projectId, 1001);
+        } else if (action == "edit") {
+            menu->choose(ActionsMenu::editContact);
+            QCOMPARE(opened, QStringList{"editor"});
+            const auto& a = std::get<EditContactPageClientActionArgs>(*editor);
+            QCOMPARE(a.contactId, clientId);
+            QCOMPARE(a.number, kSmsPhone);
+            QVERIFY(!a.isDisabledSave);
+            QCOMPARE(a.openerBloc, static_cast<QObject*>(page->bloc()));
+        } else if (action == "add") {
+            menu->choose(ActionsMenu::addToExisting);
+            QVERIFY(page->contactSheet());
+            auto* book = page->contactSheet()->content()->findChild<ContactBookView*>();
+            QVERIFY(book);
+            QVERIFY(book->options().isAddToExistingContact);
+            QVERIFY(!book->options().isTransferDialog && !book->options().isNewCall &&
+                    !book->options().isTransferCall && !book->options().isMainPage);
+            QCOMPARE(book->options().phone, std::optional<QString>(kSmsPhone));
+            QCOMPARE(book->options().hostBloc, static_cast<QObject*>(page->bloc()));
+            QPointer<ModalOverlay> sheet = page->contactSheet();
+            // The sheet holds this page's controller: it goes with the page.
+            w.navigator->pop();
+            QTRY_VERIFY(!page);
+            QTRY_VERIFY(!sheet);
+        } else {
+            // The dialog's visitor id, found with the dialog, comes first.
+            menu->choose(ActionsMenu::scoutInfo);
+            QCOMPARE(opened, QStringList{"scout gcid-d-503 " + kSmsPhone});
+        }
+    }
+
     // ---- the openers
 
     void openers_data() {
@@ -739,8 +849,9 @@ private slots:
         QVERIFY(_service.failNext({{"method", "getActiveIntegrations"}, {"rpcError", failure}}));
         ActionsMenu* menu = page->actionsMenu();
         menu->popup()->popup(menu->mapToGlobal(QPoint(0, menu->height())));
-        QTRY_VERIFY(page->actionsMenu()->popup()->isVisible());
-        ::test::shootWindow(w.window.get(), "sms_chat_actions_menu");
+        QTRY_VERIFY(menu->popup()->isVisible());
+        // The pop-up is a window of its own.
+        QVERIFY(menu->popup()->grab().save(::test::screenshotsDir() + "/sms_chat_actions_menu.png"));
         page->actionsMenu()->popup()->close();
         page->bloc()->add(SMSMessengerDialogChatLoadEvent{kNewSmsPhone, {}, {}});
         QTRY_VERIFY_WITH_TIMEOUT(page->currentBody() == page->errorPage() && w.snackBar(), kWait);
@@ -749,6 +860,7 @@ private slots:
         QTRY_VERIFY(!page);
 
         QVERIFY(project(Recorded::array(), Recorded::array()));
+        SnackBarHost::of(w.window.get())->hideCurrent();
         page = w.open(kSmsPhone);
         QTRY_VERIFY_WITH_TIMEOUT(page->currentBody() == page->noNumbersText()->parentWidget(), kWait);
         ::test::shootWindow(w.window.get(), "sms_chat_no_numbers");
