@@ -301,8 +301,13 @@ SMSMessengerDialogChatView::SMSMessengerDialogChatView(SMSMessengerDialogChatArg
 SMSMessengerDialogChatView::~SMSMessengerDialogChatView() {
     if (_picker) _picker->close();
     if (_confirmation) _confirmation->close();
-    // The sheets hold this page's controller: they go with it.
-    if (_sheet) _sheet->close();
+    // The contact-book sheet keeps this page's controller as a plain pointer
+    // and may still rebuild its rows when its list arrives: it goes now,
+    // not later.
+    if (_sheet) {
+        _sheet->close();
+        delete _sheet.data();
+    }
     if (_bloc) {
         _bloc->disconnect(this);
         startTask(closeSmsChatBloc(std::move(_bloc)), QStringLiteral("SMSMessengerDialogChatView:dispose"));

@@ -593,8 +593,14 @@ private slots:
         QPointer<SMSMessengerDialogChatView> page =
             w.open(kSmsPhone, {}, [&results](std::optional<bool> r) { results << r; });
         QVERIFY(waitLoaded(page));
+        test::LogCapture logs;
+        QPointer<ModalOverlay> sheet;
         if (transfer) {
+            // The sheet's list of colleagues comes only after the page left.
+            QVERIFY(_service.failNext({{"method", "getProjectStaffList"}, {"delayMs", 600}}));
             page->actionsMenu()->choose(ActionsMenu::transfer);
+            sheet = page->contactSheet();
+            QVERIFY(sheet);
             QList<ModalOverlay*> open = ModalOverlay::openOverlays(w.window.get());
             QCOMPARE(open.size(), 1);
             auto* book = open.at(0)->content()->findChild<ContactBookView*>();
@@ -625,8 +631,17 @@ private slots:
             QCOMPARE(textOf(paramsOf("closeDialog").at(0), "dialogId"), kSmsDialog);
         }
         QTRY_VERIFY_WITH_TIMEOUT(!page, kWait);
+        // The sheet went with the page.
+        QVERIFY(!sheet);
         QCOMPARE(results, QList<std::optional<bool>>{transfer});
         QCOMPARE(w.top(), QString("/core"));
+        if (transfer) {
+            // The late list reaches no sheet of the page that went.
+            QVERIFY(ModalOverlay::openOverlays(w.window.get()).isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(!logs.matching("getProjectStaffList").filter("<<").isEmpty(), kWait);
+            QCoreApplication::processEvents();
+            QVERIFY(logs.matching("EmployeesView:setState").isEmpty());
+        }
     }
 
     // ---- what the menu's entries open
