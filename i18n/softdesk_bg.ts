@@ -1174,16 +1174,20 @@ existing</source>
         <translation>Изпрати</translation>
     </message>
     <message>
+        <source>Create contact</source>
+        <translation>Създай контакт</translation>
+    </message>
+    <message>
+        <source>Send SMS from number:</source>
+        <translation>Изпрати SMS от номер:</translation>
+    </message>
+    <message>
         <source>Close dialog</source>
         <translation>Затвори диалога</translation>
     </message>
     <message>
         <source>Are you sure you want to end the conversation?</source>
         <translation>Сигурни ли сте, че искате да приключите разговора?</translation>
-    </message>
-    <message>
-        <source>Create contact</source>
-        <translation>Създай контакт</translation>
     </message>
     <message>
         <source>Send client data to CRM</source>
@@ -1228,6 +1232,18 @@ existing</source>
     <message>
         <source>To get started with Vexmoor Omnichannel Messenger — activate at least one integration with the messenger in the Integrations section of Vexmoor: </source>
         <translation>За да започнете работа с Vexmoor Omnichannel Messenger — активирайте поне една интеграция с месинджър в раздел „Интеграции“ на Vexmoor: </translation>
+    </message>
+    <message>
+        <source>support</source>
+        <translation>поддръжката</translation>
+    </message>
+    <message>
+        <source>There are no numbers in the project that support sending SMS. Please activate at least 1 number in your Vexmoor account or contact the project administrator.</source>
+        <translation>В проекта няма номера, които поддържат изпращане на SMS. Моля, активирайте поне 1 номер във вашия акаунт във Vexmoor или се свържете с администратора на проекта.</translation>
+    </message>
+    <message>
+        <source>There is no number to send SMS from. Please contact the project administrator.</source>
+        <translation>Няма номер, от който да се изпрати SMS. Моля, свържете се с администратора на проекта.</translation>
     </message>
 </context>
 </TS>

@@ -1174,16 +1174,20 @@ existing</translation>
         <translation>Send</translation>
     </message>
     <message>
+        <source>Create contact</source>
+        <translation>Create contact</translation>
+    </message>
+    <message>
+        <source>Send SMS from number:</source>
+        <translation>Send SMS from number:</translation>
+    </message>
+    <message>
         <source>Close dialog</source>
         <translation>Close dialog</translation>
     </message>
     <message>
         <source>Are you sure you want to end the conversation?</source>
         <translation>Are you sure you want to end the conversation?</translation>
-    </message>
-    <message>
-        <source>Create contact</source>
-        <translation>Create contact</translation>
     </message>
     <message>
         <source>Send client data to CRM</source>
@@ -1228,6 +1232,18 @@ existing</translation>
     <message>
         <source>To get started with Vexmoor Omnichannel Messenger — activate at least one integration with the messenger in the Integrations section of Vexmoor: </source>
         <translation>To get started with Vexmoor Omnichannel Messenger — activate at least one integration with the messenger in the Integrations section of Vexmoor: </translation>
+    </message>
+    <message>
+        <source>support</source>
+        <translation>support</translation>
+    </message>
+    <message>
+        <source>There are no numbers in the project that support sending SMS. Please activate at least 1 number in your Vexmoor account or contact the project administrator.</source>
+        <translation>There are no numbers in the project that support sending SMS. Please activate at least 1 number in your Vexmoor account or contact the project administrator.</translation>
+    </message>
+    <message>
+        <source>There is no number to send SMS from. Please contact the project administrator.</source>
+        <translation>There is no number to send SMS from. Please contact the project administrator.</translation>
     </message>
 </context>
 </TS>

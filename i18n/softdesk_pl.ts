@@ -1178,12 +1178,16 @@ istniejącego</translation>
         <translation>Zamknij dialog</translation>
     </message>
     <message>
-        <source>Are you sure you want to end the conversation?</source>
-        <translation>Czy na pewno chcesz zakończyć rozmowę?</translation>
-    </message>
-    <message>
         <source>Create contact</source>
         <translation>Utwórz kontakt</translation>
+    </message>
+    <message>
+        <source>Send SMS from number:</source>
+        <translation>Wyślij SMS z numeru:</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to end the conversation?</source>
+        <translation>Czy na pewno chcesz zakończyć rozmowę?</translation>
     </message>
     <message>
         <source>Send client data to CRM</source>
@@ -1228,6 +1232,18 @@ istniejącego</translation>
     <message>
         <source>To get started with Vexmoor Omnichannel Messenger — activate at least one integration with the messenger in the Integrations section of Vexmoor: </source>
         <translation>Aby zacząć korzystać z Vexmoor Omnichannel Messenger — aktywuj co najmniej jedną integrację z komunikatorem w sekcji Integracje w Vexmoor: </translation>
+    </message>
+    <message>
+        <source>support</source>
+        <translation>pomocą techniczną</translation>
+    </message>
+    <message>
+        <source>There are no numbers in the project that support sending SMS. Please activate at least 1 number in your Vexmoor account or contact the project administrator.</source>
+        <translation>W projekcie nie ma numerów obsługujących wysyłanie SMS. Aktywuj co najmniej 1 numer na swoim koncie Vexmoor lub skontaktuj się z administratorem projektu.</translation>
+    </message>
+    <message>
+        <source>There is no number to send SMS from. Please contact the project administrator.</source>
+        <translation>Brak numeru, z którego można wysłać SMS. Skontaktuj się z administratorem projektu.</translation>
     </message>
 </context>
 </TS>

@@ -1174,16 +1174,20 @@ existing</source>
         <translation>Отправить</translation>
     </message>
     <message>
+        <source>Create contact</source>
+        <translation>Создать контакт</translation>
+    </message>
+    <message>
+        <source>Send SMS from number:</source>
+        <translation>Отправить SMS с номера:</translation>
+    </message>
+    <message>
         <source>Close dialog</source>
         <translation>Закрыть диалог</translation>
     </message>
     <message>
         <source>Are you sure you want to end the conversation?</source>
         <translation>Вы уверены, что хотите завершить разговор?</translation>
-    </message>
-    <message>
-        <source>Create contact</source>
-        <translation>Создать контакт</translation>
     </message>
     <message>
         <source>Send client data to CRM</source>
@@ -1228,6 +1232,18 @@ existing</source>
     <message>
         <source>To get started with Vexmoor Omnichannel Messenger — activate at least one integration with the messenger in the Integrations section of Vexmoor: </source>
         <translation>Чтобы начать работу с Vexmoor Omnichannel Messenger — подключите хотя бы одну интеграцию с мессенджером в разделе «Интеграции» Vexmoor: </translation>
+    </message>
+    <message>
+        <source>support</source>
+        <translation>поддержку</translation>
+    </message>
+    <message>
+        <source>There are no numbers in the project that support sending SMS. Please activate at least 1 number in your Vexmoor account or contact the project administrator.</source>
+        <translation>В проекте нет номеров, поддерживающих отправку SMS. Пожалуйста, активируйте хотя бы 1 номер в вашем аккаунте Vexmoor или обратитесь к администратору проекта.</translation>
+    </message>
+    <message>
+        <source>There is no number to send SMS from. Please contact the project administrator.</source>
+        <translation>Нет номера, с которого можно отправить SMS. Пожалуйста, обратитесь к администратору проекта.</translation>
     </message>
 </context>
 </TS>

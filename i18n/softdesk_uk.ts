@@ -1174,16 +1174,20 @@ existing</source>
         <translation>Надіслати</translation>
     </message>
     <message>
+        <source>Create contact</source>
+        <translation>Створити контакт</translation>
+    </message>
+    <message>
+        <source>Send SMS from number:</source>
+        <translation>Надіслати SMS з номера:</translation>
+    </message>
+    <message>
         <source>Close dialog</source>
         <translation>Закрити діалог</translation>
     </message>
     <message>
         <source>Are you sure you want to end the conversation?</source>
         <translation>Ви впевнені, що хочете завершити розмову?</translation>
-    </message>
-    <message>
-        <source>Create contact</source>
-        <translation>Створити контакт</translation>
     </message>
     <message>
         <source>Send client data to CRM</source>
@@ -1228,6 +1232,18 @@ existing</source>
     <message>
         <source>To get started with Vexmoor Omnichannel Messenger — activate at least one integration with the messenger in the Integrations section of Vexmoor: </source>
         <translation>Щоб почати роботу з Vexmoor Omnichannel Messenger — підключіть хоча б одну інтеграцію з месенджером у розділі «Інтеграції» Vexmoor: </translation>
+    </message>
+    <message>
+        <source>support</source>
+        <translation>підтримки</translation>
+    </message>
+    <message>
+        <source>There are no numbers in the project that support sending SMS. Please activate at least 1 number in your Vexmoor account or contact the project administrator.</source>
+        <translation>У проєкті немає номерів, що підтримують надсилання SMS. Будь ласка, активуйте щонайменше 1 номер у вашому акаунті Vexmoor або зверніться до адміністратора проєкту.</translation>
+    </message>
+    <message>
+        <source>There is no number to send SMS from. Please contact the project administrator.</source>
+        <translation>Немає номера, з якого можна надіслати SMS. Будь ласка, зверніться до адміністратора проєкту.</translation>
     </message>
 </context>
 </TS>

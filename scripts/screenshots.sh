@@ -15,7 +15,7 @@ fi
 cmake --build "$build" --target ui_pages ui_login core_call_bars_test call_view_test core_banners_test core_header_test \
   dialer_view_test debug_about_view_test settings_view_test call_history_view_test power_dialer_test \
   settings_pages_view_test contact_book_tabs_test contact_book_view_test contact_pages_test scout_info_test \
-  chat_view_test messenger_chat_view_test messenger_view_test
+  chat_view_test messenger_chat_view_test messenger_view_test sms_chat_view_test
 mkdir -p "$out"
 QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" \
   "$build/tests/ui/ui_pages" screenshots
@@ -88,4 +88,9 @@ QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" "$build/tests/ui/chat_
 # over the local service on the demo ports.
 QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" SOFTDESK_BINARY_DIR="$build" SOFTDESK_SOURCE_DIR="$here" \
   "$here/testing/netns-run" "$build/tests/integration/messenger_view_test" screenshots
+# The SMS chat page: the conversation, the sender picker, the close question,
+# the error and no-numbers states, over the local service (and Kamailio).
+(cd "$build/tests/integration" && QT_QPA_PLATFORM=offscreen SOFTDESK_SCREENSHOTS_DIR="$out" \
+  SOFTDESK_BINARY_DIR="$build" SOFTDESK_SOURCE_DIR="$here" \
+  "$here/testing/netns-run" "$build/tests/integration/sms_chat_view_test" screenshots)
 ls -1 "$out"/*.png

@@ -14,6 +14,7 @@
 #include "bloc/scout_info/scout_info_view.h"
 #include "bloc/scout_info_crm/scout_info_crm_view.h"
 #include "bloc/scout_info_qvd/scout_info_qvd_view.h"
+#include "bloc/sms_messenger_dialog_chat/sms_messenger_dialog_chat_view.h"
 #include "bloc/voip/voip_bloc.h"
 #include "repositories/telephony_data_store_repository.h"
 #include "services/helpers/str_helper.h"
@@ -500,9 +501,12 @@ void CallView::_rebuildActions(const VoIPState& state) {
     if (call->extendedStatus == ExtendedCallStatuses::progress) {
         const bool spy = !call->isNotSpyType();
         if (!spy) {
-            auto* sms = new SmsNumber([this] { _sendSms(); }, Qt::white, 0, 32, 32);
-            sms->setToolTip(tr("Send SMS"));
-            add(sms);
+            // A number without digits has nothing to send an SMS to.
+            if (!TransformerHelper::clearedPhoneNumber(call->number).isEmpty()) {
+                auto* sms = new SmsNumber([this] { _sendSms(); }, Qt::white, 0, 32, 32);
+                sms->setToolTip(tr("Send SMS"));
+                add(sms);
+            }
             add(actionIcon("phone_forwarded", kDarkIcon, tr("Transfer call"), [this] {
                 transferCallModal(_opener ? _opener.data() : this, _opener ? _opener.data() : this);
             }));
@@ -665,8 +669,17 @@ void CallView::_onCreateContact() {
 }
 
 void CallView::_sendSms() {
-    // The SMS chat arrives with the messenger screens; nothing opens yet.
     log.d("CallView:_sendSms");
+    if (!_context.voip) return;
+    const CallPtr& call = _context.voip->state().activeCall;
+    if (!call) return;
+    const QString phone = TransformerHelper::clearedPhoneNumber(call->number);
+    if (phone.isEmpty()) return;
+    // Short numbers are extensions: no client is known for them.
+    const QString clientId = call->number.size() >= 6 && _context.telephony
+                                 ? _context.telephony->getTelephonyData(call->number).clientId
+                                 : QString();
+    SMSMessengerDialogChatView::route(this, SMSMessengerDialogChatArgs{phone, clientId});
 }
 
 void CallView::paintEvent(QPaintEvent*) {

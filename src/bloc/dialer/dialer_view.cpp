@@ -5,6 +5,7 @@
 #include "bloc/core/view/core_call_bar.h"
 #include "bloc/core/view/core_page.h"
 #include "bloc/dialer/dialer_bloc.h"
+#include "bloc/sms_messenger_dialog_chat/sms_messenger_dialog_chat_view.h"
 #include "bloc/voip/voip_bloc.h"
 #include "services/helpers/check_helpers.h"
 #include "ui/elements/tr_label.h"
@@ -447,10 +448,7 @@ void DialerView::smsAction() {
         SnackBarAlert::show(this, trKey("Enter full recipient's number"));
         return;
     }
-    // The SMS chat comes with a later change; its route name is already the
-    // one the chat will use.
-    if (Navigator* navigator = Navigator::of(this))
-        navigator->push(QStringLiteral("SMSMessengerDialogChatView"), new ComingSoon(), number);
+    SMSMessengerDialogChatView::route(this, SMSMessengerDialogChatArgs{number, QString()});
 }
 
 void DialerView::deleteAction() {

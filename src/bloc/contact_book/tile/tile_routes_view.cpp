@@ -1,5 +1,6 @@
 #include "bloc/contact_book/tile/tile_routes_view.h"
 
+#include "app/translations/app_translations.h"
 #include "base/app_logs.h"
 #include "bloc/contact_book/add_contact_to_existing_modal_bottom_sheet.h"
 #include "bloc/contact_book/components/employees/transfer_dialog_modal.h"
@@ -7,8 +8,9 @@
 #include "bloc/contact_page/contact_page_view.h"
 #include "bloc/contact_page_client_action/contact_page_client_action_view.h"
 #include "bloc/scout_info/scout_info_view.h"
-#include "ui/navigation/navigator.h"
-#include "ui/widgets/standard_pages.h"
+#include "bloc/sms_messenger_dialog_chat/sms_messenger_dialog_chat_view.h"
+#include "services/helpers/transformer_helper.h"
+#include "ui/notifications/snack_bar.h"
 
 namespace softdesk::tile_routes {
 
@@ -17,12 +19,6 @@ namespace {
 TileRoutes& routes() {
     static TileRoutes r;
     return r;
-}
-
-void pushPlaceholder(QWidget* context, const QString& route) {
-    Navigator* navigator = context ? Navigator::of(context) : nullptr;
-    if (!navigator) return;
-    navigator->push(route, new ComingSoon());
 }
 
 }  // namespace
@@ -51,7 +47,12 @@ void openClientEditor(QWidget* context, const ContactPageClientActionArgs& args)
 void openSmsChat(QWidget* context, const SMSMessengerDialogChatArgs& args) {
     log.d("tile_routes:openSmsChat");
     if (routes().openSmsChat) return routes().openSmsChat(context, args);
-    pushPlaceholder(context, QStringLiteral("SMSMessengerDialogChatView"));
+    // A number without digits has nothing to send to.
+    if (TransformerHelper::clearedPhoneNumber(args.phone).isEmpty()) {
+        if (context) SnackBarAlert::show(context, trKey(QStringLiteral("Contact has no number")));
+        return;
+    }
+    SMSMessengerDialogChatView::route(context, args);
 }
 
 void openScoutInfo(QWidget* context, const ScoutInfoArgs& args) {
