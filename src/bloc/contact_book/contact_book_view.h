@@ -38,8 +38,9 @@ struct ContactBookViewOptions {
     // The search text the tabs share; the view makes its own when empty.
     SearchTextController* searchController = nullptr;
     std::optional<QString> phone;
-    // The opener's controller, for the add and transfer-dialog buttons.
-    QObject* hostBloc = nullptr;
+    // The opener's controller, for the add and transfer-dialog buttons;
+    // guarded, as the opener's page may go while a sheet still loads.
+    QPointer<QObject> hostBloc;
     std::optional<QString> dialogId;
 };
 

@@ -6,6 +6,7 @@
 #include "bloc/contact_book/contact_book_state.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -49,8 +50,9 @@ struct ContactBookTabArgs {
     // through it; the book itself when the opener gave none.
     QWidget* hostContext = nullptr;
     VoIPBloc* voip = nullptr;
-    // The opener's controller, for the add and transfer-dialog buttons.
-    QObject* hostBloc = nullptr;
+    // The opener's controller, for the add and transfer-dialog buttons;
+    // guarded, as the opener's page may go while a sheet still loads.
+    QPointer<QObject> hostBloc;
     bool isAddToExistingContact = false;
     bool isTransferCall = false;
     bool isNewCall = false;

@@ -1,10 +1,9 @@
 #pragma once
 
-// Where the tile buttons and the contact action tray lead. The pages behind
-// them (client editor, SMS chat, caller information, the add-to-existing
-// sheet and the accompanying-message dialog) come with their own features;
-// each installs its opener here. Until then an opener shows a placeholder
-// page under the page's route name, or, for the two sheets, nothing.
+// Where the tile buttons and the contact action tray lead: the employee and
+// client pages, the client editor, the SMS chat, the caller information,
+// the add-to-existing sheet and the accompanying-message dialog. Each
+// opener goes to its real page; a test may install its own in its place.
 
 #include "models/contact_book/client.h"
 #include "models/contact_book/client_contact.h"
@@ -105,7 +104,7 @@ struct TileRoutes {
 
 namespace tile_routes {
 
-// The openers in use; a field left empty falls back to its placeholder.
+// The openers in use; a field left empty opens the real page.
 void install(TileRoutes routes);
 const TileRoutes& current();
 
