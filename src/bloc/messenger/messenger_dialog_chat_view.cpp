@@ -10,6 +10,7 @@
 #include "bloc/contact_book/transfer_dialod_modal_bottom_sheet.h"
 #include "bloc/contact_page/contact_info_row_widget.h"
 #include "bloc/messenger/chat_view.h"
+#include "bloc/messenger/close_dialog_confirmation_dialog.h"
 #include "bloc/messenger/messenger_bloc.h"
 #include "bloc/messenger/messenger_dialog_chat_bloc.h"
 #include "bloc/voip/voip_bloc.h"
@@ -589,50 +590,12 @@ void MessengerDialogChatView::chooseRequestLanguage(const QString& option) {
 void MessengerDialogChatView::openCloseConfirmation() {
     log.d("MessengerDialogChatView:openCloseConfirmation");
     if (_confirmation || !_loaded()) return;
-    auto* dialog = new QWidget();
-    dialog->setObjectName(QStringLiteral("closeDialogConfirmation"));
-    dialog->setAttribute(Qt::WA_StyledBackground, true);
-    dialog->setStyleSheet(
-        QStringLiteral("#closeDialogConfirmation { background: white; border-radius: 8px; }"));
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(24);
-    auto* title = new QLabel(trKey(QStringLiteral("Are you sure you want to end the conversation?")), dialog);
-    title->setObjectName(QStringLiteral("closeDialogTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setWordWrap(true);
-    title->setAlignment(Qt::AlignCenter);
-    title->setFont(styles::font(QStringLiteral("Open Sans"), styles::getFontSizeExtraLarge()));
-    column->addWidget(title);
-    auto* line = new QHBoxLayout();
-    line->setSpacing(16);
-    // Two buttons side by side fit the narrowest window.
-    const double width = qMin(160.0, (styles::displayWidth() - 112) / 2);
     QPointer<MessengerDialogChatView> self(this);
-    auto* yes = new PrimaryButton(
-        trKey(QStringLiteral("Yes")),
-        [self] {
-            if (!self) return;
-            log.d("MessengerDialogChatView:closeDialog");
-            if (self->_bloc && !self->_bloc->isClosed())
-                self->_bloc->add(MessengerDialogChatCloseDialogEvent{});
-            if (self->_confirmation) self->_confirmation->close();
-        },
-        width, 48, true, styles::getFontSizeExtraLarge(), 400, dialog);
-    yes->setObjectName(QStringLiteral("closeDialogYes"));
-    auto* no = new CancelButton(
-        trKey(QStringLiteral("No")),
-        [self] {
-            if (self && self->_confirmation) self->_confirmation->close();
-        },
-        width, 48, true, styles::getFontSizeExtraLarge(), 400, dialog);
-    no->setObjectName(QStringLiteral("closeDialogNo"));
-    line->addStretch(1);
-    line->addWidget(yes);
-    line->addWidget(no);
-    line->addStretch(1);
-    column->addLayout(line);
-    _confirmation = ModalOverlay::open(this, dialog, ModalOverlay::Placement::dialog, true);
+    _confirmation = closeDialogConfirmationDialog(this, [self] {
+        if (!self) return;
+        log.d("MessengerDialogChatView:closeDialog");
+        if (self->_bloc && !self->_bloc->isClosed()) self->_bloc->add(MessengerDialogChatCloseDialogEvent{});
+    });
 }
 
 void MessengerDialogChatView::_call() {

@@ -9,6 +9,7 @@
 #include "bloc/contact_book/transfer_dialod_modal_bottom_sheet.h"
 #include "bloc/messenger/actions_menu.h"
 #include "bloc/messenger/chat_view.h"
+#include "bloc/messenger/close_dialog_confirmation_dialog.h"
 #include "bloc/sms_messenger_dialog_chat/sms_messenger_dialog_chat_bloc.h"
 #include "bloc/voip/voip_bloc.h"
 #include "env/env.h"
@@ -543,46 +544,11 @@ void SMSMessengerDialogChatView::openCloseConfirmation() {
     if (!loaded || !loaded->dialog) return;
     if (_confirmation) _confirmation->close();
     const QString dialogId = loaded->dialog->dialogId;
-    auto* dialog = new QWidget();
-    dialog->setObjectName(QStringLiteral("smsCloseDialog"));
-    dialog->setAttribute(Qt::WA_StyledBackground, true);
-    dialog->setStyleSheet(QStringLiteral("#smsCloseDialog { background: white; border-radius: 8px; }"));
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(24);
-    auto* title = new TrLabel(QStringLiteral("Are you sure you want to end the conversation?"), dialog);
-    title->setObjectName(QStringLiteral("smsCloseDialogTitle"));
-    title->setWordWrap(true);
-    title->setAlignment(Qt::AlignCenter);
-    title->setFont(styles::font(QStringLiteral("Open Sans"), styles::getFontSizeExtraLarge()));
-    column->addWidget(title);
-    auto* line = new QHBoxLayout();
-    line->setSpacing(16);
-    // Two buttons side by side fit the narrowest window.
-    const double width = qMin(160.0, (styles::displayWidth() - 112) / 2);
     QPointer<SMSMessengerDialogChatView> self(this);
-    auto* yes = new PrimaryButton(
-        trKey(QStringLiteral("Yes")),
-        [self, dialogId] {
-            if (!self) return;
-            if (self->_bloc && !self->_bloc->isClosed())
-                self->_bloc->add(SMSMessengerDialogChatCloseDialogEvent{dialogId});
-            if (self->_confirmation) self->_confirmation->close();
-        },
-        width, 48, true, styles::getFontSizeExtraLarge(), 400, dialog);
-    yes->setObjectName(QStringLiteral("smsCloseDialogYes"));
-    auto* no = new CancelButton(
-        trKey(QStringLiteral("No")),
-        [self] {
-            if (self && self->_confirmation) self->_confirmation->close();
-        },
-        width, 48, true, styles::getFontSizeExtraLarge(), 400, dialog);
-    no->setObjectName(QStringLiteral("smsCloseDialogNo"));
-    line->addWidget(yes);
-    line->addStretch(1);
-    line->addWidget(no);
-    column->addLayout(line);
-    _confirmation = ModalOverlay::open(this, dialog, ModalOverlay::Placement::dialog, true);
+    _confirmation = closeDialogConfirmationDialog(this, [self, dialogId] {
+        if (self && self->_bloc && !self->_bloc->isClosed())
+            self->_bloc->add(SMSMessengerDialogChatCloseDialogEvent{dialogId});
+    });
 }
 
 void SMSMessengerDialogChatView::onAction(int value) {

@@ -16,6 +16,7 @@
 #include "repositories/call_statistic_repository.h"
 #include "repositories/check_project_status_and_is_tbx_enabled_repository.h"
 #include "repositories/version_repository.h"
+#include "support/desktop_notifications.h"
 #include "support/local_service_process.h"
 #include "support/shell_stores.h"
 #include "support/test_main.h"
@@ -33,15 +34,6 @@
 
 namespace softdesk {
 namespace {
-
-class SilentNotifications : public NotificationsManager {
-public:
-    QCoro::Task<int> send(QString, QString, bool) override { co_return -1; }
-    QString serviceName() const override { return "SilentNotifications"; }
-
-protected:
-    QCoro::Task<bool> initialization() override { co_return true; }
-};
 
 // Records the window calls in order.
 class FakeWindow : public CoreWindow {
@@ -72,7 +64,7 @@ CoreTimings fastTimings() {
 
 // One shell controller over a fresh store and the service's demo ports.
 struct Shell : test::ShellStores {
-    SilentNotifications notifications;
+    ::test::RecordedNotifications notifications;
     FakeWindow window;
     std::unique_ptr<CoreBloc> bloc;
 

@@ -20,6 +20,7 @@
 #include "services/storage/preferences_local_storage.h"
 #include "sip/sip_call.h"
 #include "support/await.h"
+#include "support/desktop_notifications.h"
 #include "support/local_service_process.h"
 #include "support/pulse_fixture.h"
 #include "support/test_main.h"
@@ -35,30 +36,6 @@ namespace {
 
 using Json = ::LocalServiceProcess::Json;
 using sip::CallStateKind;
-
-class FakeNotifications : public NotificationsManager {
-public:
-    QStringList sent;
-    QCoro::Task<int> send(QString title, QString body, bool) override {
-        sent << title + ": " + body;
-        co_return -1;
-    }
-    QString serviceName() const override { return "FakeNotifications"; }
-
-protected:
-    QCoro::Task<bool> initialization() override { co_return true; }
-};
-
-class FakeTaskbar : public NotificationTaskbar {
-public:
-    explicit FakeTaskbar(std::optional<int>* target) : _shown(target) {}
-    void setNotificationNumber(int count) override { *_shown = count; }
-    void setNotification() override { *_shown = -1; }
-    void clearNotification() override { _shown->reset(); }
-
-private:
-    std::optional<int>* _shown;
-};
 
 // Records what the window is told, in order.
 class FakeWindow : public CoreWindow {
@@ -105,7 +82,7 @@ struct ScopeRig {
     UserDataProvider users{&storage};
     SettingsDataProvider settings{&storage};
     std::optional<int> badge;
-    FakeNotifications notifications;
+    ::test::RecordedNotifications notifications;
     FakeWindow window;
     std::unique_ptr<RepositoryProviders> registry;
 
@@ -116,7 +93,8 @@ struct ScopeRig {
         settings.setSettings(stored);
         registry = getRepositoryProviders(&storage);
         registry->add<NotificationTaskbarRepository>("NotificationTaskbarRepository", [this] {
-            return std::make_unique<NotificationTaskbarRepository>(std::make_unique<FakeTaskbar>(&badge));
+            return std::make_unique<NotificationTaskbarRepository>(
+                std::make_unique<::test::RecordedTaskbar>(&badge));
         });
         if (fakeMedia) {
             registry->add<SIPUARepository>("SIPUARepository", [this] {

@@ -19,6 +19,7 @@
 #include "root/core_platform_adapters.h"
 #include "support/await.h"
 #include "support/demo_user.h"
+#include "support/desktop_notifications.h"
 #include "support/local_service_process.h"
 #include "support/shell_stores.h"
 #include "support/test_main.h"
@@ -43,24 +44,6 @@ const QString kNewSmsPhoneWritten = QStringLiteral("+38 067 111 22 33");
 User demoUser(bool withTarnId = true) {
     return test::signedInUser(withTarnId ? Json{{"tarnId", kTarnId.toStdString()}} : Json::object());
 }
-
-class QuietNotifications : public NotificationsManager {
-public:
-    QCoro::Task<int> send(QString, QString, bool) override { co_return -1; }
-    QString serviceName() const override { return "QuietNotifications"; }
-
-protected:
-    QCoro::Task<bool> initialization() override { co_return true; }
-};
-
-class FakeTaskbar : public NotificationTaskbar {
-public:
-    std::optional<int>* shown;
-    explicit FakeTaskbar(std::optional<int>* target) : shown(target) {}
-    void setNotificationNumber(int count) override { *shown = count; }
-    void setNotification() override { *shown = -1; }
-    void clearNotification() override { shown->reset(); }
-};
 
 // Every state a controller published, in order.
 template <typename Bloc>
@@ -87,8 +70,8 @@ struct Rig : test::ShellStores {
     MiniCrmRepository miniCrm{&users, std::make_shared<MiniCrmAPIDataProvider>(test::quickApiClient())};
     MessengerCoreMessenger coreMessenger{&messenger};
     std::optional<int> taskbarNumber;
-    NotificationTaskbarRepository taskbar{std::make_unique<FakeTaskbar>(&taskbarNumber)};
-    QuietNotifications notifications;
+    NotificationTaskbarRepository taskbar{std::make_unique<::test::RecordedTaskbar>(&taskbarNumber)};
+    ::test::RecordedNotifications notifications;
     std::unique_ptr<CoreBloc> core;
     QList<CoreBroadcastEvent> broadcasts;
     std::vector<std::unique_ptr<BlocBase>> blocs;

@@ -34,6 +34,7 @@
 #include "services/helpers/transformer_helper.h"
 #include "support/await.h"
 #include "support/demo_user.h"
+#include "support/desktop_notifications.h"
 #include "support/local_service_process.h"
 #include "support/shell_stores.h"
 #include "support/test_main.h"
@@ -77,29 +78,6 @@ User chatUser(bool crmEnabled = false, bool crmExists = false) {
                                {"crmIntegrationExists", crmExists}});
 }
 
-// Every desktop notification the shell sends.
-class CapturingNotifications : public NotificationsManager {
-public:
-    QStringList sent;
-    QCoro::Task<int> send(QString title, QString body, bool) override {
-        sent << title + ": " + body;
-        co_return -1;
-    }
-    QString serviceName() const override { return "CapturingNotifications"; }
-
-protected:
-    QCoro::Task<bool> initialization() override { co_return true; }
-};
-
-class ChatTestTaskbar : public NotificationTaskbar {
-public:
-    std::optional<int>* shown;
-    explicit ChatTestTaskbar(std::optional<int>* target) : shown(target) {}
-    void setNotificationNumber(int count) override { *shown = count; }
-    void setNotification() override { *shown = -1; }
-    void clearNotification() override { shown->reset(); }
-};
-
 // The shell's controller with its event channels, the repositories of the
 // chat page and a window whose navigator's root is the shell page, over
 // which the chat pages are pushed as the dialog list pushes them.
@@ -113,8 +91,8 @@ struct ChatRig : test::ShellStores {
                                std::make_shared<MiniCrmAPIDataProvider>(test::quickApiClient())};
     MessengerCoreMessenger coreMessenger{&messenger};
     std::optional<int> taskbarNumber;
-    NotificationTaskbarRepository taskbar{std::make_unique<ChatTestTaskbar>(&taskbarNumber)};
-    CapturingNotifications notifications;
+    NotificationTaskbarRepository taskbar{std::make_unique<::test::RecordedTaskbar>(&taskbarNumber)};
+    ::test::RecordedNotifications notifications;
     bool inFront = true;
     std::unique_ptr<CoreBloc> core;
     std::unique_ptr<MessengerBloc> list;

@@ -25,6 +25,7 @@
 #include "root/core_platform_adapters.h"
 #include "support/await.h"
 #include "support/demo_user.h"
+#include "support/desktop_notifications.h"
 #include "support/local_service_process.h"
 #include "support/log_capture.h"
 #include "support/shell_stores.h"
@@ -60,24 +61,6 @@ User messengerViewUser(bool withTarnId = true) {
     return test::signedInUser(withTarnId ? Json{{"tarnId", kTarnId.toStdString()}} : Json::object());
 }
 
-class SilentNotifications : public NotificationsManager {
-public:
-    QCoro::Task<int> send(QString, QString, bool) override { co_return -1; }
-    QString serviceName() const override { return "SilentNotifications"; }
-
-protected:
-    QCoro::Task<bool> initialization() override { co_return true; }
-};
-
-class RecordingTaskbar : public NotificationTaskbar {
-public:
-    std::optional<int>* shown;
-    explicit RecordingTaskbar(std::optional<int>* target) : shown(target) {}
-    void setNotificationNumber(int count) override { *shown = count; }
-    void setNotification() override { *shown = -1; }
-    void clearNotification() override { shown->reset(); }
-};
-
 // Counts the snack bars a window shows (each is polished once, when shown).
 class AlertCounter : public QObject {
 public:
@@ -107,8 +90,8 @@ struct Rig : test::ShellStores {
                                      &users};
     MessengerCoreMessenger coreMessenger{&messenger};
     std::optional<int> taskbarNumber;
-    NotificationTaskbarRepository taskbar{std::make_unique<RecordingTaskbar>(&taskbarNumber)};
-    SilentNotifications notifications;
+    NotificationTaskbarRepository taskbar{std::make_unique<::test::RecordedTaskbar>(&taskbarNumber)};
+    ::test::RecordedNotifications notifications;
     std::unique_ptr<CoreBloc> core;
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     Navigator* navigator = new Navigator(window.get());

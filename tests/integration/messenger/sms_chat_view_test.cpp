@@ -33,6 +33,7 @@
 #include "services/helpers/transformer_helper.h"
 #include "support/await.h"
 #include "support/demo_user.h"
+#include "support/desktop_notifications.h"
 #include "support/local_service_process.h"
 #include "support/log_capture.h"
 #include "support/shell_stores.h"
@@ -77,24 +78,6 @@ const int kWait = 15000;
 
 User smsChatUser() { return test::signedInUser(Json{{"tarnId", kTarnId.toStdString()}}); }
 
-class SmsQuietNotifications : public NotificationsManager {
-public:
-    QCoro::Task<int> send(QString, QString, bool) override { co_return -1; }
-    QString serviceName() const override { return "SmsQuietNotifications"; }
-
-protected:
-    QCoro::Task<bool> initialization() override { co_return true; }
-};
-
-class SmsNoTaskbar : public NotificationTaskbar {
-public:
-    std::optional<int>* shown;
-    explicit SmsNoTaskbar(std::optional<int>* target) : shown(target) {}
-    void setNotificationNumber(int count) override { *shown = count; }
-    void setNotification() override { *shown = -1; }
-    void clearNotification() override { shown->reset(); }
-};
-
 // The shell over the service's demo ports with its event channels and the
 // repositories the chat page and its sheets read.
 struct Rig : test::ShellStores {
@@ -107,8 +90,8 @@ struct Rig : test::ShellStores {
                                std::make_shared<MiniCrmAPIDataProvider>(test::quickApiClient())};
     MessengerCoreMessenger coreMessenger{&messenger};
     std::optional<int> taskbarNumber;
-    NotificationTaskbarRepository taskbar{std::make_unique<SmsNoTaskbar>(&taskbarNumber)};
-    SmsQuietNotifications notifications;
+    NotificationTaskbarRepository taskbar{std::make_unique<::test::RecordedTaskbar>(&taskbarNumber)};
+    ::test::RecordedNotifications notifications;
     TelephonyDataStoreRepository telephony;
     std::unique_ptr<CoreBloc> core;
 
@@ -618,14 +601,14 @@ private slots:
             click(page->closeButton());
             QPointer<ModalOverlay> question = page->closeConfirmation();
             QVERIFY(question);
-            QCOMPARE(question->content()->findChild<QLabel*>("smsCloseDialogTitle")->text(),
+            QCOMPARE(question->content()->findChild<QLabel*>("closeDialogTitle")->text(),
                      QString("Are you sure you want to end the conversation?"));
-            click(question->content()->findChild<QWidget*>("smsCloseDialogNo"));
+            click(question->content()->findChild<QWidget*>("closeDialogNo"));
             QTRY_VERIFY(!question);
             QCOMPARE(countOf("closeDialog"), 0);
             click(page->closeButton());
             question = page->closeConfirmation();
-            click(question->content()->findChild<QWidget*>("smsCloseDialogYes"));
+            click(question->content()->findChild<QWidget*>("closeDialogYes"));
             QTRY_VERIFY(!question);
             QTRY_COMPARE_WITH_TIMEOUT(countOf("closeDialog"), 1, kWait);
             QCOMPARE(textOf(paramsOf("closeDialog").at(0), "dialogId"), kSmsDialog);
