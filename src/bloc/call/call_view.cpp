@@ -6,6 +6,7 @@
 #include "bloc/call/edit_contact_modal.h"
 #include "bloc/call/new_call_modal.h"
 #include "bloc/call/transfer_call_modal.h"
+#include "bloc/contact_book/tile/tile_call_rules.h"
 #include "bloc/core/core_bloc.h"
 #include "bloc/core/view/core_call_bars_view.h"
 #include "bloc/core/view/core_page.h"
@@ -343,6 +344,18 @@ void CallView::route(QWidget* opener, const std::optional<QString>& number) {
     const CorePageContext context = contextOf(opener).value_or(CorePageContext{});
     navigator->push(QStringLiteral("CallView"), new CallView(context, opener, number),
                     number ? QVariant(*number) : QVariant());
+}
+
+bool CallView::dialAndRoute(QWidget* alertHost, VoIPBloc* voip, const QString& number, QWidget* opener) {
+    log.d("CallView:dialAndRoute");
+    if (!voip || voip->isClosed()) return false;
+    if (!tile_call_rules::canDial(voip->state())) {
+        SnackBarAlert::show(alertHost, trKey(QStringLiteral("You have reached maximum active calls")));
+        return false;
+    }
+    voip->add(CallTheNumberVoipEvent{number, QString(), ExtendedCallTypes::outgoing});
+    route(opener, number);
+    return true;
 }
 
 QString CallView::_activeId() const {

@@ -54,6 +54,11 @@ public:
     // Pushes a new call screen named "CallView" over the navigator of
     // `opener`, whose shell gives it its controllers.
     static void route(QWidget* opener, const std::optional<QString>& number = std::nullopt);
+    // Dials `number` (outgoing, no client id) within the engine's limit of
+    // live calls and pushes the call screen over `opener`; at the limit
+    // shows "You have reached maximum active calls" over `alertHost`
+    // instead. False when nothing was dialled.
+    static bool dialAndRoute(QWidget* alertHost, VoIPBloc* voip, const QString& number, QWidget* opener);
     // The controllers of the shell `widget` stands in (through a call
     // screen, the shell page or the navigator's stack); empty when none.
     static std::optional<CorePageContext> contextOf(QWidget* widget);

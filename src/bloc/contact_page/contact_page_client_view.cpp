@@ -4,7 +4,6 @@
 #include "base/app_logs.h"
 #include "bloc/call/call_view.h"
 #include "bloc/contact_book/contact_book_bloc.h"
-#include "bloc/contact_book/tile/tile_call_rules.h"
 #include "bloc/contact_page/contact_info_row_widget.h"
 #include "bloc/voip/voip_bloc.h"
 #include "repositories/telephony_data_store_repository.h"
@@ -12,6 +11,7 @@
 #include "services/helpers/transformer_helper.h"
 #include "ui/buttons/custom_button.h"
 #include "ui/elements/list_separator.h"
+#include "ui/helpers/clipboard_helper.h"
 #include "ui/helpers/uri_helper.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
@@ -20,15 +20,12 @@
 #include "ui/widgets/modal_overlay.h"
 #include "ui/widgets/standard_pages.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
-#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -303,22 +300,12 @@ void ContactPageClientView::onScout() {
 }
 
 void ContactPageClientView::_dial(const QString& number) {
-    if (!_voip || _voip->isClosed()) return;
-    if (!tile_call_rules::canDial(_voip->state())) {
-        SnackBarAlert::show(this, trKey("You have reached maximum active calls"));
-        return;
-    }
-    _voip->add(CallTheNumberVoipEvent{number, QString(), ExtendedCallTypes::outgoing});
-    CallView::route(_hostContext ? _hostContext.data() : this, number);
+    CallView::dialAndRoute(this, _voip, number, _hostContext ? _hostContext.data() : this);
 }
 
 void ContactPageClientView::_copy(const QString& text, const QString& messageKey) {
     log.d("ContactPageClientView:_copy");
-    QApplication::clipboard()->setText(text);
-    QPointer<ContactPageClientView> self(this);
-    QTimer::singleShot(0, this, [self, messageKey] {
-        if (self) SnackBarInfo::show(self, trKey(messageKey));
-    });
+    copyToClipboard(this, text, messageKey);
 }
 
 void ContactPageClientView::editContact() {

@@ -9,6 +9,7 @@
 #include "services/helpers/str_helper.h"
 #include "services/helpers/transformer_helper.h"
 #include "ui/elements/list_separator.h"
+#include "ui/helpers/clipboard_helper.h"
 #include "ui/helpers/uri_helper.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
@@ -17,13 +18,10 @@
 #include "ui/widgets/modal_overlay.h"
 #include "ui/widgets/standard_pages.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -166,11 +164,7 @@ QList<ContactInfoRowWidget*> ContactPageView::rows() const { return findChildren
 
 void ContactPageView::_copy(const QString& text, const QString& messageKey) {
     log.d("ContactPageView:_copy");
-    QApplication::clipboard()->setText(text);
-    QPointer<ContactPageView> self(this);
-    QTimer::singleShot(0, this, [self, messageKey] {
-        if (self) SnackBarInfo::show(self, trKey(messageKey));
-    });
+    copyToClipboard(this, text, messageKey);
 }
 
 void ContactPageView::_closeHostSheet() {

@@ -5,7 +5,6 @@
 #include "base/task_helper.h"
 #include "bloc/call/call_view.h"
 #include "bloc/contact_book/add_contact_to_existing_modal_bottom_sheet.h"
-#include "bloc/contact_book/tile/tile_call_rules.h"
 #include "bloc/contact_book/tile/tile_routes_view.h"
 #include "bloc/contact_book/transfer_dialod_modal_bottom_sheet.h"
 #include "bloc/contact_page/contact_info_row_widget.h"
@@ -18,6 +17,7 @@
 #include "services/helpers/str_helper.h"
 #include "services/helpers/transformer_helper.h"
 #include "ui/buttons/custom_button.h"
+#include "ui/helpers/clipboard_helper.h"
 #include "ui/indicators/circular_indicator.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
@@ -26,8 +26,6 @@
 #include "ui/widgets/modal_overlay.h"
 #include "ui/widgets/standard_pages.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
@@ -563,8 +561,8 @@ void MessengerDialogChatView::_copyPhone() {
     log.d("MessengerDialogChatView:_copyPhone");
     const auto* loaded = _loaded();
     if (!loaded || loaded->dialog.phone.isEmpty()) return;
-    QApplication::clipboard()->setText(TransformerHelper::clearedPhoneNumber(loaded->dialog.phone));
-    SnackBarInfo::show(this, trKey(QStringLiteral("Number copied to clipboard")));
+    copyToClipboard(this, TransformerHelper::clearedPhoneNumber(loaded->dialog.phone),
+                    QStringLiteral("Number copied to clipboard"));
 }
 
 void MessengerDialogChatView::onHistory() {
@@ -602,16 +600,8 @@ void MessengerDialogChatView::_call() {
     log.d("MessengerDialogChatView:_call");
     const auto* loaded = _loaded();
     if (!loaded || loaded->dialog.phone.isEmpty()) return;
-    VoIPBloc* voip = _context ? _context->voip : nullptr;
-    if (!voip || voip->isClosed()) return;
     // Like every dial control: no sixth call.
-    if (!tile_call_rules::canDial(voip->state())) {
-        SnackBarAlert::show(this, trKey(QStringLiteral("You have reached maximum active calls")));
-        return;
-    }
-    const QString phone = loaded->dialog.phone;
-    voip->add(CallTheNumberVoipEvent{phone, QString(), ExtendedCallTypes::outgoing});
-    CallView::route(_opener(), phone);
+    CallView::dialAndRoute(this, _context ? _context->voip : nullptr, loaded->dialog.phone, _opener());
 }
 
 void MessengerDialogChatView::triggerMenu(int value) {

@@ -5,7 +5,6 @@
 #include "base/task_helper.h"
 #include "bloc/call/call_view.h"
 #include "bloc/contact_book/add_contact_to_existing_modal_bottom_sheet.h"
-#include "bloc/contact_book/tile/tile_call_rules.h"
 #include "bloc/contact_book/transfer_dialod_modal_bottom_sheet.h"
 #include "bloc/messenger/actions_menu.h"
 #include "bloc/messenger/chat_view.h"
@@ -17,6 +16,7 @@
 #include "services/helpers/transformer_helper.h"
 #include "ui/buttons/custom_button.h"
 #include "ui/elements/tr_label.h"
+#include "ui/helpers/clipboard_helper.h"
 #include "ui/indicators/circular_indicator.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
@@ -25,8 +25,6 @@
 #include "ui/widgets/modal_overlay.h"
 #include "ui/widgets/standard_pages.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -614,23 +612,13 @@ void SMSMessengerDialogChatView::onAction(int value) {
 
 void SMSMessengerDialogChatView::_call() {
     log.d("SMSMessengerDialogChatView:_call");
-    VoIPBloc* voip = _shell ? _shell->voip : nullptr;
-    if (!voip || voip->isClosed()) return;
-    if (!tile_call_rules::canDial(voip->state())) {
-        SnackBarAlert::show(this, trKey(QStringLiteral("You have reached maximum active calls")));
-        return;
-    }
-    voip->add(CallTheNumberVoipEvent{_args.phone, QString(), ExtendedCallTypes::outgoing});
-    CallView::route(_host(), _args.phone);
+    CallView::dialAndRoute(this, _shell ? _shell->voip : nullptr, _args.phone, _host());
 }
 
 void SMSMessengerDialogChatView::_copyNumber() {
     log.d("SMSMessengerDialogChatView:_copyNumber");
-    QApplication::clipboard()->setText(TransformerHelper::clearedPhoneNumber(_args.phone));
-    QPointer<SMSMessengerDialogChatView> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self) SnackBarInfo::show(self, trKey(QStringLiteral("Number copied to clipboard")));
-    });
+    copyToClipboard(this, TransformerHelper::clearedPhoneNumber(_args.phone),
+                    QStringLiteral("Number copied to clipboard"));
 }
 
 bool SMSMessengerDialogChatView::eventFilter(QObject* watched, QEvent* event) {
