@@ -8,6 +8,7 @@
 #include "bloc/contact_book/tile/tile_routes_view.h"
 #include "bloc/contact_book/transfer_dialod_modal_bottom_sheet.h"
 #include "bloc/contact_page/contact_info_row_widget.h"
+#include "bloc/messenger/chat_header_button.h"
 #include "bloc/messenger/chat_view.h"
 #include "bloc/messenger/close_dialog_confirmation_dialog.h"
 #include "bloc/messenger/messenger_bloc.h"
@@ -192,16 +193,8 @@ MessengerDialogChatView::MessengerDialogChatView(MessengerDialogChatArgs args, Q
     auto* nameRow = new QHBoxLayout();
     nameRow->setSpacing(8);
     nameRow->addLayout(names);
-    _close = new QToolButton(header);
+    _close = makeCloseDialogButton(header);
     _close->setObjectName(QStringLiteral("messengerChatCloseDialog"));
-    _close->setFixedSize(20, 20);
-    _close->setCursor(Qt::PointingHandCursor);
-    _close->setIcon(kitIcon(QStringLiteral("check"), styles::kGreen, 14));
-    _close->setIconSize(QSize(14, 14));
-    _close->setToolTip(trKey(QStringLiteral("Close dialog")));
-    _close->setStyleSheet(
-        QStringLiteral("QToolButton { background: white; border: 2px solid %1; border-radius: 10px; }")
-            .arg(styles::kGreen.name()));
     connect(_close, &QToolButton::clicked, this, [this] { openCloseConfirmation(); });
     nameRow->addWidget(_close, 0, Qt::AlignVCenter);
     nameRow->addStretch(1);
@@ -242,16 +235,8 @@ MessengerDialogChatView::MessengerDialogChatView(MessengerDialogChatArgs args, Q
     bodyLayout->addWidget(_stack);
     _loading = new LoadingView(_stack);
     _stack->addWidget(_loading);
-    _history = new QToolButton(_bodyArea);
+    _history = makeChatHistoryButton(_bodyArea, kMessengerChatHistorySize);
     _history->setObjectName(QStringLiteral("messengerChatHistory"));
-    _history->setFixedSize(kMessengerChatHistorySize, kMessengerChatHistorySize);
-    _history->setCursor(Qt::PointingHandCursor);
-    _history->setIcon(kitIcon(QStringLiteral("history"), Qt::white, 22));
-    _history->setIconSize(QSize(22, 22));
-    _history->setStyleSheet(
-        QStringLiteral("QToolButton { background: %1; border: none; border-radius: %2px; }")
-            .arg(styles::kGreen.name())
-            .arg(kMessengerChatHistorySize / 2));
     connect(_history, &QToolButton::clicked, this, [this] { onHistory(); });
     _bodyArea->installEventFilter(this);
     column->addWidget(_bodyArea, 1);

@@ -7,6 +7,7 @@
 #include "bloc/contact_book/add_contact_to_existing_modal_bottom_sheet.h"
 #include "bloc/contact_book/transfer_dialod_modal_bottom_sheet.h"
 #include "bloc/messenger/actions_menu.h"
+#include "bloc/messenger/chat_header_button.h"
 #include "bloc/messenger/chat_view.h"
 #include "bloc/messenger/close_dialog_confirmation_dialog.h"
 #include "bloc/sms_messenger_dialog_chat/sms_messenger_dialog_chat_bloc.h"
@@ -30,7 +31,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -75,65 +75,6 @@ QLabel* smsChatPlainLabel(const QString& text, QWidget* parent) {
     label->setTextFormat(Qt::PlainText);
     return label;
 }
-
-// The round "done" button: a green ring around a green tick.
-class SmsChatCloseButton : public QToolButton {
-public:
-    explicit SmsChatCloseButton(QWidget* parent) : QToolButton(parent) {
-        setFixedSize(32, 32);
-        setCursor(Qt::PointingHandCursor);
-        setAutoRaise(true);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF ring = QRectF(rect()).adjusted(3, 3, -3, -3);
-        p.setPen(QPen(styles::kGreen, 2));
-        p.setBrush(underMouse() ? QColor(0x4B, 0xAE, 0x50, 30) : QColor(Qt::transparent));
-        p.drawEllipse(ring);
-        QPainterPath tick;
-        const QPointF c = ring.center();
-        tick.moveTo(c.x() - 6, c.y());
-        tick.lineTo(c.x() - 2, c.y() + 4);
-        tick.lineTo(c.x() + 6, c.y() - 4);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(styles::kGreen, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPath(tick);
-    }
-};
-
-// The small floating button of the earlier dialogs: a clock with a
-// backwards arrow on a green disc.
-class SmsChatHistoryButton : public QToolButton {
-public:
-    explicit SmsChatHistoryButton(QWidget* parent) : QToolButton(parent) {
-        setFixedSize(40, 40);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(underMouse() ? styles::kGreen.darker(110) : styles::kGreen);
-        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-        const QPointF c = QRectF(rect()).center();
-        const QRectF dial(c.x() - 9, c.y() - 9, 18, 18);
-        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(dial, 150 * 16, -300 * 16);
-        // The arrow head at the open end of the dial.
-        const QPointF end(c.x() - 9 * 0.866, c.y() - 9 * 0.5);
-        p.drawLine(end, end + QPointF(-1, -4));
-        p.drawLine(end, end + QPointF(4, -1));
-        // The hands.
-        p.drawLine(c, c + QPointF(0, -5));
-        p.drawLine(c, c + QPointF(4, 3));
-    }
-};
 
 }  // namespace
 
@@ -231,9 +172,8 @@ SMSMessengerDialogChatView::SMSMessengerDialogChatView(SMSMessengerDialogChatArg
     _number->installEventFilter(this);
     titles->addWidget(_number);
     row->addLayout(titles, 1);
-    _close = new SmsChatCloseButton(_bar);
+    _close = makeCloseDialogButton(_bar);
     _close->setObjectName(QStringLiteral("SmsChatCloseDialog"));
-    _close->setToolTip(trKey(QStringLiteral("Close dialog")));
     _close->hide();
     connect(_close, &QToolButton::clicked, this, [this] { openCloseConfirmation(); });
     row->addWidget(_close, 0, Qt::AlignVCenter);
@@ -271,7 +211,7 @@ SMSMessengerDialogChatView::SMSMessengerDialogChatView(SMSMessengerDialogChatArg
     _stack->setCurrentWidget(_loading);
     column->addWidget(_stack, 1);
 
-    _history = new SmsChatHistoryButton(this);
+    _history = makeChatHistoryButton(this, 40);
     _history->setObjectName(QStringLiteral("SmsChatHistory"));
     _history->hide();
     connect(_history, &QToolButton::clicked, this, [this] {
