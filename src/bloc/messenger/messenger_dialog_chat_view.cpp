@@ -7,10 +7,10 @@
 #include "bloc/contact_book/add_contact_to_existing_modal_bottom_sheet.h"
 #include "bloc/contact_book/tile/tile_routes_view.h"
 #include "bloc/contact_book/transfer_dialod_modal_bottom_sheet.h"
-#include "bloc/contact_page/contact_info_row_widget.h"
 #include "bloc/messenger/chat_header_button.h"
 #include "bloc/messenger/chat_view.h"
 #include "bloc/messenger/close_dialog_confirmation_dialog.h"
+#include "bloc/messenger/header_user_phone_number_widget.h"
 #include "bloc/messenger/messenger_bloc.h"
 #include "bloc/messenger/messenger_dialog_chat_bloc.h"
 #include "bloc/voip/voip_bloc.h"
@@ -32,7 +32,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -86,41 +85,6 @@ QIcon messengerChatMenuIcon(const QString& name) {
     const std::unique_ptr<SvgPicture> svg(AppIcons::getPopupMenuIcon(name));
     return QIcon(QPixmap::fromImage(svg->render(QSize(48, 48))));
 }
-
-// The number under the name: selectable; held down it copies the number.
-class MessengerChatHeaderUserPhoneNumber : public QLabel {
-public:
-    MessengerChatHeaderUserPhoneNumber(std::function<void()> onLongPress, QWidget* parent)
-        : QLabel(parent), _onLongPress(std::move(onLongPress)) {
-        setObjectName(QStringLiteral("messengerChatPhone"));
-        setTextFormat(Qt::PlainText);
-        setTextInteractionFlags(Qt::TextSelectableByMouse);
-        _hold.setSingleShot(true);
-        _hold.setInterval(ContactInfoRowWidget::kLongPressMs);
-        QObject::connect(&_hold, &QTimer::timeout, this, [this] {
-            if (_onLongPress) _onLongPress();
-        });
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton) _hold.start();
-        QLabel::mousePressEvent(event);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        _hold.stop();
-        QLabel::mouseReleaseEvent(event);
-    }
-    void mouseMoveEvent(QMouseEvent* event) override {
-        // Selecting text is no long press.
-        if (_hold.isActive() && !rect().contains(event->position().toPoint())) _hold.stop();
-        QLabel::mouseMoveEvent(event);
-    }
-
-private:
-    std::function<void()> _onLongPress;
-    QTimer _hold;
-};
 
 // One full-width bar under the header: a picture and a text, white on colour.
 QPushButton* messengerChatBarButton(const QString& asset, const QString& text, const QColor& colour,
@@ -186,7 +150,8 @@ MessengerDialogChatView::MessengerDialogChatView(MessengerDialogChatArgs args, Q
     _name->setFont(styles::font(QStringLiteral("Roboto"), styles::getFontSizeLarge(), 500));
     _name->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(styles::kText)));
     names->addWidget(_name);
-    _phone = new MessengerChatHeaderUserPhoneNumber([this] { _copyPhone(); }, header);
+    _phone = new HeaderUserPhoneNumber([this] { _copyPhone(); }, header);
+    _phone->setObjectName(QStringLiteral("messengerChatPhone"));
     _phone->setFont(styles::font(QStringLiteral("Roboto"), styles::getFontSizeLarge()));
     _phone->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(styles::kGrey)));
     names->addWidget(_phone);

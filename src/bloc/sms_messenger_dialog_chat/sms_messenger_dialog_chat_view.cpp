@@ -10,6 +10,7 @@
 #include "bloc/messenger/chat_header_button.h"
 #include "bloc/messenger/chat_view.h"
 #include "bloc/messenger/close_dialog_confirmation_dialog.h"
+#include "bloc/messenger/header_user_phone_number_widget.h"
 #include "bloc/sms_messenger_dialog_chat/sms_messenger_dialog_chat_bloc.h"
 #include "bloc/voip/voip_bloc.h"
 #include "env/env.h"
@@ -29,7 +30,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -164,12 +164,11 @@ SMSMessengerDialogChatView::SMSMessengerDialogChatView(SMSMessengerDialogChatArg
     _name->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(styles::kText)));
     _name->hide();
     titles->addWidget(_name);
-    _number = smsChatPlainLabel(TransformerHelper::prettyDirectionTransformer(_args.phone), _bar);
+    _number = new HeaderUserPhoneNumber([this] { _copyNumber(); }, _bar);
+    _number->setText(TransformerHelper::prettyDirectionTransformer(_args.phone));
     _number->setObjectName(QStringLiteral("SmsChatNumber"));
     _number->setFont(styles::font(QStringLiteral("Open Sans"), styles::getFontSizeMedium()));
-    _number->setTextInteractionFlags(Qt::TextSelectableByMouse);
     _number->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(styles::kText)));
-    _number->installEventFilter(this);
     titles->addWidget(_number);
     row->addLayout(titles, 1);
     _close = makeCloseDialogButton(_bar);
@@ -220,10 +219,6 @@ SMSMessengerDialogChatView::SMSMessengerDialogChatView(SMSMessengerDialogChatArg
         _bloc->add(
             SMSMessengerDialogChatLoadHistoryEvent{loaded->dialog->clientId, loaded->previousDialogId});
     });
-
-    _hold.setSingleShot(true);
-    _hold.setInterval(kLongPressMs);
-    connect(&_hold, &QTimer::timeout, this, [this] { _copyNumber(); });
 
     // The conversation needs the shell's messenger, mini CRM and user.
     if (_shell && _shell->messenger && _shell->miniCrm && _shell->user) {
@@ -559,18 +554,6 @@ void SMSMessengerDialogChatView::_copyNumber() {
     log.d("SMSMessengerDialogChatView:_copyNumber");
     copyToClipboard(this, TransformerHelper::clearedPhoneNumber(_args.phone),
                     QStringLiteral("Number copied to clipboard"));
-}
-
-bool SMSMessengerDialogChatView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _number) {
-        if (event->type() == QEvent::MouseButtonPress &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            _hold.start();
-        } else if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::Leave) {
-            _hold.stop();
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void SMSMessengerDialogChatView::resizeEvent(QResizeEvent* event) {

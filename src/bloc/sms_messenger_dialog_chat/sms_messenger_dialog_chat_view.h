@@ -13,7 +13,6 @@
 
 #include <QAbstractButton>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -53,9 +52,6 @@ private:
 class SMSMessengerDialogChatView : public QWidget {
     Q_OBJECT
 public:
-    // How long a press on the number is held to copy it.
-    static constexpr int kLongPressMs = 500;
-
     // `context`: a widget under the shell's scope (the opener's).
     SMSMessengerDialogChatView(SMSMessengerDialogChatArgs args, QWidget* context, QWidget* parent = nullptr);
     ~SMSMessengerDialogChatView() override;
@@ -94,7 +90,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _onState();
@@ -134,7 +129,6 @@ private:
     QPointer<ModalOverlay> _confirmation;
     // The contact-book sheet (add to existing, transfer) opened from the menu.
     QPointer<ModalOverlay> _sheet;
-    QTimer _hold;
 };
 
 }  // namespace softdesk
