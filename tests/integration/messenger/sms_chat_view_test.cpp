@@ -805,10 +805,12 @@ private slots:
         CallView::route(w.shell, e.call(0)->number);
         auto* view = qobject_cast<CallView*>(w.navigator->currentPage());
         QVERIFY(view);
-        QTRY_VERIFY(view->actionButton("Pick up call"));
+        // A button added to the shown row becomes visible a turn later.
+        QTRY_VERIFY(view->actionButton("Pick up call") && view->actionButton("Pick up call")->isVisible());
         click(view->actionButton("Pick up call"));
         QTRY_COMPARE_WITH_TIMEOUT(far.count(sip::CallStateKind::Confirmed), 1, 8000);
-        QTRY_VERIFY(view->actionButton("Send SMS"));
+        // A button added to the shown row becomes visible a turn later.
+        QTRY_VERIFY(view->actionButton("Send SMS") && view->actionButton("Send SMS")->isVisible());
         click(view->actionButton("Send SMS"));
         QCOMPARE(w.top(), QString("SMSMessengerDialogChatView"));
         QCOMPARE(w.page()->args().phone, QString("102"));
