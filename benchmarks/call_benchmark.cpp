@@ -1,7 +1,8 @@
 // Side-by-side call benchmark through the project's Kamailio (not a test):
 //
-//   call_benchmark [calls=5]
+//   call_benchmark [calls=5] [kinds=ab]
 //   call_benchmark --memory [calls=1000] [kinds=ab]
+//   call_benchmark --steady [seconds=20] [kind=a]
 //
 // (a) our agent 101 calls our agent 102;
 // (b) headless Chromium calls our agent 102. The browser peer has no SIP
@@ -16,6 +17,7 @@
 // one kind after the other, with this process's PSS and RSS after call 1,
 // 10 and at steps up to the last; the figure that counts is the growth from
 // call 10 on, when the process's pools and caches have settled.
+// --steady: one call held up, its CPU per second, for a profiler.
 //
 // Re-runs itself in a private network namespace (testing/netns-run), where
 // it starts Kamailio on its fixed ports.
@@ -529,6 +531,47 @@ int memoryRun(int calls, const QByteArray& kinds, Probe& probe, Probe*& current,
     return failures == 0 ? 0 : 1;
 }
 
+// One call held up for a while, for a profiler attached from outside
+// (perf record -p PID): prints the process id when the call is steady and
+// the process CPU per call end over each second.
+int steadyRun(int seconds, bool viaBrowser, Probe& probe, Probe*& current, Agent& ours, Agent& relay) {
+    Agent& caller = viaBrowser ? relay : ours;
+    probe.reset();
+    current = &probe;
+    caller.listener.onCall = [&probe](sip::Call*, const sip::CallState& state) {
+        if (state.state == sip::CallStateKind::Confirmed && probe.confirmed < 0)
+            probe.confirmed = wallMs() - probe.start;
+    };
+    probe.start = wallMs();
+    QPointer<sip::Call> call = caller.ua.call(QStringLiteral("102"), caller.ua.callOptions());
+    if (!call || !waitFor([&] { return probe.confirmed >= 0 && probe.calleeAudio >= 0; }, 15000)) {
+        std::fprintf(stderr, "the call did not come up\n");
+        return 1;
+    }
+    waitMs(1000);
+    std::printf("steady call, pid %lld, %d s\n", qlonglong(getpid()), seconds);
+    std::fflush(stdout);
+    // In (a) both ends are in this process: half each.
+    const double ends = viaBrowser ? 1.0 : 2.0;
+    std::vector<double> perSecond;
+    for (int s = 0; s < seconds; ++s) {
+        const double cpu0 = selfCpuSeconds();
+        QElapsedTimer window;
+        window.start();
+        waitMs(1000);
+        perSecond.push_back(100.0 * (selfCpuSeconds() - cpu0) / (double(window.elapsed()) / 1000.0) / ends);
+    }
+    std::printf("CPU per call end: median %.2f%% of a core over %d s (", median(perSecond), seconds);
+    for (double v : perSecond)
+        std::printf(" %.1f", v);
+    std::printf(" )\n");
+    call->hangup();
+    waitFor([&] { return !call || call->isEnded(); }, 5000);
+    caller.listener.onCall = nullptr;
+    current = nullptr;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -548,8 +591,9 @@ int main(int argc, char** argv) {
         qputenv("SOFTDESK_BINARY_DIR", SOFTDESK_BENCH_BINARY_DIR);
     QCoreApplication app(argc, argv);
     const bool memoryMode = argc > 1 && QByteArray(argv[1]) == "--memory";
-    const int first = memoryMode ? 2 : 1;
-    const int calls = argc > first ? std::max(1, atoi(argv[first])) : memoryMode ? 1000 : 5;
+    const bool steadyMode = argc > 1 && QByteArray(argv[1]) == "--steady";
+    const int first = memoryMode || steadyMode ? 2 : 1;
+    const int calls = argc > first ? std::max(1, atoi(argv[first])) : memoryMode ? 1000 : steadyMode ? 20 : 5;
     const QByteArray kinds = argc > first + 1 ? QByteArray(argv[first + 1]) : QByteArray("ab");
 
     const QString certs = softdesk::sip::test::certDir();
@@ -625,8 +669,22 @@ int main(int argc, char** argv) {
             QTimer::singleShot(0, call, [&callee, call] { call->answer(callee.ua.callOptions()); });
     };
 
+    if (steadyMode) {
+        const int code = steadyRun(calls, kinds == "b", probe, current, ours, relay);
+        ours.ua.stop();
+        callee.ua.stop();
+        relay.ua.stop();
+        waitMs(300);
+        return code;
+    }
     if (memoryMode) {
         const int code = memoryRun(calls, kinds, probe, current, ours, callee, relay, browser);
+        // For a heap profiler: what is alive after the last call, before any
+        // teardown frees it.
+        if (qEnvironmentVariableIsSet("CALL_BENCHMARK_EXIT_AFTER_RUN")) {
+            std::fflush(stdout);
+            _exit(code);
+        }
         ours.ua.stop();
         callee.ua.stop();
         relay.ua.stop();
@@ -643,6 +701,7 @@ int main(int argc, char** argv) {
     Figures fig[2];
     for (int i = 0; i < calls; ++i) {
         for (int kind = 0; kind < 2; ++kind) {
+            if (!kinds.contains(kind == 1 ? 'b' : 'a')) continue;
             const bool viaBrowser = kind == 1;
             Agent& caller = viaBrowser ? relay : ours;
             Probe& p = probe;
@@ -763,8 +822,9 @@ int main(int argc, char** argv) {
     std::printf(
         "\nbrowser before the first call: CPU %.1f%% of a core, %.0f MiB PSS (all Chromium processes)\n",
         browserIdleCpu, idle1.pssMiB);
-    print("(a) our agent 101 calls our agent 102", fig[0], calls);
-    print("(b) Chromium (signalled by our agent 103) calls our agent 102", fig[1], calls);
+    if (kinds.contains('a')) print("(a) our agent 101 calls our agent 102", fig[0], calls);
+    if (kinds.contains('b'))
+        print("(b) Chromium (signalled by our agent 103) calls our agent 102", fig[1], calls);
     ours.ua.stop();
     callee.ua.stop();
     relay.ua.stop();

@@ -1,5 +1,6 @@
 #include "media/audio_player.h"
 
+#include "media/call_threads.h"
 #include "media/gst_support.h"
 #include "media/pulse_control.h"
 
@@ -99,6 +100,8 @@ int AudioPlayer::onBusSync(GstBus*, GstMessage* message, void* data) {
     auto* context = static_cast<BusContext*>(data);
     AudioPlayer* self = context->player;
     const GstMessageType type = GST_MESSAGE_TYPE(message);
+    // A ring-tone's threads end with it, like a call's.
+    adoptNewStreamingTask(message);
     if (type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR) {
         QString text;
         if (type == GST_MESSAGE_ERROR) {

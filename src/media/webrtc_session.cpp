@@ -1,5 +1,6 @@
 #include "media/webrtc_session.h"
 
+#include "media/call_threads.h"
 #include "media/gst_support.h"
 #include "media/one_shot.h"
 #include "media/pulse_control.h"
@@ -36,6 +37,11 @@ using sip::MediaError;
 
 constexpr int kDtmfVolume = 25;  // dBm0 below full scale, a usual level
 constexpr int kCommaPauseMs = 2000;
+constexpr int kIceCheckPacingMs = 10;
+// libnice's idle time-out once ICE has nominated its pair: the check timer
+// stops this long after the last check (a margin for a late renewal of the
+// checks, which starts the timer again).
+constexpr int kIceIdleAfterNominationMs = 500;
 
 std::atomic<int> sessionCounter{0};
 
@@ -147,6 +153,12 @@ void WebRtcSession::build() {
                 g_object_get(ice, "agent", &nice, nullptr);
                 if (nice) {
                     setBoolIfExists(nice, "upnp", false);
+                    // Connectivity checks paced at 10 ms rather than libnice's
+                    // 20 (RFC 8445 allows down to 5): with a handful of pairs
+                    // the checks and the nomination end some 30 ms sooner,
+                    // and so does the first audio.
+                    if (g_object_class_find_property(G_OBJECT_GET_CLASS(nice), "stun-pacing-timer"))
+                        g_object_set(nice, "stun-pacing-timer", guint(kIceCheckPacingMs), nullptr);
                     setBoolIfExists(nice, "ice-tcp", false);
                     for (const QString& address : _options.localAddresses) {
                         NiceAddress local;
@@ -156,7 +168,9 @@ void WebRtcSession::build() {
                         else
                             qCWarning(lcSession) << "WebRtcSession:build bad local address" << address;
                     }
-                    g_object_unref(nice);
+                    // Kept (with this reference) for the ICE tail, see
+                    // onIceConnectionState.
+                    _niceAgent = nice;
                 }
             }
             g_object_unref(ice);
@@ -274,6 +288,8 @@ void WebRtcSession::build() {
     } catch (const std::exception& e) {
         gst_object_unref(_pipeline);
         _pipeline = nullptr;
+        if (_niceAgent) g_object_unref(_niceAgent);
+        _niceAgent = nullptr;
         _webrtc = nullptr;
         throw MediaError(e.what());
     }
@@ -423,9 +439,24 @@ void WebRtcSession::onConnectionState(GstElement* webrtc, void*, gpointer data) 
 void WebRtcSession::onIceConnectionState(GstElement* webrtc, void*, gpointer data) {
     GstWebRTCICEConnectionState state = GST_WEBRTC_ICE_CONNECTION_STATE_NEW;
     g_object_get(webrtc, "ice-connection-state", &state, nullptr);
+    auto* self = static_cast<WebRtcSession*>(data);
     if (state == GST_WEBRTC_ICE_CONNECTION_STATE_CONNECTED ||
         state == GST_WEBRTC_ICE_CONNECTION_STATE_COMPLETED)
-        stampOnce(static_cast<WebRtcSession*>(data)->_iceConnectedAt);
+        stampOnce(self->_iceConnectedAt);
+    if (state == GST_WEBRTC_ICE_CONNECTION_STATE_COMPLETED)
+        QMetaObject::invokeMethod(
+            self, [self] { self->shortenIceTail(); }, Qt::QueuedConnection);
+}
+
+void WebRtcSession::shortenIceTail() {
+    // After the nomination libnice's check timer goes on ticking at the
+    // pacing interval for its idle time-out (5 s), which only matters while a
+    // pair may still fail: every call woke its ICE thread 500 times for
+    // nothing.
+    if (_closed || !_niceAgent ||
+        !g_object_class_find_property(G_OBJECT_GET_CLASS(_niceAgent), "idle-timeout"))
+        return;
+    g_object_set(_niceAgent, "idle-timeout", guint(kIceIdleAfterNominationMs), nullptr);
 }
 
 WebRtcSession::Timeline WebRtcSession::timeline() const {
@@ -478,6 +509,7 @@ int WebRtcSession::onBusSync(GstBus*, GstMessage* message, gpointer data) {
         }
         break;
     }
+    case GST_MESSAGE_STREAM_STATUS: adoptNewStreamingTask(message); break;
     default: break;
     }
     gst_message_unref(message);
@@ -824,6 +856,8 @@ void WebRtcSession::close() {
         gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
         gst_object_unref(_pipeline);
         _pipeline = nullptr;
+        if (_niceAgent) g_object_unref(_niceAgent);
+        _niceAgent = nullptr;
         _webrtc = _input = _output = _playback = _gate = _opusPay = _dtmfSource = nullptr;
 #ifdef __GLIBC__
         // The call's buffers and elements were freed in between longer-lived

@@ -23,6 +23,7 @@ typedef struct _GstPad GstPad;
 typedef struct _GstPromise GstPromise;
 typedef struct _GstMessage GstMessage;
 typedef struct _GstBus GstBus;
+typedef struct _GObject GObject;
 
 namespace softdesk::media {
 
@@ -103,6 +104,7 @@ private:
     void fail(const QString& reason);
     void rejectPending(const QString& reason);
     void playNextTone();
+    void shortenIceTail();
 
     QCoro::Task<> waitForOpusCaps(int payloadType);
     QCoro::Task<QString> waitForGathering();
@@ -130,6 +132,7 @@ private:
     GstElement* _gate = nullptr;
     GstElement* _opusPay = nullptr;
     GstElement* _dtmfSource = nullptr;
+    GObject* _niceAgent = nullptr;          // webrtcbin's, with a reference of ours
     LatencyQueryReclaimer _latencyQueries;  // of the echo probe
     bool _started = false;
     bool _closed = false;

@@ -81,6 +81,15 @@ void Call::finish(CallStateKind kind, const QString& originator, const QString& 
     _ackTimer.stop();
     _glareTimer.stop();
     if (_media) _media->close();
+    // The agent keeps ended calls readable a while (identity, headers): the
+    // bodies and the copies only the live dialog sent again go now. A
+    // CANCEL still to be sent needs the INVITE's headers.
+    _final2xx.clear();
+    _initialRequest.setBody({});
+    if (_cancelPending)
+        _lastInvite.setBody({});
+    else
+        _lastInvite = SipMessage();
     if (_ua) _ua->callEnded(this);
     CallState state;
     state.state = kind;

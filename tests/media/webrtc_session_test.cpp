@@ -13,6 +13,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -84,6 +85,21 @@ bool staysSilent(const media::test::AudioProbe& probe, int spanMs) {
 
 int threadCount() {
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// How often the threads whose name ends so have woken up, all together.
+qint64 wakeUps(const QByteArray& nameSuffix) {
+    qint64 total = 0;
+    for (const QString& task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().trimmed().endsWith(nameSuffix)) continue;
+        QFile status(QStringLiteral("/proc/self/task/%1/status").arg(task));
+        if (!status.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:")) total += line.mid(24).trimmed().toLongLong();
+    }
+    return total;
 }
 
 }  // namespace
@@ -435,6 +451,19 @@ private slots:
         for (int i = 0; i < 3; ++i)
             oneCall();
         QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= baseline + 2, 3000);
+    }
+
+    // Once ICE has nominated its pair the agents' threads have nothing to do:
+    // libnice's check timer stops soon instead of ticking for seconds.
+    void iceGoesQuietOnceNominated() {
+        Peer a(kToneA), b(kToneB);
+        connectPeers(a, b);
+        QVERIFY(hears(b.heard, kToneA));
+        QTest::qWait(1500);
+        const qint64 before = wakeUps(":ice");
+        QTest::qWait(1000);
+        // Ticking, the two agents wake 200 times a second.
+        QCOMPARE_LE(wakeUps(":ice") - before, 10);
     }
 
     void echoProbeLeavesNoLatencyQuery() {

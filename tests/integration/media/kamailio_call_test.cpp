@@ -198,8 +198,10 @@ private slots:
             b.ua.stop();
             QTest::qWait(300);
         }
-        // No pipeline threads stay behind (a few pool threads may).
-        QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= threadsBefore + 4, 5000);
+        // No streaming thread stays behind: a call's threads end with it.
+        // Two of the process may have started meanwhile: GStreamer's clock
+        // thread and one of GLib's workers (its resolver's), which idles out.
+        QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= threadsBefore + 2, 5000);
     }
 
     // A shift of calls must not grow the process: after a warm-up (pools,
@@ -210,7 +212,10 @@ private slots:
         if (qEnvironmentVariable("SOFTDESK_CALL_MEMORY_RUN") != QLatin1String("1"))
             QSKIP("run by media_kamailio_call_memory");
         constexpr int kWarmUp = 10, kCalls = 50;
-        constexpr long kAllowedKiB = 4 * 1024;
+        // The agents' ended calls and their transactions of the last 32 s
+        // take about 1.3 MiB of these 50 calls; a leak of a session or of a
+        // pipeline's elements is hundreds of KiB a call.
+        constexpr long kAllowedKiB = 3 * 1024;
         PlainAgent a(QStringLiteral("101"), kToneA);
         PlainAgent b(QStringLiteral("102"), kToneB);
         QVERIFY(a.ok && b.ok);
