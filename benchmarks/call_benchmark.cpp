@@ -3,6 +3,7 @@
 //   call_benchmark [calls=5] [kinds=ab]
 //   call_benchmark --memory [calls=1000] [kinds=ab]
 //   call_benchmark --steady [seconds=20] [kind=a]
+//   call_benchmark --wake-cost
 //
 // (a) our agent 101 calls our agent 102;
 // (b) headless Chromium calls our agent 102. The browser peer has no SIP
@@ -18,6 +19,7 @@
 // 10 and at steps up to the last; the figure that counts is the growth from
 // call 10 on, when the process's pools and caches have settled.
 // --steady: one call held up, its CPU per second, for a profiler.
+// --wake-cost: the CPU a thread's sleep and wake-up costs this machine.
 //
 // Re-runs itself in a private network namespace (testing/netns-run), where
 // it starts Kamailio on its fixed ports.
@@ -52,6 +54,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace sip = softdesk::sip;
@@ -574,7 +577,28 @@ int steadyRun(int seconds, bool viaBrowser, Probe& probe, Probe*& current, Agent
 
 }  // namespace
 
+// What a thread's sleep and wake-up costs this machine in CPU time: every
+// streaming thread of a call sleeps and wakes 50 times a second, so this
+// sets a floor under the CPU per call.
+int wakeCost() {
+    auto threadCpuNs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    for (const int ms : {1, 20}) {
+        const int rounds = ms == 1 ? 2000 : 250;
+        const qint64 cpu0 = threadCpuNs();
+        for (int i = 0; i < rounds; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        std::printf("sleeping %2d ms and waking: %.1f us of CPU a wake-up\n", ms,
+                    double(threadCpuNs() - cpu0) / rounds / 1000.0);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && QByteArray(argv[1]) == "--wake-cost") return wakeCost();
     // Kamailio binds fixed ports: run in a private network namespace.
     if (qEnvironmentVariable("SOFTDESK_IN_NETNS") != QLatin1String("1") && getuid() == 0) {
         std::vector<char*> args{const_cast<char*>(SOFTDESK_BENCH_SOURCE_DIR "/testing/netns-run")};
@@ -692,9 +716,11 @@ int main(int argc, char** argv) {
         return code;
     }
 
-    // Browser's idle CPU, to read its per-call figure against.
+    // Browser's and our own idle CPU, to read the per-call figures against.
     const Usage idle0 = treeUsage(browser.pid());
+    const double selfIdle0 = selfCpuSeconds();
     waitMs(kWindowMs);
+    const double selfIdleCpu = 100.0 * (selfCpuSeconds() - selfIdle0) / (kWindowMs / 1000.0);
     const Usage idle1 = treeUsage(browser.pid());
     const double browserIdleCpu = 100.0 * (idle1.cpu - idle0.cpu) / (kWindowMs / 1000.0);
 
@@ -822,6 +848,9 @@ int main(int argc, char** argv) {
     std::printf(
         "\nbrowser before the first call: CPU %.1f%% of a core, %.0f MiB PSS (all Chromium processes)\n",
         browserIdleCpu, idle1.pssMiB);
+    // Our figures are this process's CPU in the call's window (halved in
+    // (a), which has both ends); with no call it spends this much.
+    std::printf("this process before the first call: CPU %.2f%% of a core\n", selfIdleCpu);
     if (kinds.contains('a')) print("(a) our agent 101 calls our agent 102", fig[0], calls);
     if (kinds.contains('b'))
         print("(b) Chromium (signalled by our agent 103) calls our agent 102", fig[1], calls);
