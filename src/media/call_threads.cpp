@@ -2,7 +2,6 @@
 
 #include "media/gst_support.h"
 
-
 namespace {
 
 struct SoftdeskTaskPool {

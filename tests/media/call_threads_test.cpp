@@ -25,7 +25,8 @@ GstBusSyncReply adopt(GstBus*, GstMessage* message, gpointer) {
 GstElement* makePipeline() {
     GError* error = nullptr;
     GstElement* pipeline = gst_parse_launch(
-        "audiotestsrc is-live=true samplesperbuffer=480 ! queue name=first ! queue ! fakesink sync=false", &error);
+        "audiotestsrc is-live=true samplesperbuffer=480 ! queue name=first ! queue ! fakesink sync=false",
+        &error);
     if (error) g_error_free(error);
     if (!pipeline) return nullptr;
     GstRef<GstBus> bus(gst_pipeline_get_bus(GST_PIPELINE(pipeline)));

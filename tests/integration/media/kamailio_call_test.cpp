@@ -198,10 +198,11 @@ private slots:
             b.ua.stop();
             QTest::qWait(300);
         }
-        // No streaming thread stays behind: a call's threads end with it.
-        // Two of the process may have started meanwhile: GStreamer's clock
-        // thread and one of GLib's workers (its resolver's), which idles out.
-        QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= threadsBefore + 2, 5000);
+        // No streaming thread stays behind: a call's threads end with it
+        // (a call has a dozen). A few of the process's own may have started
+        // meanwhile: GStreamer's clock thread and GLib's shared workers,
+        // which idle out later.
+        QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= threadsBefore + 3, 5000);
     }
 
     // A shift of calls must not grow the process: after a warm-up (pools,
