@@ -64,8 +64,8 @@ private slots:
         QVERIFY2(pipeline, error ? error->message : "no pipeline");
         QCOMPARE(gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE, true);
         softdesk::media::GstRef<GstBus> bus(gst_element_get_bus(pipeline));
-        GstMessage* done = gst_bus_timed_pop_filtered(
-            bus.get(), 10 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        GstMessage* done = gst_bus_timed_pop_filtered(bus.get(), 10 * GST_SECOND,
+                                                      GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
         QVERIFY(done);
         QCOMPARE(GST_MESSAGE_TYPE(done), GST_MESSAGE_EOS);
         gst_message_unref(done);
