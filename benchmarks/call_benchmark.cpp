@@ -149,6 +149,17 @@ Usage selfUsage() {
 // microphone.
 constexpr int kBlock = 960;
 
+// A live tone in blocks of kBlock from the source's table of one period:
+// audiotestsrc's plain sine calls sin() for every sample, which made the
+// microphone's stand-in a few percent of the process's CPU.
+GstElement* makeToneSource(double frequency, double volume) {
+    GstElement* src = gst_element_factory_make("audiotestsrc", nullptr);
+    g_object_set(src, "is-live", TRUE, "freq", frequency, "volume", volume, "samplesperbuffer", kBlock,
+                 nullptr);
+    gst_util_set_object_arg(G_OBJECT(src), "wave", "sine-table");
+    return src;
+}
+
 // 102's capture: a tone at a low level, switched to full level for a burst
 // ("mouth"). The low level keeps audio audible for the first-audio stamps.
 constexpr double kQuiet = 0.02;
@@ -157,9 +168,7 @@ struct KeyedTone {
     std::atomic<double> keyedAt{0};
     GstElement* make() {
         GstElement* bin = gst_bin_new(nullptr);
-        GstElement* src = gst_element_factory_make("audiotestsrc", nullptr);
-        g_object_set(src, "is-live", TRUE, "freq", 1000.0, "volume", 0.3, "samplesperbuffer", kBlock,
-                     nullptr);
+        GstElement* src = makeToneSource(1000.0, 0.3);
         volume = gst_element_factory_make("volume", nullptr);
         g_object_set(volume, "volume", kQuiet, nullptr);
         gst_bin_add_many(GST_BIN(bin), src, volume, nullptr);
@@ -665,12 +674,7 @@ int main(int argc, char** argv) {
     media::WebRtcSessionOptions callerOptions;
     callerOptions.localAddresses = {QStringLiteral("127.0.0.1")};
     media::WebRtcSessionOptions calleeOptions = callerOptions;
-    callerOptions.makeInput = [] {
-        GstElement* src = gst_element_factory_make("audiotestsrc", nullptr);
-        g_object_set(src, "is-live", TRUE, "freq", 440.0, "volume", 0.02, "samplesperbuffer", kBlock,
-                     nullptr);
-        return src;
-    };
+    callerOptions.makeInput = [] { return makeToneSource(440.0, 0.02); };
     callerOptions.makeOutput = [&current] { return current->ear.make(); };
     calleeOptions.makeInput = [&current] { return current->tone.make(); };
     calleeOptions.makeOutput = [] { return gst_element_factory_make("fakesink", nullptr); };

@@ -179,6 +179,9 @@ void WebRtcSession::build() {
         }
 
         // Capture: device -> 48 kHz mono -> echo cancellation -> Opus -> gate.
+        // The device delivers the format itself (PulseAudio converts in the
+        // server; an element that stands in for it negotiates), so no
+        // converter runs for every block.
         _input =
             add(_options.makeInput ? _options.makeInput() : makeElement("pulsesrc", QStringLiteral("input")));
         if (!_options.makeInput) {
@@ -188,8 +191,6 @@ void WebRtcSession::build() {
             // and half the blocks are half the wake-ups of the send path.
             g_object_set(_input, "buffer-time", gint64(80000), "latency-time", gint64(20000), nullptr);
         }
-        GstElement* convert = add(makeElement("audioconvert"));
-        GstElement* resample = add(makeElement("audioresample"));
         GstElement* rawCaps = add(makeElement("capsfilter"));
         CapsRef caps(rawAudioCaps());
         g_object_set(rawCaps, "caps", caps.get(), nullptr);
@@ -213,10 +214,8 @@ void WebRtcSession::build() {
         _dtmfSource = add(makeElement("rtpdtmfsrc"));
         g_object_set(_dtmfSource, "pt", guint(_localDtmfPayloadType), "clock-rate", guint(48000), nullptr);
 
-        bool linked = dsp ? gst_element_link_many(_input, convert, resample, rawCaps, dsp, encoder, _opusPay,
-                                                  _gate, nullptr)
-                          : gst_element_link_many(_input, convert, resample, rawCaps, encoder, _opusPay,
-                                                  _gate, nullptr);
+        bool linked = dsp ? gst_element_link_many(_input, rawCaps, dsp, encoder, _opusPay, _gate, nullptr)
+                          : gst_element_link_many(_input, rawCaps, encoder, _opusPay, _gate, nullptr);
         linked = linked && gst_element_link_pads(_gate, "src", mux, "sink_%u") &&
                  gst_element_link_pads(_dtmfSource, "src", mux, "priority_sink_%u") &&
                  gst_element_link_pads(mux, "src", _webrtc, "sink_%u");
@@ -265,15 +264,14 @@ void WebRtcSession::build() {
             this, nullptr);
 
         // Playback: the far side's decoder links to the head of this chain
-        // when its stream appears. The sink does not wait for a first buffer
-        // (async off): a live pipeline would not start before that.
+        // when its stream appears, and decodes to the format the device then
+        // takes as it is. The sink does not wait for a first buffer (async
+        // off): a live pipeline would not start before that.
         _playback = add(makeElement("capsfilter", QStringLiteral("playback")));
         g_object_set(_playback, "caps", caps.get(), nullptr);
         GstElement* probe = nullptr;
         if (_options.audioProcessing) probe = add(makeElement("webrtcechoprobe", probeName));
         _latencyQueries.watch(probe);
-        GstElement* outConvert = add(makeElement("audioconvert"));
-        GstElement* outResample = add(makeElement("audioresample"));
         _output = add(_options.makeOutput ? _options.makeOutput()
                                           : makeElement("pulsesink", QStringLiteral("output")));
         if (!_options.makeOutput) {
@@ -282,8 +280,8 @@ void WebRtcSession::build() {
             g_object_set(_output, "buffer-time", gint64(80000), "latency-time", gint64(10000), nullptr);
         }
         g_object_set(_output, "async", FALSE, nullptr);
-        linked = probe ? gst_element_link_many(_playback, probe, outConvert, outResample, _output, nullptr)
-                       : gst_element_link_many(_playback, outConvert, outResample, _output, nullptr);
+        linked = probe ? gst_element_link_many(_playback, probe, _output, nullptr)
+                       : gst_element_link_many(_playback, _output, nullptr);
         if (!linked) throw MediaError("cannot link the playback path");
     } catch (const std::exception& e) {
         gst_object_unref(_pipeline);

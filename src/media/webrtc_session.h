@@ -29,7 +29,8 @@ namespace softdesk::media {
 
 struct WebRtcSessionOptions {
     // Replace the capture or playback device with an element (a test tone,
-    // an appsink). Called once per session; the session owns the element.
+    // an appsink). Called once per session; the session owns the element,
+    // which takes the session's format as it is (48 kHz mono S16LE).
     std::function<GstElement*()> makeInput;
     std::function<GstElement*()> makeOutput;
     // Echo cancellation and noise suppression on the capture path.
