@@ -19,7 +19,8 @@
 // 10 and at steps up to the last; the figure that counts is the growth from
 // call 10 on, when the process's pools and caches have settled.
 // --steady: one call held up, its CPU per second, for a profiler.
-// --wake-cost: the CPU a thread's sleep and wake-up costs this machine.
+// --wake-cost: the CPU a thread's sleep and wake-up costs this machine, and
+//   three threads handing on 20 ms frames as a call end's do, with no work.
 //
 // Re-runs itself in a private network namespace (testing/netns-run), where
 // it starts Kamailio on its fixed ports.
@@ -42,7 +43,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #ifdef __GLIBC__
@@ -52,8 +55,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -603,6 +608,54 @@ int wakeCost() {
         std::printf("sleeping %2d ms and waking: %.1f us of CPU a wake-up\n", ms,
                     double(threadCpuNs() - cpu0) / rounds / 1000.0);
     }
+    // A call end's streaming threads with no work in them: a capture thread
+    // woken every 20 ms sends a datagram over loopback, a receiving thread
+    // woken by it hands the frame to a playout thread, which waits 1 ms as
+    // a synchronised sink does. What the hand-offs alone cost a call end.
+    int sockets[2];
+    if (socketpair(AF_UNIX, SOCK_DGRAM, 0, sockets) != 0) return 1;
+    constexpr int kFrames = 500;
+    std::mutex lock;
+    std::condition_variable handed;
+    int pending = 0;
+    const double cpu0 = selfCpuSeconds();
+    std::thread playout([&] {
+        for (int i = 0; i < kFrames; ++i) {
+            std::unique_lock<std::mutex> held(lock);
+            handed.wait(held, [&] { return pending > 0; });
+            --pending;
+            held.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::thread network([&] {
+        char frame[200];
+        for (int i = 0; i < kFrames; ++i) {
+            pollfd readable{sockets[1], POLLIN, 0};
+            poll(&readable, 1, -1);
+            if (recv(sockets[1], frame, sizeof frame, 0) < 0) break;
+            std::lock_guard<std::mutex> held(lock);
+            ++pending;
+            handed.notify_one();
+        }
+    });
+    std::thread capture([&] {
+        const char frame[160] = {};
+        auto due = std::chrono::steady_clock::now();
+        for (int i = 0; i < kFrames; ++i) {
+            due += std::chrono::milliseconds(20);
+            std::this_thread::sleep_until(due);
+            if (send(sockets[0], frame, sizeof frame, 0) < 0) break;
+        }
+    });
+    capture.join();
+    network.join();
+    playout.join();
+    ::close(sockets[0]);
+    ::close(sockets[1]);
+    std::printf("three streaming threads handing on 20 ms frames: %.2f%% of a core (%.0f us a frame)\n",
+                100.0 * (selfCpuSeconds() - cpu0) / (kFrames * 0.02),
+                1e6 * (selfCpuSeconds() - cpu0) / kFrames);
     return 0;
 }
 
