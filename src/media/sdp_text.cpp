@@ -1,7 +1,9 @@
 #include "media/sdp_text.h"
 
 #include <QRegularExpression>
+
 #include <QStringList>
+#include <algorithm>
 
 namespace softdesk::media::sdp {
 namespace {
@@ -170,6 +172,46 @@ QString unusableOffer(const QString& sdp) {
     if (!sdp.contains(QLatin1String("a=fingerprint:")))
         return QStringLiteral("the offer has no DTLS fingerprint");
     return {};
+}
+
+namespace {
+
+bool isSourceAttribute(const QString& line) {
+    return line.startsWith(QLatin1String("a=ssrc:")) || line.startsWith(QLatin1String("a=ssrc-group:"));
+}
+
+}  // namespace
+
+QString withoutSourceAttributes(const QString& sdp) {
+    QStringList lines = splitLines(sdp);
+    lines.removeIf(isSourceAttribute);
+    return joinLines(lines);
+}
+
+QStringList sourceAttributes(const QString& sdp) {
+    const QStringList lines = splitLines(sdp);
+    const auto [begin, end] = audioSection(lines);
+    QStringList found;
+    for (int i = std::max(begin, 0); begin >= 0 && i < end; ++i)
+        if (isSourceAttribute(lines[i])) found << lines[i];
+    return found;
+}
+
+QString withSourceAttributes(const QString& sdp, const QStringList& sources) {
+    QStringList lines = splitLines(sdp);
+    const auto [begin, end] = audioSection(lines);
+    if (begin < 0) return sdp;
+    int insertAt = end;
+    for (int i = begin; i < end; ++i)
+        if (lines[i].startsWith(QLatin1String("a=candidate:")) ||
+            lines[i] == QLatin1String("a=end-of-candidates")) {
+            insertAt = i;
+            break;
+        }
+    const QStringList section = lines.mid(begin, end - begin);
+    for (const QString& line : sources)
+        if (isSourceAttribute(line) && !section.contains(line)) lines.insert(insertAt++, line);
+    return joinLines(lines);
 }
 
 int candidateCount(const QString& sdp) {

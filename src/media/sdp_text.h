@@ -44,6 +44,18 @@ QString withOrigin(const QString& sdp, const QString& sessionId, qint64 version)
 QString setupRole(const QString& sdp);
 QString withSetupRole(const QString& sdp, const QString& role);
 
+// Per-source attributes (a=ssrc, a=ssrc-group). webrtcbin makes a caps field
+// of each in the far side's description and in our own answer, whose name
+// holds the random source id: GLib keeps every such name for the life of the
+// process, so every call would leave its names behind. With one audio stream
+// webrtcbin needs none of them; the peer still gets ours.
+QString withoutSourceAttributes(const QString& sdp);
+// The audio section's per-source lines, with "a=".
+QStringList sourceAttributes(const QString& sdp);
+// Puts such lines back at the end of the audio section (before its
+// candidates), those it does not hold yet.
+QString withSourceAttributes(const QString& sdp, const QStringList& lines);
+
 // Why a session could not answer a remote offer: it speaks Opus over
 // DTLS-SRTP only. Empty when it could.
 QString unusableOffer(const QString& sdp);

@@ -696,8 +696,9 @@ QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirec
     co_await waitForOpusCaps(_opusPayloadType);
     // webrtcbin cannot change a negotiated direction: it always sees
     // sendrecv; hold lives in the SDP text and the gate.
-    co_await setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_OFFER,
-                            sdp::withDirection(remoteOffer, MediaDirection::SendRecv));
+    co_await setDescription(
+        "set-remote-description", GST_WEBRTC_SDP_TYPE_OFFER,
+        sdp::withoutSourceAttributes(sdp::withDirection(remoteOffer, MediaDirection::SendRecv)));
     GstPromise* reply = co_await runPromise("create-answer", nullptr);
     GstWebRTCSessionDescription* answer = nullptr;
     const GstStructure* s = gst_promise_get_reply(reply);
@@ -713,9 +714,13 @@ QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirec
     if (dtmf) text = sdp::withTelephoneEvent(text, *dtmf);
     // webrtcbin always answers active; later answers keep the first role.
     if (_negotiatedOnce && !_dtlsRole.isEmpty()) text = sdp::withSetupRole(text, _dtlsRole);
-    co_await setDescription("set-local-description", GST_WEBRTC_SDP_TYPE_ANSWER, text);
+    // Our sources go to the peer but not into webrtcbin (see
+    // withoutSourceAttributes).
+    const QStringList sources = sdp::sourceAttributes(text);
+    co_await setDescription("set-local-description", GST_WEBRTC_SDP_TYPE_ANSWER,
+                            sdp::withoutSourceAttributes(text));
     stampOnce(_describedAt);
-    QString local = co_await waitForGathering();
+    QString local = sdp::withSourceAttributes(co_await waitForGathering(), sources);
     const MediaDirection answered = sdp::answerDirection(offered, direction);
     if (!_negotiatedOnce) {
         _negotiatedOnce = true;
@@ -740,8 +745,9 @@ QCoro::Task<> WebRtcSession::setRemoteAnswer(QString remoteAnswer) {
     auto guard = qScopeGuard([this] { _stage = Stage::Idle; });
     const MediaDirection answered = sdp::direction(remoteAnswer);
     const auto dtmf = sdp::payloadType(remoteAnswer, QStringLiteral("telephone-event"), 48000);
-    co_await setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_ANSWER,
-                            sdp::withDirection(remoteAnswer, MediaDirection::SendRecv));
+    co_await setDescription(
+        "set-remote-description", GST_WEBRTC_SDP_TYPE_ANSWER,
+        sdp::withoutSourceAttributes(sdp::withDirection(remoteAnswer, MediaDirection::SendRecv)));
     stampOnce(_describedAt);
     _offerPending = false;
     if (!_negotiatedOnce) {

@@ -175,6 +175,30 @@ private slots:
         QCOMPARE(passive.count(QLatin1String("a=setup:")), 1);
     }
 
+    void dropsTheFarSidesSourceAttributes() {
+        QString offer = kAnswer;
+        offer.replace(QStringLiteral("a=ssrc:1 cname:x\r\n"),
+                      QStringLiteral("a=ssrc-group:FID 1 2\r\na=ssrc:1 cname:x\r\na=ssrc:1 msid:s t\r\n"
+                                     "a=ssrc:2 cname:x\r\na=msid:s t\r\n"));
+        const QString kept = sdp::withoutSourceAttributes(offer);
+        QVERIFY(!kept.contains(QLatin1String("a=ssrc")));
+        QVERIFY(kept.contains(QLatin1String("a=msid:s t\r\n")));
+        QString expected = kAnswer;
+        expected.replace(QStringLiteral("a=ssrc:1 cname:x\r\n"), QStringLiteral("a=msid:s t\r\n"));
+        QCOMPARE(kept, expected);
+
+        // Ours go back before the candidates, once.
+        const QStringList sources = sdp::sourceAttributes(offer);
+        QCOMPARE(sources.size(), 4);
+        const QString gathered = sdp::withCandidates(
+            kept, {QStringLiteral("candidate:1 1 UDP 2015363327 127.0.0.1 40000 typ host")});
+        const QString back = sdp::withSourceAttributes(gathered, sources);
+        QCOMPARE(sdp::sourceAttributes(back), sources);
+        QVERIFY(back.indexOf(QLatin1String("a=ssrc:2 cname:x")) <
+                back.indexOf(QLatin1String("a=candidate:")));
+        QCOMPARE(sdp::withSourceAttributes(back, sources), back);
+    }
+
     void addsMissingCandidates() {
         const QStringList candidates = {
             QStringLiteral("candidate:1 1 UDP 2015363327 127.0.0.1 40000 typ host"),

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -212,6 +213,29 @@ private slots:
         QVERIFY(b.session->isDtmfNegotiated());
         QVERIFY2(hears(b.heard, kToneA), qPrintable(QString::number(b.heard.dominant().first)));
         QVERIFY2(hears(a.heard, kToneB), qPrintable(QString::number(a.heard.dominant().first)));
+    }
+
+    // Nothing of a call's random source ids stays in the process: GLib
+    // keeps the caps field names webrtcbin would make of the far side's
+    // a=ssrc attributes for good.
+    void callsLeaveNoSourceNames() {
+        QStringList names;
+        {
+            Peer a(kToneA), b(kToneB);
+            QString offer, answer;
+            connectPeers(a, b, &offer, &answer);
+            if (QTest::currentTestFailed()) return;
+            QVERIFY(hears(b.heard, kToneA));
+            static const QRegularExpression source(QStringLiteral("a=ssrc:(\\d+) ([a-z]+):"));
+            for (const QString& text : {offer, answer})
+                for (auto it = source.globalMatch(text); it.hasNext();) {
+                    const auto match = it.next();
+                    names << QStringLiteral("ssrc-%1-%2").arg(match.captured(1), match.captured(2));
+                }
+        }
+        QVERIFY(names.size() >= 2);
+        for (const QString& name : names)
+            QVERIFY2(!g_quark_try_string(name.toUtf8().constData()), qPrintable(name));
     }
 
     void dtmfBothWays() {
