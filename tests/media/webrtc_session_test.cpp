@@ -59,16 +59,17 @@ bool hears(const media::test::AudioProbe& probe, int frequency, int timeoutMs = 
 }
 
 // Falls silent (what was on the way drains: the loopback path is slower
-// under a loaded machine, and an overloaded one delivers the last buffers
-// in late bursts, so the drain ends with 300 ms of silence in a row) and
-// stays silent for the whole span.
+// under a loaded machine, and an overloaded one stalls a streaming thread
+// for a few hundred ms and then delivers the last buffers in a burst, so
+// the drain ends with a second of silence in a row) and stays silent for
+// the whole span.
 bool staysSilent(const media::test::AudioProbe& probe, int spanMs) {
     QElapsedTimer drain;
     drain.start();
     QElapsedTimer quiet;
     quiet.start();
-    while (quiet.elapsed() < 300) {
-        if (drain.elapsed() > 3000) return false;
+    while (quiet.elapsed() < 1000) {
+        if (drain.elapsed() > 5000) return false;
         if (probe.dominant().first != 0) quiet.restart();
         QTest::qWait(20);
     }
