@@ -653,9 +653,9 @@ int wakeCost() {
     playout.join();
     ::close(sockets[0]);
     ::close(sockets[1]);
+    const double handOffCpu = selfCpuSeconds() - cpu0;
     std::printf("three streaming threads handing on 20 ms frames: %.2f%% of a core (%.0f us a frame)\n",
-                100.0 * (selfCpuSeconds() - cpu0) / (kFrames * 0.02),
-                1e6 * (selfCpuSeconds() - cpu0) / kFrames);
+                100.0 * handOffCpu / (kFrames * 0.02), 1e6 * handOffCpu / kFrames);
     return 0;
 }
 

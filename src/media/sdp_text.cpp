@@ -1,9 +1,7 @@
 #include "media/sdp_text.h"
 
 #include <QRegularExpression>
-
 #include <QStringList>
-#include <algorithm>
 
 namespace softdesk::media::sdp {
 namespace {
@@ -192,7 +190,8 @@ QStringList sourceAttributes(const QString& sdp) {
     const QStringList lines = splitLines(sdp);
     const auto [begin, end] = audioSection(lines);
     QStringList found;
-    for (int i = std::max(begin, 0); begin >= 0 && i < end; ++i)
+    if (begin < 0) return found;
+    for (int i = begin; i < end; ++i)
         if (isSourceAttribute(lines[i])) found << lines[i];
     return found;
 }

@@ -582,6 +582,14 @@ QString WebRtcSession::localDescriptionText() const {
 
 namespace {
 
+// What webrtcbin is given of the far side's description. webrtcbin cannot
+// change a negotiated direction, so it always sees sendrecv (hold lives in
+// the SDP text and the gate), and it gets no per-source attributes (see
+// sdp::withoutSourceAttributes).
+QString remoteForWebrtcbin(const QString& remote) {
+    return sdp::withoutSourceAttributes(sdp::withDirection(remote, MediaDirection::SendRecv));
+}
+
 struct PromiseContext {
     WebRtcSession* session;
     OneShot<PromisePtr> shot;
@@ -694,11 +702,8 @@ QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirec
         g_object_set(_dtmfSource, "pt", guint(*dtmf), nullptr);
     }
     co_await waitForOpusCaps(_opusPayloadType);
-    // webrtcbin cannot change a negotiated direction: it always sees
-    // sendrecv; hold lives in the SDP text and the gate.
-    co_await setDescription(
-        "set-remote-description", GST_WEBRTC_SDP_TYPE_OFFER,
-        sdp::withoutSourceAttributes(sdp::withDirection(remoteOffer, MediaDirection::SendRecv)));
+    co_await setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_OFFER,
+                            remoteForWebrtcbin(remoteOffer));
     GstPromise* reply = co_await runPromise("create-answer", nullptr);
     GstWebRTCSessionDescription* answer = nullptr;
     const GstStructure* s = gst_promise_get_reply(reply);
@@ -745,9 +750,8 @@ QCoro::Task<> WebRtcSession::setRemoteAnswer(QString remoteAnswer) {
     auto guard = qScopeGuard([this] { _stage = Stage::Idle; });
     const MediaDirection answered = sdp::direction(remoteAnswer);
     const auto dtmf = sdp::payloadType(remoteAnswer, QStringLiteral("telephone-event"), 48000);
-    co_await setDescription(
-        "set-remote-description", GST_WEBRTC_SDP_TYPE_ANSWER,
-        sdp::withoutSourceAttributes(sdp::withDirection(remoteAnswer, MediaDirection::SendRecv)));
+    co_await setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_ANSWER,
+                            remoteForWebrtcbin(remoteAnswer));
     stampOnce(_describedAt);
     _offerPending = false;
     if (!_negotiatedOnce) {
