@@ -3,6 +3,7 @@
 // Kamailio on loopback with a second agent or sipp as the far end.
 
 #include "support/log_capture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
 
@@ -387,8 +388,11 @@ private slots:
         EngineFixture e("101");
         QVERIFY(e.waitRegistered());
         e.bloc->add(SpyCallTheNumberVoipEvent{"79001234567", "41", ExtendedCallTypes::deepLinkSpy, "v-1"});
+        QVERIFY(test::settle(e.bloc.get()));
         QVERIFY(e.s().getSpyCall());
         e.bloc->add(SpyCallTheNumberVoipEvent{"79007654321", "42", ExtendedCallTypes::deepLinkSpy, "v-2"});
+        // The refusal sets its error through an event of its own.
+        QVERIFY(test::settle(e.bloc.get()) && test::settle(e.bloc.get()));
         QCOMPARE(e.s().voIPError, std::optional(VoIPError::spyCallExistError));
         QCOMPARE(e.s().calls->size(), 1);
         QCOMPARE(e.s().spyClientNumber, std::optional<QString>("79001234567"));
@@ -416,21 +420,23 @@ private slots:
         QCOMPARE(call->clientId, std::optional<QString>(""));
 
         e.bloc->add(SetClientDataFromTelephonyEvent{"102", "visitor-7", "", "101"});
-        QCOMPARE(e.telephony.getTelephonyData("102"),
-                 (TelephonyData{"visitor-7", "", "101", "Alice Smith", "Acme", 7}));
+        QTRY_COMPARE(e.telephony.getTelephonyData("102"),
+                     (TelephonyData{"visitor-7", "", "101", "Alice Smith", "Acme", 7}));
         e.bloc->add(AcceptCallControlVoIPEvent{call->id, true});
         QTRY_COMPARE_WITH_TIMEOUT(call->extendedStatus, ExtendedCallStatuses::progress, 8000);
         QCOMPARE(call->clientId, std::optional<QString>("visitor-7"));
 
         e.bloc->add(SetClientNameToCallVoIPEvent{"103", "Nobody"});
+        QVERIFY(test::settle(e.bloc.get()));
         QCOMPARE(call->clientName, std::nullopt);
         e.bloc->add(SetClientNameToCallVoIPEvent{"102", "Bob Stone"});
-        QCOMPARE(call->clientName, std::optional<QString>("Bob Stone"));
+        QTRY_COMPARE(call->clientName, std::optional<QString>("Bob Stone"));
 
         e.bloc->add(SetActiveCallNumberAfterTransferEvent{"+102", "79005550000"});
+        QVERIFY(test::settle(e.bloc.get()));
         QCOMPARE(call->number, QString("102"));
         e.bloc->add(SetActiveCallNumberAfterTransferEvent{"102", "79005550000"});
-        QCOMPARE(call->number, QString("79005550000"));
+        QTRY_COMPARE(call->number, QString("79005550000"));
         QCOMPARE(e.s().getCallByNumber("79005550000"), call);
 
         e.bloc->add(EndCallControlVoIPEvent{call->id, false});
