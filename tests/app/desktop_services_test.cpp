@@ -16,6 +16,7 @@
 #include "support/fake_desktop.h"
 #include "support/log_capture.h"
 #include "support/private_bus.h"
+#include "ui/painting/window_icon_badge.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -365,12 +366,14 @@ void DesktopServicesTest::badgeCounts_data() {
     QTest::addColumn<bool>("countVisible");
     QTest::addColumn<qint64>("shown");
     QTest::addColumn<bool>("urgent");
+    QTest::addColumn<QString>("overlay");
     // clang-format off
-    QTest::newRow("9") << 9 << true << qint64(9) << false;
-    QTest::newRow("10") << 10 << true << qint64(10) << false;
-    QTest::newRow("57") << 57 << true << qint64(57) << false;
-    QTest::newRow("0 shows the dot") << 0 << false << qint64(0) << true;
-    QTest::newRow("-1 shows the dot") << -1 << false << qint64(0) << true;
+    QTest::newRow("1") << 1 << true << qint64(1) << false << "1";
+    QTest::newRow("9") << 9 << true << qint64(9) << false << "9";
+    QTest::newRow("10") << 10 << true << qint64(10) << false << "9+";
+    QTest::newRow("57") << 57 << true << qint64(57) << false << "9+";
+    QTest::newRow("0 shows the dot") << 0 << false << qint64(0) << true << "";
+    QTest::newRow("-1 shows the dot") << -1 << false << qint64(0) << true << "";
     // clang-format on
 }
 
@@ -379,13 +382,29 @@ void DesktopServicesTest::badgeCounts() {
     QFETCH(bool, countVisible);
     QFETCH(qint64, shown);
     QFETCH(bool, urgent);
+    QFETCH(QString, overlay);
     test::PrivateBus bus;
     QVERIFY(bus.isRunning());
     test::LauncherEntryListener dock(bus.connect("dock"));
+    // The window icon's overlay: what it drew, and that clearing gives the
+    // application its own icon back.
+    QStringList drawn;
+    auto painted = windowIconOverlay();
+    WindowsNotificationTaskbar::Overlay overlays{[&](const QString& label) {
+                                                     drawn << label;
+                                                     painted.show(label);
+                                                 },
+                                                 painted.clear};
+    const QIcon own = windowIconWithBadge(QIcon(), QStringLiteral("own"));
+    QGuiApplication::setWindowIcon(own);
     NotificationTaskbarRepository repository(std::make_unique<WindowsNotificationTaskbar>(
-        std::make_unique<LauncherBadge>(bus.connect("app"), WindowsNotificationTaskbar::kAppUri)));
+        std::make_unique<LauncherBadge>(bus.connect("app"), WindowsNotificationTaskbar::kAppUri), overlays));
     repository.setNotificationNumber(count);
+    QCOMPARE(drawn, QStringList{overlay});
+    QCOMPARE(QGuiApplication::windowIcon().pixmap(64).toImage(),
+             windowIconWithBadge(own, overlay).pixmap(64).toImage());
     repository.clearNotification();
+    QCOMPARE(QGuiApplication::windowIcon().cacheKey(), own.cacheKey());
     QTRY_COMPARE_WITH_TIMEOUT(dock.updates.size(), 2, 3000);
     QCOMPARE(dock.updates[0].appUri, QString("application://vexmoor-softdesk.desktop"));
     QCOMPARE(dock.updates[0].properties.value("count").toLongLong(), shown);
