@@ -11,6 +11,7 @@
 #include "platform/launcher_badge.h"
 #include "platform/single_instance.h"
 #include "platform/sleep_monitor.h"
+#include "platform/termination_signals.h"
 #include "root/widget_app_window.h"
 #include "support/await.h"
 #include "support/fake_desktop.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoroTask>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
@@ -28,6 +30,8 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <csignal>
+#include <cstdio>
 
 namespace softdesk {
 
@@ -44,6 +48,8 @@ private slots:
     void oauthHandlerRemoval();
     void startLinkIsKeptNotDialled();
     void secondLaunchHandsOverItsLink();
+    void oneSocketWhateverTheRuntimeFolder();
+    void terminationQuitsInOrder();
 
     void windowBeforeInitialisationDoesNothing();
     void windowSizeAndLimits_data();
@@ -221,6 +227,51 @@ void DesktopServicesTest::secondLaunchHandsOverItsLink() {
     QCOMPARE(second.exitCode(), 0);  // 0: it handed over and ended
     // The running instance's starting number stays as it was.
     QCOMPARE(appDeepLinking().getInitialNumber().value_or(QString()), QString("+123456789"));
+}
+
+// A launch from a terminal without XDG_RUNTIME_DIR finds the instance that
+// the desktop started with it: the socket follows the stored data only.
+void DesktopServicesTest::oneSocketWhateverTheRuntimeFolder() {
+    QStringList names;
+    for (const bool runtimeSet : {true, false}) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", _tmp.filePath("data"));
+        if (runtimeSet) {
+            QVERIFY(QDir().mkpath(_tmp.filePath("run")));
+            QFile::setPermissions(_tmp.filePath("run"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            env.insert("XDG_RUNTIME_DIR", _tmp.filePath("run"));
+        } else {
+            env.remove("XDG_RUNTIME_DIR");
+        }
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"--server-name"});
+        QVERIFY(child.waitForFinished(15000));
+        QCOMPARE(child.exitCode(), 0);
+        names << QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+    }
+    QCOMPARE(names.at(0), names.at(1));
+    QVERIFY2(names.at(0).startsWith(_tmp.filePath("data") + "/"), qPrintable(names.at(0)));
+}
+
+// SIGTERM ends the event loop as a close does: aboutToQuit runs (the
+// account's un-REGISTER hangs on it) and the instance socket is removed.
+void DesktopServicesTest::terminationQuitsInOrder() {
+    const QString socket = _tmp.filePath("terminated.sock");
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--until-terminated", socket});
+    QVERIFY(child.waitForStarted(5000));
+    QByteArray said;
+    QTRY_VERIFY2_WITH_TIMEOUT((said += child.readAllStandardOutput()).contains("listening"),
+                              qPrintable(said + child.readAllStandardError()), 15000);
+    QVERIFY(QFile::exists(socket));
+    QCOMPARE(::kill(pid_t(child.processId()), SIGTERM), 0);
+    QVERIFY(child.waitForFinished(15000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY((said + child.readAllStandardOutput()).contains("about to quit"));
+    QVERIFY(!QFile::exists(socket));
 }
 
 void DesktopServicesTest::windowBeforeInitialisationDoesNothing() {
@@ -423,6 +474,22 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName("vexmoor-softdesk-test");
     softdesk::appConfig().ensureInitialized(std::make_unique<softdesk::ProdStage>());
+    if (argc == 2 && QByteArray(argv[1]) == "--server-name") {
+        std::printf("%s\n", qPrintable(softdesk::SingleInstance::defaultServerName()));
+        return 0;
+    }
+    if (argc == 3 && QByteArray(argv[1]) == "--until-terminated") {
+        softdesk::termination_signals::install();
+        auto instance = std::make_unique<softdesk::SingleInstance>(QString::fromLocal8Bit(argv[2]));
+        if (!instance->listen()) return 4;
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { std::printf("about to quit\n"); });
+        std::printf("listening\n");
+        std::fflush(stdout);
+        const int rc = app.exec();
+        instance.reset();
+        std::fflush(stdout);
+        return rc;
+    }
     if (argc == 4 && QByteArray(argv[1]) == "--second-launch") {
         auto& links = softdesk::appDeepLinking();
         links.setServerName(QString::fromLocal8Bit(argv[2]));

@@ -135,7 +135,16 @@ QCoro::Task<bool> AppDeepLinking::initialization() {
                 co_return true;
             }
             auto subscription = std::make_unique<SingleInstance>(name);
-            if (!subscription->listen()) throw std::runtime_error("cannot listen for links");
+            if (!subscription->listen()) {
+                // Another launch started at the same moment and listens now:
+                // it is the running one.
+                if (SingleInstance::sendToRunning(name, links)) {
+                    log.i("AppDeepLinking:initialization handed over to the running instance");
+                    _handedOver = true;
+                    co_return true;
+                }
+                throw std::runtime_error("cannot listen for links");
+            }
             connect(subscription.get(), &SingleInstance::messageReceived, this, &AppDeepLinking::onMessage);
             _linkSubscription = std::move(subscription);
         }
