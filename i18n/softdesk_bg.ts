@@ -1273,5 +1273,13 @@ existing</source>
         <source>The file is too large for a ringtone (at most 10 MB)</source>
         <translation>Файлът е твърде голям за мелодия на звънене (най-много 10 MB)</translation>
     </message>
+    <message>
+        <source>The link was not dialled</source>
+        <translation>Връзката не е набрана</translation>
+    </message>
+    <message>
+        <source>It holds no phone number or SIP name to call</source>
+        <translation>В нея няма телефонен номер или SIP име за обаждане</translation>
+    </message>
 </context>
 </TS>

@@ -1273,5 +1273,13 @@ existing</translation>
         <source>The file is too large for a ringtone (at most 10 MB)</source>
         <translation>The file is too large for a ringtone (at most 10 MB)</translation>
     </message>
+    <message>
+        <source>The link was not dialled</source>
+        <translation>The link was not dialled</translation>
+    </message>
+    <message>
+        <source>It holds no phone number or SIP name to call</source>
+        <translation>It holds no phone number or SIP name to call</translation>
+    </message>
 </context>
 </TS>

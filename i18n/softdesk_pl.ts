@@ -1273,5 +1273,13 @@ istniejącego</translation>
         <source>The file is too large for a ringtone (at most 10 MB)</source>
         <translation>Plik jest za duży na dzwonek (maksymalnie 10 MB)</translation>
     </message>
+    <message>
+        <source>The link was not dialled</source>
+        <translation>Link nie został wybrany</translation>
+    </message>
+    <message>
+        <source>It holds no phone number or SIP name to call</source>
+        <translation>Nie zawiera numeru telefonu ani nazwy SIP do połączenia</translation>
+    </message>
 </context>
 </TS>

@@ -1273,5 +1273,13 @@ existing</source>
         <source>The file is too large for a ringtone (at most 10 MB)</source>
         <translation>Файл слишком большой для мелодии звонка (не более 10 МБ)</translation>
     </message>
+    <message>
+        <source>The link was not dialled</source>
+        <translation>Ссылка не набрана</translation>
+    </message>
+    <message>
+        <source>It holds no phone number or SIP name to call</source>
+        <translation>В ней нет номера телефона или SIP-имени для звонка</translation>
+    </message>
 </context>
 </TS>

@@ -1273,5 +1273,13 @@ existing</source>
         <source>The file is too large for a ringtone (at most 10 MB)</source>
         <translation>Файл завеликий для мелодії дзвінка (не більше 10 МБ)</translation>
     </message>
+    <message>
+        <source>The link was not dialled</source>
+        <translation>Посилання не набрано</translation>
+    </message>
+    <message>
+        <source>It holds no phone number or SIP name to call</source>
+        <translation>У ньому немає номера телефону чи SIP-імені для дзвінка</translation>
+    </message>
 </context>
 </TS>

@@ -84,7 +84,15 @@ void DesktopServicesTest::cleaning_data() {
     QTest::newRow("tel plus number") << "tel:+38 (044) 123-45-67" << "+380441234567" << "";
     QTest::newRow("tel encoded") << "tel:%2B380%20441" << "+380441" << "";
     QTest::newRow("callto name") << "callto:john_doe42" << "john_doe42" << "";
-    QTest::newRow("callto name stripped") << "callto:jo.hn-doe!" << "johndoe" << "";
+    QTest::newRow("callto name with separators") << "callto:jo.hn-doe" << "johndoe" << "";
+    QTest::newRow("callto other text") << "callto:'; DROP TABLE calls;--" << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Not a number";
+    QTest::newRow("tel markup") << "tel:<script>alert(1)</script>" << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Not a number";
+    QTest::newRow("tel shell text") << "tel:$(rm -rf ~)" << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Not a number";
+    QTest::newRow("tel extension") << "tel:+1-201-555-0123;ext=1234" << "+12015550123" << "";
+    QTest::newRow("tel local with context") << "tel:7042;phone-context=example.com" << "7042" << "";
+    QTest::newRow("tel dots") << "tel:+1.201.555.0123" << "+12015550123" << "";
+    QTest::newRow("65 digits") << "tel:+" + QString(64, '1') << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Too long";
+    QTest::newRow("100,000 digits") << "tel:" + QString(100000, '7') << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Too long";
     QTest::newRow("vxmsg") << "vxmsg:+44 20 7946" << "+44207946" << "";
     QTest::newRow("vxtel upper-case scheme") << "VXTEL:101" << "101" << "";
     QTest::newRow("plus and two digits") << "tel:+12" << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Empty value";
@@ -92,7 +100,7 @@ void DesktopServicesTest::cleaning_data() {
     QTest::newRow("one letter") << "tel:a" << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Empty value";
     QTest::newRow("two digits") << "tel:12" << "12" << "";
     QTest::newRow("brackets and blanks") << "tel:( ) ( )" << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Empty value";
-    QTest::newRow("header injection") << "tel:+123%0D%0AX-Evil: 1" << "+1231" << "";
+    QTest::newRow("header injection") << "tel:+123%0D%0AX-Evil: 1" << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Not a number";
     QTest::newRow("mail link") << "mailto:a@b.c" << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Unsupported scheme mailto";
     QTest::newRow("empty") << "" << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Empty uri";
     QTest::newRow("no scheme") << "12345" << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Empty uri";
@@ -404,6 +412,16 @@ void DesktopServicesTest::notificationClickRaisesWindow() {
     QCOMPARE(server.calls[0].summary, QString("Incoming call"));
     QCOMPARE(server.calls[0].body, QString("Ann &lt;ann@example.com&gt;"));
     QCOMPARE(server.calls[0].hints.value("suppress-sound").toBool(), true);
+
+    // A call link with nothing to dial is said so.
+    appDeepLinking().receiveLink("callto:'; DROP TABLE calls;--");
+    QTRY_COMPARE_WITH_TIMEOUT(server.calls.size(), 2, 5000);
+    QCOMPARE(server.calls[1].summary, QString("The link was not dialled"));
+    QCOMPARE(server.calls[1].body, QString("It holds no phone number or SIP name to call"));
+    // One more round trip on the same connection: the answer to that one is
+    // in before this one's, so nothing is left waiting on the bus.
+    softdesk::test::await(appNotify().send("after", "the link", false));
+    QCOMPARE(server.calls.size(), 3);
 
     _window.showMinimized();
     QVERIFY(_window.isMinimized());
