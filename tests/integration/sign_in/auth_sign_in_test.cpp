@@ -496,6 +496,42 @@ private slots:
         await(bloc.close());
     }
 
+    // A Google return is taken only while its attempt waits for it: not
+    // once the user went on with a password, nor after the attempt's time.
+    void googleReturnOnlyWhilePending_data() {
+        QTest::addColumn<bool>("passwordInstead");
+        // clang-format off
+        QTest::newRow("the user signed in with a password") << true;
+        QTest::newRow("the attempt timed out") << false;
+        // clang-format on
+    }
+    void googleReturnOnlyWhilePending() {
+        QFETCH(bool, passwordInstead);
+        auto repository = _f->makeRepository();
+        LoginBloc bloc(repository.get());
+        bloc.setGoogleSignInLifetime(std::chrono::milliseconds(passwordInstead ? 60000 : 200));
+        bloc.add(RequestToGoogleSignIn{});
+        QTRY_COMPARE(_f->opened.size(), 1);
+        QVERIFY(bloc.hasPendingGoogleSignIn());
+        if (passwordInstead) {
+            bloc.add(LoginUsernameChanged{"demouser"});
+            bloc.add(LoginPasswordChanged{"Softdesk-demo-1"});
+            bloc.add(LoginSubmitted{});
+            QTRY_COMPARE(bloc.state().status, LoginStatus::accounts);
+        }
+        QTRY_VERIFY(!bloc.hasPendingGoogleSignIn());
+        const std::size_t checks = _service.requests("qvdApplicationGetSips").size();
+
+        appDeepLinking().receiveLink("vexmoor-oauth://oauth?code=someone-elses-code&state=qvd-app");
+        // Events run in order: once this one shows, a taken return would have, too.
+        bloc.add(LoginPasswordChanged{"after-the-link"});
+        QTRY_COMPARE(bloc.state().password.value(), QString("after-the-link"));
+        QCOMPARE(bloc.state().loginType, LoginType::credentials);
+        QCOMPARE(bloc.state().username.value(), QString(passwordInstead ? "demouser" : ""));
+        QCOMPARE(_service.requests("qvdApplicationGetSips").size(), checks);
+        await(bloc.close());
+    }
+
     void googleBrowserCannotOpen() {
         _f->browserOpens = false;
         auto repository = _f->makeRepository();
