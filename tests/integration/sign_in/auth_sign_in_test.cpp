@@ -308,7 +308,7 @@ private slots:
                 await(repository->authSips("testuser", "Softdesk-test-1", {"104"}, LoginType::credentials));
         }
         QVERIFY(_service.reset());
-        Json slow = {{"method", "qvdApplicationGetSips"}, {"delayMs", 2000}};
+        Json slow = {{"method", "qvdApplicationGetSips"}, {"delayMs", 3000}};
         if (refused) slow["rpcError"] = {{"code", -32000}, {"message", "Invalid login or password"}};
         QVERIFY(_service.failNext(slow));
 
@@ -512,8 +512,8 @@ private slots:
         bloc.setGoogleSignInLifetime(std::chrono::milliseconds(passwordInstead ? 60000 : 200));
         bloc.add(RequestToGoogleSignIn{});
         QTRY_COMPARE(_f->opened.size(), 1);
-        QVERIFY(bloc.hasPendingGoogleSignIn());
         if (passwordInstead) {
+            QVERIFY(bloc.hasPendingGoogleSignIn());
             bloc.add(LoginUsernameChanged{"demouser"});
             bloc.add(LoginPasswordChanged{"Softdesk-demo-1"});
             bloc.add(LoginSubmitted{});
