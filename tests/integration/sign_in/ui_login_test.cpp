@@ -513,7 +513,7 @@ private slots:
         appDeepLinking().receiveLink("vexmoor-oauth://oauth?code=refused-code&state=qvd-app");
         QTRY_COMPARE(v->bloc()->state().formStatus, SubmissionStatus::failure);
         type(v->usernameField(), "demo user");
-        QCOMPARE(v->usernameField()->errorText(), QString("Username contains invalid characters"));
+        QTRY_COMPARE(v->usernameField()->errorText(), QString("Username contains invalid characters"));
         QVERIFY(v->usernameField()->errorWidget()->isVisible());
         type(v->usernameField(), kLogin);
         type(v->passwordField(), kPassword);
