@@ -12,6 +12,7 @@
 #include "bloc/core/view/core_navigation_fragment.h"
 #include "bloc/core/view/core_page.h"
 #include "bloc/core/view/core_top_menu.h"
+#include "bloc/settings/application_settings_bloc.h"
 #include "bloc/settings/view/application_settings_view.h"
 #include "bloc/settings/view/notifications_and_sounds_settings_view.h"
 #include "bloc/settings/view/settings_page.h"
@@ -494,7 +495,8 @@ private slots:
     void aResizeWhileThePageIsOpenIsKept() {
         Shell shell;
         Window w(QSize(320, 568), shell.context());
-        SettingsCoreAppSettings appWide(shell.settingsRepository.get());
+        ApplicationSettingsBloc appWideBloc(shell.settingsRepository.get());
+        SettingsCoreAppSettings appWide(&appWideBloc);
         auto* app = open<ApplicationSettingsView>(w, SettingsRow::application);
         QVERIFY(app);
         appWide.updateAppSize(500, 700);
