@@ -1245,5 +1245,53 @@ existing</source>
         <source>There is no number to send SMS from. Please contact the project administrator.</source>
         <translation>Няма номер, от който да се изпрати SMS. Моля, свържете се с администратора на проекта.</translation>
     </message>
+    <message>
+        <source>Declined</source>
+        <translation>Отказан</translation>
+    </message>
+    <message>
+        <source>Busy</source>
+        <translation>Заето</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Номерът не е намерен</translation>
+    </message>
+    <message>
+        <source>No answer</source>
+        <translation>Няма отговор</translation>
+    </message>
+    <message>
+        <source>No media</source>
+        <translation>Няма звук</translation>
+    </message>
+    <message>
+        <source>No connection</source>
+        <translation>Няма връзка</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Неуспешно обаждане</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Свързване</translation>
+    </message>
+    <message>
+        <source>Ringing</source>
+        <translation>Звъни</translation>
+    </message>
+    <message>
+        <source>Muted</source>
+        <translation>Микрофонът е изключен</translation>
+    </message>
+    <message>
+        <source>Talking</source>
+        <translation>Разговор</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>Приключен</translation>
+    </message>
 </context>
 </TS>

@@ -1245,5 +1245,53 @@ existing</source>
         <source>There is no number to send SMS from. Please contact the project administrator.</source>
         <translation>Нет номера, с которого можно отправить SMS. Пожалуйста, обратитесь к администратору проекта.</translation>
     </message>
+    <message>
+        <source>Declined</source>
+        <translation>Отклонён</translation>
+    </message>
+    <message>
+        <source>Busy</source>
+        <translation>Занято</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Номер не найден</translation>
+    </message>
+    <message>
+        <source>No answer</source>
+        <translation>Нет ответа</translation>
+    </message>
+    <message>
+        <source>No media</source>
+        <translation>Нет звука</translation>
+    </message>
+    <message>
+        <source>No connection</source>
+        <translation>Нет соединения</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Ошибка вызова</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Соединение</translation>
+    </message>
+    <message>
+        <source>Ringing</source>
+        <translation>Идёт вызов</translation>
+    </message>
+    <message>
+        <source>Muted</source>
+        <translation>Микрофон выключен</translation>
+    </message>
+    <message>
+        <source>Talking</source>
+        <translation>Разговор</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>Завершён</translation>
+    </message>
 </context>
 </TS>

@@ -1245,5 +1245,53 @@ existing</source>
         <source>There is no number to send SMS from. Please contact the project administrator.</source>
         <translation>Немає номера, з якого можна надіслати SMS. Будь ласка, зверніться до адміністратора проєкту.</translation>
     </message>
+    <message>
+        <source>Declined</source>
+        <translation>Відхилено</translation>
+    </message>
+    <message>
+        <source>Busy</source>
+        <translation>Зайнято</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Номер не знайдено</translation>
+    </message>
+    <message>
+        <source>No answer</source>
+        <translation>Немає відповіді</translation>
+    </message>
+    <message>
+        <source>No media</source>
+        <translation>Немає звуку</translation>
+    </message>
+    <message>
+        <source>No connection</source>
+        <translation>Немає з’єднання</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Помилка виклику</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>З’єднання</translation>
+    </message>
+    <message>
+        <source>Ringing</source>
+        <translation>Іде виклик</translation>
+    </message>
+    <message>
+        <source>Muted</source>
+        <translation>Мікрофон вимкнено</translation>
+    </message>
+    <message>
+        <source>Talking</source>
+        <translation>Розмова</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>Завершено</translation>
+    </message>
 </context>
 </TS>

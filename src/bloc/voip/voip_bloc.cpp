@@ -98,12 +98,6 @@ VoIPBloc::VoIPBloc(SIPUARepository* sipuaRepository, UserRepository* userReposit
             log.d("VoIPBloc:registrationStateChanged:_conflictRegistrationTimer: skip ReconnectVoIPEvent");
         }
     });
-    _powerDialerRestartTimer.setSingleShot(true);
-    QObject::connect(&_powerDialerRestartTimer, &QTimer::timeout, this, [this] {
-        if (isClosed() || !_c.powerDialer) return;
-        _c.powerDialer->start();
-        add(CloseCallViewVoIPEvent{_c.powerDialer->isLastNumber()});
-    });
 
     _sipua->connect(this);
 
@@ -251,6 +245,8 @@ void VoIPBloc::callStateChanged(const SIPUACallReport& st) {
         record->callState = st.state;
         if (st.state == CallSessionStates::muted) record->isMuted = true;
         if (st.state == CallSessionStates::unmuted) record->isMuted = false;
+        if (st.state == CallSessionStates::ended || st.state == CallSessionStates::failed)
+            record->endReason = callEndReason(st.causeCode, st.cause, st.originator);
     }
 
     if (st.state == CallSessionStates::progress) {
@@ -592,7 +588,6 @@ QCoro::Task<> VoIPBloc::close() {
     _sipua->dispose(this);
     _ticker.stop();
     _conflictRegistrationTimer.stop();
-    _powerDialerRestartTimer.stop();
     _closeCallViewTimer.stop();
     // The stopped agent reports no more ends: no ring-tone outlives the engine.
     _ringingIds.clear();

@@ -138,7 +138,6 @@ private:
     int _dialingLimit = 30;
     QTimer _closeCallViewTimer;
     QTimer _conflictRegistrationTimer;
-    QTimer _powerDialerRestartTimer;
     // Calls whose end the engine asked for and has not seen yet.
     QSet<QString> _hangingUp;
     // Incoming calls whose ring-tone is on, and outgoing calls that ring

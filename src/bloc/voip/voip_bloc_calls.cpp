@@ -227,11 +227,17 @@ void VoIPBloc::_powerDialerCallEndedEvent(const CallPtr& call, CallSessionStates
         log.e("VoIPBloc:_powerDialerCallEndedEvent: id:" + call->id, "the power dialer is not running");
         return;
     }
+    // A failed row is followed by the same pause between calls as any
+    // other, so the campaign is not run through in seconds, and the bar
+    // tells why it failed.
+    QString failure;
     if (lastState == CallSessionStates::failed) {
-        _powerDialerRestartTimer.start(_timings.powerDialerRestartMs);
-    } else {
-        _c.powerDialer->callEnded();
+        // A call we gave up ourselves (cancelled) is no failure.
+        failure = call->endReason;
+        if (failure.isEmpty() && call->extendedStatus == ExtendedCallStatuses::busy)
+            failure = QStringLiteral("Busy");
     }
+    _c.powerDialer->callEnded(failure);
 }
 
 // ---- commands --------------------------------------------------------------
@@ -245,8 +251,11 @@ QCoro::Task<> VoIPBloc::_acceptCallControlVoIPEvent(AcceptCallControlVoIPEvent e
     add(EndSpyCallEvent{});
     const CallPtr record = state().calls->get(e.id);
     if (!record) co_return;
+    // Until the agent confirms it, the call is answered: the screen and the
+    // bars offer no second answer.
+    record->isAnswering = true;
     _sipua->answer(e.id);
-    emitter(state().copyWith({.callingCallId = e.id}));
+    emitter(state().copyWith({.activeCallsSessionTime = nowMs(), .callingCallId = e.id}));
     if (_powerDialerStarted()) _c.powerDialer->setPause(true);
 }
 

@@ -139,6 +139,35 @@ private slots:
         QVERIFY2(_kamailio.start(), "Kamailio did not start again");
     }
 
+    // A missed call's picture says how it went unanswered; whatever the
+    // server wrote, never a green one.
+    void missedCallPictures_data() {
+        QTest::addColumn<QString>("disposition");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("no answer") << "NO ANSWER"
+                                   << "no_answer";
+        QTest::newRow("busy") << "BUSY"
+                              << "busy";
+        QTest::newRow("failed") << "FAILED"
+                                << "failed";
+        QTest::newRow("answered elsewhere") << "ANSWERED"
+                                            << "no_answer";
+        QTest::newRow("unknown") << "SOMETHING"
+                                 << "no_answer";
+    }
+    void missedCallPictures() {
+        QFETCH(QString, disposition);
+        QFETCH(QString, picture);
+        const MissedCall call = MissedCall::fromJson(Json{{"client", "380671231231"},
+                                                          {"dst", "101"},
+                                                          {"call_type", "in"},
+                                                          {"disposition", disposition.toStdString()},
+                                                          {"calldate", "2026-12-16 10:15:00"}});
+        const CallsListEntry entry = CallsListEntry::of(call, QDateTime::currentDateTime());
+        QCOMPARE(entry.icon, "assets/images/call_statuses_and_types/" + picture + ".svg");
+        QCOMPARE(entry.dispositionKey, disposition);
+    }
+
     // What a row's call button asks the engine to dial: a SIP name as it
     // is, a number as its digits, a text without digits nothing.
     void dialledNumber_data() {
@@ -278,6 +307,9 @@ private:
         QCOMPARE(missed->leftLine()->text(), QString("Main line"));
         QCOMPARE(colourOf(missed->firstLine()), styles::kText);
         QCOMPARE(missed->icon()->toolTip(), QString("NO ANSWER"));
+        // A missed call never wears the green picture of a taken call.
+        QCOMPARE(missed->icon()->assetPath(), QString("assets/images/call_statuses_and_types/no_answer.svg"));
+        QVERIFY(missed->icon()->isValidPicture());
         if (shots) shoot(r, "call_history_missed_calls");
         // An empty missed list shows its text; my calls still show rows.
         r.now = r.now.addSecs(6);
