@@ -211,16 +211,16 @@ private slots:
         QTRY_VERIFY(bar->isVisible() && bar->answerButton()->isVisible());
         click(bar->answerButton());
         QCOMPARE(s.top(), QString("CallView"));
-        CallView* view = s.callView();
+        const QPointer<CallView> view = s.callView();
         QVERIFY(view);
         // Our answer is out; the far end has not confirmed it yet.
         QTRY_VERIFY_WITH_TIMEOUT(e.media->last() && e.media->last()->answers.size() == 1, 8000);
         QCOMPARE(e.call(0)->extendedStatus, ExtendedCallStatuses::connecting);
-        QTRY_COMPARE(view->actionTexts(), QStringList({"Hangup call"}));
+        QTRY_VERIFY(view && view->actionTexts() == QStringList({"Hangup call"}));
         QCOMPARE(view->statusText(), QString("Connecting"));
         QVERIFY(bar->answerButton()->isHidden());
         QTRY_COMPARE_WITH_TIMEOUT(e.call(0)->extendedStatus, ExtendedCallStatuses::progress, 8000);
-        QTRY_COMPARE(view->actionTexts(), talkingRow(false, false));
+        QTRY_VERIFY(view && view->actionTexts() == talkingRow(false, false));
         QVERIFY(e.waitCalls(0, 10000));
         QVERIFY2(sipp.finishedOk(), qPrintable(sipp.output().right(2000) + sipp.errors()));
     }
