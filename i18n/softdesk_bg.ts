@@ -1293,5 +1293,9 @@ existing</source>
         <source>Ended</source>
         <translation>Приключен</translation>
     </message>
+    <message>
+        <source>Transfer refused</source>
+        <translation>Прехвърлянето е отказано</translation>
+    </message>
 </context>
 </TS>

@@ -1293,5 +1293,9 @@ existing</translation>
         <source>Ended</source>
         <translation>Ended</translation>
     </message>
+    <message>
+        <source>Transfer refused</source>
+        <translation>Transfer refused</translation>
+    </message>
 </context>
 </TS>

@@ -1293,5 +1293,9 @@ istniejącego</translation>
         <source>Ended</source>
         <translation>Zakończono</translation>
     </message>
+    <message>
+        <source>Transfer refused</source>
+        <translation>Przekazanie odrzucone</translation>
+    </message>
 </context>
 </TS>

@@ -1293,5 +1293,9 @@ existing</source>
         <source>Ended</source>
         <translation>Завершён</translation>
     </message>
+    <message>
+        <source>Transfer refused</source>
+        <translation>Перевод отклонён</translation>
+    </message>
 </context>
 </TS>

@@ -1293,5 +1293,9 @@ existing</source>
         <source>Ended</source>
         <translation>Завершено</translation>
     </message>
+    <message>
+        <source>Transfer refused</source>
+        <translation>Переведення відхилено</translation>
+    </message>
 </context>
 </TS>

@@ -96,6 +96,9 @@ QString getExtendedStatusText(const ExtendedCall* call) {
         return call->isIncomingType() ? QCoreApplication::translate("softdesk", "Incoming call")
                                       : QCoreApplication::translate("softdesk", "Ringing");
     case ExtendedCallStatuses::progress:
+        if (!call->transferRefusal.isEmpty())
+            return QCoreApplication::translate("softdesk", "Transfer refused") + QStringLiteral(": ") +
+                   QCoreApplication::translate("softdesk", call->transferRefusal.toUtf8().constData());
         if (call->isHold()) return QCoreApplication::translate("softdesk", "On hold");
         if (call->isMuted) return QCoreApplication::translate("softdesk", "Muted");
         return QCoreApplication::translate("softdesk", "Talking");

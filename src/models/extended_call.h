@@ -38,6 +38,9 @@ public:
     // Why the call failed, as an English key ("Busy", "Not found", ...),
     // empty for an ordinary end; translated where it is shown.
     QString endReason;
+    // Why the far end refused the last transfer of this call, as endReason;
+    // empty when none was refused since the call last changed.
+    QString transferRefusal;
     // Answered here and waiting for the agent's confirmation: no second
     // answer is offered.
     bool isAnswering = false;

@@ -214,6 +214,18 @@ void VoIPBloc::onNewMessage(const SIPUAMessageReport& request) {
 
 bool VoIPBloc::hasCallRecord(const QString& id) const { return state().calls->contains(id); }
 
+void VoIPBloc::transferRefused(const QString& id, std::optional<int> statusCode) {
+    log.d("VoIPBloc:transferRefused id:" + id +
+          " status:" + (statusCode ? QString::number(*statusCode) : "none"));
+    if (isClosed()) return;
+    const CallPtr record = state().calls->get(id);
+    if (!record) return;
+    // The call goes on; its screen says the transfer did not happen, and why.
+    record->transferRefusal = callEndReason(statusCode, {}, QStringLiteral("remote"));
+    if (record->transferRefusal.isEmpty()) record->transferRefusal = QStringLiteral("Failed");
+    publish(state().copyWith({.activeCallsSessionTime = nowMs()}));
+}
+
 QString VoIPBloc::_getCallRemoteNumber(const SIPUACallReport& report) const {
     log.d("VoIPBloc:_getCallRemoteNumber");
     if (!report.remoteNumber.isEmpty()) return report.remoteNumber;
@@ -245,6 +257,10 @@ void VoIPBloc::callStateChanged(const SIPUACallReport& st) {
         record->callState = st.state;
         if (st.state == CallSessionStates::muted) record->isMuted = true;
         if (st.state == CallSessionStates::unmuted) record->isMuted = false;
+        // A later change of the call replaces the news of a refused transfer.
+        if (st.state == CallSessionStates::hold || st.state == CallSessionStates::unhold ||
+            st.state == CallSessionStates::muted || st.state == CallSessionStates::unmuted)
+            record->transferRefusal.clear();
         if (st.state == CallSessionStates::ended || st.state == CallSessionStates::failed)
             record->endReason = callEndReason(st.causeCode, st.cause, st.originator);
     }

@@ -34,6 +34,7 @@ public:
     void callStateChanged(const SIPUACallReport& report) override;
     void onNewMessage(const SIPUAMessageReport& report) override;
     bool hasCallRecord(const QString& id) const override;
+    void transferRefused(const QString& id, std::optional<int> statusCode) override;
 
     // The call-link and listen-in-link handlers. Inert once closed; a link
     // obeys the call limit like every other control.

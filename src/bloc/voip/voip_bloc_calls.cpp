@@ -402,7 +402,10 @@ QCoro::Task<> VoIPBloc::_blindTransferVoipEvent(BlindTransferVoipEvent e, E) {
     // The power dialer hears of this call's end when it really ends (the
     // agent hangs up once the far end accepted the REFER); a refused
     // transfer leaves the call up, and the dialer must not dial over it.
-    if (active) _sipua->blindTransfer(active->id, e.number);
+    if (active) {
+        active->transferRefusal.clear();
+        _sipua->blindTransfer(active->id, e.number);
+    }
     co_return;
 }
 

@@ -196,6 +196,35 @@ private slots:
         failureScenario(target, farEndAnswer, noMedia, status);
     }
 
+    // A transfer the far end refuses leaves the call up, and the screen says
+    // so with the reason, until the call changes again.
+    void refusedTransferSaysWhy() {
+        EngineFixture e("101");
+        FarEnd far("102");  // its agent refuses every REFER (603)
+        answerCallsOf(far);
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        Shell s(e, QSize(320, 568));
+        QVERIFY(CallView::dialAndRoute(s.page, e.bloc.get(), "102", s.page));
+        CallView* view = s.callView();
+        QVERIFY(view);
+        QTRY_COMPARE_WITH_TIMEOUT(view->actionTexts(), talkingRow(false, false), 8000);
+        clickAction(view, "Transfer call");
+        QCOMPARE(ModalOverlay::openOverlays(s.window.get()).size(), 1);
+        auto* sheet =
+            ModalOverlay::openOverlays(s.window.get()).first()->content()->findChild<TransferCallSheet*>();
+        QVERIFY(sheet);
+        QTest::keyClicks(sheet->numberField(), "103");
+        click(sheet->transferButton());
+        QTRY_COMPARE_WITH_TIMEOUT(view->statusText(), QString("Transfer refused: Declined"), 8000);
+        QCOMPARE(e.s().calls->size(), 1);
+        QCOMPARE(view->actionTexts(), talkingRow(false, false));
+        shoot(s, "call_view_transfer_refused");
+        clickAction(view, "Pause");
+        QTRY_COMPARE_WITH_TIMEOUT(view->statusText(), QString("On hold"), 8000);
+        e.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY(e.waitCalls(0));
+    }
+
     // A call answered from the ringing bar is being connected: while the
     // far end is slow to confirm, neither the bar nor the call screen
     // offers to pick it up again.
@@ -373,6 +402,7 @@ private slots:
         callerInformationScenario("380441234567", "", "GA1.2.5501.1", true, "GA1.2.5501.1",
                                   "call_view_caller_information");
         failureScenario("199", 0, false, "Not found", "call_view_not_found");
+        refusedTransferSaysWhy();
     }
 
 private:
