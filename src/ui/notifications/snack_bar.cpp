@@ -134,6 +134,8 @@ void SnackBarHost::hideCurrent() {
 void SnackBarHost::keepClear(QWidget* widget) {
     SnackBarHost* host = widget ? of(widget) : nullptr;
     if (!host || host->_keptClear.contains(widget)) return;
+    // Screens come and go: the ones gone leave no entry behind.
+    host->_keptClear.removeIf([](const QPointer<QWidget>& w) { return w.isNull(); });
     host->_keptClear.append(widget);
     widget->installEventFilter(host);
     host->place();
