@@ -257,15 +257,28 @@ private slots:
     // Several calls placed one after another from the dial pad or links, then
     // all hung up at once: the call screen closes once no call is left, and
     // no screen stays behind on an ended call.
+    void closesAfterSeveralCalls_data() {
+        QTest::addColumn<bool>("links");
+        QTest::newRow("dial pad") << false;
+        QTest::newRow("call links") << true;
+    }
     void closesAfterSeveralCalls() {
+        QFETCH(bool, links);
         EngineFixture e("101");
         FarEnd far("102");
         QVERIFY(e.waitRegistered() && far.waitRegistered());
         Shell s(e, QSize(320, 568));
         for (int i = 1; i <= 5; ++i) {
-            QWidget* opener = s.callView() ? static_cast<QWidget*>(s.callView()) : s.page;
-            QVERIFY(CallView::dialAndRoute(s.page, e.bloc.get(), "102", opener));
+            if (links) {
+                // A link dials and asks the shell to open the call screen.
+                test::await(e.bloc->handleCallLink("102"));
+                QTRY_COMPARE(s.top(), QString("CallView"));
+            } else {
+                QWidget* opener = s.callView() ? static_cast<QWidget*>(s.callView()) : s.page;
+                QVERIFY(CallView::dialAndRoute(s.page, e.bloc.get(), "102", opener));
+            }
             QVERIFY(e.waitCalls(i));
+            QTRY_VERIFY(!e.s().isAutoRouteToCallView);
             QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::CallInitiation), i, 8000);
         }
         QCOMPARE(s.top(), QString("CallView"));
