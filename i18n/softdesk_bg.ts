@@ -1281,5 +1281,57 @@ existing</source>
         <source>It holds no phone number or SIP name to call</source>
         <translation>В нея няма телефонен номер или SIP име за обаждане</translation>
     </message>
+    <message>
+        <source>Declined</source>
+        <translation>Отказан</translation>
+    </message>
+    <message>
+        <source>Busy</source>
+        <translation>Заето</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Номерът не е намерен</translation>
+    </message>
+    <message>
+        <source>No answer</source>
+        <translation>Няма отговор</translation>
+    </message>
+    <message>
+        <source>No media</source>
+        <translation>Няма звук</translation>
+    </message>
+    <message>
+        <source>No connection</source>
+        <translation>Няма връзка</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Неуспешно обаждане</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Свързване</translation>
+    </message>
+    <message>
+        <source>Ringing</source>
+        <translation>Звъни</translation>
+    </message>
+    <message>
+        <source>Muted</source>
+        <translation>Микрофонът е изключен</translation>
+    </message>
+    <message>
+        <source>Talking</source>
+        <translation>Разговор</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>Приключен</translation>
+    </message>
+    <message>
+        <source>Transfer refused</source>
+        <translation>Прехвърлянето е отказано</translation>
+    </message>
 </context>
 </TS>

@@ -1281,5 +1281,57 @@ istniejącego</translation>
         <source>It holds no phone number or SIP name to call</source>
         <translation>Nie zawiera numeru telefonu ani nazwy SIP do połączenia</translation>
     </message>
+    <message>
+        <source>Declined</source>
+        <translation>Odrzucono</translation>
+    </message>
+    <message>
+        <source>Busy</source>
+        <translation>Zajęte</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Nie znaleziono numeru</translation>
+    </message>
+    <message>
+        <source>No answer</source>
+        <translation>Brak odpowiedzi</translation>
+    </message>
+    <message>
+        <source>No media</source>
+        <translation>Brak dźwięku</translation>
+    </message>
+    <message>
+        <source>No connection</source>
+        <translation>Brak połączenia</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Połączenie nieudane</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Łączenie</translation>
+    </message>
+    <message>
+        <source>Ringing</source>
+        <translation>Dzwoni</translation>
+    </message>
+    <message>
+        <source>Muted</source>
+        <translation>Mikrofon wyciszony</translation>
+    </message>
+    <message>
+        <source>Talking</source>
+        <translation>Rozmowa</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>Zakończono</translation>
+    </message>
+    <message>
+        <source>Transfer refused</source>
+        <translation>Przekazanie odrzucone</translation>
+    </message>
 </context>
 </TS>

@@ -1281,5 +1281,57 @@ existing</source>
         <source>It holds no phone number or SIP name to call</source>
         <translation>В ней нет номера телефона или SIP-имени для звонка</translation>
     </message>
+    <message>
+        <source>Declined</source>
+        <translation>Отклонён</translation>
+    </message>
+    <message>
+        <source>Busy</source>
+        <translation>Занято</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Номер не найден</translation>
+    </message>
+    <message>
+        <source>No answer</source>
+        <translation>Нет ответа</translation>
+    </message>
+    <message>
+        <source>No media</source>
+        <translation>Нет звука</translation>
+    </message>
+    <message>
+        <source>No connection</source>
+        <translation>Нет соединения</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Ошибка вызова</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Соединение</translation>
+    </message>
+    <message>
+        <source>Ringing</source>
+        <translation>Идёт вызов</translation>
+    </message>
+    <message>
+        <source>Muted</source>
+        <translation>Микрофон выключен</translation>
+    </message>
+    <message>
+        <source>Talking</source>
+        <translation>Разговор</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>Завершён</translation>
+    </message>
+    <message>
+        <source>Transfer refused</source>
+        <translation>Перевод отклонён</translation>
+    </message>
 </context>
 </TS>

@@ -1281,5 +1281,57 @@ existing</source>
         <source>It holds no phone number or SIP name to call</source>
         <translation>У ньому немає номера телефону чи SIP-імені для дзвінка</translation>
     </message>
+    <message>
+        <source>Declined</source>
+        <translation>Відхилено</translation>
+    </message>
+    <message>
+        <source>Busy</source>
+        <translation>Зайнято</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Номер не знайдено</translation>
+    </message>
+    <message>
+        <source>No answer</source>
+        <translation>Немає відповіді</translation>
+    </message>
+    <message>
+        <source>No media</source>
+        <translation>Немає звуку</translation>
+    </message>
+    <message>
+        <source>No connection</source>
+        <translation>Немає з’єднання</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Помилка виклику</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>З’єднання</translation>
+    </message>
+    <message>
+        <source>Ringing</source>
+        <translation>Іде виклик</translation>
+    </message>
+    <message>
+        <source>Muted</source>
+        <translation>Мікрофон вимкнено</translation>
+    </message>
+    <message>
+        <source>Talking</source>
+        <translation>Розмова</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>Завершено</translation>
+    </message>
+    <message>
+        <source>Transfer refused</source>
+        <translation>Переведення відхилено</translation>
+    </message>
 </context>
 </TS>

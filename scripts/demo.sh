@@ -58,7 +58,10 @@ for port in 18080 18081 18053 5060 5070 5071; do
   fi
 done
 
-"$build/tools/local_service/softdesk_local_service" --quiet >"$run/local_service.log" 2>&1 &
+# The local service learns the calls through Kamailio from its call records,
+# so the history shows the calls made in the demo.
+"$build/tools/local_service/softdesk_local_service" --quiet --kamailio-acc "$run/kamailio/acc" \
+  >"$run/local_service.log" 2>&1 &
 pids+=($!)
 "$root/testing/kamailio/run-kamailio.sh" "$run/kamailio" "$build/testing/certs" >"$run/kamailio.log" 2>&1 &
 pids+=($!)

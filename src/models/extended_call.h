@@ -35,6 +35,15 @@ public:
     qint64 callStart = 0;  // ms since the epoch; 0: not started
     std::optional<QString> clientName;
     std::optional<CRMCallData> crmCallData;
+    // Why the call failed, as an English key ("Busy", "Not found", ...),
+    // empty for an ordinary end; translated where it is shown.
+    QString endReason;
+    // Why the far end refused the last transfer of this call, as endReason;
+    // empty when none was refused since the call last changed.
+    QString transferRefusal;
+    // Answered here and waiting for the agent's confirmation: no second
+    // answer is offered.
+    bool isAnswering = false;
 
     // Seconds since callStart (rounded) as a duration text.
     QString duration(qint64 nowMs = -1) const;
@@ -52,7 +61,12 @@ public:
     static QString newUuid();
 };
 
-// The status text of a call ("Connecting" for init) and its timer text.
+// The short reason of a failed call from the agent's final report (its SIP
+// status, cause text and who ended it); empty for an ordinary end.
+QString callEndReason(std::optional<int> code, const QString& cause, const QString& originator);
+
+// The translated status text of a call ("Connecting", "Ringing", "Talking",
+// "On hold", "Muted", the reason of a failure, "Ended") and its timer text.
 QString getExtendedStatusText(const ExtendedCall* call);
 QString getDurationText(const ExtendedCall* call, qint64 nowMs = -1);
 

@@ -71,6 +71,12 @@ public:
     // Whether the listener still keeps a record under `id`: a caller-chosen
     // id never takes over such a record.
     virtual bool hasCallRecord(const QString& id) const = 0;
+    // The far end refused the transfer of call `id` (the REFER's answer or
+    // its outcome); the call stays up.
+    virtual void transferRefused(const QString& id, std::optional<int> statusCode) {
+        Q_UNUSED(id)
+        Q_UNUSED(statusCode)
+    }
 };
 
 }  // namespace softdesk

@@ -333,6 +333,15 @@ void SIPUARepository::callStateChanged(sip::Call* call, const sip::CallState& st
     _listener->callStateChanged(report);
 }
 
+void SIPUARepository::referStateChanged(sip::Call* call, const sip::ReferState& state) {
+    if (!_listener || !call) return;
+    if (state.state != sip::ReferStateKind::RequestFailed && state.state != sip::ReferStateKind::Failed)
+        return;
+    const QString id = _callIds.value(call);
+    log.d("SIPUARepository:referStateChanged: refused id:" + id);
+    if (!id.isEmpty()) _listener->transferRefused(id, state.statusCode);
+}
+
 void SIPUARepository::_forgetCalls() {
     _callIds.clear();
     _calls.clear();

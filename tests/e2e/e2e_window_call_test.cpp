@@ -340,13 +340,13 @@ private slots:
         const CallPtr in = farCall();
         QCOMPARE(in->number, QString("101"));
         QTRY_COMPARE_WITH_TIMEOUT(in->extendedStatus, ExtendedCallStatuses::connecting, 8000);
-        QTRY_COMPARE(view->statusText(), QString("Connecting"));
+        QTRY_COMPARE(view->statusText(), QString("Ringing"));
         QCOMPARE(view->actionTexts(), QStringList{"Hangup call"});
 
         // The far end answers: talking, audio both ways.
         _far->bloc->add(AcceptCallControlVoIPEvent{in->id, true});
         QTRY_COMPARE_WITH_TIMEOUT(view->actionTexts(), talkingRow(false, false), 10000);
-        QCOMPARE(view->statusText(), QString("Progress"));
+        QCOMPARE(view->statusText(), QString("Talking"));
         QVERIFY2(hears(_far->heard, kOurTone), "the far end does not hear the window");
         QVERIFY2(hears(_speaker, kFarTone), "the window does not play the far end");
 

@@ -92,13 +92,15 @@ public:
     std::unique_ptr<MediaSession> createSession(const MediaSessionConfig& config) override {
         configs.append(config);
         auto session = std::make_unique<FakeMediaSession>();
+        session->failNext = failSessions;
         sessions.append(session.get());
         return session;
     }
     FakeMediaSession* last() const { return sessions.isEmpty() ? nullptr : sessions.last().data(); }
     QString unusableOffer(const QByteArray&) const override { return refuseOffers; }
 
-    QString refuseOffers;  // set: every remote offer counts as unusable
+    QString refuseOffers;       // set: every remote offer counts as unusable
+    bool failSessions = false;  // set: each new session fails its first offer or answer (no audio)
     QList<MediaSessionConfig> configs;
     QList<QPointer<FakeMediaSession>> sessions;
 };

@@ -33,6 +33,9 @@ class KamailioRig {
 public:
     ~KamailioRig() { stop(); }
 
+    // Where the server writes its call records (acc_*.log).
+    QString accDir() const { return _dir.path() + QStringLiteral("/work/acc"); }
+
     // `extraUsers`: a table of test-only SIP users (login, password) that the
     // server provisions besides the demo users, kept for later restarts.
     bool start(const QString& extraUsers = {}) {

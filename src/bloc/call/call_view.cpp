@@ -306,10 +306,6 @@ CallView::CallView(CorePageContext context, QWidget* opener, std::optional<QStri
     _actions->setMinimumHeight(60);
     root->addWidget(_actions);
 
-    // The route recorded before this screen was pushed is an earlier
-    // screen's (the record outlives it), never this one's.
-    if (_context.core && _context.core->state().callViewRoute)
-        _routeBeforePush = _context.core->state().callViewRoute->id;
     if (_context.voip) connect(_context.voip, &BlocBase::stateChanged, this, [this] { _onState(); });
     if (_context.core) connect(_context.core, &BlocBase::stateChanged, this, [this] { _onCoreState(); });
     if (_context.powerDialer)
@@ -341,6 +337,9 @@ void CallView::route(QWidget* opener, const std::optional<QString>& number) {
     log.d("CallView:route");
     Navigator* navigator = Navigator::of(opener);
     if (!navigator) return;
+    // A call screen on top already shows the active call: a second one
+    // would stay behind on the ended call.
+    if (qobject_cast<CallView*>(navigator->currentPage())) return;
     const CorePageContext context = contextOf(opener).value_or(CorePageContext{});
     navigator->push(QStringLiteral("CallView"), new CallView(context, opener, number),
                     number ? QVariant(*number) : QVariant());
@@ -394,12 +393,17 @@ void CallView::_onState() {
     _cardColour = declined ? kDeclinedCard : kCard;
     _card->setStyleSheet(QString("#callViewCard { background: %1; border-radius: 12px; }")
                              .arg(_cardColour.name(QColor::HexArgb)));
-    const QString host = state.user ? state.user->host : QString();
-    _hostLine->setText(directionLabel() + ": " + host);
-    _fromLine->setVisible(_record.from.size() > 5);
-    _fromLine->setText(TransformerHelper::prettyDirectionTransformer(_record.from));
-    _toLine->setVisible(_record.to.size() > 5);
-    _toLine->setText(TransformerHelper::prettyDirectionTransformer(_record.to));
+    // The card names the far end, not the account's own project.
+    const QString farEnd = call ? TransformerHelper::prettyDirectionTransformer(call->number) : QString();
+    _hostLine->setText(farEnd.isEmpty() ? directionLabel() : directionLabel() + ": " + farEnd);
+    // The server's caller and called numbers, each once: not again when it
+    // is the far end's number already on the first line.
+    const auto extraLine = [&](QLabel* line, const QString& number) {
+        line->setVisible(number.size() > 5 && !(call && digitsOf(number) == digitsOf(call->number)));
+        line->setText(TransformerHelper::prettyDirectionTransformer(number));
+    };
+    extraLine(_fromLine, _record.from);
+    extraLine(_toLine, _record.to);
     const bool live =
         call && (settingUp(call->extendedStatus) || call->extendedStatus == ExtendedCallStatuses::progress);
     _cardIcon->setVisible(call != nullptr);
@@ -412,6 +416,9 @@ void CallView::_onState() {
     _updateSitePanel();
 
     _rebuildActions(state);
+    // Messages ("Number copied to clipboard", ...) never cover the call's
+    // controls: they sit above the action row (once the screen is in a window).
+    if (window() != this) SnackBarHost::keepClear(_actions);
     _updatePowerDialerHeader();
     update();
     QTimer::singleShot(0, this, [this] { _closeIfAsked(); });
@@ -453,29 +460,32 @@ void CallView::_updateSitePanel() {
 
 void CallView::_onCoreState() {
     if (!_context.core) return;
-    // The route the shell records while this screen is on top is its own.
-    const auto& recorded = _context.core->state().callViewRoute;
-    Navigator* navigator = Navigator::of(this);
-    if (recorded && !_ownRouteId && recorded->id != _routeBeforePush && navigator &&
-        navigator->currentPage() == this)
-        _ownRouteId = recorded->id;
+    // A withdrawn close of the application lets a pending close go ahead.
     QTimer::singleShot(0, this, [this] { _closeIfAsked(); });
 }
 
 void CallView::_closeIfAsked() {
     if (_closing || !_context.voip || !_context.voip->state().isCloseCallView) return;
     if (_context.core && _context.core->state().closeWindows) return;
+    // A call that came in the meantime keeps the screen.
+    if (!_context.voip->state().calls->isEmpty()) return;
     log.d("CallView:_closeIfAsked");
     _closing = true;
-    const auto recorded = _context.core ? _context.core->state().callViewRoute : std::nullopt;
-    Navigator* navigator = Navigator::of(this);
-    const bool own = !_context.core || (recorded && _ownRouteId && recorded->id == *_ownRouteId);
+    // Every call screen goes once no call is left, not only the one on top:
+    // calls placed one after another (links, several calls at once) may
+    // have stacked screens, and one reset of the request must not strand
+    // the others on an ended call.
+    if (Navigator* navigator = Navigator::of(this)) {
+        QList<QPointer<CallView>> screens;
+        for (const Route& r : navigator->history())
+            if (auto* screen = qobject_cast<CallView*>(r.page.data())) screens << screen;
+        for (const QPointer<CallView>& screen : screens) {
+            if (!screen) continue;
+            screen->_closing = true;
+            navigator->removeRoute(screen);
+        }
+    }
     _context.voip->add(CloseCallViewVoIPEvent{false});
-    // Only this screen's own route goes; a screen under another one stays.
-    if (navigator && own)
-        navigator->removeRoute(this);
-    else
-        _closing = false;
 }
 
 void CallView::_onScroll(int offset) {
@@ -487,7 +497,11 @@ void CallView::_onScroll(int offset) {
         _showCallBar = false;
 }
 
-QString CallView::directionLabel() const { return _record.to.isEmpty() ? tr("From") : tr("To"); }
+QString CallView::directionLabel() const {
+    // The far end called us, or we called it.
+    const CallPtr call = _context.voip ? _context.voip->state().activeCall : nullptr;
+    return call && !call->isIncomingType() ? tr("To") : tr("From");
+}
 
 QString CallView::createContactText() const {
     return _record.crmId ? tr("Edit \ncontact") : tr("Create \ncontact");
@@ -498,7 +512,7 @@ void CallView::_rebuildActions(const VoIPState& state) {
     QString key;
     if (call) {
         key = extendedStatusName(call->extendedStatus) + extendedTypeName(call->extendedType) +
-              QString::number(int(call->callState));
+              QString::number(int(call->callState)) + (call->isAnswering ? "a" : "");
     }
     if (key == _actionsKey) return;
     _actionsKey = key;
@@ -559,7 +573,7 @@ void CallView::_rebuildActions(const VoIPState& state) {
             }
         }
         _actionsLayout->setSpacing(4);
-    } else if (call->isIncomingType()) {
+    } else if (call->isIncomingType() && !call->isAnswering) {
         _actionsLayout->addStretch();
         auto* pickUp = new PickUpPhoneBig([this] {
             if (!_activeId().isEmpty()) _context.voip->add(AcceptCallControlVoIPEvent{_activeId(), true});
@@ -699,6 +713,11 @@ void CallView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), _colour);
     if (_actions->isVisible()) p.fillRect(_actions->geometry(), linearWhiteGradient(_actions->geometry()));
+}
+
+void CallView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (window() != this) SnackBarHost::keepClear(_actions);
 }
 
 void CallView::changeEvent(QEvent* event) {

@@ -106,6 +106,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The CRM panel of the active call's number (6 digits or more).
@@ -135,8 +136,6 @@ private:
     QColor _cardColour;
     TelephonyData _record;
     QString _actionsKey;
-    std::optional<int> _ownRouteId;
-    std::optional<int> _routeBeforePush;
 
     QWidget* _topBar;
     QToolButton* _back;

@@ -24,6 +24,12 @@ void dialerModal(QWidget* context, QWidget* opener) {
     layout->addWidget(dialer);
     ModalOverlay* overlay = ModalOverlay::open(context, sheet, ModalOverlay::Placement::sheet, true);
     QObject::connect(dialer, &DialerView::closeRequested, overlay, &ModalOverlay::close);
+    // A placed call is the job of this sheet and of the sheets it was opened
+    // from (a new call, a transfer): they all close, over the call screen.
+    QObject::connect(dialer, &DialerView::callPlaced, overlay, [overlay] {
+        for (ModalOverlay* open : ModalOverlay::openOverlays(overlay))
+            if (open == overlay || open->placement() == ModalOverlay::Placement::sheet) open->close();
+    });
 }
 
 }  // namespace softdesk

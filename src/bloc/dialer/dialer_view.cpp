@@ -450,6 +450,7 @@ void DialerView::callAction() {
     Navigator* navigator = Navigator::of(this);
     if (!_modal && navigator && !navigator->canPop()) call_bars::pushCallView(this, number);
     _field->clear();
+    emit callPlaced();
 }
 
 void DialerView::smsAction() {

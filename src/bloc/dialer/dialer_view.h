@@ -152,6 +152,8 @@ public:
 signals:
     // The close button of the modal form.
     void closeRequested();
+    // The call key dialled the number.
+    void callPlaced();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -98,12 +98,6 @@ VoIPBloc::VoIPBloc(SIPUARepository* sipuaRepository, UserRepository* userReposit
             log.d("VoIPBloc:registrationStateChanged:_conflictRegistrationTimer: skip ReconnectVoIPEvent");
         }
     });
-    _powerDialerRestartTimer.setSingleShot(true);
-    QObject::connect(&_powerDialerRestartTimer, &QTimer::timeout, this, [this] {
-        if (isClosed() || !_c.powerDialer) return;
-        _c.powerDialer->start();
-        add(CloseCallViewVoIPEvent{_c.powerDialer->isLastNumber()});
-    });
 
     _sipua->connect(this);
 
@@ -220,6 +214,18 @@ void VoIPBloc::onNewMessage(const SIPUAMessageReport& request) {
 
 bool VoIPBloc::hasCallRecord(const QString& id) const { return state().calls->contains(id); }
 
+void VoIPBloc::transferRefused(const QString& id, std::optional<int> statusCode) {
+    log.d("VoIPBloc:transferRefused id:" + id +
+          " status:" + (statusCode ? QString::number(*statusCode) : "none"));
+    if (isClosed()) return;
+    const CallPtr record = state().calls->get(id);
+    if (!record) return;
+    // The call goes on; its screen says the transfer did not happen, and why.
+    record->transferRefusal = callEndReason(statusCode, {}, QStringLiteral("remote"));
+    if (record->transferRefusal.isEmpty()) record->transferRefusal = QStringLiteral("Failed");
+    publish(state().copyWith({.activeCallsSessionTime = nowMs()}));
+}
+
 QString VoIPBloc::_getCallRemoteNumber(const SIPUACallReport& report) const {
     log.d("VoIPBloc:_getCallRemoteNumber");
     if (!report.remoteNumber.isEmpty()) return report.remoteNumber;
@@ -251,6 +257,12 @@ void VoIPBloc::callStateChanged(const SIPUACallReport& st) {
         record->callState = st.state;
         if (st.state == CallSessionStates::muted) record->isMuted = true;
         if (st.state == CallSessionStates::unmuted) record->isMuted = false;
+        // A later change of the call replaces the news of a refused transfer.
+        if (st.state == CallSessionStates::hold || st.state == CallSessionStates::unhold ||
+            st.state == CallSessionStates::muted || st.state == CallSessionStates::unmuted)
+            record->transferRefusal.clear();
+        if (st.state == CallSessionStates::ended || st.state == CallSessionStates::failed)
+            record->endReason = callEndReason(st.causeCode, st.cause, st.originator);
     }
 
     if (st.state == CallSessionStates::progress) {
@@ -600,7 +612,6 @@ QCoro::Task<> VoIPBloc::close() {
     _sipua->dispose(this);
     _ticker.stop();
     _conflictRegistrationTimer.stop();
-    _powerDialerRestartTimer.stop();
     _closeCallViewTimer.stop();
     // The stopped agent reports no more ends: no ring-tone outlives the engine.
     _ringingIds.clear();

@@ -34,6 +34,7 @@ public:
     void callStateChanged(const SIPUACallReport& report) override;
     void onNewMessage(const SIPUAMessageReport& report) override;
     bool hasCallRecord(const QString& id) const override;
+    void transferRefused(const QString& id, std::optional<int> statusCode) override;
 
     // The call-link and listen-in-link handlers. Inert once closed; a link
     // obeys the call limit like every other control.
@@ -138,7 +139,6 @@ private:
     int _dialingLimit = 30;
     QTimer _closeCallViewTimer;
     QTimer _conflictRegistrationTimer;
-    QTimer _powerDialerRestartTimer;
     // Calls whose end the engine asked for and has not seen yet.
     QSet<QString> _hangingUp;
     // Incoming calls whose ring-tone is on, and outgoing calls that ring

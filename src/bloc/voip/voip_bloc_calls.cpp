@@ -230,11 +230,17 @@ void VoIPBloc::_powerDialerCallEndedEvent(const CallPtr& call, CallSessionStates
         log.e("VoIPBloc:_powerDialerCallEndedEvent: id:" + call->id, "the power dialer is not running");
         return;
     }
+    // A failed row is followed by the same pause between calls as any
+    // other, so the campaign is not run through in seconds, and the bar
+    // tells why it failed.
+    QString failure;
     if (lastState == CallSessionStates::failed) {
-        _powerDialerRestartTimer.start(_timings.powerDialerRestartMs);
-    } else {
-        _c.powerDialer->callEnded();
+        // A call we gave up ourselves (cancelled) is no failure.
+        failure = call->endReason;
+        if (failure.isEmpty() && call->extendedStatus == ExtendedCallStatuses::busy)
+            failure = QStringLiteral("Busy");
     }
+    _c.powerDialer->callEnded(failure);
 }
 
 // ---- commands --------------------------------------------------------------
@@ -248,8 +254,11 @@ QCoro::Task<> VoIPBloc::_acceptCallControlVoIPEvent(AcceptCallControlVoIPEvent e
     add(EndSpyCallEvent{});
     const CallPtr record = state().calls->get(e.id);
     if (!record) co_return;
+    // Until the agent confirms it, the call is answered: the screen and the
+    // bars offer no second answer.
+    record->isAnswering = true;
     _sipua->answer(e.id);
-    emitter(state().copyWith({.callingCallId = e.id}));
+    emitter(state().copyWith({.activeCallsSessionTime = nowMs(), .callingCallId = e.id}));
     if (_powerDialerStarted()) _c.powerDialer->setPause(true);
 }
 
@@ -396,7 +405,10 @@ QCoro::Task<> VoIPBloc::_blindTransferVoipEvent(BlindTransferVoipEvent e, E) {
     // The power dialer hears of this call's end when it really ends (the
     // agent hangs up once the far end accepted the REFER); a refused
     // transfer leaves the call up, and the dialer must not dial over it.
-    if (active) _sipua->blindTransfer(active->id, e.number);
+    if (active) {
+        active->transferRefusal.clear();
+        _sipua->blindTransfer(active->id, e.number);
+    }
     co_return;
 }
 

@@ -171,6 +171,16 @@ private:
                  qPrintable(active->statusText()));  // the talk time
         QVERIFY(!active->showsSpyCall());
         QCOMPARE(strip->height(), 60);
+        // Muted or on hold, the bar says so beside the talk time.
+        e.bloc->add(MuteCallControlVoipEvent{call->id, false});
+        QTRY_VERIFY2(active->statusText().endsWith(" · Muted"), qPrintable(active->statusText()));
+        e.bloc->add(UnmuteCallControlVoipEvent{call->id, false});
+        e.bloc->add(HoldCallControlVoipEvent{call->id});
+        QTRY_VERIFY2_WITH_TIMEOUT(active->statusText().endsWith(" · On hold"),
+                                  qPrintable(active->statusText()), 8000);
+        e.bloc->add(UnholdCallControlVoipEvent{call->id});
+        QTRY_VERIFY2_WITH_TIMEOUT(!active->statusText().contains(" · "), qPrintable(active->statusText()),
+                                  8000);
         // A tap opens the call screen without a number, only from the top page.
         click(active);
         QCOMPARE(s.top(), QString("CallView"));

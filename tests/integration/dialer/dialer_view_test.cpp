@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -434,7 +435,7 @@ private slots:
         QVERIFY(e.waitRegistered() && far.waitRegistered());
         Shell s(e);
         dialerModal(s.window.get(), s.page->callBars());
-        auto* sheetPad =
+        const QPointer<DialerView> sheetPad =
             ModalOverlay::openOverlays(s.window.get()).value(0)->content()->findChild<DialerView*>();
         QVERIFY(sheetPad);
         press(sheetPad, {DialerKey::one, DialerKey::zero});
@@ -454,7 +455,9 @@ private slots:
         press(sheetPad, {DialerKey::two, DialerKey::call});
         QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::CallInitiation), 1, 8000);
         QCOMPARE(s.top(), QString("/core"));
-        QCOMPARE(sheetPad->field()->text(), QString());
+        // The sheet did its job: it closes, its number cleared.
+        QTRY_VERIFY(ModalOverlay::openOverlays(s.window.get()).isEmpty());
+        QTRY_VERIFY(!sheetPad);
         QCOMPARE(s.page->dialerBloc()->state().number, QString());
         e.bloc->add(EndAllCallsVoIPEvent{});
         QVERIFY(e.waitCalls(0));

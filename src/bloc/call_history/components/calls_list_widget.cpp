@@ -63,6 +63,14 @@ CallsListEntry CallsListEntry::of(const MyCall& call, const QDateTime& now) {
 
 CallsListEntry CallsListEntry::of(const MissedCall& call, const QDateTime& now) {
     CallsListEntry e = common(call, now);
+    // A missed call was not taken: its picture tells how it went unanswered
+    // (busy, failed, ...), never the green one of an incoming call.
+    static const QStringList kMissedStatuses{QStringLiteral("busy"), QStringLiteral("failed"),
+                                             QStringLiteral("failed_forbidden_destination"),
+                                             QStringLiteral("client_no_answer"), QStringLiteral("voicemail")};
+    const QString status = AppIcons::callStatusName(call.disposition);
+    e.icon =
+        AppIcons::callStatusAsset(kMissedStatuses.contains(status) ? status : QStringLiteral("no_answer"));
     e.leftLine = StrHelper::ellipsis(kSchemeLength, call.schemeName);
     e.leftTooltip = call.schemeName;
     return e;
