@@ -80,11 +80,21 @@ Json decodeReply(QNetworkReply* reply, const QString& url, const QString& masked
     return Json(body.toStdString());
 }
 
+ApiClient::Headers apiClientBuiltInHeaders() {
+    return {qMakePair(QString("user-agent"), "JsSIP " + appVersion().fullName()),
+            qMakePair(QString("Content-Type"), QString("application/json; charset=UTF-8"))};
+}
+
+QString& apiSessionOwner() {
+    static QString owner;
+    return owner;
+}
+
 }  // namespace
 
-ApiClient::ApiClient(QObject* parent) : QObject(parent), _network(new QNetworkAccessManager(this)) {
-    _headers.append(qMakePair(QString("user-agent"), "JsSIP " + appVersion().fullName()));
-    _headers.append(qMakePair(QString("Content-Type"), QString("application/json; charset=UTF-8")));
+ApiClient::ApiClient(QObject* parent)
+    : QObject(parent), _network(new QNetworkAccessManager(this)), _headersOwner(apiSessionOwner()) {
+    _headers = apiClientBuiltInHeaders();
     _network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     const auto proxy = appDebug().debugMode() ? appDebug().debugProxy() : std::nullopt;
     if (proxy && !proxy->isEmpty()) {
@@ -113,7 +123,17 @@ ApiClient::~ApiClient() {
         reply->abort();
 }
 
+void ApiClient::setSessionOwner(const QString& owner) { apiSessionOwner() = owner; }
+
+void ApiClient::dropHeadersOfAnotherOwner() {
+    if (_headersOwner == apiSessionOwner()) return;
+    // Keys and tokens of an earlier user or project must never travel on.
+    _headers = apiClientBuiltInHeaders();
+    _headersOwner = apiSessionOwner();
+}
+
 void ApiClient::setHeaders(const Headers& headers) {
+    dropHeadersOfAnotherOwner();
     for (const auto& [name, value] : headers) {
         bool replaced = false;
         for (auto& existing : _headers) {
@@ -160,6 +180,7 @@ QCoro::Task<ApiResponse> ApiClient::get(QString url) { return send(Verb::get, st
 QCoro::Task<ApiResponse> ApiClient::del(QString url) { return send(Verb::del, std::move(url), std::nullopt); }
 
 QNetworkReply* ApiClient::start(Verb verb, const QString& url, const std::optional<Json>& data) {
+    dropHeadersOfAnotherOwner();
     QNetworkRequest request{QUrl(url)};
     for (const auto& [name, value] : _headers)
         request.setRawHeader(name.toUtf8(), value.toUtf8());

@@ -40,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <stdexcept>
+#include <utility>
 
 namespace softdesk {
 
@@ -286,6 +287,9 @@ QList<QPair<int, QString>> MessengerDialogChatView::menuEntries() const {
 void MessengerDialogChatView::_onState(bool react) {
     const MessengerDialogChatState state = _bloc ? _bloc->state() : MessengerDialogChatState{};
     const auto* loaded = std::get_if<MessengerDialogChatLoadedState>(&state);
+    // A message the service did not take waits for the chat to come back.
+    if (const auto* error = std::get_if<MessengerDialogChatErrorState>(&state); react && error)
+        if (error->unsentText) _unsent = _unsent ? *_unsent + "\n" + *error->unsentText : *error->unsentText;
     _buildHeader(loaded);
     _buildBar(loaded);
     _buildBody(loaded, std::holds_alternative<MessengerDialogChatErrorState>(state) || !_bloc);
@@ -472,6 +476,7 @@ void MessengerDialogChatView::_buildBody(const MessengerDialogChatLoadedState* l
             _stack->addWidget(_chat);
         }
         _stack->setCurrentWidget(_chat);
+        if (_unsent) _chat->restoreUnsent(*std::exchange(_unsent, std::nullopt));
         _placeHistoryButton();
         _history->raise();
         return;

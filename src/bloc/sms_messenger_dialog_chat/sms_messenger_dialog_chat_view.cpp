@@ -38,6 +38,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace softdesk {
 
 namespace {
@@ -284,13 +286,21 @@ void SMSMessengerDialogChatView::_onState() {
     if (!_bloc) return;
     const SMSMessengerDialogChatState state = _bloc->state();
     const bool changed = !_previous || !(*_previous == state);
+    // Two failures alike are told once, whatever text each kept.
+    const auto* previousError =
+        _previous ? std::get_if<SMSMessengerDialogChatErrorState>(&*_previous) : nullptr;
+    const auto* error = std::get_if<SMSMessengerDialogChatErrorState>(&state);
+    const bool newError = changed && error && !(previousError && previousError->error == error->error);
     _previous = state;
     const auto* loaded = std::get_if<SMSMessengerDialogChatLoadedState>(&state);
     _updateHeader(loaded);
     if (loaded) {
         _showLoaded(*loaded);
-    } else if (const auto* error = std::get_if<SMSMessengerDialogChatErrorState>(&state)) {
-        _showError(changed, error->error);
+    } else if (error) {
+        // A message the service did not take waits for the chat to come back.
+        if (changed && error->unsentText)
+            _unsent = _unsent ? *_unsent + "\n" + *error->unsentText : *error->unsentText;
+        _showError(newError, error->error);
     } else if (std::holds_alternative<SMSMessengerNoTarnIdState>(state)) {
         _showError(false, std::nullopt);
     } else if (const auto* enabled = std::get_if<SMSMessengerIsEnabledState>(&state);
@@ -358,6 +368,7 @@ void SMSMessengerDialogChatView::_showLoaded(const SMSMessengerDialogChatLoadedS
         _chat->setMessages(messages);
     }
     _stack->setCurrentWidget(_chat);
+    if (_unsent) _chat->restoreUnsent(*std::exchange(_unsent, std::nullopt));
 }
 
 void SMSMessengerDialogChatView::_showError(bool alert, const std::optional<TranslatableError>& error) {

@@ -25,6 +25,8 @@ EventsWebSocketChannel::EventsWebSocketChannel(QString className, QString baseUr
     QObject::connect(&_retryTimer, &QTimer::timeout, this, &EventsWebSocketChannel::reconnectNow);
     _pongTimer.setSingleShot(true);
     QObject::connect(&_pongTimer, &QTimer::timeout, this, &EventsWebSocketChannel::onPongTimeout);
+    _handshakeTimer.setSingleShot(true);
+    QObject::connect(&_handshakeTimer, &QTimer::timeout, this, &EventsWebSocketChannel::onHandshakeTimeout);
     _stableTimer.setSingleShot(true);
     QObject::connect(&_stableTimer, &QTimer::timeout, this, [this] {
         if (!isOpen()) return;
@@ -63,10 +65,11 @@ void EventsWebSocketChannel::sendPing() {
 }
 
 void EventsWebSocketChannel::onPongTimeout() {
-    QWebSocket* socket = _socket;
-    if (!socket) return;
-    onSocketEnded(socket, true, "no answer to pings");
-    socket->abort();
+    if (_socket) onSocketEnded(_socket, true, "no answer to pings");
+}
+
+void EventsWebSocketChannel::onHandshakeTimeout() {
+    if (_socket && !_socketOpened) onSocketEnded(_socket, true, "no answer to the handshake");
 }
 
 std::chrono::milliseconds EventsWebSocketChannel::retryDelay(int refused, double random,
@@ -137,6 +140,7 @@ QCoro::Task<> EventsWebSocketChannel::connect() {
     QObject::connect(socket, &QWebSocket::connected, this, [this, socket] {
         if (socket != _socket) return;
         _socketOpened = true;
+        _handshakeTimer.stop();
         _pingTimer.start();
         // The back-off starts over only once the server has kept the socket.
         _stableTimer.start(_stableAfter);
@@ -153,6 +157,7 @@ QCoro::Task<> EventsWebSocketChannel::connect() {
     request.setRawHeader("Content-Length", "0");
     _active = true;
     _closed = false;
+    _handshakeTimer.start(_handshakeTimeout);
     socket->open(request);
 }
 
@@ -164,6 +169,16 @@ void EventsWebSocketChannel::onSocketEnded(QWebSocket* socket, bool error, const
     _pingTimer.stop();
     _pongTimer.stop();
     _stableTimer.stop();
+    _handshakeTimer.stop();
+    // An ended socket is done with, whatever state Qt leaves it in: after a
+    // refused handshake it stays "connecting" for good, which must not hold
+    // up the next attempt. Dropped outside its own signal.
+    socket->disconnect(this);
+    _socket = nullptr;
+    QTimer::singleShot(0, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
     const bool wasOpen = _socketOpened;
     if (error) {
         log.w(prefix() + "]:onError", ErrorInfo(errorText));
@@ -209,6 +224,7 @@ QCoro::Task<> EventsWebSocketChannel::dispose(bool needReset) {
     _pingTimer.stop();
     _pongTimer.stop();
     _stableTimer.stop();
+    _handshakeTimer.stop();
     QPointer<QWebSocket> socket = _socket;
     _socket = nullptr;
     if (!socket) co_return;
