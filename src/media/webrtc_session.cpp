@@ -584,10 +584,12 @@ namespace {
 
 // What webrtcbin is given of the far side's description. webrtcbin cannot
 // change a negotiated direction, so it always sees sendrecv (hold lives in
-// the SDP text and the gate), and it gets no per-source attributes (see
-// sdp::withoutSourceAttributes).
-QString remoteForWebrtcbin(const QString& remote) {
-    return sdp::withoutSourceAttributes(sdp::withDirection(remote, MediaDirection::SendRecv));
+// the SDP text and the gate), it gets no per-source attributes (see
+// sdp::withoutSourceAttributes), and each m-section has a mid, which a peer
+// that does not bundle leaves out: it gets the one the call already uses.
+QString remoteForWebrtcbin(const QString& remote, const QStringList& mids) {
+    return sdp::withMids(sdp::withoutSourceAttributes(sdp::withDirection(remote, MediaDirection::SendRecv)),
+                         mids);
 }
 
 struct PromiseContext {
@@ -675,6 +677,7 @@ QCoro::Task<QString> WebRtcSession::createOffer(MediaDirection direction) {
     if (_negotiatedOnce && !_dtlsRole.isEmpty()) text = sdp::withSetupRole(text, _dtlsRole);
     co_await setDescription("set-local-description", GST_WEBRTC_SDP_TYPE_OFFER, text);
     QString local = co_await waitForGathering();
+    _mids = sdp::mids(local);
     _localDirection = direction;
     _offerPending = true;
     applyGate();
@@ -685,9 +688,10 @@ QCoro::Task<QString> WebRtcSession::createOffer(MediaDirection direction) {
 QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirection direction) {
     qCDebug(lcSession) << "WebRtcSession:createAnswer" << _name << sdp::directionText(direction);
     if (_stage != Stage::Idle) throw MediaError("a negotiation is already running");
-    if (!sdp::hasAudio(remoteOffer)) throw MediaError("the offer has no audio");
+    // The rules the check before ringing applies too.
+    if (const QString unusable = sdp::unusableOffer(remoteOffer); !unusable.isEmpty())
+        throw MediaError(unusable.toStdString());
     const auto opus = sdp::payloadType(remoteOffer, QStringLiteral("opus"), 48000);
-    if (!opus) throw MediaError("no common codec: the offer has no Opus");
     const auto dtmf = sdp::payloadType(remoteOffer, QStringLiteral("telephone-event"), 48000);
     const MediaDirection offered = sdp::direction(remoteOffer);
     _stage = Stage::Negotiating;
@@ -703,7 +707,7 @@ QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirec
     }
     co_await waitForOpusCaps(_opusPayloadType);
     co_await setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_OFFER,
-                            remoteForWebrtcbin(remoteOffer));
+                            remoteForWebrtcbin(remoteOffer, _mids));
     GstPromise* reply = co_await runPromise("create-answer", nullptr);
     GstWebRTCSessionDescription* answer = nullptr;
     const GstStructure* s = gst_promise_get_reply(reply);
@@ -724,8 +728,11 @@ QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirec
     const QStringList sources = sdp::sourceAttributes(text);
     co_await setDescription("set-local-description", GST_WEBRTC_SDP_TYPE_ANSWER,
                             sdp::withoutSourceAttributes(text));
+    _mids = sdp::mids(text);
     stampOnce(_describedAt);
     QString local = sdp::withSourceAttributes(co_await waitForGathering(), sources);
+    // An offer without mids gets an answer without them.
+    if (!sdp::hasMids(remoteOffer)) local = sdp::withoutMids(local);
     const MediaDirection answered = sdp::answerDirection(offered, direction);
     if (!_negotiatedOnce) {
         _negotiatedOnce = true;
@@ -751,7 +758,7 @@ QCoro::Task<> WebRtcSession::setRemoteAnswer(QString remoteAnswer) {
     const MediaDirection answered = sdp::direction(remoteAnswer);
     const auto dtmf = sdp::payloadType(remoteAnswer, QStringLiteral("telephone-event"), 48000);
     co_await setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_ANSWER,
-                            remoteForWebrtcbin(remoteAnswer));
+                            remoteForWebrtcbin(remoteAnswer, _mids));
     stampOnce(_describedAt);
     _offerPending = false;
     if (!_negotiatedOnce) {

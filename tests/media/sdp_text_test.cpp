@@ -39,7 +39,8 @@ private slots:
         QTest::addColumn<bool>("usable");
         QString offer = kAnswer;
         offer.replace(QStringLiteral("a=setup:active\r\n"),
-                      QStringLiteral("a=setup:actpass\r\na=fingerprint:sha-256 AB:CD\r\n"));
+                      QStringLiteral("a=setup:actpass\r\na=fingerprint:sha-256 AB:CD\r\n"
+                                     "a=ice-ufrag:u\r\na=ice-pwd:p\r\n"));
         QString noOpus = offer;
         noOpus.replace(QStringLiteral("OPUS/48000/2"), QStringLiteral("PCMU/8000"));
         QTest::newRow("Opus over DTLS") << offer << true;

@@ -45,6 +45,45 @@ struct Peer {
     }
 };
 
+// Lines of an SDP without those that start so.
+QString without(const QString& sdp, const QString& prefix) {
+    QStringList lines = sdp.split(QStringLiteral("\r\n"));
+    lines.removeIf([&](const QString& line) { return line.startsWith(prefix); });
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+// The lines that start so moved from the media to the session level.
+QString toSession(const QString& sdp, const QString& prefix) {
+    QStringList lines = sdp.split(QStringLiteral("\r\n"));
+    QStringList moved;
+    for (const QString& line : lines)
+        if (line.startsWith(prefix) && !moved.contains(line)) moved << line;
+    lines.removeIf([&](const QString& line) { return line.startsWith(prefix); });
+    const auto media = std::find_if(lines.begin(), lines.end(),
+                                    [](const QString& line) { return line.startsWith(QLatin1String("m=")); });
+    lines.insert(media - lines.begin(), moved.join(QStringLiteral("\r\n")));
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+// A description as other peers write it.
+QString edited(const QString& sdp, const QString& edit) {
+    if (edit == QLatin1String("no mid"))
+        return without(without(sdp, QStringLiteral("a=mid:")), QStringLiteral("a=group:"));
+    if (edit == QLatin1String("empty mid")) {
+        QString text = without(sdp, QStringLiteral("a=group:"));
+        return text.replace(QRegularExpression(QStringLiteral("a=mid:\\S+")), QStringLiteral("a=mid:"));
+    }
+    if (edit == QLatin1String("no fingerprint")) return without(sdp, QStringLiteral("a=fingerprint:"));
+    if (edit == QLatin1String("fingerprint for the session"))
+        return toSession(sdp, QStringLiteral("a=fingerprint:"));
+    if (edit == QLatin1String("no ICE password")) return without(sdp, QStringLiteral("a=ice-pwd:"));
+    if (edit == QLatin1String("ICE credentials for the session"))
+        return toSession(toSession(sdp, QStringLiteral("a=ice-ufrag:")), QStringLiteral("a=ice-pwd:"));
+    if (edit == QLatin1String("no setup")) return without(sdp, QStringLiteral("a=setup:"));
+    if (edit == QLatin1String("setup for the session")) return toSession(sdp, QStringLiteral("a=setup:"));
+    return sdp;
+}
+
 using softdesk::test::await;
 
 // Waits until the probe's strongest frequency is the one expected (within
@@ -379,6 +418,73 @@ private slots:
             }
         }
         QVERIFY(origin(fromA.first())[1] != origin(fromB.first())[1]);
+    }
+
+    // The far side's description as peers other than webrtcbin write it
+    // (a SIP client or gateway that does not bundle sends no mid). What the
+    // check before ringing accepts is answered with audio both ways; what it
+    // refuses, the session refuses too.
+    void farDescriptionsAsOtherPeersWriteThem_data() {
+        QTest::addColumn<bool>("ofOffer");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("usable");
+        // clang-format off
+        QTest::newRow("offer as made") << true << QString() << true;
+        QTest::newRow("offer without mid") << true << QStringLiteral("no mid") << true;
+        QTest::newRow("offer with an empty mid") << true << QStringLiteral("empty mid") << true;
+        QTest::newRow("offer without fingerprint") << true << QStringLiteral("no fingerprint") << false;
+        QTest::newRow("offer's fingerprint for the session") << true << QStringLiteral("fingerprint for the session") << true;
+        QTest::newRow("offer without ICE password") << true << QStringLiteral("no ICE password") << false;
+        QTest::newRow("offer's ICE credentials for the session") << true << QStringLiteral("ICE credentials for the session") << true;
+        QTest::newRow("offer without setup") << true << QStringLiteral("no setup") << false;
+        QTest::newRow("offer's setup for the session") << true << QStringLiteral("setup for the session") << false;
+        QTest::newRow("answer without mid") << false << QStringLiteral("no mid") << true;
+        QTest::newRow("answer with an empty mid") << false << QStringLiteral("empty mid") << true;
+        // clang-format on
+    }
+
+    void farDescriptionsAsOtherPeersWriteThem() {
+        QFETCH(bool, ofOffer);
+        QFETCH(QString, edit);
+        QFETCH(bool, usable);
+        Peer a(kToneA), b(kToneB);
+        QSignalSpy aConnected(a.session.get(), &sip::MediaSession::connected);
+        QString offer = await(a.session->createOffer(MediaDirection::SendRecv));
+        if (ofOffer) offer = edited(offer, edit);
+        const QString unusable = sdp::unusableOffer(offer);
+        QVERIFY2(unusable.isEmpty() == usable, qPrintable(unusable));
+        QString answer;
+        try {
+            answer = await(b.session->createAnswer(offer, MediaDirection::SendRecv));
+            QVERIFY2(usable, qPrintable(answer));
+        } catch (const sip::MediaError& e) {
+            QVERIFY2(!usable, e.what());
+            QCOMPARE(QString::fromUtf8(e.what()), unusable);
+            return;
+        }
+        // No mid in the offer, none in the answer (nor a group of them).
+        const bool mids = !ofOffer || offer.contains(QRegularExpression(QStringLiteral("a=mid:\\S")));
+        QCOMPARE(answer.contains(QLatin1String("a=mid")), mids);
+        QCOMPARE(answer.contains(QLatin1String("a=group:")), mids);
+        if (!ofOffer) answer = edited(answer, edit);
+        try {
+            await(a.session->setRemoteAnswer(answer));
+        } catch (const sip::MediaError& e) {
+            QFAIL(e.what());
+        }
+        QVERIFY(aConnected.count() == 1 || aConnected.wait(5000));
+        QVERIFY(hears(b.heard, kToneA));
+        QVERIFY(hears(a.heard, kToneB));
+        // The far side's hold and resume, written its way, go on with the
+        // mids the call began with.
+        for (MediaDirection direction : {MediaDirection::SendOnly, MediaDirection::SendRecv}) {
+            const QString reoffer = edited(await(b.session->createOffer(direction)), edit);
+            const QString reanswer = await(a.session->createAnswer(reoffer, MediaDirection::SendRecv));
+            QCOMPARE(reanswer.contains(QLatin1String("a=mid")), !edit.contains(QLatin1String("mid")));
+            await(b.session->setRemoteAnswer(reanswer));
+            QVERIFY(direction == MediaDirection::SendRecv ? hears(b.heard, kToneA)
+                                                          : staysSilent(b.heard, 300));
+        }
     }
 
     void muteSendsNothingWithoutSignalling() {
