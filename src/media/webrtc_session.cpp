@@ -694,8 +694,24 @@ QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirec
     const auto opus = sdp::payloadType(remoteOffer, QStringLiteral("opus"), 48000);
     const auto dtmf = sdp::payloadType(remoteOffer, QStringLiteral("telephone-event"), 48000);
     const MediaDirection offered = sdp::direction(remoteOffer);
+    const MediaDirection answered = sdp::answerDirection(offered, direction);
     _stage = Stage::Negotiating;
     auto guard = qScopeGuard([this] { _stage = Stage::Idle; });
+    // The far side's hold stops our audio now, as our own hold does: the
+    // answer takes a while on a loaded machine. An offer that fails leaves
+    // the call as it was.
+    bool settled = false;
+    auto keepDirections = qScopeGuard([this, &settled, local = _localDirection, remote = _remoteDirection] {
+        if (settled) return;
+        _localDirection = local;
+        _remoteDirection = remote;
+        applyGate();
+    });
+    if (!sdp::sends(answered) || !sdp::receives(offered)) {
+        _localDirection = answered;
+        _remoteDirection = offered;
+        applyGate();
+    }
     startPipeline();
     if (*opus != _opusPayloadType) {
         _opusPayloadType = *opus;
@@ -733,11 +749,11 @@ QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirec
     QString local = sdp::withSourceAttributes(co_await waitForGathering(), sources);
     // An offer without mids gets an answer without them.
     if (!sdp::hasMids(remoteOffer)) local = sdp::withoutMids(local);
-    const MediaDirection answered = sdp::answerDirection(offered, direction);
     if (!_negotiatedOnce) {
         _negotiatedOnce = true;
         _dtlsRole = sdp::setupRole(local);
     }
+    settled = true;
     _localDirection = answered;
     _remoteDirection = offered;
     _dtmfPayloadType = dtmf ? *dtmf : -1;
@@ -757,9 +773,21 @@ QCoro::Task<> WebRtcSession::setRemoteAnswer(QString remoteAnswer) {
     auto guard = qScopeGuard([this] { _stage = Stage::Idle; });
     const MediaDirection answered = sdp::direction(remoteAnswer);
     const auto dtmf = sdp::payloadType(remoteAnswer, QStringLiteral("telephone-event"), 48000);
+    // An answer that stops our audio stops it now (see createAnswer).
+    bool settled = false;
+    auto keepDirection = qScopeGuard([this, &settled, remote = _remoteDirection] {
+        if (settled) return;
+        _remoteDirection = remote;
+        applyGate();
+    });
+    if (!sdp::receives(answered)) {
+        _remoteDirection = answered;
+        applyGate();
+    }
     co_await setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_ANSWER,
                             remoteForWebrtcbin(remoteAnswer, _mids));
     stampOnce(_describedAt);
+    settled = true;
     _offerPending = false;
     if (!_negotiatedOnce) {
         _negotiatedOnce = true;

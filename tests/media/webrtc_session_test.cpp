@@ -24,6 +24,8 @@ using namespace softdesk;
 using namespace softdesk::media;
 using sip::MediaDirection;
 
+Q_DECLARE_METATYPE(MediaDirection)
+
 namespace {
 
 constexpr int kToneA = 440;  // what A sends
@@ -32,16 +34,29 @@ constexpr int kToneB = 880;  // what B sends
 struct Peer {
     media::test::AudioProbe heard;
     std::unique_ptr<WebRtcSession> session;
+    GstElement* input = nullptr;  // the session's, in its pipeline
 
     Peer(int tone, bool processing = true) {
         WebRtcSessionOptions options;
-        options.makeInput = [tone] { return media::test::makeTone(tone); };
+        options.makeInput = [this, tone] { return input = media::test::makeTone(tone); };
         options.makeOutput = [this] { return heard.makeSink(); };
         options.audioProcessing = processing;
         options.localAddresses = {QStringLiteral("127.0.0.1")};
         sip::MediaSessionConfig config;
         config.iceGatheringTimeoutMs = 1500;
         session = std::make_unique<WebRtcSession>(config, options);
+    }
+
+    // Whether the gate in front of the network drops our audio now.
+    bool gateCloses() const {
+        GstObject* pipeline = input ? gst_element_get_parent(input) : nullptr;
+        if (!pipeline) return false;
+        GstElement* gate = gst_bin_get_by_name(GST_BIN(pipeline), "gate");
+        gboolean drop = FALSE;
+        if (gate) g_object_get(gate, "drop", &drop, nullptr);
+        if (gate) gst_object_unref(gate);
+        gst_object_unref(pipeline);
+        return drop;
     }
 };
 
@@ -485,6 +500,50 @@ private slots:
             QVERIFY(direction == MediaDirection::SendRecv ? hears(b.heard, kToneA)
                                                           : staysSilent(b.heard, 300));
         }
+    }
+
+    // When the far side holds us our audio stops as its offer arrives, not
+    // once our answer is made; an offer that fails leaves it flowing.
+    void farHoldStopsOurAudioAtOnce_data() {
+        QTest::addColumn<MediaDirection>("offered");
+        QTest::addColumn<bool>("fails");
+        // clang-format off
+        QTest::newRow("sendonly") << MediaDirection::SendOnly << false;
+        QTest::newRow("inactive") << MediaDirection::Inactive << false;
+        QTest::newRow("refused offer") << MediaDirection::SendOnly << true;
+        // clang-format on
+    }
+
+    void farHoldStopsOurAudioAtOnce() {
+        QFETCH(MediaDirection, offered);
+        QFETCH(bool, fails);
+        Peer a(kToneA), b(kToneB);
+        connectPeers(a, b);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(hears(b.heard, kToneA));
+        QVERIFY(!a.gateCloses());
+        b.session->setHold(true);
+        QString offer = await(b.session->createOffer(offered));
+        // webrtcbin refuses a renamed m-section after the checks passed.
+        if (fails)
+            offer.replace(QRegularExpression(QStringLiteral("a=mid:\\S+")), QStringLiteral("a=mid:renamed"));
+        auto answering = a.session->createAnswer(offer, MediaDirection::SendRecv);
+        QVERIFY(a.gateCloses());
+        QVERIFY(!a.session->isSending());
+        if (fails) {
+            QVERIFY_THROWS_EXCEPTION(sip::MediaError, await(std::move(answering)));
+            QVERIFY(!a.gateCloses());
+            QVERIFY(a.session->isSending());
+            return;
+        }
+        await(b.session->setRemoteAnswer(await(std::move(answering))));
+        QVERIFY(a.gateCloses());
+        QVERIFY(staysSilent(b.heard, 300));
+        // Resumed, it sends again once the answer is made.
+        b.session->setHold(false);
+        reNegotiate(b, MediaDirection::SendRecv, a, MediaDirection::SendRecv);
+        QVERIFY(!a.gateCloses());
+        QVERIFY(hears(b.heard, kToneA));
     }
 
     void muteSendsNothingWithoutSignalling() {
