@@ -350,15 +350,24 @@ QString withDefaultCandidate(const QString& sdp) {
     QStringList lines = splitLines(sdp);
     const auto [begin, end] = audioSection(lines);
     if (begin < 0) return sdp;
+    // Loopback only when there is nothing else: libnice ranks it first,
+    // and a peer elsewhere cannot reach it.
+    auto isLoopback = [](const QString& a) {
+        return a == QLatin1String("::1") || a.startsWith(QLatin1String("127."));
+    };
     quint64 bestPriority = 0;
     QString address, port;
     for (int i = begin; i < end; ++i) {
         const auto match = candidate.match(lines[i]);
         if (!match.hasMatch() || match.captured(2).endsWith(QLatin1String(".local"))) continue;
         const quint64 priority = match.captured(1).toULongLong();
-        if (address.isEmpty() || priority > bestPriority) {
+        const QString candidateAddress = match.captured(2);
+        const bool better = address.isEmpty() ||
+                            (isLoopback(address) != isLoopback(candidateAddress) ? isLoopback(address)
+                                                                                 : priority > bestPriority);
+        if (better) {
             bestPriority = priority;
-            address = match.captured(2);
+            address = candidateAddress;
             port = match.captured(3);
         }
     }

@@ -13,6 +13,7 @@
 #pragma push_macro("signals")
 #undef signals
 #include <nice/agent.h>
+#include <nice/interfaces.h>
 #pragma pop_macro("signals")
 
 #include <QLoggingCategory>
@@ -99,6 +100,19 @@ void stampOnce(std::atomic<qint64>& at) {
     at.compare_exchange_strong(none, std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
+// Every address of every interface, loopback included. Left to itself
+// libnice leaves loopback out once another interface is up, and then a far
+// end on the same machine (the demo's, reachable only at 127.0.0.1) never
+// gets a check through.
+QStringList hostAddresses() {
+    QStringList addresses;
+    GList* ips = nice_interfaces_get_local_ips(TRUE);
+    for (GList* ip = ips; ip; ip = ip->next)
+        addresses << QString::fromUtf8(static_cast<const char*>(ip->data));
+    g_list_free_full(ips, g_free);
+    return addresses;
+}
+
 std::exception_ptr mediaError(const QString& text) {
     return std::make_exception_ptr(MediaError(text.toStdString()));
 }
@@ -160,7 +174,9 @@ void WebRtcSession::build() {
                     if (g_object_class_find_property(G_OBJECT_GET_CLASS(nice), "stun-pacing-timer"))
                         g_object_set(nice, "stun-pacing-timer", guint(kIceCheckPacingMs), nullptr);
                     setBoolIfExists(nice, "ice-tcp", false);
-                    for (const QString& address : _options.localAddresses) {
+                    const QStringList addresses =
+                        _options.localAddresses.isEmpty() ? hostAddresses() : _options.localAddresses;
+                    for (const QString& address : addresses) {
                         NiceAddress local;
                         nice_address_init(&local);
                         if (nice_address_set_from_string(&local, address.toUtf8().constData()))

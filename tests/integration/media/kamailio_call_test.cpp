@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -104,17 +106,19 @@ public:
     qint64 firstAudioMs = -1;
 };
 
-WebRtcSessionOptions optionsFor(int tone, media::test::AudioProbe& heard) {
+// Loopback only, unless the agent runs as the application does (every
+// interface of the machine).
+WebRtcSessionOptions optionsFor(int tone, media::test::AudioProbe& heard, bool everyInterface) {
     WebRtcSessionOptions o;
     o.makeInput = [tone] { return media::test::makeTone(tone); };
     o.makeOutput = [&heard] { return heard.makeSink(); };
-    o.localAddresses = {QStringLiteral("127.0.0.1")};
+    if (!everyInterface) o.localAddresses = {QStringLiteral("127.0.0.1")};
     return o;
 }
 
 struct Agent {
-    Agent(const QString& login, int tone)
-        : media(optionsFor(tone, heard)),
+    Agent(const QString& login, int tone, bool everyInterface = false)
+        : media(optionsFor(tone, heard, everyInterface)),
           ua(media, [this](LogLevel, const QString& line) { logLines.append(line); }) {
         ua.setListener(&listener);
         ok = ua.start(accountSettings(login));
@@ -302,6 +306,62 @@ private slots:
             QVERIFY(held.hears(held.media.unbundled ? kToneA : kToneB));
         }
         QCOMPARE(ours.listener.count(CallStateKind::Ended), 0);
+        QVERIFY(call->hangup());
+        QTRY_VERIFY_WITH_TIMEOUT(callee.listener.count(CallStateKind::Ended) == 1, 8000);
+        ours.ua.stop();
+        far.ua.stop();
+        QTest::qWait(300);
+    }
+
+    // A machine has a network interface besides loopback, and the far end
+    // (the demo's answering peer) is on the same machine at 127.0.0.1 only:
+    // a call our way and one the other way both carry audio. The interface
+    // is one end of a veth pair in this test's private namespace.
+    void callWithASecondInterface_data() {
+        QTest::addColumn<bool>("weCall");
+        QTest::newRow("we call") << true;
+        QTest::newRow("we are called") << false;
+    }
+
+    void callWithASecondInterface() {
+        QFETCH(bool, weCall);
+        if (qEnvironmentVariable("SOFTDESK_IN_NETNS") != QLatin1String("1"))
+            QSKIP("needs the private network namespace (root)");
+        auto ip = [](const QString& args) {
+            return QProcess::execute(QStringLiteral("ip"), args.split(QLatin1Char(' ')));
+        };
+        ip(QStringLiteral("link del softdesk0"));
+        QCOMPARE(ip(QStringLiteral("link add softdesk0 type veth peer name softdesk1")), 0);
+        auto dropLink = qScopeGuard([&] { ip(QStringLiteral("link del softdesk0")); });
+        QCOMPARE(ip(QStringLiteral("addr add 10.99.0.1/24 dev softdesk0")), 0);
+        QCOMPARE(ip(QStringLiteral("link set softdesk1 up")), 0);
+        QCOMPARE(ip(QStringLiteral("link set softdesk0 up")), 0);
+
+        Agent ours(QStringLiteral("101"), kToneA, true);
+        Agent far(QStringLiteral("102"), kToneB);
+        QVERIFY(ours.ok && far.ok);
+        QTRY_VERIFY_WITH_TIMEOUT(ours.listener.count(RegistrationStateKind::Registered) >= 1, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(far.listener.count(RegistrationStateKind::Registered) >= 1, 8000);
+        Agent& caller = weCall ? ours : far;
+        Agent& callee = weCall ? far : ours;
+        callee.listener.onCall = [&callee](Call* call, const CallState& state) {
+            if (state.state == CallStateKind::Progress && call->direction() == Call::Direction::Incoming)
+                QTimer::singleShot(0, call, [&callee, call] { call->answer(callee.ua.callOptions()); });
+        };
+        QPointer<Call> call =
+            caller.ua.call(weCall ? QStringLiteral("102") : QStringLiteral("101"), caller.ua.callOptions());
+        QVERIFY(call);
+        QTRY_VERIFY_WITH_TIMEOUT(caller.listener.count(CallStateKind::Confirmed) == 1, 10000);
+        // Our side sees the link: its address is among our candidates, and
+        // the default one for a peer without ICE.
+        QCOMPARE(ours.media.descriptions.size(), 1);
+        const QString& ourSdp = ours.media.descriptions.first();
+        QVERIFY2(ourSdp.contains(QLatin1String(" 10.99.0.1 ")) &&
+                     ourSdp.contains(QLatin1String(" 127.0.0.1 ")) &&
+                     ourSdp.contains(QLatin1String("\r\nc=IN IP4 10.99.0.1\r\n")),
+                 qPrintable(ourSdp));
+        QVERIFY2(ours.hears(kToneB), qPrintable(ours.logLines.join('\n')));
+        QVERIFY(far.hears(kToneA));
         QVERIFY(call->hangup());
         QTRY_VERIFY_WITH_TIMEOUT(callee.listener.count(CallStateKind::Ended) == 1, 8000);
         ours.ua.stop();
