@@ -313,29 +313,35 @@ private slots:
         QTest::qWait(300);
     }
 
-    // A machine has a network interface besides loopback, and the far end
-    // (the demo's answering peer) is on the same machine at 127.0.0.1 only:
-    // a call our way and one the other way both carry audio. The interface
-    // is one end of a veth pair in this test's private namespace.
+    // A machine has a network interface besides loopback (or none), and the
+    // far end (the demo's answering peer) is on the same machine at
+    // 127.0.0.1 only: a call our way and one the other way both carry audio.
+    // The interface is one end of a veth pair in this test's private
+    // namespace.
     void callWithASecondInterface_data() {
         QTest::addColumn<bool>("weCall");
-        QTest::newRow("we call") << true;
-        QTest::newRow("we are called") << false;
+        QTest::addColumn<bool>("link");
+        QTest::newRow("we call") << true << true;
+        QTest::newRow("we are called") << false << true;
+        QTest::newRow("loopback only") << true << false;
     }
 
     void callWithASecondInterface() {
         QFETCH(bool, weCall);
+        QFETCH(bool, link);
         if (qEnvironmentVariable("SOFTDESK_IN_NETNS") != QLatin1String("1"))
             QSKIP("needs the private network namespace (root)");
         auto ip = [](const QString& args) {
             return QProcess::execute(QStringLiteral("ip"), args.split(QLatin1Char(' ')));
         };
         ip(QStringLiteral("link del softdesk0"));
-        QCOMPARE(ip(QStringLiteral("link add softdesk0 type veth peer name softdesk1")), 0);
         auto dropLink = qScopeGuard([&] { ip(QStringLiteral("link del softdesk0")); });
-        QCOMPARE(ip(QStringLiteral("addr add 10.99.0.1/24 dev softdesk0")), 0);
-        QCOMPARE(ip(QStringLiteral("link set softdesk1 up")), 0);
-        QCOMPARE(ip(QStringLiteral("link set softdesk0 up")), 0);
+        if (link) {
+            QCOMPARE(ip(QStringLiteral("link add softdesk0 type veth peer name softdesk1")), 0);
+            QCOMPARE(ip(QStringLiteral("addr add 10.99.0.1/24 dev softdesk0")), 0);
+            QCOMPARE(ip(QStringLiteral("link set softdesk1 up")), 0);
+            QCOMPARE(ip(QStringLiteral("link set softdesk0 up")), 0);
+        }
 
         Agent ours(QStringLiteral("101"), kToneA, true);
         Agent far(QStringLiteral("102"), kToneB);
@@ -356,9 +362,9 @@ private slots:
         // the default one for a peer without ICE.
         QCOMPARE(ours.media.descriptions.size(), 1);
         const QString& ourSdp = ours.media.descriptions.first();
-        QVERIFY2(ourSdp.contains(QLatin1String(" 10.99.0.1 ")) &&
-                     ourSdp.contains(QLatin1String(" 127.0.0.1 ")) &&
-                     ourSdp.contains(QLatin1String("\r\nc=IN IP4 10.99.0.1\r\n")),
+        QVERIFY2(ourSdp.contains(QLatin1String(" 127.0.0.1 ")) &&
+                     ourSdp.contains(QLatin1String(" 10.99.0.1 ")) == link &&
+                     ourSdp.contains(QLatin1String("\r\nc=IN IP4 10.99.0.1\r\n")) == link,
                  qPrintable(ourSdp));
         QVERIFY2(ours.hears(kToneB), qPrintable(ours.logLines.join('\n')));
         QVERIFY(far.hears(kToneA));
