@@ -34,6 +34,17 @@ bool isSdp(const SipMessage& m) {
     return !m.body().isEmpty() && m.header("Content-Type").toLower().startsWith("application/sdp");
 }
 
+// Whether the sender takes SDP, which every answer of ours to an INVITE
+// carries (RFC 3261 20.1: no Accept means SDP, an empty one means nothing).
+bool acceptsSdp(const SipMessage& request) {
+    if (!request.hasHeader("Accept")) return true;
+    for (const QByteArray& value : request.headerValues("Accept")) {
+        const QByteArray range = value.split(';').value(0).trimmed().toLower();
+        if (range == "application/sdp" || range == "application/*" || range == "*/*") return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Call::Call(UserAgent* ua, Direction direction) : QObject(ua), _ua(ua), _direction(direction) {
@@ -326,6 +337,9 @@ void Call::startIncoming(const SipMessage& invite) {
     _phase = Phase::Early;
     const QList<QByteArray> contacts = invite.headerValues("Contact");
     auto contact = contacts.isEmpty() ? std::nullopt : NameAddr::parse(contacts.first());
+    // An RFC 2543 sender (no magic cookie in its branch) may leave Contact
+    // out: its dialog's requests then go to its From address.
+    if (!contact && contacts.isEmpty() && !_inviteBranch.startsWith("z9hG4bK")) contact = _remote;
     if (!contact) {
         _ua->reply(invite, 400, "Missing Contact");
         _phase = Phase::Terminated;
@@ -333,6 +347,12 @@ void Call::startIncoming(const SipMessage& invite) {
         return;
     }
     _remoteTarget = contact->uri;
+    if (!acceptsSdp(invite)) {
+        refuseNotAcceptable(invite);
+        _phase = Phase::Terminated;
+        _ua->callEnded(this);
+        return;
+    }
     if (!invite.body().isEmpty() && !isSdp(invite)) {
         _ua->reply(invite, 415);
         _phase = Phase::Terminated;
@@ -361,6 +381,12 @@ void Call::startIncoming(const SipMessage& invite) {
     if (!self || _phase != Phase::Early || _answering) return;
     sendInviteResponse(180);
     report({CallStateKind::Progress, 180, QStringLiteral("Ringing"), QStringLiteral("local"), 180});
+}
+
+void Call::refuseNotAcceptable(const SipMessage& invite) {
+    SipMessage response = _ua->makeResponse(invite, 406, {}, _localTag);
+    response.addHeader("Accept", "application/sdp");
+    _ua->sendResponse(invite, response);
 }
 
 void Call::sendInviteResponse(int code, const QByteArray& reason, const QByteArray& sdp) {
@@ -602,6 +628,10 @@ QCoro::Task<> Call::onReinvite(SipMessage request) {
     }
     if (!_media) {
         _ua->reply(request, 488);
+        co_return;
+    }
+    if (!acceptsSdp(request)) {
+        refuseNotAcceptable(request);
         co_return;
     }
     _reinviteInProgress = true;

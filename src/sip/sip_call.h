@@ -81,6 +81,8 @@ private:
     void startIncoming(const SipMessage& invite);
     QCoro::Task<> doAnswer(CallOptions options);
     void sendInviteResponse(int code, const QByteArray& reason = {}, const QByteArray& sdp = {});
+    // 406 to an INVITE whose Accept leaves out SDP.
+    void refuseNotAcceptable(const SipMessage& invite);
     void onCancel(const SipMessage& cancel);
     void onAck(const SipMessage& ack);
     void retransmit2xx();
