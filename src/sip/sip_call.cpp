@@ -96,6 +96,8 @@ void Call::finish(CallStateKind kind, const QString& originator, const QString& 
     // bodies and the copies only the live dialog sent again go now. A
     // CANCEL still to be sent needs the INVITE's headers.
     _final2xx.clear();
+    _answeredOffer.clear();
+    _lastAnswer.clear();
     _initialRequest.setBody({});
     if (_cancelPending)
         _lastInvite.setBody({});
@@ -451,6 +453,10 @@ QCoro::Task<> Call::doAnswer(CallOptions options) {
         co_return;
     }
     if (!self || _phase != Phase::Early) co_return;
+    if (!_offerIn2xx) {
+        _answeredOffer = _initialRequest.body();
+        _lastAnswer = sdp.toUtf8();
+    }
     sendInviteResponse(200, {}, sdp.toUtf8());
     report({CallStateKind::Accepted, 200, QStringLiteral("OK"), QStringLiteral("local"), std::nullopt});
 }
@@ -564,6 +570,7 @@ void Call::onInDialogRequest(const SipMessage& request) {
         Q_UNUSED(task)
     } else if (method == "UPDATE") {
         if (isSdp(request) && _media) {
+            _answeredOffer.clear();
             auto answerUpdate = [](QPointer<Call> call, SipMessage req) -> QCoro::Task<> {
                 try {
                     const MediaDirection remote = sdpDirection(req.body());
@@ -634,8 +641,18 @@ QCoro::Task<> Call::onReinvite(SipMessage request) {
         refuseNotAcceptable(request);
         co_return;
     }
-    _reinviteInProgress = true;
     const bool hasOffer = isSdp(request);
+    // The offer we last answered, sent again (a session refresh): nothing
+    // changes, so our answer stands as it was (RFC 3264 8) and goes at once,
+    // without the media engine.
+    if (hasOffer && !_answeredOffer.isEmpty() && request.body() == _answeredOffer) {
+        log(LogLevel::Debug, QStringLiteral("Call: re-INVITE with the offer already answered"));
+        setRemoteTarget(request);
+        sendReinviteAnswer(request, _lastAnswer, false);
+        co_return;
+    }
+    _reinviteInProgress = true;
+    _answeredOffer.clear();
     bool newRemoteHold = _remoteHold;
     QString sdp;
     try {
@@ -658,16 +675,11 @@ QCoro::Task<> Call::onReinvite(SipMessage request) {
     _reinviteInProgress = false;
     if (_phase != Phase::Confirmed) co_return;
     setRemoteTarget(request);
-    SipMessage response = _ua->makeResponse(request, 200, {}, _localTag);
-    response.addHeader("Contact", _ua->contactHeader());
-    response.addHeader("Allow", _ua->allowHeader());
-    response.setBody(sdp.toUtf8(), "application/sdp");
-    _ua->sendResponse(request, response);
-    _offerIn2xx = !hasOffer;
-    _final2xx = response.toBytes();
-    _retransmitIntervalMs = _ua->settings().timers.t1Ms;
-    _retransmitTimer.start(_retransmitIntervalMs);
-    _ackTimer.start(_ua->settings().timers.transactionTimeoutMs);
+    if (hasOffer) {
+        _answeredOffer = request.body();
+        _lastAnswer = sdp.toUtf8();
+    }
+    sendReinviteAnswer(request, sdp.toUtf8(), !hasOffer);
     if (newRemoteHold != _remoteHold) {
         _remoteHold = newRemoteHold;
         report({newRemoteHold ? CallStateKind::Hold : CallStateKind::Unhold,
@@ -676,6 +688,19 @@ QCoro::Task<> Call::onReinvite(SipMessage request) {
                 QStringLiteral("remote"),
                 std::nullopt});
     }
+}
+
+void Call::sendReinviteAnswer(const SipMessage& request, const QByteArray& sdp, bool offer) {
+    SipMessage response = _ua->makeResponse(request, 200, {}, _localTag);
+    response.addHeader("Contact", _ua->contactHeader());
+    response.addHeader("Allow", _ua->allowHeader());
+    response.setBody(sdp, "application/sdp");
+    _ua->sendResponse(request, response);
+    _offerIn2xx = offer;
+    _final2xx = response.toBytes();
+    _retransmitIntervalMs = _ua->settings().timers.t1Ms;
+    _retransmitTimer.start(_retransmitIntervalMs);
+    _ackTimer.start(_ua->settings().timers.transactionTimeoutMs);
 }
 
 bool Call::hold() {
@@ -705,6 +730,7 @@ QCoro::Task<> Call::sendReinvite(bool holdChange) {
     }
     if (!_media || _phase != Phase::Confirmed) co_return;
     _reinviteInProgress = true;
+    _answeredOffer.clear();
     const bool wantHold = _localHold;
     QString sdp;
     try {

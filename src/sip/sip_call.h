@@ -89,6 +89,9 @@ private:
     // In-dialog
     void onInDialogRequest(const SipMessage& request);
     QCoro::Task<> onReinvite(SipMessage request);
+    // Our 2xx to a re-INVITE: an answer, or an offer (`offer`) whose answer
+    // comes in the ACK.
+    void sendReinviteAnswer(const SipMessage& request, const QByteArray& sdp, bool offer);
     void onBye(const SipMessage& request);
     void onNotify(const SipMessage& request);
     QCoro::Task<> sendReinvite(bool holdChange);
@@ -148,6 +151,10 @@ private:
     QTimer _ackTimer;
     int _retransmitIntervalMs = 0;
     bool _offerIn2xx = false;  // INVITE without SDP: our offer went in the 2xx
+    // The peer's offer we answered last and our answer, while that exchange
+    // is the session's latest; an identical re-offer gets the same answer.
+    QByteArray _answeredOffer;
+    QByteArray _lastAnswer;
     bool _answering = false;
 
     bool _localHold = false;

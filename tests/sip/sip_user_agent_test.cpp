@@ -762,6 +762,30 @@ private slots:
         QTRY_COMPARE(listener->count(CallStateKind::Unhold), 1);
     }
 
+    // The offer already answered, sent again (a session refresh), gets the
+    // same answer at once without the media engine; a changed one is
+    // answered by it.
+    void unchangedReofferGetsTheSameAnswer() {
+        QVERIFY(startConnected());
+        QPointer<Call> call = answeredCall("refresh1");
+        QVERIFY(call);
+        FakeMediaSession* session = media->last();
+        const QByteArray tag = call->localTag().toUtf8();
+        const QByteArray first = server->waitResponseTo(200, "INVITE", 1)->body();
+        server->send(incomingInvite("refresh1", staticSdp(MediaDirection::SendRecv).toUtf8(), 2, tag));
+        auto again = server->waitResponseTo(200, "INVITE", 2);
+        QVERIFY(again);
+        QCOMPARE(again->body(), first);
+        QCOMPARE(session->answers.size(), 1);
+        server->send(inDialog("ACK", "refresh1", tag, 2));
+        server->send(incomingInvite("refresh1", staticSdp(MediaDirection::SendOnly).toUtf8(), 3, tag));
+        auto held = server->waitResponseTo(200, "INVITE", 3);
+        QVERIFY(held);
+        QCOMPARE(session->answers.size(), 2);
+        QCOMPARE(sdpDirection(held->body()), MediaDirection::RecvOnly);
+        QTRY_COMPARE(listener->count(CallStateKind::Hold), 1);
+    }
+
     void glareRetriesAfterPause() {
         QVERIFY(startConnected());
         QPointer<Call> call = answeredCall("glare1");
