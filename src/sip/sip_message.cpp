@@ -90,14 +90,17 @@ QList<QByteArray> splitOutsideQuotes(const QByteArray& text, char separator) {
 }
 
 // generic-param (RFC 3261 25.1): a token, optionally "=" and a token, a
-// host or a quoted string. An empty one (";;") is not.
+// host (a Via's received= takes a bare IPv6 address) or a quoted string.
+// An empty one (";;") is not.
 bool isGenericParam(const QByteArray& text) {
     const int eq = text.indexOf('=');
     if (!SipMessage::isToken((eq < 0 ? text : text.left(eq)).trimmed())) return false;
     if (eq < 0) return true;
-    const QByteArray value = text.mid(eq + 1).trimmed();
+    QByteArray value = text.mid(eq + 1).trimmed();
     if (value.startsWith('"')) return value.size() >= 2 && value.endsWith('"');
-    return SipMessage::isToken(value) || (value.size() > 2 && value.startsWith('[') && value.endsWith(']'));
+    if (value.size() > 2 && value.startsWith('[') && value.endsWith(']'))
+        value = value.mid(1, value.size() - 2);
+    return SipMessage::isToken(value.replace(':', '.'));
 }
 
 // host [":" port] of a Via.

@@ -217,7 +217,7 @@ private slots:
         const QByteArray rest = "From: <sip:a@b>;tag=1\nTo: <sip:c@d>\nCall-ID: x\n";
         // clang-format off
         QTest::newRow("CSeq of 2^32-1") << crlf("OPTIONS sip:a@b SIP/2.0\nVia: SIP/2.0/WS x;branch=z9hG4bK1\n" + rest + "CSeq: 4294967295 OPTIONS\n\n");
-        QTest::newRow("Via with blanks") << crlf("OPTIONS sip:a@b SIP/2.0\nVia: SIP  /   2.0\n /UDP\n    192.0.2.2:5060  ;branch  =   z9hG4bK1 ;rport, SIP/2.0/WSS [2001:db8::9:1];received=[::1]\n" + rest + "CSeq: 1 OPTIONS\n\n");
+        QTest::newRow("Via with blanks") << crlf("OPTIONS sip:a@b SIP/2.0\nVia: SIP  /   2.0\n /UDP\n    192.0.2.2:5060  ;branch  =   z9hG4bK1 ;rport, SIP/2.0/WSS [2001:db8::9:1];received=::1;maddr=[::2]\n" + rest + "CSeq: 1 OPTIONS\n\n");
         QTest::newRow("Contact star and parameters") << crlf("REGISTER sip:a@b SIP/2.0\nVia: SIP/2.0/WS x;branch=z9hG4bK1\n" + rest + "CSeq: 1 REGISTER\nContact: *\nContact: <sip:a@b;ob>;+sip.instance=\"<urn:uuid:1;2>\";expires=0\n\n");
         QTest::newRow("user part with ? and /") << crlf("OPTIONS sip:1_unusual.URI~(to-be!sure)&isn't+it$/crazy?,/;;*:&it+has=1,weird!*pas$wo~d_too.(doesn't-it)@example.com SIP/2.0\nVia: SIP/2.0/WS x;branch=z9hG4bK1\n" + rest + "CSeq: 1 OPTIONS\n\n");
         // clang-format on
