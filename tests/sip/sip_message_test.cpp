@@ -219,6 +219,23 @@ private slots:
         QTest::newRow("CSeq of 2^32-1") << crlf("OPTIONS sip:a@b SIP/2.0\nVia: SIP/2.0/WS x;branch=z9hG4bK1\n" + rest + "CSeq: 4294967295 OPTIONS\n\n");
         QTest::newRow("Via with blanks") << crlf("OPTIONS sip:a@b SIP/2.0\nVia: SIP  /   2.0\n /UDP\n    192.0.2.2:5060  ;branch  =   z9hG4bK1 ;rport, SIP/2.0/WSS [2001:db8::9:1];received=::1;maddr=[::2]\n" + rest + "CSeq: 1 OPTIONS\n\n");
         QTest::newRow("Contact star and parameters") << crlf("REGISTER sip:a@b SIP/2.0\nVia: SIP/2.0/WS x;branch=z9hG4bK1\n" + rest + "CSeq: 1 REGISTER\nContact: *\nContact: <sip:a@b;ob>;+sip.instance=\"<urn:uuid:1;2>\";expires=0\n\n");
+        QTest::newRow("wsinv") << [] {
+            const QByteArray body = crlf("v=0\no=mhandley 29739 7272939 IN IP4 192.0.2.3\ns=-\nc=IN IP4 192.0.2.4\nt=0 0\nm=audio 49217 RTP/AVP 0 12\nm=video 3227 RTP/AVP 31\na=rtpmap:31 LPC\n");
+            return crlf("INVITE sip:vivekg@chair-dnrc.example.com;unknownparam SIP/2.0\n"
+                        "TO :\n sip:vivekg@chair-dnrc.example.com ;   tag    = 1918181833n\n"
+                        "from   : \"J Rosenberg \\\\\\\"\"       <sip:jdrosen@example.com>\n  ;\n  tag = 98asjd8\n"
+                        "MaX-fOrWaRdS: 0068\nCall-ID: wsinv.ndaksdj@192.0.2.1\n"
+                        "Content-Length   : " + QByteArray::number(body.size()) + "\n"
+                        "cseq: 0009\n  INVITE\n"
+                        "Via  : SIP  /   2.0\n /UDP\n    192.0.2.2;branch=390skdjuw\n"
+                        "s :\nNewFangledHeader:   newfangled value\n continued newfangled value\n"
+                        "UnknownHeaderWithUnusualValue: ;;,,;;,;\nContent-Type: application/sdp\n"
+                        "Route:\n <sip:services.example.com;lr;unknownwith=value;unknown-no-value>\n"
+                        "v:  SIP  / 2.0  / TCP     spindle.example.com   ;\n  branch  =   z9hG4bK9ikj8  ,\n"
+                        " SIP  /    2.0   / UDP  192.168.255.111   ; branch=\n z9hG4bK30239\n"
+                        "m:\"Quoted string \\\"\\\"\" <sip:jdrosen@example.com> ; newparam =\n      newvalue ;\n"
+                        "  secondparam ; q = 0.33\n\n") + body;
+        }();
         QTest::newRow("user part with ? and /") << crlf("OPTIONS sip:1_unusual.URI~(to-be!sure)&isn't+it$/crazy?,/;;*:&it+has=1,weird!*pas$wo~d_too.(doesn't-it)@example.com SIP/2.0\nVia: SIP/2.0/WS x;branch=z9hG4bK1\n" + rest + "CSeq: 1 OPTIONS\n\n");
         // clang-format on
     }
