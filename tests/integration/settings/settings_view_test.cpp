@@ -49,6 +49,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -473,7 +474,7 @@ private slots:
         QTRY_VERIFY(w.widget->isMaximized());
 
         QVERIFY(app->language()->choose("pl"));
-        QCOMPARE(shell.stored().applicationSettings.lang, QString("pl"));
+        QTRY_COMPARE(shell.stored().applicationSettings.lang, QString("pl"));
         QTRY_COMPARE(app->page()->title()->text(), QString("Ustawienia aplikacji"));
         QCOMPARE(app->alwaysOnTop()->text(), QString("Zawsze na wierzchu"));
         QCOMPARE(app->language()->currentText(), QString("Polski"));
@@ -497,8 +498,9 @@ private slots:
         auto* app = open<ApplicationSettingsView>(w, SettingsRow::application);
         QVERIFY(app);
         appWide.updateAppSize(500, 700);
-        QCOMPARE(shell.stored().applicationSettings.appWidth, 500.0);
+        QTRY_COMPARE(shell.stored().applicationSettings.appWidth, 500.0);
         QVERIFY(app->language()->choose("bg"));
+        QTRY_COMPARE(shell.stored().applicationSettings.lang, QString("bg"));
         const ApplicationSettings stored = shell.stored().applicationSettings;
         QCOMPARE(stored.lang, QString("bg"));
         QCOMPARE(stored.appWidth, 500.0);
@@ -515,7 +517,7 @@ private slots:
         auto* app = open<ApplicationSettingsView>(w, SettingsRow::application);
         QVERIFY(app);
         tick(app->alwaysOnTop());
-        QVERIFY(!shell.stored().applicationSettings.alwaysOnTop);
+        QTRY_VERIFY(!shell.stored().applicationSettings.alwaysOnTop);
         QTRY_VERIFY(!w.widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(!app->alwaysOnTop()->isChecked());
     }
@@ -566,7 +568,7 @@ private slots:
         slider->setSliderDown(true);
         for (int v = 90; v >= 40; v -= 10) {
             slider->setSliderPosition(v);
-            QCOMPARE(shell.stored().notificationsAndSoundsSettings.ringtoneVolumeLevel, double(v));
+            QTRY_COMPARE(shell.stored().notificationsAndSoundsSettings.ringtoneVolumeLevel, double(v));
             QTRY_COMPARE(sounds->volumeText()->text(), QString::number(v));
         }
         QVERIFY(_players->played.isEmpty());
@@ -592,6 +594,8 @@ private slots:
         QVERIFY(sounds);
         for (const bool on : {false, true}) {
             tick(sounds->pushNotifications());
+            QTRY_COMPARE(shell.stored().notificationsAndSoundsSettings.isMessengerPushNotificationEnabled,
+                         on);
             const NotificationsAndSoundsSettings n = shell.stored().notificationsAndSoundsSettings;
             QCOMPARE(n.isMessengerPushNotificationEnabled, on);
             QCOMPARE(n.isMessengerSoundNotificationOnDialogueEnabled, on);
@@ -639,6 +643,56 @@ private slots:
         QVERIFY(!QFile::exists(documents() + "/" + name));
         QVERIFY(QFile::exists(source));
         QTRY_VERIFY(!sounds->useDefaultButton()->isVisible());
+    }
+
+    // A failed upload is told once: not again when the window is resized
+    // (the page renders its state again), but again at the next failure,
+    // even with the same text. A file too large for a ring-tone is refused
+    // before it is read.
+    void aFailedUploadIsToldOncePerFailure() {
+        Shell shell;
+        Window w(QSize(320, 568), shell.context());
+        auto* sounds = open<NotificationsAndSoundsSettingsView>(w, SettingsRow::notificationsAndSounds);
+        QVERIFY(sounds);
+        auto* host = SnackBarHost::of(w.widget.get());
+        int shown = 0;
+        QString lastShown;
+        auto countShown = [&] {
+            const QString now = w.snack();
+            if (!now.isEmpty() && now != lastShown) ++shown;
+            lastShown = now;
+        };
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, countShown);
+        watch.start(5);
+
+        const QString large = _files->filePath("music/long.wav");
+        QVERIFY(QDir().mkpath(_files->filePath("music")));
+        QFile big(large);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(10 * 1024 * 1024 + 1));
+        big.close();
+        _chosen = QStringList{large};
+        click(sounds->chooseFileButton());
+        QTRY_COMPARE(w.snack(), QString("The file is too large for a ringtone (at most 10 MB)"));
+        QVERIFY(!QFile::exists(documents() + "/long.wav"));
+        QCOMPARE(shell.stored().notificationsAndSoundsSettings.ringtoneFileName, QString("ringtone.mp3"));
+        host->hideCurrent();
+        QTRY_VERIFY(w.snack().isEmpty());
+        w.widget->resize(600, 800);
+        QTest::qWait(300);
+        w.widget->resize(320, 568);
+        QTest::qWait(300);
+        QCOMPARE(w.snack(), QString());
+        QCOMPARE(shown, 1);
+
+        _chosen = QStringList{_files->filePath("music/missing.wav")};
+        for (int failure = 2; failure <= 3; ++failure) {
+            click(sounds->chooseFileButton());
+            QTRY_COMPARE(shown, failure);
+            host->hideCurrent();
+            QTRY_VERIFY(w.snack().isEmpty());
+        }
     }
 
     // A file picked from the documents folder itself is used where it is,
