@@ -569,7 +569,11 @@ QCoro::Task<> WebRtcSession::waitForOpusCaps(int payloadType) {
 }
 
 QCoro::Task<QString> WebRtcSession::waitForGathering() {
-    if (!_gatheringComplete) {
+    // Only the first exchange waits (bounded): a renegotiation gathers
+    // nothing new, and where gathering never completes every re-INVITE
+    // would wait out the bound again. Later descriptions carry the
+    // candidates found so far.
+    if (!_gatheringComplete && !_negotiatedOnce) {
         OneShot<bool> shot;
         _gatheringWaiters.push_back([shot]() mutable { shot.resolve(true); });
         _failWaiters.push_back([shot](const QString& reason) mutable { shot.reject(mediaError(reason)); });

@@ -34,7 +34,8 @@ struct SipTimers {
     int keepAliveTimeoutMs = 10000;   // no pong: the connection is lost
     int glareRetryMinMs = 2100;       // 491 retry window (RFC 3261 14.1)
     int glareRetryMaxMs = 4000;
-    int stopGraceMs = 2000;  // wait for the un-REGISTER answer on stop
+    int stopGraceMs = 2000;       // wait for the un-REGISTER answer on stop
+    int registerSecondMs = 1000;  // one second of a registration's expiry
     // Random integer in [min, max]; the default draws from the system source.
     std::function<int(int, int)> random;
 };
