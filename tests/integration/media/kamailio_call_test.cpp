@@ -409,7 +409,7 @@ private slots:
         sip::test::FakeSipServer peer;
         QVERIFY(peer.listen());
         media::test::AudioProbe heard, peerHeard;
-        WebRtcSessionOptions options = optionsFor(kToneA, heard);
+        WebRtcSessionOptions options = optionsFor(kToneA, heard, false);
         options.localAddresses = {QStringLiteral("192.0.2.77")};  // on no interface
         TrackingFactory media(options);
         sip::test::RecordingListener listener;
@@ -420,7 +420,7 @@ private slots:
         settings.registerOnStart = false;
         QVERIFY(ua.start(settings));
         QTRY_VERIFY(peer.connected() && ua.isConnected());
-        WebRtcSession peerMedia(MediaSessionConfig{}, optionsFor(kToneB, peerHeard));
+        WebRtcSession peerMedia(MediaSessionConfig{}, optionsFor(kToneB, peerHeard, false));
 
         QByteArray offer = softdesk::test::await(peerMedia.createOffer(MediaDirection::SendRecv)).toUtf8();
         peer.send(peerInvite(1, {}, offer));
