@@ -18,7 +18,8 @@ namespace {
 
 QCoro::Task<> closeAndRelease(std::unique_ptr<ContactBookBloc> bloc) {
     // The controller lives until its close has run.
-    co_await bloc->close();
+    auto closeTask = bloc->close();
+    co_await std::move(closeTask);
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ constexpr int kMinRow = 10;
 
 QCoro::Task<> closeAndRelease(std::unique_ptr<ContactPageClientActionBloc> bloc) {
     // The controller lives until its close has run.
-    co_await bloc->close();
+    auto closeTask = bloc->close();
+    co_await std::move(closeTask);
 }
 
 int indexOf(ClientContactType type) {

@@ -53,7 +53,10 @@ const QColor kLiveCard = QColor::fromRgba(0xFF59B75C);
 const QColor kLastPageMissing = QColor::fromRgba(0xFFE8F5E9);
 const QColor kPaleBox = QColor::fromRgba(0xFFF5F5F5);
 
-QCoro::Task<> closeAndRelease(std::unique_ptr<ScoutInfoQVDBloc> bloc) { co_await bloc->close(); }
+QCoro::Task<> closeAndRelease(std::unique_ptr<ScoutInfoQVDBloc> bloc) {
+    auto closeTask = bloc->close();
+    co_await std::move(closeTask);
+}
 
 QLabel* label(const QString& text, double px, const QColor& color, int weight = 400,
               QWidget* parent = nullptr) {

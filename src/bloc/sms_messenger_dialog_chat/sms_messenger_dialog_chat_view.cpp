@@ -62,7 +62,8 @@ const QString kSmsTurboSms = QStringLiteral("turbosms");
 
 QCoro::Task<> closeSmsChatBloc(std::unique_ptr<SMSMessengerDialogChatBloc> bloc) {
     // The controller lives until its close has run.
-    co_await bloc->close();
+    auto closeTask = bloc->close();
+    co_await std::move(closeTask);
 }
 
 // A tooltip shows the client's name as it is, never as markup.
