@@ -23,6 +23,7 @@
 #include "ui/elements/elided_label.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
+#include "ui/helpers/plain_tool_tip.h"
 #include "ui/painting/gradients.h"
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
@@ -385,7 +386,7 @@ void CallView::_onState() {
     if (!organisations.isEmpty()) {
         _organisations->setText(
             StrHelper::ellipsis(30, call ? call->getOrganizations(organisations) : organisations));
-        _organisations->setToolTip(organisations);
+        setPlainToolTip(_organisations, organisations);
     }
     _status->setText(call ? getExtendedStatusText(call.get()) : QString());
     _timer->setText(call ? getDurationText(call.get()) : QString());

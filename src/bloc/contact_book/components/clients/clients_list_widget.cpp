@@ -12,6 +12,7 @@
 #include "services/helpers/str_helper.h"
 #include "services/helpers/transformer_helper.h"
 #include "ui/elements/elided_label.h"
+#include "ui/helpers/plain_tool_tip.h"
 #include "ui/indicators/circular_indicator.h"
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
@@ -86,7 +87,7 @@ ClientsListRow::ClientsListRow(int index, const Client& client, const ContactBoo
     line->addWidget(_avatar, 0, Qt::AlignVCenter);
 
     auto* column = new QWidget(header);
-    column->setToolTip(prettyName);
+    setPlainToolTip(column, prettyName);
     auto* texts = new QVBoxLayout(column);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);

@@ -7,6 +7,7 @@
 #include "bloc/contact_book/tile/tile_action_button.h"
 #include "bloc/contact_book/tile/tile_routes_view.h"
 #include "services/helpers/str_helper.h"
+#include "ui/helpers/plain_tool_tip.h"
 #include "ui/painting/styles.h"
 
 #include <QHBoxLayout>
@@ -55,7 +56,7 @@ EmployeesListRow::EmployeesListRow(const Employee& employee, const ContactBookTa
     _title = rowTextLabel(StrHelper::ellipsis(room, employee.fio), styles::getFontSizeLarge(), styles::kText,
                           this);
     _title->setObjectName(QStringLiteral("employeeName"));
-    _title->setToolTip(employee.fio);
+    setPlainToolTip(_title, employee.fio);
     titleLine->addWidget(_title);
     if (employee.isCurrentUser) {
         _itsYou = rowTextLabel(trKey(" (It's you)"), styles::getFontSizeLarge(), styles::kGrey, this);
