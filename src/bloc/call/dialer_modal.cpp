@@ -9,9 +9,9 @@
 
 namespace softdesk {
 
-void dialerModal(QWidget* context, QWidget* opener) {
+ModalOverlay* dialerModal(QWidget* context, QWidget* opener) {
     log.d("dialerModal");
-    if (!context) return;
+    if (!context) return nullptr;
     auto* sheet = new QWidget();
     sheet->setObjectName(QStringLiteral("DialerModal"));
     sheet->setAutoFillBackground(true);
@@ -24,6 +24,7 @@ void dialerModal(QWidget* context, QWidget* opener) {
     layout->addWidget(dialer);
     ModalOverlay* overlay = ModalOverlay::open(context, sheet, ModalOverlay::Placement::sheet, true);
     QObject::connect(dialer, &DialerView::closeRequested, overlay, &ModalOverlay::close);
+    return overlay;
 }
 
 }  // namespace softdesk

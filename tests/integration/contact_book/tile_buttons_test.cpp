@@ -424,7 +424,7 @@ private slots:
             const auto& edit = std::get<EditContactPageClientActionArgs>(routes.editors.front());
             QCOMPARE(edit.contactId, 7LL);
             QCOMPARE(edit.number, QString("380501234567"));
-            QCOMPARE(edit.openerBloc, &historyBloc);
+            QCOMPARE(edit.openerBloc.data(), &historyBloc);
         } else if (labels.first() == "Create new\ncontact") {
             click(tray->tileButtons().first());
             QCOMPARE(routes.editors.size(), 1u);

@@ -671,6 +671,28 @@ private slots:
         RecordedRoutes routes;
         Window w;
         ContactBookBloc* noBook = nullptr;
+    // An opener controller that closed while the editor was open is not
+    // reached after the save: only the editor closes.
+    void openerGoneBeforeSave() {
+        Crm crm;
+        const Json seeded =
+            crm.seed("Ivan Opener", Json::array({Json::array({"phone", "work", "380671230021"})}));
+        Window w;
+        w.navigator->push("Under", new QWidget());
+        auto opener = std::make_unique<QObject>();
+        AddContactPageClientActionArgs add;
+        add.contactId = idOf(seeded);
+        add.contact = newPhone("380671230022");
+        add.openerBloc = opener.get();
+        QPointer<ContactPageClientActionView> view = w.editor(add, crm.context());
+        QVERIFY(waitLoaded(view));
+        QTRY_VERIFY(saveEnabled(view));
+        opener.reset();
+        click(view->saveButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!view, 15000);
+        QCOMPARE(w.top(), QString("Under"));
+    }
+
         Client bare;  // no id, no phone, no visitor
         bare.fullName = "Walk In";
         ClientContact mail;

@@ -681,7 +681,7 @@ private slots:
             const auto& a = std::get<CreateContactPageClientActionArgs>(*editor);
             QVERIFY(a.isDisabledSave);
             QVERIFY(!a.crmIntegrationExists);
-            QCOMPARE(a.openerBloc, static_cast<QObject*>(page->bloc()));
+            QCOMPARE(a.openerBloc.data(), static_cast<QObject*>(page->bloc()));
             QCOMPARE(a.client.getMainPhone()->value, kSmsPhone);
             QCOMPARE(a.client.getMainPhone()->name, QString("work"));
             QCOMPARE(a.client.fullName, QString());
@@ -694,7 +694,7 @@ private slots:
             QCOMPARE(a.contactId, clientId);
             QCOMPARE(a.number, kSmsPhone);
             QVERIFY(!a.isDisabledSave);
-            QCOMPARE(a.openerBloc, static_cast<QObject*>(page->bloc()));
+            QCOMPARE(a.openerBloc.data(), static_cast<QObject*>(page->bloc()));
         } else if (action == "add") {
             menu->choose(ActionsMenu::addToExisting);
             QVERIFY(page->contactSheet());

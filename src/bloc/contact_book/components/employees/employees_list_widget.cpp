@@ -40,10 +40,11 @@ EmployeesListRow::EmployeesListRow(const Employee& employee, const ContactBookTa
     _avatar->setPresence(online ? kOnline : kOffline);
     if (avatarActs) {
         const ContactPageArgs page{employee, ownRow, args.isTransferCall, args.isNewCall};
-        QWidget* context = args.hostContext;
-        connect(_avatar, &QAbstractButton::clicked, this, [this, context, page] {
+        QPointer<QWidget> context = args.hostContext;
+        connect(_avatar, &QAbstractButton::clicked, this, [context, page] {
             log.d("EmployeesListRow:onAvatarPressed");
-            tile_routes::openEmployeePage(context ? context : this, page);
+            // The opener (a call screen under its sheet) may be gone.
+            if (context) tile_routes::openEmployeePage(context, page);
         });
     }
     line->addWidget(_avatar, 0, Qt::AlignVCenter);
