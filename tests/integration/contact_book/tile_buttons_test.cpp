@@ -427,7 +427,7 @@ private slots:
             click(tray->tileButtons().first());
             QCOMPARE(routes.editors.size(), 1u);
             const auto& edit = std::get<EditContactPageClientActionArgs>(routes.editors.front());
-            QCOMPARE(edit.contactId, 7LL);
+            QCOMPARE(edit.contactId, std::optional<long long>(7));
             QCOMPARE(edit.number, QString("380501234567"));
             QCOMPARE(edit.openerBloc.data(), &historyBloc);
         } else if (labels.first() == "Create new\ncontact") {

@@ -607,7 +607,7 @@ private slots:
             QCOMPARE(editors.size(), 1);
             const auto* edit = std::get_if<EditContactPageClientActionArgs>(&editors[0]);
             QVERIFY(edit);
-            QCOMPARE(edit->contactId, 301LL);
+            QCOMPARE(edit->contactId, std::optional<long long>(301));
             QCOMPARE(edit->number, phone);
             QCOMPARE(edit->openerBloc.data(), static_cast<QObject*>(page->bloc()));
         } else if (opened == "sheet") {

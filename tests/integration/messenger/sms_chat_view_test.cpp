@@ -691,7 +691,7 @@ private slots:
             menu->choose(ActionsMenu::editContact);
             QCOMPARE(opened, QStringList{"editor"});
             const auto& a = std::get<EditContactPageClientActionArgs>(*editor);
-            QCOMPARE(a.contactId, clientId);
+            QCOMPARE(a.contactId, std::optional<long long>(clientId));
             QCOMPARE(a.number, kSmsPhone);
             QVERIFY(!a.isDisabledSave);
             QCOMPARE(a.openerBloc.data(), static_cast<QObject*>(page->bloc()));

@@ -35,7 +35,7 @@ struct AddContactPageClientActionArgs {
 
 // The client editor over a linked client.
 struct EditContactPageClientActionArgs {
-    long long contactId = 0;
+    std::optional<long long> contactId;  // none for a client the service has not stored
     QString number;
     bool crmIntegrationExists = false;
     QPointer<QObject> openerBloc;
