@@ -471,6 +471,18 @@ private slots:
         view->dialpadButton()->click();
         QCOMPARE(ModalOverlay::openOverlays(s.window.get()).size(), 3);
 
+        // A search left by an earlier sheet does not filter the next
+        // opening, whose search field starts empty.
+        ContactBookBloc* shared = view->contactBookBloc();
+        const auto searched = [shared]() -> std::optional<QString> {
+            const auto* state = std::get_if<ContactBookLoadedState>(&shared->state());
+            return state ? std::optional<QString>(state->search) : std::nullopt;
+        };
+        shared->add(ContactBookClientsSearchEvent{"Sal"});
+        QTRY_COMPARE_WITH_TIMEOUT(searched(), std::optional<QString>("Sal"), 15000);
+        view->newCallButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(searched(), std::optional<QString>(QString()), 15000);
+
         // The screen goes; the sheets it opened go with it.
         transfer->close();
         s.navigator->removeRoute(view);
