@@ -507,8 +507,13 @@ bool ContactPageClientActionView::_isSavedBtnDisabled(bool isDisabled) {
         }
     }
     const auto* loaded = std::get_if<ContactPageClientActionLoadedState>(&_bloc->state());
-    if (loaded && disabled != loaded->isDisabledSaveBtn)
+    // Compared with what was last asked too: a keystroke may undo the one
+    // before it while that one's event still waits.
+    if (loaded &&
+        (disabled != loaded->isDisabledSaveBtn || _requestedDisabled.value_or(disabled) != disabled)) {
+        _requestedDisabled = disabled;
         _bloc->add(ContactPageClientActionDisabledSaveBtnEvent{disabled});
+    }
     return disabled;
 }
 
