@@ -155,7 +155,8 @@ QCoro::Task<> Call::startOutgoing(SipUri target, CallOptions options) {
     }
     QString sdp;
     try {
-        sdp = co_await _media->createOffer(MediaDirection::SendRecv);
+        auto createOfferTask = _media->createOffer(MediaDirection::SendRecv);
+        sdp = co_await std::move(createOfferTask);
     } catch (const std::exception& e) {
         if (!self) co_return;
         log(LogLevel::Error, QStringLiteral("Call: offer failed: ") + QString::fromUtf8(e.what()));
@@ -437,10 +438,13 @@ QCoro::Task<> Call::doAnswer(CallOptions options) {
     QString sdp;
     try {
         if (isSdp(_initialRequest)) {
-            sdp = co_await _media->createAnswer(QString::fromUtf8(_initialRequest.body()),
-                                                answerDirection(sdpDirection(_initialRequest.body()), false));
+            auto createAnswerTask =
+                _media->createAnswer(QString::fromUtf8(_initialRequest.body()),
+                                     answerDirection(sdpDirection(_initialRequest.body()), false));
+            sdp = co_await std::move(createAnswerTask);
         } else {
-            sdp = co_await _media->createOffer(MediaDirection::SendRecv);
+            auto createOfferTask = _media->createOffer(MediaDirection::SendRecv);
+            sdp = co_await std::move(createOfferTask);
             _offerIn2xx = true;
         }
     } catch (const std::exception& e) {
@@ -574,8 +578,9 @@ void Call::onInDialogRequest(const SipMessage& request) {
             auto answerUpdate = [](QPointer<Call> call, SipMessage req) -> QCoro::Task<> {
                 try {
                     const MediaDirection remote = sdpDirection(req.body());
-                    const QString sdp = co_await call->_media->createAnswer(
+                    auto createAnswerTask = call->_media->createAnswer(
                         QString::fromUtf8(req.body()), answerDirection(remote, call->_localHold));
+                    const QString sdp = co_await std::move(createAnswerTask);
                     if (!call || !call->_ua) co_return;
                     SipMessage response = call->_ua->makeResponse(req, 200);
                     response.addHeader("Contact", call->_ua->contactHeader());
@@ -659,10 +664,12 @@ QCoro::Task<> Call::onReinvite(SipMessage request) {
         if (hasOffer) {
             const MediaDirection remote = sdpDirection(request.body());
             newRemoteHold = remote == MediaDirection::SendOnly || remote == MediaDirection::Inactive;
-            sdp = co_await _media->createAnswer(QString::fromUtf8(request.body()),
-                                                answerDirection(remote, _localHold));
+            auto createAnswerTask =
+                _media->createAnswer(QString::fromUtf8(request.body()), answerDirection(remote, _localHold));
+            sdp = co_await std::move(createAnswerTask);
         } else {
-            sdp = co_await _media->createOffer(localDirection());
+            auto createOfferTask = _media->createOffer(localDirection());
+            sdp = co_await std::move(createOfferTask);
         }
     } catch (const std::exception& e) {
         if (!self) co_return;
@@ -734,7 +741,8 @@ QCoro::Task<> Call::sendReinvite(bool holdChange) {
     const bool wantHold = _localHold;
     QString sdp;
     try {
-        sdp = co_await _media->createOffer(localDirection());
+        auto createOfferTask = _media->createOffer(localDirection());
+        sdp = co_await std::move(createOfferTask);
     } catch (const std::exception& e) {
         if (!self) co_return;
         _reinviteInProgress = false;

@@ -1,11 +1,13 @@
 #include "bloc/call/call_view.h"
 
 #include "base/app_logs.h"
+#include "base/task_helper.h"
 #include "bloc/call/create_contact_modal.h"
 #include "bloc/call/dialer_modal.h"
 #include "bloc/call/edit_contact_modal.h"
 #include "bloc/call/new_call_modal.h"
 #include "bloc/call/transfer_call_modal.h"
+#include "bloc/contact_book/contact_book_bloc.h"
 #include "bloc/contact_book/tile/tile_call_rules.h"
 #include "bloc/core/core_bloc.h"
 #include "bloc/core/view/core_call_bars_view.h"
@@ -21,11 +23,13 @@
 #include "services/helpers/str_helper.h"
 #include "services/helpers/transformer_helper.h"
 #include "ui/elements/elided_label.h"
+#include "ui/helpers/plain_tool_tip.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
 #include "ui/painting/gradients.h"
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
+#include "ui/widgets/modal_overlay.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -66,6 +70,12 @@ bool settingUp(ExtendedCallStatuses s) {
 }
 
 QString digitsOf(const QString& number) { return TransformerHelper::clearedPhoneNumber(number); }
+
+QCoro::Task<> closeCallViewBook(std::unique_ptr<ContactBookBloc> bloc) {
+    // The controller lives until its close has run.
+    QCoro::Task<> closing = bloc->close();
+    co_await std::move(closing);
+}
 
 // The white back arrow of the top bar, 40 x 60.
 QToolButton* backArrow(const QString& name, QWidget* parent) {
@@ -256,12 +266,13 @@ CallView::CallView(CorePageContext context, QWidget* opener, std::optional<QStri
     _createContact = new CreateContactButton([this] { _onCreateContact(); }, _controls);
     _createContactLabel = whiteLabel(styles::getFontSizeSmall(), 400, _controls);
     labelled(_createContact, _createContactLabel);
-    _newCall = new NewCallButton([this] { newCallModal(_opener ? _opener.data() : this, this); }, _controls);
+    _newCall = new NewCallButton([this] { _keepSheet(newCallModal(_opener ? _opener.data() : this, this)); },
+                                 _controls);
     auto* newCallLabel = whiteLabel(styles::getFontSizeSmall(), 400, _controls);
     newCallLabel->setText(tr("New \ncall"));
     labelled(_newCall, newCallLabel);
-    _dialpad =
-        new DialpadButton([this] { dialerModal(this, _opener ? _opener.data() : this); }, 58, _controls);
+    _dialpad = new DialpadButton([this] { _keepSheet(dialerModal(this, _opener ? _opener.data() : this)); },
+                                 58, _controls);
     auto* dialLabel = whiteLabel(styles::getFontSizeSmall(), 400, _controls);
     dialLabel->setText(tr("Dialer call"));
     labelled(_dialpad, dialLabel);
@@ -319,6 +330,27 @@ CallView::CallView(CorePageContext context, QWidget* opener, std::optional<QStri
 CallView::~CallView() {
     if (_context.voip) _context.voip->disconnect(this);
     if (_context.core) _context.core->disconnect(this);
+    // The screen closes by itself 3 s after the last call: its sheets go
+    // with it rather than act through a screen that is gone.
+    for (const QPointer<ModalOverlay>& sheet : std::as_const(_sheets))
+        if (sheet) sheet->close();
+    if (_contactBook)
+        startTask(closeCallViewBook(std::move(_contactBook)), QStringLiteral("CallView:dispose"));
+}
+
+ContactBookBloc* CallView::contactBookBloc() {
+    if (!_contactBook && _context.user && _context.contactBook) {
+        log.d("CallView:contactBookBloc");
+        _contactBook = std::make_unique<ContactBookBloc>(_context.user, _context.contactBook);
+        _contactBook->add(ContactBookLoadEvent{});
+    }
+    return _contactBook.get();
+}
+
+void CallView::_keepSheet(ModalOverlay* sheet) {
+    if (!sheet) return;
+    _sheets.removeAll(nullptr);
+    _sheets << sheet;
 }
 
 std::optional<CorePageContext> CallView::contextOf(QWidget* widget) {
@@ -384,7 +416,7 @@ void CallView::_onState() {
     if (!organisations.isEmpty()) {
         _organisations->setText(
             StrHelper::ellipsis(30, call ? call->getOrganizations(organisations) : organisations));
-        _organisations->setToolTip(organisations);
+        setPlainToolTip(_organisations, organisations);
     }
     _status->setText(call ? getExtendedStatusText(call.get()) : QString());
     _timer->setText(call ? getDurationText(call.get()) : QString());
@@ -535,7 +567,8 @@ void CallView::_rebuildActions(const VoIPState& state) {
                 add(sms);
             }
             add(actionIcon("phone_forwarded", kDarkIcon, tr("Transfer call"), [this] {
-                transferCallModal(_opener ? _opener.data() : this, _opener ? _opener.data() : this);
+                QWidget* opener = _opener ? _opener.data() : this;
+                _keepSheet(transferCallModal(opener, opener, contactBookBloc()));
             }));
         }
         auto* hangUp = new PutDownPhoneBig([this] { _hangUpTalking(); });
@@ -686,7 +719,8 @@ void CallView::_onCreateContact() {
     if (!crm && call && !call->number.isEmpty()) {
         QWidget* opener = _opener ? _opener.data() : this;
         if (!_record.crmId) {
-            createContact(opener, this, crm, call->number, state.user ? state.user->id : 0, _record);
+            _keepSheet(
+                createContact(opener, this, crm, call->number, state.user ? state.user->id : 0, _record));
         } else {
             editContact(opener, *_record.crmId, opener, crm, call->number);
         }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QHBoxLayout;
@@ -17,8 +18,10 @@ class QToolButton;
 
 namespace softdesk {
 
+class ContactBookBloc;
 class CoreWaitingCallListCallBarView;
 class ElidedLabel;
+class ModalOverlay;
 class PowerDialerView;
 class ScoutInfoQVDView;
 
@@ -65,6 +68,10 @@ public:
 
     const CorePageContext& context() const { return _context; }
     QWidget* opener() const { return _opener; }
+    // The contact book its sheets share, made and loaded on first use, so
+    // that each opening shows the book without reading it again; none
+    // without the shell's repositories.
+    ContactBookBloc* contactBookBloc();
     std::optional<QString> number() const { return _number; }
 
     QColor screenColor() const { return _colour; }
@@ -126,6 +133,9 @@ private:
     void _hangUpTalking();
     void _hangUpSettingUp();
     QString _activeId() const;
+    // A sheet of this screen: it closes with the screen, as its book and
+    // buttons act through it.
+    void _keepSheet(ModalOverlay* sheet);
 
     CorePageContext _context;
     QPointer<QWidget> _opener;
@@ -136,6 +146,8 @@ private:
     QColor _cardColour;
     TelephonyData _record;
     QString _actionsKey;
+    std::unique_ptr<ContactBookBloc> _contactBook;
+    QList<QPointer<ModalOverlay>> _sheets;
 
     QWidget* _topBar;
     QToolButton* _back;

@@ -9,9 +9,9 @@
 
 namespace softdesk {
 
-void dialerModal(QWidget* context, QWidget* opener) {
+ModalOverlay* dialerModal(QWidget* context, QWidget* opener) {
     log.d("dialerModal");
-    if (!context) return;
+    if (!context) return nullptr;
     auto* sheet = new QWidget();
     sheet->setObjectName(QStringLiteral("DialerModal"));
     sheet->setAutoFillBackground(true);
@@ -30,6 +30,7 @@ void dialerModal(QWidget* context, QWidget* opener) {
         for (ModalOverlay* open : ModalOverlay::openOverlays(overlay))
             if (open == overlay || open->placement() == ModalOverlay::Placement::sheet) open->close();
     });
+    return overlay;
 }
 
 }  // namespace softdesk

@@ -183,7 +183,8 @@ QCoro::Task<> VoIPBloc::_conflictSignOut() {
     VoIPSignOut* signOut = _c.signOut;
     if (!signOut) co_return;
     try {
-        co_await signOut->conflictLogout();
+        auto conflictLogoutTask = signOut->conflictLogout();
+        co_await std::move(conflictLogoutTask);
     } catch (...) {
         // The account is in use elsewhere: the session must end here even
         // when the server's logout call fails.
@@ -572,7 +573,10 @@ QCoro::Task<> VoIPBloc::handleCallLink(QString number) {
         co_return;
     }
     QPointer<VoIPBloc> self(this);
-    if (_c.desktop) co_await _c.desktop->showWindow();
+    if (_c.desktop) {
+        auto shown = _c.desktop->showWindow();
+        co_await std::move(shown);
+    }
     // Other calls may have come up while the window was raised.
     if (!self || !self->_linkMayCall("handleCallLink")) co_return;
     add(CallTheNumberVoipEvent{number, {}, ExtendedCallTypes::outgoing});
@@ -587,7 +591,10 @@ QCoro::Task<> VoIPBloc::handleSpyLink(QString number, QString spyId, QString cli
         co_return;
     }
     QPointer<VoIPBloc> self(this);
-    if (_c.desktop) co_await _c.desktop->showWindow();
+    if (_c.desktop) {
+        auto shown = _c.desktop->showWindow();
+        co_await std::move(shown);
+    }
     if (!self || !self->_linkMayCall("handleSpyLink")) co_return;
     add(SpyCallTheNumberVoipEvent{number, spyId, ExtendedCallTypes::deepLinkSpy, clientId});
     add(AutoRouteToCallViewEvent{true});
@@ -618,7 +625,8 @@ QCoro::Task<> VoIPBloc::close() {
     _ringBackIds.clear();
     _updateCallSound();
     _telephonyData->clear();
-    co_await AbstractInternetBloc<VoIPState>::close();
+    auto closeTask = AbstractInternetBloc<VoIPState>::close();
+    co_await std::move(closeTask);
 }
 
 void VoIPBloc::shutdown(int timeoutMs) {

@@ -30,14 +30,17 @@ QCoro::Task<> VoIPBloc::_incomeCallVoIPEvent(IncomeCallVoIPEvent e, E emitter) {
     if (_c.desktop) {
         // A desktop that fails does not keep the call from ringing.
         try {
-            co_await _c.desktop->notify(trVoip("Dear Manager"), trVoip("You have an incoming call") + ' ' +
-                                                                    trVoip("from") + ' ' + e.number);
+            auto notifyTask =
+                _c.desktop->notify(trVoip("Dear Manager"), trVoip("You have an incoming call") + ' ' +
+                                                               trVoip("from") + ' ' + e.number);
+            co_await std::move(notifyTask);
         } catch (...) {
             log.e("VoIPBloc:_incomeCallVoIPEvent: notify", ErrorInfo::fromCurrentException());
         }
         if (emitter.isDone()) co_return;
         try {
-            co_await _c.desktop->showWindow();
+            auto showWindowTask = _c.desktop->showWindow();
+            co_await std::move(showWindowTask);
         } catch (...) {
             log.e("VoIPBloc:_incomeCallVoIPEvent: showWindow", ErrorInfo::fromCurrentException());
         }
