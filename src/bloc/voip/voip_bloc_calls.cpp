@@ -384,6 +384,10 @@ QCoro::Task<> VoIPBloc::_sendDTMFVoipEvent(SendDTMFVoipEvent e, E) {
     log.d("VoIPBloc:_sendDTMFVoipEvent");
     const CallPtr active = state().activeCall;
     if (!active || active->extendedStatus != ExtendedCallStatuses::progress) co_return;
+    // A held call keeps status progress: its far end must not hear tones
+    // meant for another call, nor tones typed while it waits.
+    if (!e.id.isEmpty() && e.id != active->id) co_return;
+    if (active->isHold() || _sipua->isOnLocalHold(active->id)) co_return;
     _sipua->sendDtmf(active->id, e.tones);
 }
 
