@@ -6,6 +6,7 @@
 #include "ui/buttons/phone_buttons.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -82,6 +83,8 @@ public:
     // The tooltips of the action row's buttons, left to right.
     QStringList actionTexts() const;
     QAbstractButton* actionButton(const QString& tooltip) const;
+    // Mute or hold pressed and not yet reported by the agent.
+    bool isActionPending(const QString& tooltip) const;
     QString nameText() const;
     // The name line as drawn: cut with an ellipsis when the column is narrow.
     QString nameShown() const;
@@ -116,6 +119,8 @@ private:
     void _onScroll(int offset);
     void _closeIfAsked();
     void _rebuildActions(const VoIPState& state);
+    void _setPending(std::optional<bool>& pending, bool wanted);
+    void _settlePending(const CallPtr& call);
     void _updatePowerDialerHeader();
     void _back_();
     void _backFromPowerDialer();
@@ -135,6 +140,12 @@ private:
     QColor _cardColour;
     TelephonyData _record;
     QString _actionsKey;
+    // Mute and hold asked for on `_pendingCallId`, until the agent reports them.
+    std::optional<bool> _pendingMute;
+    std::optional<bool> _pendingHold;
+    QString _pendingCallId;
+    QTimer _pendingTimer;
+    static constexpr int kPendingMs = 10000;
     std::optional<int> _ownRouteId;
     std::optional<int> _routeBeforePush;
 

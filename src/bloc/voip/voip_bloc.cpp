@@ -251,6 +251,16 @@ void VoIPBloc::callStateChanged(const SIPUACallReport& st) {
         record->callState = st.state;
         if (st.state == CallSessionStates::muted) record->isMuted = true;
         if (st.state == CallSessionStates::unmuted) record->isMuted = false;
+        if (st.state == CallSessionStates::hold) record->isHeld = true;
+        if (st.state == CallSessionStates::unhold) record->isHeld = false;
+        if (st.state == CallSessionStates::muted || st.state == CallSessionStates::unmuted ||
+            st.state == CallSessionStates::hold || st.state == CallSessionStates::unhold) {
+            // The records changed in place: without a new state the screens
+            // would show it only at the next tick.
+            VoIPState s = state();
+            ++s.callMediaReports;
+            publish(s);
+        }
     }
 
     if (st.state == CallSessionStates::progress) {
