@@ -1245,5 +1245,9 @@ existing</source>
         <source>There is no number to send SMS from. Please contact the project administrator.</source>
         <translation>Няма номер, от който да се изпрати SMS. Моля, свържете се с администратора на проекта.</translation>
     </message>
+    <message>
+        <source>Missed call from</source>
+        <translation>Пропуснато обаждане от</translation>
+    </message>
 </context>
 </TS>

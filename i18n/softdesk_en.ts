@@ -1245,5 +1245,9 @@ existing</translation>
         <source>There is no number to send SMS from. Please contact the project administrator.</source>
         <translation>There is no number to send SMS from. Please contact the project administrator.</translation>
     </message>
+    <message>
+        <source>Missed call from</source>
+        <translation>Missed call from</translation>
+    </message>
 </context>
 </TS>

@@ -1245,5 +1245,9 @@ istniejącego</translation>
         <source>There is no number to send SMS from. Please contact the project administrator.</source>
         <translation>Brak numeru, z którego można wysłać SMS. Skontaktuj się z administratorem projektu.</translation>
     </message>
+    <message>
+        <source>Missed call from</source>
+        <translation>Nieodebrane połączenie od</translation>
+    </message>
 </context>
 </TS>

@@ -1245,5 +1245,9 @@ existing</source>
         <source>There is no number to send SMS from. Please contact the project administrator.</source>
         <translation>Нет номера, с которого можно отправить SMS. Пожалуйста, обратитесь к администратору проекта.</translation>
     </message>
+    <message>
+        <source>Missed call from</source>
+        <translation>Пропущенный звонок от</translation>
+    </message>
 </context>
 </TS>

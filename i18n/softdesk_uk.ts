@@ -1245,5 +1245,9 @@ existing</source>
         <source>There is no number to send SMS from. Please contact the project administrator.</source>
         <translation>Немає номера, з якого можна надіслати SMS. Будь ласка, зверніться до адміністратора проєкту.</translation>
     </message>
+    <message>
+        <source>Missed call from</source>
+        <translation>Пропущений дзвінок від</translation>
+    </message>
 </context>
 </TS>

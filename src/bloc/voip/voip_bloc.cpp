@@ -297,6 +297,7 @@ void VoIPBloc::_incomingCall(const QString& id, const QString& number, const SIP
             log.d("VoIPBloc:DeclineCallControlVoIPEvent: count off calls more than " +
                   QString::number(kMaxCalls));
             add(DeclineCallControlVoIPEvent{id});
+            _notifyRefused(number);
             return;
         }
         if (_isDeclineCall()) {
@@ -304,6 +305,7 @@ void VoIPBloc::_incomingCall(const QString& id, const QString& number, const SIP
                 "VoIPBloc:DeclineCallControlVoIPEvent:settings decline inbound is true or power dialer is a "
                 "priority");
             add(DeclineCallControlVoIPEvent{id});
+            _notifyRefused(number);
             return;
         }
         log.d("VoIPBloc:_incomingCall: callId: " + id +
@@ -354,6 +356,15 @@ void VoIPBloc::_incomingCall(const QString& id, const QString& number, const SIP
         return;
     default: return;
     }
+}
+
+void VoIPBloc::_notifyRefused(const QString& number) {
+    log.d("VoIPBloc:_notifyRefused");
+    // A call refused because the user is busy never rings: without this the
+    // user would not know it came (a do-not-disturb presence asks for quiet).
+    if (!_c.desktop) return;
+    startTask(_c.desktop->notify(trVoip("Dear Manager"), trVoip("Missed call from") + ' ' + number),
+              QStringLiteral("VoIPBloc:_notifyRefused"));
 }
 
 bool VoIPBloc::_isDeclineCall() {

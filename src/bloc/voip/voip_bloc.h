@@ -106,6 +106,8 @@ private:
     void _incomingCall(const QString& id, const QString& number, const SIPUACallReport& report);
     void _outgoingCall(const QString& id, const QString& number, const SIPUACallReport& report);
     bool _isDeclineCall();
+    // Tells the desktop of a call refused while the user was busy.
+    void _notifyRefused(const QString& number);
     void _declineAllIncomingCall();
     void _startTicker();
     void _stopTicker();

@@ -147,6 +147,9 @@ private slots:
         QTRY_COMPARE(e.s().calls->size(), 5);
         QCOMPARE(e.s().callingCalls->size(), 5);
         QVERIFY(e.player.playing);  // the others still ring
+        // It did not ring, but the user learns of it.
+        QTRY_COMPARE(e.desktop.notifications.size(), 6);
+        QCOMPARE(e.desktop.notifications.last(), QString("Dear Manager: Missed call from 102"));
         e.bloc->add(EndAllCallsVoIPEvent{});
         QVERIFY(e.waitCalls(0));
         QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Failed), 6, 8000);
@@ -179,7 +182,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Failed), 1, 8000);
         QCOMPARE(far.listener.last(CallStateKind::Failed)->causeCode, 486);
         QTRY_COMPARE(e.s().calls->size(), before);
-        QVERIFY(e.desktop.notifications.size() == before);  // the declined call never rang
+        // The declined call never rang; refused while talking, it is told
+        // of; do not disturb keeps the desktop quiet.
+        const QStringList told = e.desktop.notifications.mid(before);
+        if (doNotDisturb) {
+            QCOMPARE(told, QStringList());
+        } else {
+            QTRY_COMPARE(e.desktop.notifications.mid(before),
+                         QStringList{"Dear Manager: Missed call from 102"});
+        }
     }
 
     void holdSwitchAndDtmf() {
