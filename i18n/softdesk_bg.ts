@@ -1249,5 +1249,9 @@ existing</source>
         <source>Missed call from</source>
         <translation>Пропуснато обаждане от</translation>
     </message>
+    <message>
+        <source>The transfer failed: both calls go on</source>
+        <translation>Прехвърлянето не бе успешно: и двата разговора продължават</translation>
+    </message>
 </context>
 </TS>

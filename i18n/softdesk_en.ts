@@ -1249,5 +1249,9 @@ existing</translation>
         <source>Missed call from</source>
         <translation>Missed call from</translation>
     </message>
+    <message>
+        <source>The transfer failed: both calls go on</source>
+        <translation>The transfer failed: both calls go on</translation>
+    </message>
 </context>
 </TS>

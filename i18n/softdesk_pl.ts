@@ -1249,5 +1249,9 @@ istniejącego</translation>
         <source>Missed call from</source>
         <translation>Nieodebrane połączenie od</translation>
     </message>
+    <message>
+        <source>The transfer failed: both calls go on</source>
+        <translation>Przekazanie nie powiodło się: oba połączenia trwają</translation>
+    </message>
 </context>
 </TS>

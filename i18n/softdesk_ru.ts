@@ -1249,5 +1249,9 @@ existing</source>
         <source>Missed call from</source>
         <translation>Пропущенный звонок от</translation>
     </message>
+    <message>
+        <source>The transfer failed: both calls go on</source>
+        <translation>Перевод не удался: оба звонка продолжаются</translation>
+    </message>
 </context>
 </TS>

@@ -1249,5 +1249,9 @@ existing</source>
         <source>Missed call from</source>
         <translation>Пропущений дзвінок від</translation>
     </message>
+    <message>
+        <source>The transfer failed: both calls go on</source>
+        <translation>Переведення не вдалося: обидва дзвінки тривають</translation>
+    </message>
 </context>
 </TS>

@@ -99,6 +99,7 @@ public:
     void transportStateChanged(const sip::TransportState& state) override;
     void callStateChanged(sip::Call* call, const sip::CallState& state) override;
     void onNewMessage(const sip::SipMessage& request) override;
+    void referStateChanged(sip::Call* call, const sip::ReferState& state) override;
 
 private:
     void retire(std::unique_ptr<sip::UserAgent> agent);

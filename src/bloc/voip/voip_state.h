@@ -17,7 +17,7 @@ namespace softdesk {
 
 enum class KamailioTransportStatus { connecting, connected, disconnected };
 enum class KamailioRegistrationStatus { registered, failed };
-enum class VoIPError { connectToSpyError, spyCallExistError };
+enum class VoIPError { connectToSpyError, spyCallExistError, transferFailed };
 
 QString kamailioTransportStatusName(KamailioTransportStatus status);
 QString kamailioRegistrationStatusName(KamailioRegistrationStatus status);
