@@ -32,6 +32,8 @@
 #include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
 
+#include "answering_peer.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -227,6 +229,59 @@ private slots:
         QVERIFY(a.s().callingCalls->isEmpty() && b.s().callingCalls->isEmpty() &&
                 c.s().callingCalls->isEmpty());
         QTRY_VERIFY(a.s().isCloseCallView && b.s().isCloseCallView && c.s().isCloseCallView);
+    }
+
+    // An attended transfer that the far ends really complete: B (a peer that
+    // takes transfers) calls C with the Replaces of A's dialog with C, C
+    // (a peer that takes Replaces) answers it and drops A. A keeps both
+    // calls until then and ends both after; B and C talk to each other.
+    void attendedTransferCompletes() {
+        Softphone a(kToneA);
+        a.signIn("demouser", "Softdesk-demo-1", 1001, "101");
+        a.start();
+        QStringList bSays;
+        QStringList cSays;
+        const auto peer = [](const QString& login, int tone, bool transfers, QStringList& says) {
+            tools::AnsweringPeerOptions o;
+            o.account = test::demoAccount(login, "transfer peer " + login);
+            o.account.registerContactParams = {};
+            o.ringMs = 100;
+            o.toneHz = tone;
+            o.takeTransfers = transfers;
+            o.takeReplaces = !transfers;
+            return std::make_unique<tools::AnsweringPeer>(o, [&says](const QString& line) { says << line; });
+        };
+        auto b = peer("104", kToneB, true, bSays);
+        auto c = peer("103", kToneC, false, cSays);
+        QString error;
+        QVERIFY2(b->start(&error) && c->start(&error), qPrintable(error));
+        QVERIFY(a.waitRegistered());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            bSays.contains("registered login=104") && cSays.contains("registered login=103"), 10000);
+
+        a.bloc->add(CallTheNumberVoipEvent{"104", "", ExtendedCallTypes::outgoing});
+        QVERIFY(a.waitCalls(1));
+        const CallPtr ab = a.call(0);
+        QTRY_COMPARE_WITH_TIMEOUT(ab->extendedStatus, ExtendedCallStatuses::progress, 10000);
+        a.bloc->add(CallTheNumberVoipEvent{"103", "", ExtendedCallTypes::outgoing});
+        QVERIFY(a.waitCalls(2));
+        const CallPtr ac = a.call(1);
+        QTRY_COMPARE_WITH_TIMEOUT(ac->extendedStatus, ExtendedCallStatuses::progress, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ab->isHold(), 8000);
+        QVERIFY(a.hears(1, kToneC));
+
+        a.bloc->add(AttendedTransferTheNumberVoipEvent{ab->id});
+        QTRY_VERIFY_WITH_TIMEOUT(bSays.contains("transferred to=103"), 10000);
+        QVERIFY(a.waitCalls(0));
+        QVERIFY2(cSays.contains("replacing from=104 replaced=101"), qPrintable(cSays.join('\n')));
+        QVERIFY(bSays.contains("answered from=103"));
+        QVERIFY(cSays.contains("answered from=104"));
+        // A dropped out (each peer ended its call with A); B and C still talk.
+        QTRY_COMPARE_WITH_TIMEOUT(bSays.filter("ended").size(), 1, 8000);
+        QCOMPARE(cSays.filter("ended").size(), 1);
+        QVERIFY(!received(*_logs, "NOTIFY ").isEmpty());
+        b->stop();
+        c->stop();
     }
 };
 
