@@ -280,7 +280,7 @@ private slots:
             QCOMPARE(s.topArgument().toString(), number);
             // The number went to the chat: the next call is not dialled after it.
             QCOMPARE(d->field()->text(), QString());
-            QCOMPARE(s.page->dialerBloc()->state().number, QString());
+            QTRY_COMPARE(s.page->dialerBloc()->state().number, QString());
         } else {
             QCOMPARE(s.top(), QString("/core"));
             QCOMPARE(d->field()->text(), number);  // kept to be mended
@@ -358,7 +358,7 @@ private slots:
         const int before = s.navigator->history().size();
         closeSheet(tonePad);
         QCOMPARE(s.navigator->history().size(), before);
-        QCOMPARE(s.page->dialerBloc()->state().number, QString("5"));
+        QTRY_COMPARE(s.page->dialerBloc()->state().number, QString("5"));
         QCOMPARE(d->field()->text(), QString("5"));
 
         // Held, the call hears nothing of its pad; a pad for dialling
@@ -374,7 +374,7 @@ private slots:
         QVERIFY(dialPad && dialPad->toneCallId().isEmpty());
         QCOMPARE(dialPad->field()->text(), QString("5"));
         press(dialPad, {DialerKey::three});
-        QCOMPARE(s.page->dialerBloc()->state().number, QString("53"));
+        QTRY_COMPARE(s.page->dialerBloc()->state().number, QString("53"));
         closeSheet(dialPad);
         e.bloc->add(UnholdCallControlVoipEvent{call->id});
         QTRY_COMPARE_WITH_TIMEOUT(call->callState, CallSessionStates::unhold, 8000);
