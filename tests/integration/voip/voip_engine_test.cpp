@@ -273,7 +273,7 @@ private slots:
         EngineFixture e("101");
         QVERIFY(e.waitRegistered());
         sip::test::Sipp held;
-        held.startAnswerer("answerer_attended.xml", 5080, {"-key", "sipfrag", sipfrag});
+        held.startAnswerer("answerer_attended_notify.xml", 5080, {"-key", "sipfrag", sipfrag});
         sip::test::Sipp active;
         active.startAnswerer("answerer_held.xml", 5180);
         QVERIFY(held.waitForStarted() && active.waitForStarted());
