@@ -274,8 +274,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(bSays.contains("transferred to=103"), 10000);
         QVERIFY(a.waitCalls(0));
         QVERIFY2(cSays.contains("replacing from=104 replaced=101"), qPrintable(cSays.join('\n')));
-        QVERIFY(bSays.contains("answered from=103"));
-        QVERIFY(cSays.contains("answered from=104"));
+        // C's answer is confirmed by B's ACK, which may come after A's end.
+        QTRY_VERIFY_WITH_TIMEOUT(bSays.contains("answered from=103") && cSays.contains("answered from=104"),
+                                 8000);
         // A dropped out (each peer ended its call with A); B and C still talk.
         QTRY_COMPARE_WITH_TIMEOUT(bSays.filter("ended").size(), 1, 8000);
         QCOMPARE(cSays.filter("ended").size(), 1);

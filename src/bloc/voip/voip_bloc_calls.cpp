@@ -457,7 +457,7 @@ void VoIPBloc::_transferSucceeded(const QString& endedId) {
     // one that just ended), and neither is resumed while the other's end
     // comes in.
     QStringList legs;
-    for (const QString& id : {t.activeId, t.activeId == t.referId ? t.replacedId : t.referId})
+    for (const QString& id : {t.referId, t.replacedId})
         if (id != endedId && state().calls->contains(id)) legs << id;
     for (const QString& id : legs)
         _hangingUp.insert(id);
