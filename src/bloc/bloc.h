@@ -6,6 +6,11 @@
 // is). Handlers of one type run concurrently unless a transformer says
 // otherwise.
 //
+// A handler starts from the event loop, after the code that added its event
+// went on: never nested inside the adder (a handler, a SIP or socket
+// callback), whose loop over live state may not expect it to change under
+// it. Handlers start in the order their events were added.
+//
 // Handlers are coroutines that may outlive their controller: after every
 // co_await, check `emit.isDone()` before touching the controller.
 
@@ -15,6 +20,7 @@
 #include "bloc/bloc_base.h"
 
 #include <QCoroTask>
+#include <QMetaObject>
 
 #include <deque>
 #include <functional>
@@ -143,31 +149,37 @@ public:
             return;
         }
         auto* slot = static_cast<Slot<E>*>(it->second.get());
+        // `running` counts the events taken in whose handler has not ended,
+        // started or not.
         switch (slot->transformer) {
-        case Transformer::Concurrent: start(slot, std::move(event)); break;
+        case Transformer::Concurrent: schedule(slot, std::move(event)); break;
         case Transformer::Sequential:
             if (slot->running > 0) {
                 slot->queue.push_back(std::move(event));
             } else {
-                start(slot, std::move(event));
+                schedule(slot, std::move(event));
             }
             break;
         case Transformer::Droppable:
-            if (slot->running == 0) start(slot, std::move(event));
+            if (slot->running == 0) schedule(slot, std::move(event));
             break;
         case Transformer::Restartable:
+            // Supersedes the running handler and one that has not started yet.
             for (auto& weak : slot->live) {
                 if (auto c = weak.lock()) c->active = false;
             }
-            start(slot, std::move(event));
+            schedule(slot, std::move(event));
             break;
         }
     }
 
     // Ends event handling: later adds and emits are refused (and logged);
-    // running handlers see their emitter done.
+    // running handlers see their emitter done; events not started yet never
+    // start (logged as adds after close are).
     virtual QCoro::Task<> close() {
         markClosed();
+        for (auto& [key, slot] : _slots)
+            slot->dropQueued(blocName());
         co_return;
     }
 
@@ -180,15 +192,26 @@ private:
 
     struct SlotBase {
         virtual ~SlotBase() = default;
+        virtual void dropQueued(const QString& blocName) = 0;
         Transformer transformer = Transformer::Concurrent;
         int running = 0;
         std::vector<std::weak_ptr<detail::EmitterControl<State>>> live;
     };
     template <typename E>
     struct Slot : SlotBase {
+        void dropQueued(const QString& blocName) override {
+            for (std::size_t i = 0; i < queue.size(); ++i)
+                logRefused<E>(blocName);
+            queue.clear();
+        }
         Handler<E> handler;
         std::deque<E> queue;
     };
+
+    template <typename E>
+    static void logRefused(const QString& blocName) {
+        log.e(blocName + ":add", "Cannot add new events after calling close (" + typeName<E>() + ")");
+    }
 
     void applyState(State state) {
         if (isClosed()) {
@@ -201,8 +224,10 @@ private:
         emit stateChanged();
     }
 
+    // Takes the event in now and starts its handler from the event loop;
+    // queued calls to one object keep their order.
     template <typename E>
-    void start(Slot<E>* slot, E event) {
+    void schedule(Slot<E>* slot, E event) {
         auto control = std::make_shared<detail::EmitterControl<State>>();
         control->bloc = this;
         slot->running++;
@@ -210,8 +235,29 @@ private:
         slot->live.push_back(control);
         std::erase_if(_controls, [](const auto& w) { return w.expired(); });
         _controls.push_back(control);
-        startTask(run<E>(slot->handler, std::move(event), control, std::type_index(typeid(E))),
-                  blocName() + ":" + typeName<E>());
+        // A call still queued when the controller goes is dropped with it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, slot, control, event = std::move(event)]() mutable {
+                start<E>(slot, std::move(event), std::move(control));
+            },
+            Qt::QueuedConnection);
+    }
+
+    template <typename E>
+    void start(Slot<E>* slot, E event, std::shared_ptr<detail::EmitterControl<State>> control) {
+        const std::type_index key(typeid(E));
+        if (!control->active) {  // superseded before it started
+            finished<E>(key);
+            return;
+        }
+        if (isClosed()) {
+            control->active = false;
+            logRefused<E>(blocName());
+            finished<E>(key);
+            return;
+        }
+        startTask(run<E>(slot->handler, std::move(event), control, key), blocName() + ":" + typeName<E>());
     }
 
     // Runs one handler; afterwards, if the controller still exists, lets the
@@ -240,7 +286,7 @@ private:
             !isClosed()) {
             E next = std::move(slot->queue.front());
             slot->queue.pop_front();
-            start(slot, std::move(next));
+            schedule(slot, std::move(next));
         }
     }
 

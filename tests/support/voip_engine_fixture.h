@@ -21,6 +21,7 @@
 #include "support/kamailio_rig.h"
 #include "support/log_capture.h"
 #include "support/recording_listener.h"
+#include "support/settle.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -156,8 +157,11 @@ public:
         return QTest::qWaitFor(
             [&] { return s().kamailioRegistrationStatus == KamailioRegistrationStatus::registered; }, ms);
     }
+    // Once the count is reached, also lets the events that the agent's
+    // reports added start (a new record's placeholder status is replaced by
+    // its first handler).
     bool waitCalls(int n, int ms = 8000) {
-        return QTest::qWaitFor([&] { return s().calls->size() == n; }, ms);
+        return QTest::qWaitFor([&] { return s().calls->size() == n; }, ms) && test::settle(bloc.get());
     }
     CallPtr call(int i) const { return s().calls->entries().at(i).second; }
     // The agent's call behind a record (none once the agent let it go).

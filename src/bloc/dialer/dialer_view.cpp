@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include <algorithm>
 #include <exception>
 
 namespace softdesk {
@@ -383,12 +384,26 @@ DialerView::DialerView(QWidget* opener, bool modal, QWidget* parent, QString ton
         // The shell page stays under the call screen, so its tab follows a
         // number typed on the call screen's pad.
         connect(_dialer, &BlocBase::stateChanged, this, [this] {
-            if (_dialer && _field->text() != _dialer->state().number)
-                _field->setNumber(_dialer->state().number);
+            if (!_dialer) return;
+            const QString& number = _dialer->state().number;
+            // The controller handles edits after they are made: a state that
+            // echoes one of this field's own edits is older than the field.
+            if (auto echo = std::find(_sentNumbers.begin(), _sentNumbers.end(), number);
+                echo != _sentNumbers.end()) {
+                _sentNumbers.erase(_sentNumbers.begin(), echo + 1);
+                return;
+            }
+            _sentNumbers.clear();
+            if (_field->text() == number) return;
+            _followingState = true;
+            _field->setNumber(number);
+            _followingState = false;
         });
     }
     connect(_field, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (_dialer && !_dialer->isClosed()) _dialer->add(PhoneNumberChangedDialerEvent{text});
+        if (_followingState || !_dialer || _dialer->isClosed()) return;
+        _sentNumbers.push_back(text);
+        _dialer->add(PhoneNumberChangedDialerEvent{text});
     });
 }
 

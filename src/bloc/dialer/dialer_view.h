@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 
 class QKeyEvent;
@@ -177,6 +178,10 @@ private:
     NumTextField* _field;
     NumPad* _pad;
     QAbstractButton* _closeButton = nullptr;
+    // Numbers this field sent to the controller whose state has not come
+    // back yet: the field may be ahead of the state it hears.
+    std::deque<QString> _sentNumbers;
+    bool _followingState = false;
 };
 
 }  // namespace softdesk

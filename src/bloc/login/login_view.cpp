@@ -210,7 +210,11 @@ void LoginView::submit() {
     const LoginState& s = _bloc->state();
     // A check already running is not started twice (Enter while it runs).
     if (s.formStatus == SubmissionStatus::inProgress) return;
-    if (!s.username.isValid() || !s.password.isValid()) return;
+    // The fields' own texts: the controller handles the last edits after
+    // this, before the submit.
+    if (!Username::dirty(_username->text().trimmed()).isValid() ||
+        !Password::dirty(_password->text()).isValid())
+        return;
     log.d("LoginView:submit");
     QTimer::singleShot(0, this, [this] { SnackBarInfo::show(this, tr("Authentication in progress")); });
     _bloc->add(LoginSubmitted{});
@@ -233,12 +237,17 @@ void LoginView::onState() {
 
 void LoginView::showLoginForm(const LoginState& state, const LoginState& previous) {
     _pages->setCurrentWidget(_loginForm);
-    // A pristine input is the form's reset (the back arrow, a spent Google
-    // code): the field follows it, so what it shows is what would be sent.
-    if (state.username.isPure() && _username->text() != state.username.value()) {
+    // An input that turns pristine is the form's reset (the back arrow, a
+    // spent Google code): the field follows it, so what it shows is what
+    // would be sent. One that stays pristine is no reset: the controller
+    // may simply not have handled the typing yet.
+    const auto reset = [](const auto& now, const auto& before) {
+        return now.isPure() && (!before.isPure() || now.value() != before.value());
+    };
+    if (reset(state.username, previous.username) && _username->text() != state.username.value()) {
         _username->setTextSilently(state.username.value());
     }
-    if (state.password.isPure() && _password->text() != state.password.value()) {
+    if (reset(state.password, previous.password) && _password->text() != state.password.value()) {
         _password->setTextSilently(state.password.value());
     }
     _username->setErrorText(usernameError(state));

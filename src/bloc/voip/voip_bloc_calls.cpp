@@ -135,7 +135,10 @@ QString VoIPBloc::_nextActiveCallId() const {
 
 void VoIPBloc::_declineAllIncomingCall() {
     log.d("VoIPBloc:_declineAllIncomingCall");
-    for (const auto& [id, call] : state().calls->entries()) {
+    // A copy: a reject may end its call, and so change the live list, before
+    // the loop is through.
+    const auto all = std::vector(state().calls->entries());
+    for (const auto& [id, call] : all) {
         if (call->isIncomingType() && call->isDialingStatus()) add(DeclineCallControlVoIPEvent{id});
     }
 }

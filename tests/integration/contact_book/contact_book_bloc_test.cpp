@@ -12,6 +12,7 @@
 #include "support/demo_user.h"
 #include "support/local_service_process.h"
 #include "support/log_capture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QTemporaryDir>
@@ -159,7 +160,8 @@ private slots:
         auto second = rig.bloc();
         StateLog secondStates(*second);
         second->add(ContactBookLoadEvent{});
-        // No turn of the event loop: the view built now shows the book.
+        // The handler's start shows the book: no request, no loading state.
+        QVERIFY(test::settle(second.get()));
         QVERIFY(loaded(*second));
         QCOMPARE(loaded(*second)->contactBook, opened.contactBook);
         QCOMPARE(secondStates.kinds, QStringList{"loaded"});
@@ -171,6 +173,7 @@ private slots:
         auto third = rig.bloc();
         StateLog thirdStates(*third);
         third->add(ContactBookLoadEvent{});
+        QVERIFY(test::settle(third.get()));
         QVERIFY(loaded(*third));
         QCOMPARE(loaded(*third)->contactBook, opened.contactBook);
         QVERIFY(waitLoaded(*third, [&](const auto& s) { return s.contactBook != opened.contactBook; }));
@@ -193,6 +196,7 @@ private slots:
         QVERIFY(rig.service.failNext({{"path", "/minicrm/contacts"}, {"delayMs", 1500}}));
 
         bloc->add(ContactBookClientsSearchEvent{"abc"});
+        QVERIFY(test::settle(bloc.get()));
         QCOMPARE(loaded(*bloc)->search, QString("abc"));
         QTRY_VERIFY_WITH_TIMEOUT(rig.clientQueries().last().endsWith("search=abc"), 10000);
         bloc->add(ContactBookClientsSearchEvent{"abcd"});
@@ -233,6 +237,7 @@ private slots:
 
         const int sentBefore = rig.sent().size();
         bloc->add(next());
+        QVERIFY(test::settle(bloc.get()));
         QCOMPARE(rig.sent().size(), sentBefore);
         QCOMPARE(loaded(*bloc)->contactBook, last.contactBook);
         QCOMPARE(rig.clientQueries(),
@@ -250,6 +255,7 @@ private slots:
         rig.addClients(60, "Added client %1");
         auto bloc = rig.bloc();
         bloc->add(ContactBookLoadEvent{});
+        QVERIFY(test::settle(bloc.get()));
         QVERIFY(!loaded(*bloc));
         bloc->add(ContactBookClientsSearchEvent{"Added"});
         QVERIFY(waitLoaded(*bloc, [](const auto&) { return true; }));
@@ -303,6 +309,7 @@ private slots:
         const ContactBookPtr fresh = test::await(rig.repository->getContactBookData());
 
         bloc->add(ContactBookDeferredUpdateEvent{fresh});
+        QVERIFY(test::settle(bloc.get()));
         QCOMPARE(loaded(*bloc)->contactBook, replaced ? fresh : before.contactBook);
         QCOMPARE(loaded(*bloc)->search, search);
     }
@@ -341,6 +348,7 @@ private slots:
             return false;
         };
         bloc->add(ContactBookOnlineFilterEvent{false});
+        QVERIFY(test::settle(bloc.get()));
         QVERIFY(!loaded(*bloc)->onlyOnline);
 
         StateLog states(*bloc);
@@ -358,6 +366,7 @@ private slots:
         const int sentBefore = rig.sent().size();
         auto other = rig.bloc();
         other->add(ContactBookLoadEvent{});
+        QVERIFY(test::settle(other.get()));
         QVERIFY(loaded(*other));
         QVERIFY(!contains(*loaded(*other)->contactBook));
         QCOMPARE(rig.sent().size(), sentBefore);

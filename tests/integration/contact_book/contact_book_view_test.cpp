@@ -280,8 +280,7 @@ private slots:
         // again and one more alert for it.
         QSignalSpy states(book->bloc(), &BlocBase::stateChanged);
         click(book->innerView()->errorPage()->reloadButton());
-        QTRY_VERIFY_WITH_TIMEOUT(book->innerView()->errorPage(), 15000);
-        QVERIFY(states.size() >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(states.size() >= 2 && book->innerView()->errorPage(), 15000);
         QTRY_COMPARE(alerts.shown.size(), 2);
 
         // Reload once the service answers: the book.

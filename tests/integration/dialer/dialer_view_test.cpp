@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(field->text(), QString("12#*+"));
         QTest::keyClick(field, Qt::Key_Backspace);
         QCOMPARE(field->text(), QString("12#*"));
-        QCOMPARE(s.page->dialerBloc()->state().number, QString("12#*"));
+        QTRY_COMPARE(s.page->dialerBloc()->state().number, QString("12#*"));
         field->clear();
         QTest::keyClicks(field, "anna-lee");
         QCOMPARE(field->text(), QString("annalee"));
@@ -469,8 +469,8 @@ private slots:
             ModalOverlay::openOverlays(s.window.get()).value(0)->content()->findChild<DialerView*>();
         QVERIFY(sheetPad);
         press(sheetPad, {DialerKey::one, DialerKey::zero});
-        QCOMPARE(s.page->dialerBloc()->state().number, QString("10"));
-        QCOMPARE(s.dialer()->field()->text(), QString("10"));
+        QTRY_COMPARE(s.page->dialerBloc()->state().number, QString("10"));
+        QTRY_COMPARE(s.dialer()->field()->text(), QString("10"));
         // A pad made anew (the tab shown again) starts from the kept number.
         DialerView again(s.page->callBars(), false);
         QCOMPARE(again.field()->text(), QString("10"));

@@ -21,6 +21,7 @@
 #include "support/demo_user.h"
 #include "support/desktop_notifications.h"
 #include "support/local_service_process.h"
+#include "support/settle.h"
 #include "support/shell_stores.h"
 #include "support/test_main.h"
 
@@ -249,6 +250,7 @@ private slots:
         // Neither the refused load nor "Take a dialog" asks the server.
         list.add(MessengerGetFreeDialogEvent{});
         list.add(MessengerLoadEvent{});
+        QVERIFY(test::settle(&list));
         QCOMPARE(calls(mark), QStringList());
         QVERIFY(!rig.core->state().navigationMenuNotifyValues.contains(0));
     }
@@ -291,7 +293,7 @@ private slots:
         list.add(MessengerLoadEvent{});
         QTRY_VERIFY(std::holds_alternative<MessengerLoadedState>(list.state()));
         list.add(MessengerOpenDialogChatEvent{"d-501"});
-        QCOMPARE(rig.core->openedDialogId, QString("d-501"));
+        QTRY_COMPARE(rig.core->openedDialogId, QString("d-501"));
         // The dialog is closed elsewhere; the server says so.
         MessengerDialogChatBloc& chat = rig.chat("d-501");
         chat.add(MessengerDialogChatCloseDialogEvent{});
@@ -299,7 +301,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.core->openedDialogId.isEmpty(), 10000);
         // A list closing with a chat open clears it too.
         list.add(MessengerOpenDialogChatEvent{"d-502"});
-        QCOMPARE(rig.core->openedDialogId, QString("d-502"));
+        QTRY_COMPARE(rig.core->openedDialogId, QString("d-502"));
         test::await(list.close());
         QVERIFY(rig.core->openedDialogId.isEmpty());
     }

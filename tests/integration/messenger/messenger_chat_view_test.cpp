@@ -291,7 +291,7 @@ private slots:
         QPointer<MessengerDialogChatView> page = rig.open(ChatRig::row("d-501"));
         QVERIFY(waitLoaded(page));
         rig.list->add(MessengerOpenDialogChatEvent{opened});
-        QCOMPARE(rig.core->openedDialogId, opened);
+        QTRY_COMPARE(rig.core->openedDialogId, opened);
         QVERIFY(!shownTexts(page).contains("Is it shipped yet?"));
         QVERIFY(push("message_from_tarn", "d-501", {{"text", "Is it shipped yet?"}}));
         // Newest first.

@@ -414,7 +414,7 @@ private slots:
         const MessengerDialog dialog = row->dialog();
         tap(row);
         QTRY_COMPARE(rig.navigator->currentRouteName(), route);
-        QCOMPARE(rig.core->openedDialogId, dialogId);
+        QTRY_COMPARE(rig.core->openedDialogId, dialogId);
         QWidget* top = rig.navigator->currentPage();
         if (auto* sms = qobject_cast<SMSMessengerDialogChatView*>(top)) {
             QCOMPARE(sms->args().phone, dialog.phone);

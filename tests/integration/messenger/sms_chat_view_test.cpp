@@ -739,6 +739,7 @@ private slots:
             auto* dialer = qobject_cast<DialerView*>(w.shell->fragment()->currentPage());
             QVERIFY(dialer);
             dialer->field()->setText(number);
+            QTRY_VERIFY(dialer->pad()->button(DialerKey::sms)->isVisible());
             click(dialer->pad()->button(DialerKey::sms));
         } else {
             tile_routes::openSmsChat(w.shell, {number, QStringLiteral("GA1.2.3.4")});

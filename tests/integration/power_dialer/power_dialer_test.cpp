@@ -512,13 +512,13 @@ private slots:
         QVERIFY(r.e.waitCalls(1));
         QVERIFY(!r.bloc.hasCountdown());
         QTRY_COMPARE_WITH_TIMEOUT(r.e.call(0)->extendedStatus, ExtendedCallStatuses::progress, 8000);
-        QVERIFY(r.loaded() && !r.loaded()->isTimer);
+        QTRY_VERIFY(r.loaded() && !r.loaded()->isTimer);
         far.listener.lastCall()->terminate();
         QTRY_VERIFY(r.loaded() && r.loaded()->isTimer);
 
         r.click(r.bar.inner()->pauseButton());
-        QTRY_VERIFY(r.loaded() && r.loaded()->isPaused);
-        QVERIFY(!r.loaded()->isTimer);
+        // The timer goes off through an event of its own, after the pause.
+        QTRY_VERIFY(r.loaded() && r.loaded()->isPaused && !r.loaded()->isTimer);
         QVERIFY(!r.bloc.hasCountdown());
         QCOMPARE(r.bar.inner()->titleText(), QString("Power Dialer - paused"));
         QCOMPARE(r.buttons(), QStringList{"Start power dialer"});

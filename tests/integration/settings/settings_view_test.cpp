@@ -473,7 +473,7 @@ private slots:
         QTRY_VERIFY(w.widget->isMaximized());
 
         QVERIFY(app->language()->choose("pl"));
-        QCOMPARE(shell.stored().applicationSettings.lang, QString("pl"));
+        QTRY_COMPARE(shell.stored().applicationSettings.lang, QString("pl"));
         QTRY_COMPARE(app->page()->title()->text(), QString("Ustawienia aplikacji"));
         QCOMPARE(app->alwaysOnTop()->text(), QString("Zawsze na wierzchu"));
         QCOMPARE(app->language()->currentText(), QString("Polski"));
@@ -497,8 +497,9 @@ private slots:
         auto* app = open<ApplicationSettingsView>(w, SettingsRow::application);
         QVERIFY(app);
         appWide.updateAppSize(500, 700);
-        QCOMPARE(shell.stored().applicationSettings.appWidth, 500.0);
+        QTRY_COMPARE(shell.stored().applicationSettings.appWidth, 500.0);
         QVERIFY(app->language()->choose("bg"));
+        QTRY_COMPARE(shell.stored().applicationSettings.lang, QString("bg"));
         const ApplicationSettings stored = shell.stored().applicationSettings;
         QCOMPARE(stored.lang, QString("bg"));
         QCOMPARE(stored.appWidth, 500.0);
@@ -515,7 +516,7 @@ private slots:
         auto* app = open<ApplicationSettingsView>(w, SettingsRow::application);
         QVERIFY(app);
         tick(app->alwaysOnTop());
-        QVERIFY(!shell.stored().applicationSettings.alwaysOnTop);
+        QTRY_VERIFY(!shell.stored().applicationSettings.alwaysOnTop);
         QTRY_VERIFY(!w.widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(!app->alwaysOnTop()->isChecked());
     }
@@ -566,7 +567,7 @@ private slots:
         slider->setSliderDown(true);
         for (int v = 90; v >= 40; v -= 10) {
             slider->setSliderPosition(v);
-            QCOMPARE(shell.stored().notificationsAndSoundsSettings.ringtoneVolumeLevel, double(v));
+            QTRY_COMPARE(shell.stored().notificationsAndSoundsSettings.ringtoneVolumeLevel, double(v));
             QTRY_COMPARE(sounds->volumeText()->text(), QString::number(v));
         }
         QVERIFY(_players->played.isEmpty());
@@ -592,6 +593,8 @@ private slots:
         QVERIFY(sounds);
         for (const bool on : {false, true}) {
             tick(sounds->pushNotifications());
+            QTRY_COMPARE(shell.stored().notificationsAndSoundsSettings.isMessengerPushNotificationEnabled,
+                         on);
             const NotificationsAndSoundsSettings n = shell.stored().notificationsAndSoundsSettings;
             QCOMPARE(n.isMessengerPushNotificationEnabled, on);
             QCOMPARE(n.isMessengerSoundNotificationOnDialogueEnabled, on);

@@ -12,6 +12,7 @@
 #include "root/qvd_app.h"
 #include "root/repository_providers.h"
 #include "support/log_capture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QCryptographicHash>
@@ -120,6 +121,7 @@ private slots:
 
         bloc.add(LoginPasswordChanged{"Wrong-password-1"});
         bloc.add(LoginSubmitted{});
+        QVERIFY(test::settle(&bloc));
         QCOMPARE(bloc.state().formStatus, SubmissionStatus::inProgress);
         QTRY_COMPARE(bloc.state().formStatus, SubmissionStatus::failure);
         QCOMPARE(bloc.state().status, LoginStatus::form);

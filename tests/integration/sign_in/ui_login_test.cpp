@@ -23,6 +23,7 @@
 #include "support/auth_fixture.h"
 #include "support/await.h"
 #include "support/local_service_process.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "ui/buttons/custom_button.h"
 #include "ui/buttons/hyperlink_button.h"
@@ -99,15 +100,26 @@ class UiLoginTest : public QObject {
         return std::make_unique<Window>(size, new LoginView(_repository.get(), message, link, linkText));
     }
 
+    // Types as a user does; then lets the page's controller take the edits in.
     static void type(OutlinedField* field, const QString& text) {
         field->field()->setFocus();
         field->field()->selectAll();
         QTest::keyClicks(field->field(), text);
+        settlePage(field);
     }
     static void clear(OutlinedField* field) {
         field->field()->setFocus();
         field->field()->selectAll();
         QTest::keyClick(field->field(), Qt::Key_Backspace);
+        settlePage(field);
+    }
+    static void settlePage(QWidget* w) {
+        for (QWidget* p = w; p; p = p->parentWidget()) {
+            if (auto* page = qobject_cast<LoginView*>(p)) {
+                QVERIFY(test::settle(page->bloc()));
+                return;
+            }
+        }
     }
     // The password sign-in through the page up to the account form.
     void signIn(LoginView* view, const QString& login = kLogin, const QString& password = kPassword) {
@@ -293,6 +305,7 @@ private slots:
         type(v->passwordField(), kPassword);
         // Enter in the password field submits too.
         QTest::keyClick(v->passwordField()->field(), Qt::Key_Return);
+        settlePage(v);
         QCOMPARE(v->bloc()->state().formStatus, SubmissionStatus::inProgress);
         QVERIFY(v->progressIndicator()->isVisible());
         QCOMPARE(v->progressIndicator()->color(), QColor::fromRgba(0xFF4BAE50));
@@ -390,8 +403,10 @@ private slots:
         // A card's tap chooses it; further taps are ignored while it is signed in.
         SipAccountCard* chosen = card(v, "101");
         QTest::mouseClick(chosen, Qt::LeftButton);
+        settlePage(v);
         QCOMPARE(v->bloc()->state().loginAccountOption, std::optional<LoginAccountOption>({1001, "101"}));
         QTest::mouseClick(card(v, "102"), Qt::LeftButton);
+        settlePage(v);
         QCOMPARE(v->bloc()->state().loginAccountOption, std::optional<LoginAccountOption>({1001, "101"}));
         QTRY_VERIFY_WITH_TIMEOUT(_f->users->getUser().has_value(), 10000);
         const User user = *_f->users->getUser();
@@ -479,6 +494,7 @@ private slots:
         signIn(v);
         QTRY_VERIFY_WITH_TIMEOUT(v->showsAccountForm(), 10000);
         QTest::mouseClick(v->backButton(), Qt::LeftButton);
+        settlePage(v);
         QVERIFY(!v->showsAccountForm());
         QCOMPARE(v->bloc()->state(), LoginState{});
         QVERIFY(v->usernameField()->text().isEmpty());
@@ -574,7 +590,7 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(v->usernameField()->field()));
         QTest::keyClicks(QApplication::focusWidget(), "demo");
         QCOMPARE(v->usernameField()->field()->text(), QString("demo"));
-        QCOMPARE(v->bloc()->state().username.value(), QString("demo"));
+        QTRY_COMPARE(v->bloc()->state().username.value(), QString("demo"));
         QTest::qWait(30);
         QVERIFY(!SnackBarHost::of(&app)->current());  // a plain sign-out has no notice
         signIn(v);

@@ -3,6 +3,7 @@
 // Kamailio on loopback with a second agent or sipp as the far end.
 
 #include "support/log_capture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
 
@@ -10,6 +11,9 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+
+#include <memory>
+#include <vector>
 
 namespace softdesk {
 
@@ -197,42 +201,58 @@ private slots:
         QVERIFY(e.waitCalls(0));
     }
 
-    // Two calls ring; answering one rejects the other (486) only when the
-    // settings decline calls while talking.
-    void answeringDeclinesOtherRingingCall_data() {
+    // Calls ring; answering one rejects every other ringing call (486) only
+    // when the settings decline calls while talking. Each reject ends its
+    // call while the others are still to be rejected.
+    void answeringDeclinesOtherRingingCalls_data() {
         QTest::addColumn<bool>("declineInbound");
+        QTest::addColumn<int>("others");
         // clang-format off
-        QTest::newRow("decline inbound on") << true;
-        QTest::newRow("decline inbound off") << false;
+        QTest::newRow("decline inbound on, one other")   << true  << 1;
+        QTest::newRow("decline inbound on, two others")  << true  << 2;
+        QTest::newRow("decline inbound off, one other")  << false << 1;
         // clang-format on
     }
-    void answeringDeclinesOtherRingingCall() {
+    void answeringDeclinesOtherRingingCalls() {
         QFETCH(bool, declineInbound);
+        QFETCH(int, others);
         EngineFixture e("101", settingsWith(declineInbound));
         FarEnd caller("102");
-        FarEnd other("103");
-        QVERIFY(e.waitRegistered() && caller.waitRegistered() && other.waitRegistered());
+        std::vector<std::unique_ptr<FarEnd>> waitingEnds;
+        for (int i = 0; i < others; ++i)
+            waitingEnds.push_back(std::make_unique<FarEnd>(QString::number(103 + i)));
+        QVERIFY(e.waitRegistered() && caller.waitRegistered());
+        for (const auto& end : waitingEnds)
+            QVERIFY(end->waitRegistered());
         caller.dial("101");
         QVERIFY(e.waitCalls(1));
-        other.dial("101");
-        QVERIFY(e.waitCalls(2));
-        QTRY_COMPARE(e.s().callingCalls->size(), 2);  // a ringing call does not make the user busy
+        for (int i = 0; i < others; ++i) {
+            waitingEnds[i]->dial("101");
+            QVERIFY(e.waitCalls(2 + i));
+        }
+        // Ringing calls do not make the user busy.
+        QTRY_COMPARE(e.s().callingCalls->size(), 1 + others);
         const CallPtr answered = e.call(0);
-        const CallPtr waiting = e.call(1);
+        QStringList waitingIds;
+        for (int i = 0; i < others; ++i)
+            waitingIds << e.call(1 + i)->id;
 
         e.bloc->add(AcceptCallControlVoIPEvent{answered->id, true});
         QTRY_COMPARE_WITH_TIMEOUT(caller.count(CallStateKind::Confirmed), 1, 8000);
         QTRY_COMPARE(answered->extendedStatus, ExtendedCallStatuses::progress);
         if (declineInbound) {
-            QTRY_COMPARE_WITH_TIMEOUT(other.count(CallStateKind::Failed), 1, 8000);
-            QCOMPARE(other.listener.last(CallStateKind::Failed)->causeCode, 486);
+            for (const auto& end : waitingEnds) {
+                QTRY_COMPARE_WITH_TIMEOUT(end->count(CallStateKind::Failed), 1, 8000);
+                QCOMPARE(end->listener.last(CallStateKind::Failed)->causeCode, 486);
+            }
             QVERIFY(e.waitCalls(1));
             QCOMPARE(e.call(0), answered);
             QCOMPARE(e.s().activeCall, answered);
         } else {
-            QCOMPARE(e.s().calls->size(), 2);
-            QCOMPARE(e.s().callingCalls->keys(), QStringList{waiting->id});
-            QCOMPARE(other.count(CallStateKind::Failed), 0);
+            QCOMPARE(e.s().calls->size(), 1 + others);
+            QCOMPARE(e.s().callingCalls->keys(), waitingIds);
+            for (const auto& end : waitingEnds)
+                QCOMPARE(end->count(CallStateKind::Failed), 0);
         }
         e.bloc->add(EndAllCallsVoIPEvent{});
         QVERIFY(e.waitCalls(0));
@@ -375,8 +395,11 @@ private slots:
         EngineFixture e("101");
         QVERIFY(e.waitRegistered());
         e.bloc->add(SpyCallTheNumberVoipEvent{"79001234567", "41", ExtendedCallTypes::deepLinkSpy, "v-1"});
+        QVERIFY(test::settle(e.bloc.get()));
         QVERIFY(e.s().getSpyCall());
         e.bloc->add(SpyCallTheNumberVoipEvent{"79007654321", "42", ExtendedCallTypes::deepLinkSpy, "v-2"});
+        // The refusal sets its error through an event of its own.
+        QVERIFY(test::settle(e.bloc.get()) && test::settle(e.bloc.get()));
         QCOMPARE(e.s().voIPError, std::optional(VoIPError::spyCallExistError));
         QCOMPARE(e.s().calls->size(), 1);
         QCOMPARE(e.s().spyClientNumber, std::optional<QString>("79001234567"));
@@ -404,21 +427,23 @@ private slots:
         QCOMPARE(call->clientId, std::optional<QString>(""));
 
         e.bloc->add(SetClientDataFromTelephonyEvent{"102", "visitor-7", "", "101"});
-        QCOMPARE(e.telephony.getTelephonyData("102"),
-                 (TelephonyData{"visitor-7", "", "101", "Alice Smith", "Acme", 7}));
+        QTRY_COMPARE(e.telephony.getTelephonyData("102"),
+                     (TelephonyData{"visitor-7", "", "101", "Alice Smith", "Acme", 7}));
         e.bloc->add(AcceptCallControlVoIPEvent{call->id, true});
         QTRY_COMPARE_WITH_TIMEOUT(call->extendedStatus, ExtendedCallStatuses::progress, 8000);
         QCOMPARE(call->clientId, std::optional<QString>("visitor-7"));
 
         e.bloc->add(SetClientNameToCallVoIPEvent{"103", "Nobody"});
+        QVERIFY(test::settle(e.bloc.get()));
         QCOMPARE(call->clientName, std::nullopt);
         e.bloc->add(SetClientNameToCallVoIPEvent{"102", "Bob Stone"});
-        QCOMPARE(call->clientName, std::optional<QString>("Bob Stone"));
+        QTRY_COMPARE(call->clientName, std::optional<QString>("Bob Stone"));
 
         e.bloc->add(SetActiveCallNumberAfterTransferEvent{"+102", "79005550000"});
+        QVERIFY(test::settle(e.bloc.get()));
         QCOMPARE(call->number, QString("102"));
         e.bloc->add(SetActiveCallNumberAfterTransferEvent{"102", "79005550000"});
-        QCOMPARE(call->number, QString("79005550000"));
+        QTRY_COMPARE(call->number, QString("79005550000"));
         QCOMPARE(e.s().getCallByNumber("79005550000"), call);
 
         e.bloc->add(EndCallControlVoIPEvent{call->id, false});
