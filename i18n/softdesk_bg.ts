@@ -1253,5 +1253,41 @@ existing</source>
         <source>The transfer failed: both calls go on</source>
         <translation>Прехвърлянето не бе успешно: и двата разговора продължават</translation>
     </message>
+    <message>
+        <source>You are back to online status now</source>
+        <translation>Отново сте със статус „На линия“</translation>
+    </message>
+    <message>
+        <source>Newer version is available</source>
+        <translation>Налична е нова версия</translation>
+    </message>
+    <message>
+        <source>You have a new dialog in queue</source>
+        <translation>Имате нов диалог в опашката</translation>
+    </message>
+    <message>
+        <source>You have a message from </source>
+        <translation>Имате съобщение от </translation>
+    </message>
+    <message>
+        <source>Your microphone changed to</source>
+        <translation>Микрофонът ви е сменен на</translation>
+    </message>
+    <message>
+        <source>Your audio output device changed to</source>
+        <translation>Устройството за изход на звука е сменено на</translation>
+    </message>
+    <message>
+        <source>The file is too large for a ringtone (at most 10 MB)</source>
+        <translation>Файлът е твърде голям за мелодия на звънене (най-много 10 MB)</translation>
+    </message>
+    <message>
+        <source>The link was not dialled</source>
+        <translation>Връзката не е набрана</translation>
+    </message>
+    <message>
+        <source>It holds no phone number or SIP name to call</source>
+        <translation>В нея няма телефонен номер или SIP име за обаждане</translation>
+    </message>
 </context>
 </TS>

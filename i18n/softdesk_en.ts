@@ -1253,5 +1253,41 @@ existing</translation>
         <source>The transfer failed: both calls go on</source>
         <translation>The transfer failed: both calls go on</translation>
     </message>
+    <message>
+        <source>You are back to online status now</source>
+        <translation>You are back to online status now</translation>
+    </message>
+    <message>
+        <source>Newer version is available</source>
+        <translation>Newer version is available</translation>
+    </message>
+    <message>
+        <source>You have a new dialog in queue</source>
+        <translation>You have a new dialog in queue</translation>
+    </message>
+    <message>
+        <source>You have a message from </source>
+        <translation>You have a message from </translation>
+    </message>
+    <message>
+        <source>Your microphone changed to</source>
+        <translation>Your microphone changed to</translation>
+    </message>
+    <message>
+        <source>Your audio output device changed to</source>
+        <translation>Your audio output device changed to</translation>
+    </message>
+    <message>
+        <source>The file is too large for a ringtone (at most 10 MB)</source>
+        <translation>The file is too large for a ringtone (at most 10 MB)</translation>
+    </message>
+    <message>
+        <source>The link was not dialled</source>
+        <translation>The link was not dialled</translation>
+    </message>
+    <message>
+        <source>It holds no phone number or SIP name to call</source>
+        <translation>It holds no phone number or SIP name to call</translation>
+    </message>
 </context>
 </TS>

@@ -1253,5 +1253,41 @@ istniejącego</translation>
         <source>The transfer failed: both calls go on</source>
         <translation>Przekazanie nie powiodło się: oba połączenia trwają</translation>
     </message>
+    <message>
+        <source>You are back to online status now</source>
+        <translation>Znowu masz status „Dostępny”</translation>
+    </message>
+    <message>
+        <source>Newer version is available</source>
+        <translation>Dostępna jest nowsza wersja</translation>
+    </message>
+    <message>
+        <source>You have a new dialog in queue</source>
+        <translation>Masz nowy dialog w kolejce</translation>
+    </message>
+    <message>
+        <source>You have a message from </source>
+        <translation>Masz wiadomość od </translation>
+    </message>
+    <message>
+        <source>Your microphone changed to</source>
+        <translation>Twój mikrofon zmieniono na</translation>
+    </message>
+    <message>
+        <source>Your audio output device changed to</source>
+        <translation>Urządzenie wyjścia dźwięku zmieniono na</translation>
+    </message>
+    <message>
+        <source>The file is too large for a ringtone (at most 10 MB)</source>
+        <translation>Plik jest za duży na dzwonek (maksymalnie 10 MB)</translation>
+    </message>
+    <message>
+        <source>The link was not dialled</source>
+        <translation>Link nie został wybrany</translation>
+    </message>
+    <message>
+        <source>It holds no phone number or SIP name to call</source>
+        <translation>Nie zawiera numeru telefonu ani nazwy SIP do połączenia</translation>
+    </message>
 </context>
 </TS>

@@ -1253,5 +1253,41 @@ existing</source>
         <source>The transfer failed: both calls go on</source>
         <translation>Перевод не удался: оба звонка продолжаются</translation>
     </message>
+    <message>
+        <source>You are back to online status now</source>
+        <translation>Вы снова в статусе «В сети»</translation>
+    </message>
+    <message>
+        <source>Newer version is available</source>
+        <translation>Доступна новая версия</translation>
+    </message>
+    <message>
+        <source>You have a new dialog in queue</source>
+        <translation>В очереди новый диалог</translation>
+    </message>
+    <message>
+        <source>You have a message from </source>
+        <translation>У вас сообщение от </translation>
+    </message>
+    <message>
+        <source>Your microphone changed to</source>
+        <translation>Ваш микрофон изменён на</translation>
+    </message>
+    <message>
+        <source>Your audio output device changed to</source>
+        <translation>Устройство вывода звука изменено на</translation>
+    </message>
+    <message>
+        <source>The file is too large for a ringtone (at most 10 MB)</source>
+        <translation>Файл слишком большой для мелодии звонка (не более 10 МБ)</translation>
+    </message>
+    <message>
+        <source>The link was not dialled</source>
+        <translation>Ссылка не набрана</translation>
+    </message>
+    <message>
+        <source>It holds no phone number or SIP name to call</source>
+        <translation>В ней нет номера телефона или SIP-имени для звонка</translation>
+    </message>
 </context>
 </TS>

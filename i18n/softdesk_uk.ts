@@ -1253,5 +1253,41 @@ existing</source>
         <source>The transfer failed: both calls go on</source>
         <translation>Переведення не вдалося: обидва дзвінки тривають</translation>
     </message>
+    <message>
+        <source>You are back to online status now</source>
+        <translation>Ви знову в статусі «У мережі»</translation>
+    </message>
+    <message>
+        <source>Newer version is available</source>
+        <translation>Доступна нова версія</translation>
+    </message>
+    <message>
+        <source>You have a new dialog in queue</source>
+        <translation>У черзі новий діалог</translation>
+    </message>
+    <message>
+        <source>You have a message from </source>
+        <translation>У вас повідомлення від </translation>
+    </message>
+    <message>
+        <source>Your microphone changed to</source>
+        <translation>Ваш мікрофон змінено на</translation>
+    </message>
+    <message>
+        <source>Your audio output device changed to</source>
+        <translation>Пристрій виведення звуку змінено на</translation>
+    </message>
+    <message>
+        <source>The file is too large for a ringtone (at most 10 MB)</source>
+        <translation>Файл завеликий для мелодії дзвінка (не більше 10 МБ)</translation>
+    </message>
+    <message>
+        <source>The link was not dialled</source>
+        <translation>Посилання не набрано</translation>
+    </message>
+    <message>
+        <source>It holds no phone number or SIP name to call</source>
+        <translation>У ньому немає номера телефону чи SIP-імені для дзвінка</translation>
+    </message>
 </context>
 </TS>

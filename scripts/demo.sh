@@ -9,7 +9,10 @@
 # placed from the window is answered; it stops with the demo.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="${SOFTDESK_BUILD_DIR:-$root/build}"
+# A build folder of its own: the tests' build (scripts/test.sh, build/) is
+# optimised for compile time, the demo's keeps debug information, and
+# neither run reconfigures or rebuilds the other's.
+build="${SOFTDESK_DEMO_BUILD_DIR:-$root/build-demo}"
 
 peer_login=""
 app_args=()
@@ -88,5 +91,6 @@ if [ -n "$peer_login" ]; then
 fi
 
 echo "demo: local service on http://127.0.0.1:18080, Kamailio wss on 127.0.0.1:5071"
-echo "demo: sign in with the logins in tools/local_service/README.md"
+echo "demo: sign in as demouser, password Softdesk-demo-1, and pick the SIP account 101"
+echo "demo: (the other demo logins are listed in tools/local_service/README.md)"
 "$build/src/root/vexmoor-softdesk" ${app_args[@]+"${app_args[@]}"}

@@ -68,6 +68,7 @@ void AuthenticationRepository::authorization(const User& user, const QList<Accou
     _settingsDataProvider->setSettings(chosen->cloudSettings());
     _setAccountsInSettings(accounts);
     _userDataProvider->setUser(user);
+    ++_session;
     pushStatus(AuthenticationStatus::authenticated);
 }
 
@@ -106,6 +107,7 @@ QCoro::Task<> AuthenticationRepository::refreshUser() {
         detached(logout(), "AuthenticationRepository:refreshUser:logout");
         co_return;
     }
+    const quint64 session = _session;
     std::exception_ptr failure;
     bool serverRefused = false;
     try {
@@ -119,9 +121,17 @@ QCoro::Task<> AuthenticationRepository::refreshUser() {
         }
         const QList<Account> accounts =
             co_await _dataProvider->login(login, stored->password, stored->loginType);
+        // The answer belongs to the session that asked: a sign-out or another
+        // sign-in meanwhile makes it stale, and it must not bring that
+        // session back or overwrite the new one.
+        const std::optional<User> current = _userDataProvider->getUser();
+        if (!isSameSession(session, *stored, current)) {
+            log.w("AuthenticationRepository:refreshUser the session changed meanwhile: answer dropped");
+            co_return;
+        }
         const Account* account = nullptr;
         for (const Account& a : accounts) {
-            if (a.id == stored->id) {
+            if (a.id == current->id) {
                 account = &a;
                 break;
             }
@@ -129,10 +139,12 @@ QCoro::Task<> AuthenticationRepository::refreshUser() {
         if (!account) throw std::runtime_error("the stored project is no longer among the accounts");
         _settingsDataProvider->setSettings(account->cloudSettings());
         _setAccountsInSettings(accounts);
+        // Onto the record as it is now: presence, do-not-disturb and the
+        // project check's time may have changed while the server answered.
         _userDataProvider->setUser(User::fromAccount(
-            *account, stored->appStatus, stored->username, stored->password, stored->qvdPassword,
-            stored->qvdSip, stored->dndUntil, stored->projectStatusTime, account->apiToken,
-            account->crmIntegrationExists, account->crmIntegrationEnabled, std::nullopt, stored->loginType));
+            *account, current->appStatus, current->username, current->password, current->qvdPassword,
+            current->qvdSip, current->dndUntil, current->projectStatusTime, account->apiToken,
+            account->crmIntegrationExists, account->crmIntegrationEnabled, std::nullopt, current->loginType));
         co_return;
     } catch (const ErrorResponse&) {
         failure = std::current_exception();
@@ -141,6 +153,11 @@ QCoro::Task<> AuthenticationRepository::refreshUser() {
     } catch (...) {
         failure = std::current_exception();
         log.e("AuthenticationRepository:refreshUser", ErrorInfo::fromCurrentException());
+    }
+    if (!isSameSession(session, *stored, _userDataProvider->getUser())) {
+        // A refusal of the old credentials must not sign the new session out.
+        log.w("AuthenticationRepository:refreshUser the session changed meanwhile: failure dropped");
+        co_return;
     }
     if (serverRefused) {
         // The server no longer accepts the stored credentials.
@@ -151,6 +168,13 @@ QCoro::Task<> AuthenticationRepository::refreshUser() {
         }
     }
     rethrowAsApiException(failure);
+}
+
+bool AuthenticationRepository::isSameSession(quint64 session, const User& asked,
+                                             const std::optional<User>& current) const {
+    return session == _session && current && current->id == asked.id && current->userId == asked.userId &&
+           current->qvdSip == asked.qvdSip && current->username == asked.username &&
+           current->loginType == asked.loginType;
 }
 
 QCoro::Task<> AuthenticationRepository::logout(bool conflictLogout, bool projectNoActive) {
@@ -170,6 +194,7 @@ QCoro::Task<> AuthenticationRepository::logout(bool conflictLogout, bool project
     }
     _userDataProvider->clear();
     _settingsDataProvider->clear();
+    ++_session;
     if (conflictLogout) {
         pushStatus(AuthenticationStatus::conflictUnauthenticated);
     } else if (projectNoActive) {

@@ -55,6 +55,11 @@ LoginBloc::LoginBloc(AuthenticationRepository* authenticationRepository, AppDeep
     // Without callbacks: on the login page an end-of-session notice ends the
     // application and wake-ups are ignored.
     _sleepHelper = std::make_unique<DesktopSleepHelper>();
+    _oauthExpiry.setSingleShot(true);
+    QObject::connect(&_oauthExpiry, &QTimer::timeout, this, [this] {
+        log.d("LoginBloc:oauthExpiry the Google sign-in is no longer pending");
+        removeOauthHandler();
+    });
 }
 
 LoginBloc::~LoginBloc() { removeOauthHandler(); }
@@ -87,9 +92,11 @@ void LoginBloc::registerOauthHandler(const QString& nonce) {
     };
     _oauthHandler = handler;
     _deepLinking->addOauthHandler(handler);
+    _oauthExpiry.start(_oauthLifetime);
 }
 
 void LoginBloc::removeOauthHandler() {
+    _oauthExpiry.stop();
     if (!_oauthHandler) return;
     _deepLinking->removeOauthHandler(_oauthHandler);
     _oauthHandler.reset();
@@ -118,6 +125,9 @@ QCoro::Task<> LoginBloc::_onPasswordChanged(LoginPasswordChanged event, Emitter<
 QCoro::Task<> LoginBloc::_onSubmitted(LoginSubmitted, Emitter<LoginState> emitter) {
     log.d("LoginBloc:_onSubmitted");
     if (!state().username.isValid() || !state().password.isValid()) co_return;
+    // The user went on with a password: a Google return from now on would
+    // sign in with a code nobody here asked for.
+    removeOauthHandler();
     emitter(state().copyWith([&](LoginState& s) {
         s.status = LoginStatus::form;
         s.formStatus = SubmissionStatus::inProgress;
@@ -290,10 +300,12 @@ QCoro::Task<> LoginBloc::socialSignInLogin(LoginType loginType, QString tag, Emi
         log.e(tag, ErrorInfo::fromCurrentException());
     }
     if (emitter.isDone()) co_return;
-    // The spent code and its nonce are not kept.
+    // The spent code and its nonce are not kept; the form is a password
+    // form again, with its checks shown.
     emitter(state().copyWith([&](LoginState& s) {
         s.status = LoginStatus::form;
         s.formStatus = SubmissionStatus::failure;
+        s.loginType = LoginType::credentials;
         s.username = Username();
         s.password = Password();
         s.error = failureText(failure);

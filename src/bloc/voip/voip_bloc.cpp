@@ -544,11 +544,19 @@ void VoIPBloc::_endCallsLocally() {
     _updateCallSound();
 }
 
-QCoro::Task<> VoIPBloc::_reconnectVoIPEvent(ReconnectVoIPEvent, E) {
+QCoro::Task<> VoIPBloc::_reconnectVoIPEvent(ReconnectVoIPEvent, E emitter) {
     log.d("VoIPBloc:_reconnectVoIPEvent");
     _sipua->dispose(this);
     _endCallsLocally();
-    _sipua->connect(this);
+    try {
+        _sipua->connect(this);
+    } catch (...) {
+        // No agent now: the shell shows the lost registration, and the
+        // restart is tried again on the rule of a failed registration.
+        log.e("VoIPBloc:_reconnectVoIPEvent", ErrorInfo::fromCurrentException());
+        emitter(state().copyWith({.kamailioRegistrationStatus = KamailioRegistrationStatus::failed}));
+        if (!isClosed()) _conflictRegistrationTimer.start(_timings.conflictRegistrationMs);
+    }
     co_return;
 }
 

@@ -39,8 +39,10 @@ struct Toast {
 class FakeNotifications : public NotificationsManager {
 public:
     QList<Toast> sent;
+    QStringList* order = nullptr;  // where a toast is logged beside other happenings
     QCoro::Task<int> send(QString title, QString body, bool) override {
         sent << Toast{title, body};
+        if (order) *order << "toast: " + body;
         co_return -1;
     }
     QString serviceName() const override { return "FakeNotifications"; }
@@ -76,8 +78,12 @@ public:
 class FakeMessenger : public CoreMessenger {
 public:
     int queued = 0;
+    bool failing = false;
     std::vector<CoreMessengerDialog> open;
-    QCoro::Task<int> getDialogsWithoutManager() override { co_return queued; }
+    QCoro::Task<int> getDialogsWithoutManager() override {
+        if (failing) throw std::runtime_error("messenger down");
+        co_return queued;
+    }
     QCoro::Task<std::vector<CoreMessengerDialog>> getOpenedDialogsByManager() override { co_return open; }
 };
 
@@ -318,22 +324,35 @@ private slots:
     }
 
     // A pushed message of a dialog not in front toasts only when its last
-    // message is the client's, whatever JSON type its direction comes in.
+    // message is the client's, whatever JSON type its direction comes in, and
+    // only after the figures were read again and the message broadcast; a
+    // failed reading ends it all.
     void chatMessageToast_data() {
         QTest::addColumn<QString>("lastDirection");  // JSON, "" for none
-        QTest::addColumn<bool>("toast");
-        QTest::newRow("manager, number") << "0" << false;
-        QTest::newRow("manager, text") << R"("0")" << false;
-        QTest::newRow("client, number") << "1" << true;
-        QTest::newRow("client, text") << R"("1")" << true;
-        QTest::newRow("no direction") << "" << true;
-        QTest::newRow("no message") << "none" << false;
+        QTest::addColumn<bool>("figuresFail");
+        QTest::addColumn<QStringList>("happened");
+        const QStringList both{"broadcast", "toast: You have a message from Olena"};
+        const QStringList broadcast{"broadcast"};
+        QTest::newRow("manager, number") << "0" << false << broadcast;
+        QTest::newRow("manager, text") << R"("0")" << false << broadcast;
+        QTest::newRow("client, number") << "1" << false << both;
+        QTest::newRow("client, text") << R"("1")" << false << both;
+        QTest::newRow("no direction") << "" << false << both;
+        QTest::newRow("no message") << "none" << false << broadcast;
+        QTest::newRow("figures fail") << "1" << true << QStringList{};
     }
     void chatMessageToast() {
         QFETCH(QString, lastDirection);
-        QFETCH(bool, toast);
+        QFETCH(bool, figuresFail);
+        QFETCH(QStringList, happened);
         Shell shell;
+        QStringList order;
+        shell.notifications.order = &order;
+        shell.messenger.failing = figuresFail;
         CoreBloc& bloc = shell.open(false);
+        bloc.coreEvents().listen([&](const CoreBroadcastEvent& e) {
+            if (std::holds_alternative<ChatMessageWSSCoreEvent>(e)) order << "broadcast";
+        });
         Json messages = Json::array();
         if (lastDirection != "none") {
             Json m = Json::parse(
@@ -346,11 +365,9 @@ private slots:
         }
         bloc.onChatMessage(MessengerWSSDialogChat::fromJson(
             Json{{"dialog_id", "d-9"}, {"client", "Olena"}, {"messages", messages}}));
-        // The toast is sent at once, before the figures are read again.
-        const auto toasted =
-            std::count_if(shell.notifications.sent.begin(), shell.notifications.sent.end(),
-                          [](const Toast& t) { return t.body == "You have a message from Olena"; });
-        QCOMPARE(toasted, toast ? 1 : 0);
+        if (!happened.isEmpty()) QTRY_COMPARE(order, happened);
+        QTest::qWait(200);
+        QCOMPARE(order, happened);
     }
 
     void closeHandshakeAndTeardown() {

@@ -282,7 +282,10 @@ void NotificationsAndSoundsSettingsView::onState() {
     _useDefault->setVisible(s.ringtoneFileName !=
                             QString::fromUtf8(NotificationsAndSoundsSettingsBloc::kDefaultRingtone));
     _push->setValue(s.isMessengerPushNotificationEnabled);
-    if (!s.errorMessage.isEmpty()) SnackBarAlert::show(this, s.errorMessage);
+    if (!s.errorMessage.isEmpty() && s.errorSerial != _shownErrorSerial) {
+        _shownErrorSerial = s.errorSerial;
+        SnackBarAlert::show(this, s.errorMessage);
+    }
     if (!s.replaceRequest.isEmpty() && s.replaceRequestSerial != _shownReplaceSerial) {
         _shownReplaceSerial = s.replaceRequestSerial;
         askToReplace(s.replaceRequest);
