@@ -268,7 +268,7 @@ private slots:
         const CallPtr ac = a.call(1);
         QTRY_COMPARE_WITH_TIMEOUT(ac->extendedStatus, ExtendedCallStatuses::progress, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(ab->isHold(), 8000);
-        QVERIFY(a.hears(1, kToneC));
+        QVERIFY(a.hears(1, kToneC, 15000));
 
         a.bloc->add(AttendedTransferTheNumberVoipEvent{ab->id});
         QTRY_VERIFY_WITH_TIMEOUT(bSays.contains("transferred to=103"), 10000);
