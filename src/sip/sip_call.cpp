@@ -605,8 +605,12 @@ void Call::onInDialogRequest(const SipMessage& request) {
     } else if (method == "OPTIONS" || method == "INFO") {
         _ua->reply(request, 200);
     } else if (method == "REFER") {
-        // This agent takes no transfers from peers.
-        _ua->reply(request, 603);
+        // Transfers from peers are taken only when the listener asks for them.
+        QPointer<Call> self(this);
+        const bool take = !request.header("Refer-To").isEmpty() && _ua->_listener &&
+                          _ua->_listener->referRequested(this, request);
+        if (!self || !_ua) return;
+        _ua->reply(request, take ? 202 : 603);
     } else {
         _ua->reply(request, 405);
     }
@@ -912,6 +916,19 @@ bool Call::refer(const QString& target, const ReferOptions& options) {
         }
         self->_ua->reportRefer(self, state);
     });
+}
+
+bool Call::notifyRefer(int code, const QByteArray& reason) {
+    if (_phase != Phase::Confirmed || !_ua || code < 100 || code > 699 ||
+        !SipMessage::isSafeHeaderValue(reason))
+        return false;
+    SipMessage request = makeInDialogRequest("NOTIFY");
+    request.addHeader("Event", "refer");
+    request.addHeader("Subscription-State",
+                      code < 200 ? "active;expires=60" : "terminated;reason=noresource");
+    request.addHeader("Contact", _ua->contactHeader());
+    request.setBody("SIP/2.0 " + QByteArray::number(code) + ' ' + reason + "\r\n", "message/sipfrag");
+    return _ua->sendRequest(request, [](const SipMessage*, const QString&) {});
 }
 
 void Call::onNotify(const SipMessage& request) {

@@ -64,6 +64,9 @@ public:
     bool sendDtmf(const QString& tones, int durationMs = 100, int interToneGapMs = 70);
     // REFER within the dialog; the target is a number/user or a SIP URI.
     bool refer(const QString& target, const ReferOptions& options = {});
+    // How a REFER we took goes (RFC 3515 2.4.4): a NOTIFY whose sipfrag is
+    // the status line `code` `reason`; a final code ends the subscription.
+    bool notifyRefer(int code, const QByteArray& reason);
 
 private:
     friend class UserAgent;

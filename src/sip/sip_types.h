@@ -139,6 +139,14 @@ public:
         Q_UNUSED(call)
         Q_UNUSED(state)
     }
+    // A REFER from the far end of `call`. True takes the transfer: the agent
+    // answers 202 and the listener tells its progress with Call::notifyRefer.
+    // False (the default) refuses it with 603.
+    virtual bool referRequested(Call* call, const SipMessage& refer) {
+        Q_UNUSED(call)
+        Q_UNUSED(refer)
+        return false;
+    }
 };
 
 }  // namespace softdesk::sip

@@ -91,11 +91,25 @@ QToolButton* backArrow(const QString& name, QWidget* parent) {
     return b;
 }
 
+const QColor kPendingFill = QColor::fromRgba(0xFFE0E0E0);
+
 // A small round icon button of the action row.
 PhoneButton* actionIcon(const QString& icon, const QColor& colour, const QString& tooltip,
                         std::function<void()> onPressed) {
     auto* b = new PhoneButton(std::move(onPressed), icon, colour, Qt::transparent, 24, 4, 32, 32);
     b->setToolTip(tooltip);
+    return b;
+}
+
+// Mute or hold: while pending, pressed (grey disc), dimmed and inert.
+PhoneButton* mediaToggle(const QString& icon, QColor colour, const QString& tooltip, bool pending,
+                         std::function<void()> onPressed) {
+    if (!pending) return actionIcon(icon, colour, tooltip, std::move(onPressed));
+    colour.setAlphaF(0.45);
+    auto* b = new PhoneButton({}, icon, colour, kPendingFill, 24, 4, 32, 32);
+    b->setToolTip(tooltip);
+    b->setEnabled(false);
+    b->setProperty("pending", true);
     return b;
 }
 
@@ -271,7 +285,7 @@ CallView::CallView(CorePageContext context, QWidget* opener, std::optional<QStri
     auto* newCallLabel = whiteLabel(styles::getFontSizeSmall(), 400, _controls);
     newCallLabel->setText(tr("New \ncall"));
     labelled(_newCall, newCallLabel);
-    _dialpad = new DialpadButton([this] { _keepSheet(dialerModal(this, _opener ? _opener.data() : this)); },
+    _dialpad = new DialpadButton([this] { _keepSheet(dialerModal(this, _opener ? _opener.data() : this, _activeId())); },
                                  58, _controls);
     auto* dialLabel = whiteLabel(styles::getFontSizeSmall(), 400, _controls);
     dialLabel->setText(tr("Dialer call"));
@@ -317,6 +331,12 @@ CallView::CallView(CorePageContext context, QWidget* opener, std::optional<QStri
     _actions->setMinimumHeight(60);
     root->addWidget(_actions);
 
+    _pendingTimer.setSingleShot(true);
+    connect(&_pendingTimer, &QTimer::timeout, this, [this] {
+        _pendingMute.reset();
+        _pendingHold.reset();
+        if (_context.voip) _rebuildActions(_context.voip->state());
+    });
     if (_context.voip) connect(_context.voip, &BlocBase::stateChanged, this, [this] { _onState(); });
     if (_context.core) connect(_context.core, &BlocBase::stateChanged, this, [this] { _onCoreState(); });
     if (_context.powerDialer)
@@ -541,10 +561,13 @@ QString CallView::createContactText() const {
 
 void CallView::_rebuildActions(const VoIPState& state) {
     const CallPtr& call = state.activeCall;
+    _settlePending(call);
     QString key;
     if (call) {
+        const auto pending = [](const std::optional<bool>& v) { return v ? (*v ? "1" : "0") : "-"; };
         key = extendedStatusName(call->extendedStatus) + extendedTypeName(call->extendedType) +
-              QString::number(int(call->callState)) + (call->isAnswering ? "a" : "");
+              QString::number(int(call->callState)) + (call->isAnswering ? "a" : "") + (call->isMuted ? "m" : "") +
+              (call->isHold() ? "h" : "") + pending(_pendingMute) + pending(_pendingHold);
     }
     if (key == _actionsKey) return;
     _actionsKey = key;
@@ -574,32 +597,44 @@ void CallView::_rebuildActions(const VoIPState& state) {
         auto* hangUp = new PutDownPhoneBig([this] { _hangUpTalking(); });
         hangUp->setToolTip(tr("Hangup call"));
         add(hangUp);
-        // Whether the microphone is off, not the last report: muting a held
-        // call reports "muted" before its resume completes.
-        if (call->isMuted) {
-            add(actionIcon("mic", kRedIcon, tr("Unmute"), [this] {
-                if (!_activeId().isEmpty())
-                    _context.voip->add(UnmuteCallControlVoipEvent{_activeId(), false});
-            }));
-        } else {
-            // Muting releases a hold first.
-            add(actionIcon("mic_off", kDarkIcon, tr("Mute"), [this] {
+        // The microphone's own state, not the last report (a hold report may
+        // follow a mute). A pressed button shows the state asked for, dimmed
+        // and inert, until the agent reports it.
+        const bool mutePending = _pendingMute.has_value();
+        const bool muted = mutePending ? *_pendingMute : call->isMuted;
+        if (muted) {
+            add(mediaToggle("mic_off", kRedIcon, tr("Unmute"), mutePending, [this] {
                 const QString id = _activeId();
                 if (id.isEmpty()) return;
-                _context.voip->add(UnholdCallControlVoipEvent{id});
+                _setPending(_pendingMute, false);
+                _context.voip->add(UnmuteCallControlVoipEvent{id, false});
+            }));
+        } else {
+            // Only the microphone: a held call stays held.
+            add(mediaToggle("mic", kDarkIcon, tr("Mute"), mutePending, [this] {
+                const QString id = _activeId();
+                if (id.isEmpty()) return;
+                _setPending(_pendingMute, true);
                 _context.voip->add(MuteCallControlVoipEvent{id, false});
             }));
         }
         if (!spy) {
-            if (call->callState == CallSessionStates::hold) {
-                add(actionIcon("play", kRedIcon, tr("Play"), [this] {
-                    if (!_activeId().isEmpty()) _context.voip->add(UnholdCallControlVoipEvent{_activeId()});
+            const bool holdPending = _pendingHold.has_value();
+            if (holdPending ? *_pendingHold : call->isHold()) {
+                add(mediaToggle("play", kRedIcon, tr("Play"), holdPending, [this] {
+                    const QString id = _activeId();
+                    if (id.isEmpty()) return;
+                    _setPending(_pendingHold, false);
+                    _context.voip->add(UnholdCallControlVoipEvent{id});
                 }));
             } else {
                 // Holding releases a mute first.
-                add(actionIcon("pause", kDarkIcon, tr("Pause"), [this] {
+                add(mediaToggle("pause", kDarkIcon, tr("Pause"), holdPending, [this] {
                     const QString id = _activeId();
                     if (id.isEmpty()) return;
+                    _setPending(_pendingHold, true);
+                    if (_context.voip->state().activeCall && _context.voip->state().activeCall->isMuted)
+                        _setPending(_pendingMute, false);
                     _context.voip->add(UnmuteCallControlVoipEvent{id, false});
                     _context.voip->add(HoldCallControlVoipEvent{id});
                 }));
@@ -625,6 +660,30 @@ void CallView::_rebuildActions(const VoIPState& state) {
         hangUp->setToolTip(tr("Hangup call"));
         add(hangUp);
     }
+}
+
+void CallView::_setPending(std::optional<bool>& pending, bool wanted) {
+    pending = wanted;
+    _pendingCallId = _activeId();
+    // A refused hold or mute is never reported: the buttons come back.
+    _pendingTimer.start(kPendingMs);
+    if (_context.voip) _rebuildActions(_context.voip->state());
+}
+
+void CallView::_settlePending(const CallPtr& call) {
+    // Another call on the screen, or the agent reported what was asked.
+    if (!call || call->id != _pendingCallId) {
+        _pendingMute.reset();
+        _pendingHold.reset();
+        return;
+    }
+    if (_pendingMute && call->isMuted == *_pendingMute) _pendingMute.reset();
+    if (_pendingHold && call->isHold() == *_pendingHold) _pendingHold.reset();
+}
+
+bool CallView::isActionPending(const QString& tooltip) const {
+    QAbstractButton* b = actionButton(tooltip);
+    return b && b->property("pending").toBool();
 }
 
 QStringList CallView::actionTexts() const {

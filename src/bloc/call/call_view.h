@@ -6,6 +6,7 @@
 #include "ui/buttons/phone_buttons.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -89,6 +90,8 @@ public:
     // The tooltips of the action row's buttons, left to right.
     QStringList actionTexts() const;
     QAbstractButton* actionButton(const QString& tooltip) const;
+    // Mute or hold pressed and not yet reported by the agent.
+    bool isActionPending(const QString& tooltip) const;
     QString nameText() const;
     // The name line as drawn: cut with an ellipsis when the column is narrow.
     QString nameShown() const;
@@ -124,6 +127,8 @@ private:
     void _onScroll(int offset);
     void _closeIfAsked();
     void _rebuildActions(const VoIPState& state);
+    void _setPending(std::optional<bool>& pending, bool wanted);
+    void _settlePending(const CallPtr& call);
     void _updatePowerDialerHeader();
     void _back_();
     void _backFromPowerDialer();
@@ -148,6 +153,12 @@ private:
     QString _actionsKey;
     std::unique_ptr<ContactBookBloc> _contactBook;
     QList<QPointer<ModalOverlay>> _sheets;
+    // Mute and hold asked for on `_pendingCallId`, until the agent reports them.
+    std::optional<bool> _pendingMute;
+    std::optional<bool> _pendingHold;
+    QString _pendingCallId;
+    QTimer _pendingTimer;
+    static constexpr int kPendingMs = 10000;
 
     QWidget* _topBar;
     QToolButton* _back;

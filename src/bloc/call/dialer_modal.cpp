@@ -9,7 +9,7 @@
 
 namespace softdesk {
 
-ModalOverlay* dialerModal(QWidget* context, QWidget* opener) {
+ModalOverlay* dialerModal(QWidget* context, QWidget* opener, const QString& toneCallId) {
     log.d("dialerModal");
     if (!context) return nullptr;
     auto* sheet = new QWidget();
@@ -20,7 +20,7 @@ ModalOverlay* dialerModal(QWidget* context, QWidget* opener) {
     sheet->setPalette(p);
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 10);
-    auto* dialer = new DialerView(opener, true, sheet);
+    auto* dialer = new DialerView(opener, true, sheet, toneCallId);
     layout->addWidget(dialer);
     ModalOverlay* overlay = ModalOverlay::open(context, sheet, ModalOverlay::Placement::sheet, true);
     QObject::connect(dialer, &DialerView::closeRequested, overlay, &ModalOverlay::close);

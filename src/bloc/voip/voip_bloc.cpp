@@ -264,6 +264,16 @@ void VoIPBloc::callStateChanged(const SIPUACallReport& st) {
             record->transferRefusal.clear();
         if (st.state == CallSessionStates::ended || st.state == CallSessionStates::failed)
             record->endReason = callEndReason(st.causeCode, st.cause, st.originator);
+        if (st.state == CallSessionStates::hold) record->isHeld = true;
+        if (st.state == CallSessionStates::unhold) record->isHeld = false;
+        if (st.state == CallSessionStates::muted || st.state == CallSessionStates::unmuted ||
+            st.state == CallSessionStates::hold || st.state == CallSessionStates::unhold) {
+            // The records changed in place: without a new state the screens
+            // would show it only at the next tick.
+            VoIPState s = state();
+            ++s.callMediaReports;
+            publish(s);
+        }
     }
 
     if (st.state == CallSessionStates::progress) {
@@ -300,6 +310,7 @@ void VoIPBloc::_incomingCall(const QString& id, const QString& number, const SIP
             log.d("VoIPBloc:DeclineCallControlVoIPEvent: count off calls more than " +
                   QString::number(kMaxCalls));
             add(DeclineCallControlVoIPEvent{id});
+            _notifyRefused(number);
             return;
         }
         if (_isDeclineCall()) {
@@ -307,6 +318,7 @@ void VoIPBloc::_incomingCall(const QString& id, const QString& number, const SIP
                 "VoIPBloc:DeclineCallControlVoIPEvent:settings decline inbound is true or power dialer is a "
                 "priority");
             add(DeclineCallControlVoIPEvent{id});
+            _notifyRefused(number);
             return;
         }
         log.d("VoIPBloc:_incomingCall: callId: " + id +
@@ -357,6 +369,15 @@ void VoIPBloc::_incomingCall(const QString& id, const QString& number, const SIP
         return;
     default: return;
     }
+}
+
+void VoIPBloc::_notifyRefused(const QString& number) {
+    log.d("VoIPBloc:_notifyRefused");
+    // A call refused because the user is busy never rings: without this the
+    // user would not know it came (a do-not-disturb presence asks for quiet).
+    if (!_c.desktop) return;
+    startTask(_c.desktop->notify(trVoip("Dear Manager"), trVoip("Missed call from") + ' ' + number),
+              QStringLiteral("VoIPBloc:_notifyRefused"));
 }
 
 bool VoIPBloc::_isDeclineCall() {
