@@ -309,6 +309,26 @@ private slots:
         }
     }
 
+    // A message (here a long-lived alert) sits above the navigation, which
+    // stays free to tap.
+    void alertsLeaveTheNavigationFree_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("320x568") << QSize(320, 568);
+        QTest::newRow("600x800") << QSize(600, 800);
+    }
+    void alertsLeaveTheNavigationFree() {
+        QFETCH(QSize, size);
+        Shell shell;
+        Window w(size, {shell.core.get(), _engine->bloc.get(), shell.authentication.get()});
+        QVERIFY(SnackBarAlert::show(w.page, QStringLiteral("Service unavailable")));
+        QCoreApplication::processEvents();
+        const int barTop = w.bar()->mapTo(w.widget.get(), QPoint(0, 0)).y();
+        QTRY_VERIFY(w.snackBar()->geometry().bottom() < barTop);
+        click(w.bar()->items().at(2));
+        QTRY_VERIFY(w.bar()->items().at(2)->isSelected());
+        QVERIFY(w.snackBar());
+    }
+
     void logoutSignsOut() {
         Shell shell;
         Window w(QSize(600, 800), {shell.core.get(), _engine->bloc.get(), shell.startSession()});
