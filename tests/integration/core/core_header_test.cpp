@@ -329,6 +329,36 @@ private slots:
         QVERIFY(w.snackBar());
     }
 
+    // An alert goes with the page it was shown on: another tab, or another
+    // route over the shell, takes it away; one of the new page stays.
+    void alertLeavesWithItsPage_data() {
+        QTest::addColumn<bool>("route");
+        QTest::newRow("another tab") << false;
+        QTest::newRow("a route over the shell") << true;
+    }
+    void alertLeavesWithItsPage() {
+        QFETCH(bool, route);
+        Shell shell;
+        Window w(QSize(600, 800), {shell.core.get(), _engine->bloc.get(), shell.authentication.get()});
+        QWidget* tab = w.fragment()->currentPage();
+        QVERIFY(tab);
+        QVERIFY(SnackBarAlert::show(tab, QStringLiteral("Service unavailable")));
+        QVERIFY(w.snackBar());
+        QWidget* next = nullptr;
+        if (route) {
+            next = new QWidget;
+            w.navigator->push("/next", next);
+        } else {
+            click(w.bar()->items().at(0));
+            QTRY_VERIFY(w.fragment()->currentPage() && w.fragment()->currentPage() != tab);
+            next = w.fragment()->currentPage();
+        }
+        QTRY_VERIFY(!w.snackBar());
+        QVERIFY(SnackBarAlert::show(next, QStringLiteral("Service unavailable")));
+        QCoreApplication::processEvents();
+        QVERIFY(w.snackBar());
+    }
+
     void logoutSignsOut() {
         Shell shell;
         Window w(QSize(600, 800), {shell.core.get(), _engine->bloc.get(), shell.startSession()});
