@@ -474,6 +474,8 @@ private slots:
             save(w, "shell_menu");
             w.menu()->popup()->close();
             report(SIPUATransportStates::connected, SIPUARegistrationStates::registered);
+            QVERIFY(SnackBarAlert::show(w.fragment()->currentPage(), QStringLiteral("Service unavailable")));
+            save(w, "shell_alert");
         }
     }
 
