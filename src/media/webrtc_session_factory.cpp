@@ -11,13 +11,15 @@ Q_LOGGING_CATEGORY(lcFactory, "softdesk.media.factory")
 
 namespace softdesk::media {
 
-WebRtcSessionFactory::WebRtcSessionFactory(WebRtcSessionOptions options) : _options(std::move(options)) {
-    ensureGstInitialized();
-    _warmUp = std::thread(&WebRtcSessionFactory::warmUp);
-}
+WebRtcSessionFactory::WebRtcSessionFactory(WebRtcSessionOptions options) : _options(std::move(options)) {}
 
 WebRtcSessionFactory::~WebRtcSessionFactory() {
     if (_warmUp.joinable()) _warmUp.join();
+}
+
+void WebRtcSessionFactory::prepare() {
+    if (_warmUp.joinable()) return;
+    _warmUp = std::thread(&WebRtcSessionFactory::warmUp);
 }
 
 void WebRtcSessionFactory::warmUp() {

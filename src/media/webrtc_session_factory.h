@@ -29,8 +29,12 @@ public:
     QString inputDevice() const { return _inputDeviceId; }
     QString outputDevice() const { return _outputDeviceId; }
 
-    // Makes the process's DTLS certificate now (140-230 ms) so the first
-    // call does not wait for it. Runs once per process.
+    // Makes the process's DTLS certificate (an RSA key: 140-600 ms of one
+    // core) on a thread of its own, so the first call does not wait for it.
+    // Not begun at construction: start-up and sign-in need the core more.
+    void prepare() override;
+
+    // Makes the process's DTLS certificate now. Runs once per process.
     static void warmUp();
 
 private:

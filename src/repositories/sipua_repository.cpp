@@ -279,6 +279,9 @@ void SIPUARepository::waitForStopped(int timeoutMs) {
 // ---- the agent's reports ---------------------------------------------------
 
 void SIPUARepository::registrationStateChanged(const sip::RegistrationState& state) {
+    if (state.state == sip::RegistrationStateKind::Registered ||
+        state.state == sip::RegistrationStateKind::RegistrationFailed)
+        if (_mediaFactory) _mediaFactory->prepare();
     if (!_listener) return;
     _listener->registrationStateChanged({registrationState(state.state), state.statusCode, state.reason});
 }

@@ -1,11 +1,24 @@
 #include "root/widget_app_window.h"
 
+#include <QGuiApplication>
 #include <QResizeEvent>
+#include <QStyleHints>
 
 namespace softdesk {
 
 WidgetAppWindow::WidgetAppWindow(QWidget* widget) : AppWindow(widget), _widget(widget) {
     _widget->installEventFilter(this);
+    // A blinking caret repaints its field twice a second: it blinks only
+    // while one of our windows is active, and stands still otherwise.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QStyleHints* hints = QGuiApplication::styleHints();
+        static const int flashTime = hints->cursorFlashTime();  // the desktop's, before ours
+        auto follow = [hints](Qt::ApplicationState state) {
+            hints->setCursorFlashTime(state == Qt::ApplicationActive ? flashTime : 0);
+        };
+        connect(gui, &QGuiApplication::applicationStateChanged, this, follow);
+        follow(QGuiApplication::applicationState());
+    }
 }
 
 void WidgetAppWindow::setTitle(const QString& title) {

@@ -91,6 +91,10 @@ public:
         Q_UNUSED(sdp)
         return {};
     }
+    // Readies what the first session needs, off the caller's thread. Told
+    // once the agent's registration settled: no call comes before it, and
+    // the work then leaves start-up alone. Safe to call again.
+    virtual void prepare() {}
 };
 
 }  // namespace softdesk::sip

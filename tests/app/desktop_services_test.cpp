@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,6 +57,7 @@ private slots:
     void windowSizeAndLimits();
     void closeInterception();
     void alwaysOnTop();
+    void caretBlinksOnlyWhileActive();
 
     void sleepHelper();
 
@@ -351,6 +353,24 @@ void DesktopServicesTest::alwaysOnTop() {
     appWindowManager().setAlwaysOnTop(false);
     QVERIFY(!_window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(_window.isVisible());
+}
+
+// A blinking caret repaints its field twice a second, even in a window in
+// the background: it blinks only while a window of ours is active.
+void DesktopServicesTest::caretBlinksOnlyWhileActive() {
+    QStyleHints* hints = QGuiApplication::styleHints();
+    _window.activateWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(), Qt::ApplicationActive, 10000);
+    const int flashTime = hints->cursorFlashTime();
+    QVERIFY(flashTime > 0);
+    // The offscreen desktop keeps the application active: tell the state
+    // changes as a desktop would.
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    QCOMPARE(hints->cursorFlashTime(), 0);
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationHidden);
+    QCOMPARE(hints->cursorFlashTime(), 0);
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    QCOMPARE(hints->cursorFlashTime(), flashTime);
 }
 
 void DesktopServicesTest::sleepHelper() {

@@ -1,0 +1,198 @@
+// Start-up of the real application with a stored user (not a test; run by
+// hand, as root, so that it runs in a private network namespace):
+//   testing/netns-run build/benchmarks/startup_benchmark [runs=5] [binary]
+// Writes the demo user (SIP account 101) into a temporary store, starts the
+// local service, Kamailio and Xvfb, then launches the application `runs`
+// times and prints exec -> first window shown and exec -> the first
+// REGISTER at Kamailio (min / median / max).
+
+#include "base/json_helpers.h"
+#include "data_providers/store_data_providers/user_data_provider.h"
+#include "models/user/user.h"
+#include "services/storage/encrypted_local_storage.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace softdesk;
+
+namespace {
+
+const QString kSource = QStringLiteral(SOFTDESK_BENCH_SOURCE_DIR);
+const QString kBuild = QStringLiteral(SOFTDESK_BENCH_BINARY_DIR);
+
+void await(QCoro::Task<> task) {
+    QEventLoop loop;
+    bool done = false;
+    auto wrapper = [&]() -> QCoro::Task<> {
+        co_await std::move(task);
+        done = true;
+        loop.quit();
+    };
+    auto running = wrapper();
+    if (!done) loop.exec();
+}
+
+bool portAnswers(quint16 port) {
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    return socket.waitForConnected(200);
+}
+
+bool waitForPorts(std::initializer_list<quint16> ports, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        if (std::all_of(ports.begin(), ports.end(), portAnswers)) return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+User storedUser() {
+    Json record{{"id", 1001},
+                {"kongAuthKey", "demo-key-1001"},
+                {"qvdProductEnabled", true},
+                {"employeeFio", "Demo Manager"},
+                {"extensionNumber", "101"},
+                {"staffId", 3101},
+                {"userId", 7001},
+                {"server", "softdesk.local"},
+                {"registrationServer", "127.0.0.1"},
+                {"host", "sales.softdesk.local"},
+                {"departments", Json::array()},
+                {"sipForQvd", Json::array({"101"})},
+                {"apiToken", "demo-crm-token-1001"},
+                {"username", "demouser"},
+                {"password", "h"},
+                {"qvdPassword", "Demo-101-pass"},
+                {"qvdSip", "101"},
+                {"loginType", "credentials"}};
+    return User::fromJson(record);
+}
+
+struct Figures {
+    std::vector<double> window, registered;
+};
+
+void print(const char* what, std::vector<double> ms) {
+    if (ms.empty()) {
+        std::printf("%-34s no sample\n", what);
+        return;
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-34s min %6.0f  median %6.0f  max %6.0f ms  (%zu runs)\n", what, ms.front(),
+                ms[ms.size() / 2], ms.back(), ms.size());
+}
+
+// Polls the display for a visible window of `pid`.
+bool windowShown(qint64 pid) {
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--pid"), QString::number(pid)});
+    search.waitForFinished(2000);
+    return !search.readAllStandardOutput().trimmed().isEmpty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    if (!home.isValid()) return 2;
+    // The application and this program find the same store in the temp home.
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, home.path().toUtf8());
+    QDir(home.path()).mkpath(QStringLiteral("run"));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");  // the store's key in a file, not the user's keyring
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vexmoor-softdesk"));
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const QString binary = argc > 2 ? QString::fromLocal8Bit(argv[2]) : kBuild + "/src/root/vexmoor-softdesk";
+
+    {
+        EncryptedLocalStorage storage;
+        await(storage.init());
+        UserDataProvider(&storage).setUser(storedUser());
+        storage.flush();
+    }
+
+    // The default build trusts this test CA for the SIP server.
+    const QString certs = kBuild + "/testing/certs";
+    if (QProcess::execute(kSource + "/testing/make-test-certs.sh", {certs}) != 0) return 2;
+    QProcess service, kamailio, xvfb;
+    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    service.setStandardOutputFile(QProcess::nullDevice());
+    service.start(kBuild + "/tools/local_service/softdesk_local_service", {QStringLiteral("--quiet")});
+    kamailio.setProcessChannelMode(QProcess::MergedChannels);
+    kamailio.start(kSource + "/testing/kamailio/run-kamailio.sh",
+                   {home.filePath(QStringLiteral("kamailio")), certs});
+    xvfb.start(QStringLiteral("Xvfb"),
+               {QStringLiteral(":97"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    qputenv("DISPLAY", ":97");
+    if (!waitForPorts({18080, 5071}, 30000)) {
+        std::fprintf(stderr, "startup_benchmark: the local service or Kamailio did not start\n");
+        return 2;
+    }
+    kamailio.readAll();
+
+    Figures figures;
+    for (int run = 0; run < runs; ++run) {
+        QProcess softphone;
+        softphone.setStandardOutputFile(QProcess::nullDevice());
+        softphone.setStandardErrorFile(QProcess::nullDevice());
+        softphone.setProgram(binary);
+        QElapsedTimer clock;
+        double window = -1, registered = -1;
+        int registers = 0;
+        clock.start();
+        softphone.start();
+        const qint64 pid = softphone.processId();
+        QByteArray pending;
+        while (clock.elapsed() < 20000 && (window < 0 || registered < 0)) {
+            kamailio.waitForReadyRead(10);
+            pending += kamailio.readAll();
+            int eol;
+            while ((eol = pending.indexOf('\n')) >= 0) {
+                if (qEnvironmentVariableIsSet("STARTUP_BENCHMARK_SIP"))
+                    std::fprintf(stderr, "%lld ms: %s\n", clock.elapsed(), pending.left(eol).constData());
+                // The first REGISTER of the run: the agent's registration has begun.
+                if (pending.left(eol).contains("request REGISTER") && ++registers == 1 && registered < 0)
+                    registered = clock.nsecsElapsed() / 1e6;
+                pending.remove(0, eol + 1);
+            }
+            if (window < 0 && windowShown(pid)) window = clock.nsecsElapsed() / 1e6;
+        }
+        std::printf("run %d: window %.0f ms, REGISTER %.0f ms\n", run + 1, window, registered);
+        std::fflush(stdout);
+        if (window >= 0) figures.window.push_back(window);
+        if (registered >= 0) figures.registered.push_back(registered);
+        softphone.terminate();
+        if (!softphone.waitForFinished(15000)) softphone.kill();
+        softphone.waitForFinished(5000);
+        // Let the unregistration pass before the next start.
+        QThread::msleep(500);
+        kamailio.readAll();
+    }
+    print("exec -> first window shown", figures.window);
+    print("exec -> first REGISTER at Kamailio", figures.registered);
+    for (QProcess* p : {&xvfb, &kamailio, &service}) {
+        p->terminate();
+        if (!p->waitForFinished(5000)) p->kill();
+    }
+    return 0;
+}
