@@ -93,6 +93,21 @@ struct Softphone : test::Softphone {
             },
             ms);
     }
+
+    // The call is answered and the engine shows it talking. A new record
+    // starts with status progress as a placeholder, so the status alone
+    // tells nothing until the agent's dialog is confirmed; that
+    // confirmation queues the engine's own change before any later event.
+    bool waitTalking(const CallPtr& call, int ms = 10000) {
+        return QTest::qWaitFor(
+            [&] {
+                const sip::Call* agent = agentCall(call);
+                return agent && agent->isEstablished() && s().activeCall == call &&
+                       !s().callingCalls->contains(call->id) &&
+                       call->extendedStatus == ExtendedCallStatuses::progress;
+            },
+            ms);
+    }
 };
 
 // The SIP messages the agents logged as received whose first line starts
@@ -262,11 +277,13 @@ private slots:
         a.bloc->add(CallTheNumberVoipEvent{"104", "", ExtendedCallTypes::outgoing});
         QVERIFY(a.waitCalls(1));
         const CallPtr ab = a.call(0);
-        QTRY_COMPARE_WITH_TIMEOUT(ab->extendedStatus, ExtendedCallStatuses::progress, 10000);
+        // B must have answered before A dials C: a call still ringing is
+        // not put on hold.
+        QVERIFY(a.waitTalking(ab));
         a.bloc->add(CallTheNumberVoipEvent{"103", "", ExtendedCallTypes::outgoing});
         QVERIFY(a.waitCalls(2));
         const CallPtr ac = a.call(1);
-        QTRY_COMPARE_WITH_TIMEOUT(ac->extendedStatus, ExtendedCallStatuses::progress, 10000);
+        QVERIFY(a.waitTalking(ac));
         QTRY_VERIFY_WITH_TIMEOUT(ab->isHold(), 8000);
         QVERIFY(a.hears(1, kToneC, 15000));
 

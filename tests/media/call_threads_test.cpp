@@ -43,13 +43,19 @@ private slots:
 
     void threadsEndWithThePipeline() {
         // The first round may start the one thread of GStreamer's clock.
-        int before = threadCount();
+        const int initial = threadCount();
+        int before = initial;
         for (int round = 0; round < 3; ++round) {
-            if (round == 1) before = threadCount();
+            if (round == 1) {
+                // A joined thread has returned, but the kernel drops it from
+                // the task list a moment later (under load, visibly later).
+                QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= initial + 1, 20000);
+                before = threadCount();
+            }
             GstElement* pipeline = makePipeline();
             QVERIFY(pipeline);
             QVERIFY(gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE);
-            QTRY_VERIFY(threadCount() >= before + 3);
+            QTRY_VERIFY_WITH_TIMEOUT(threadCount() >= before + 3, 20000);
             // A pause on the way keeps the tasks, as ever.
             gst_element_set_state(pipeline, GST_STATE_PAUSED);
             gst_element_get_state(pipeline, nullptr, nullptr, GST_CLOCK_TIME_NONE);
@@ -57,7 +63,7 @@ private slots:
             QTest::qWait(50);
             gst_element_set_state(pipeline, GST_STATE_NULL);
             gst_object_unref(pipeline);
-            if (round > 0) QCOMPARE(threadCount(), before);
+            if (round > 0) QTRY_COMPARE_WITH_TIMEOUT(threadCount(), before, 20000);
         }
     }
 
