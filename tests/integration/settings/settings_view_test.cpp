@@ -681,6 +681,7 @@ private slots:
         QCOMPARE(shell.stored().notificationsAndSoundsSettings.ringtoneFileName, QString("ringtone.mp3"));
         host->hideCurrent();
         QTRY_VERIFY(w.snack().isEmpty());
+        lastShown.clear();
         w.widget->resize(600, 800);
         QTest::qWait(300);
         w.widget->resize(320, 568);
@@ -694,6 +695,7 @@ private slots:
             QTRY_COMPARE(shown, failure);
             host->hideCurrent();
             QTRY_VERIFY(w.snack().isEmpty());
+            lastShown.clear();  // the watch may not have looked while it was empty
         }
     }
 
