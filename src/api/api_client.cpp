@@ -112,7 +112,10 @@ ApiClient::ApiClient(QObject* parent)
     _random = [](int lo, int hi) {
         return static_cast<int>(QRandomGenerator::system()->bounded(lo, hi + 1));
     };
-    _sleep = [](std::chrono::milliseconds wait) -> QCoro::Task<> { co_await QCoro::sleepFor(wait); };
+    _sleep = [](std::chrono::milliseconds wait) -> QCoro::Task<> {
+        auto sleepForTask = QCoro::sleepFor(wait);
+        co_await std::move(sleepForTask);
+    };
 }
 
 ApiClient::~ApiClient() {
@@ -224,7 +227,8 @@ QCoro::Task<ApiResponse> ApiClient::send(Verb verb, QString url, std::optional<J
     try {
         if (_errorCounter > 0) {
             const int seconds = _random(1, 2 * _errorCounter);
-            co_await _sleep(std::chrono::seconds(seconds));
+            auto sleepTask = _sleep(std::chrono::seconds(seconds));
+            co_await std::move(sleepTask);
             if (!*alive) throw HttpFailure(HttpFailureKind::cancel, "the client was destroyed");
         }
         QElapsedTimer clock;
@@ -267,7 +271,10 @@ QCoro::Task<ApiResponse> ApiClient::send(Verb verb, QString url, std::optional<J
             receiveT->start();
         });
         connectT->start();
-        if (!reply->isFinished()) co_await qCoro(reply).waitForFinished();
+        if (!reply->isFinished()) {
+            auto finished = qCoro(reply).waitForFinished();
+            co_await std::move(finished);
+        }
         connectTimer.reset();
         receiveTimer.reset();
         if (!*alive) throw HttpFailure(HttpFailureKind::cancel, "the client was destroyed");
@@ -285,7 +292,8 @@ QCoro::Task<ApiResponse> ApiClient::send(Verb verb, QString url, std::optional<J
 }
 
 QCoro::Task<ApiResponse> ApiClient::rpc(QString method, QString url, Json params) {
-    ApiResponse response = co_await post(std::move(url), envelope(method, params));
+    auto postTask = post(std::move(url), envelope(method, params));
+    ApiResponse response = co_await std::move(postTask);
     if (response.status == ApiResponseStatus::error && response.exception) response.exception->raise();
     if (response.data.is_object()) {
         const auto it = response.data.find("error");

@@ -569,7 +569,11 @@ QCoro::Task<> WebRtcSession::waitForOpusCaps(int payloadType) {
 }
 
 QCoro::Task<QString> WebRtcSession::waitForGathering() {
-    if (!_gatheringComplete) {
+    // Only the first exchange waits (bounded): a renegotiation gathers
+    // nothing new, and where gathering never completes every re-INVITE
+    // would wait out the bound again. Later descriptions carry the
+    // candidates found so far.
+    if (!_gatheringComplete && !_negotiatedOnce) {
         OneShot<bool> shot;
         _gatheringWaiters.push_back([shot]() mutable { shot.resolve(true); });
         _failWaiters.push_back([shot](const QString& reason) mutable { shot.reject(mediaError(reason)); });
@@ -651,7 +655,8 @@ QCoro::Task<> WebRtcSession::setDescription(const char* signal, int type, const 
     GstPromise* reply = nullptr;
     std::exception_ptr error;
     try {
-        reply = co_await runPromise(signal, description);
+        auto runPromiseTask = runPromise(signal, description);
+        reply = co_await std::move(runPromiseTask);
     } catch (...) {
         error = std::current_exception();
     }
@@ -676,8 +681,10 @@ QCoro::Task<QString> WebRtcSession::createOffer(MediaDirection direction) {
     _stage = Stage::Negotiating;
     auto guard = qScopeGuard([this] { _stage = Stage::Idle; });
     startPipeline();
-    co_await waitForOpusCaps(_opusPayloadType);
-    GstPromise* reply = co_await runPromise("create-offer", nullptr);
+    auto waitForOpusCapsTask = waitForOpusCaps(_opusPayloadType);
+    co_await std::move(waitForOpusCapsTask);
+    auto runPromiseTask = runPromise("create-offer", nullptr);
+    GstPromise* reply = co_await std::move(runPromiseTask);
     GstWebRTCSessionDescription* offer = nullptr;
     const GstStructure* s = gst_promise_get_reply(reply);
     if (s) gst_structure_get(s, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
@@ -691,8 +698,10 @@ QCoro::Task<QString> WebRtcSession::createOffer(MediaDirection direction) {
     // webrtcbin offers the role it took in the last exchange it answered,
     // not the one the call negotiated; a peer refuses a change of role.
     if (_negotiatedOnce && !_dtlsRole.isEmpty()) text = sdp::withSetupRole(text, _dtlsRole);
-    co_await setDescription("set-local-description", GST_WEBRTC_SDP_TYPE_OFFER, text);
-    QString local = co_await waitForGathering();
+    auto setDescriptionTask = setDescription("set-local-description", GST_WEBRTC_SDP_TYPE_OFFER, text);
+    co_await std::move(setDescriptionTask);
+    auto waitForGatheringTask = waitForGathering();
+    QString local = co_await std::move(waitForGatheringTask);
     _mids = sdp::mids(local);
     _localDirection = direction;
     _offerPending = true;
@@ -737,10 +746,13 @@ QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirec
         _localDtmfPayloadType = *dtmf;
         g_object_set(_dtmfSource, "pt", guint(*dtmf), nullptr);
     }
-    co_await waitForOpusCaps(_opusPayloadType);
-    co_await setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_OFFER,
-                            remoteForWebrtcbin(remoteOffer, _mids));
-    GstPromise* reply = co_await runPromise("create-answer", nullptr);
+    auto waitForOpusCapsTask = waitForOpusCaps(_opusPayloadType);
+    co_await std::move(waitForOpusCapsTask);
+    auto setDescriptionTask = setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_OFFER,
+                                             remoteForWebrtcbin(remoteOffer, _mids));
+    co_await std::move(setDescriptionTask);
+    auto runPromiseTask = runPromise("create-answer", nullptr);
+    GstPromise* reply = co_await std::move(runPromiseTask);
     GstWebRTCSessionDescription* answer = nullptr;
     const GstStructure* s = gst_promise_get_reply(reply);
     if (s) gst_structure_get(s, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
@@ -758,11 +770,13 @@ QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirec
     // Our sources go to the peer but not into webrtcbin (see
     // withoutSourceAttributes).
     const QStringList sources = sdp::sourceAttributes(text);
-    co_await setDescription("set-local-description", GST_WEBRTC_SDP_TYPE_ANSWER,
-                            sdp::withoutSourceAttributes(text));
+    auto localDescribed = setDescription("set-local-description", GST_WEBRTC_SDP_TYPE_ANSWER,
+                                         sdp::withoutSourceAttributes(text));
+    co_await std::move(localDescribed);
     _mids = sdp::mids(text);
     stampOnce(_describedAt);
-    QString local = sdp::withSourceAttributes(co_await waitForGathering(), sources);
+    auto gathered = waitForGathering();
+    QString local = sdp::withSourceAttributes(co_await std::move(gathered), sources);
     // An offer without mids gets an answer without them.
     if (!sdp::hasMids(remoteOffer)) local = sdp::withoutMids(local);
     if (!_negotiatedOnce) {
@@ -800,8 +814,9 @@ QCoro::Task<> WebRtcSession::setRemoteAnswer(QString remoteAnswer) {
         _remoteDirection = answered;
         applyGate();
     }
-    co_await setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_ANSWER,
-                            remoteForWebrtcbin(remoteAnswer, _mids));
+    auto setDescriptionTask = setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_ANSWER,
+                                             remoteForWebrtcbin(remoteAnswer, _mids));
+    co_await std::move(setDescriptionTask);
     stampOnce(_describedAt);
     settled = true;
     _offerPending = false;

@@ -38,7 +38,8 @@ QCoro::Task<> coreSleep(std::chrono::milliseconds wait) {
     timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
     timer.start(wait);
-    co_await qCoro(timer).waitForTimeout();
+    auto waitForTimeoutTask = qCoro(timer).waitForTimeout();
+    co_await std::move(waitForTimeoutTask);
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include "services/helpers/transformer_helper.h"
 #include "ui/buttons/custom_button.h"
 #include "ui/helpers/clipboard_helper.h"
+#include "ui/helpers/plain_tool_tip.h"
 #include "ui/indicators/circular_indicator.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
@@ -338,7 +339,7 @@ void MessengerDialogChatView::_buildHeader(const MessengerDialogChatLoadedState*
     }
     _fullName = name;
     _name->setText(StrHelper::ellipsis(styles::getEllipsisLengthName(), name));
-    _name->setToolTip(name);
+    setPlainToolTip(_name, name);
     const bool phone = loaded && !loaded->dialog.phone.isEmpty();
     _phone->setText(phone ? TransformerHelper::prettyDirectionTransformer(loaded->dialog.phone) : QString());
     _phone->setVisible(phone);

@@ -131,7 +131,8 @@ void SMSMessengerDialogChatBloc::onInternetOnline() {
 
 QCoro::Task<> SMSMessengerDialogChatBloc::close() {
     _unsubscribe();
-    co_await AbstractEventsBloc<SMSMessengerDialogChatState>::close();
+    auto closeTask = AbstractEventsBloc<SMSMessengerDialogChatState>::close();
+    co_await std::move(closeTask);
 }
 
 void SMSMessengerDialogChatBloc::_reload() {

@@ -19,6 +19,7 @@
 #include "ui/buttons/custom_button.h"
 #include "ui/elements/tr_label.h"
 #include "ui/helpers/clipboard_helper.h"
+#include "ui/helpers/plain_tool_tip.h"
 #include "ui/indicators/circular_indicator.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
@@ -64,12 +65,8 @@ const QString kSmsTurboSms = QStringLiteral("turbosms");
 
 QCoro::Task<> closeSmsChatBloc(std::unique_ptr<SMSMessengerDialogChatBloc> bloc) {
     // The controller lives until its close has run.
-    co_await bloc->close();
-}
-
-// A tooltip shows the client's name as it is, never as markup.
-QString smsChatPlainTooltip(const QString& text) {
-    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
+    auto closeTask = bloc->close();
+    co_await std::move(closeTask);
 }
 
 QLabel* smsChatPlainLabel(const QString& text, QWidget* parent) {
@@ -327,7 +324,7 @@ void SMSMessengerDialogChatView::_updateHeader(const SMSMessengerDialogChatLoade
     if (named) {
         const QString fullName = loaded->clientMiniCrm->fullName;
         _name->setText(StrHelper::ellipsis(styles::getEllipsisLengthName(), fullName));
-        _name->setToolTip(smsChatPlainTooltip(fullName));
+        setPlainToolTip(_name, fullName);
     }
     _name->setVisible(named && !loaded->clientMiniCrm->fullName.isEmpty());
     _close->setVisible(loaded && loaded->dialog);

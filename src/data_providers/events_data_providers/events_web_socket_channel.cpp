@@ -111,7 +111,8 @@ QCoro::Task<> EventsWebSocketChannel::connect() {
     _retryTimer.stop();
     QPointer<EventsWebSocketChannel> self(this);
     if (_socket) {
-        co_await dispose(false);
+        auto disposeTask = dispose(false);
+        co_await std::move(disposeTask);
         if (!self) co_return;
         // Another connect() may have started while the old socket closed.
         if (_active) co_return;
@@ -206,7 +207,8 @@ void EventsWebSocketChannel::reconnectNow() {
     QPointer<EventsWebSocketChannel> self(this);
     auto run = [](QPointer<EventsWebSocketChannel> channel) -> QCoro::Task<> {
         try {
-            co_await channel->connect();
+            auto connectTask = channel->connect();
+            co_await std::move(connectTask);
         } catch (...) {
             if (channel) log.e(channel->prefix() + "]:connect", ErrorInfo::fromCurrentException());
         }

@@ -7,8 +7,10 @@
 #include "media/gst_support.h"
 #include "media/webrtc_session.h"
 #include "media/webrtc_session_factory.h"
+#include "sip/fake_sip_server.h"
 #include "sip/user_agent.h"
 #include "support/audio_probe.h"
+#include "support/await.h"
 #include "support/demo_accounts.h"
 #include "support/kamailio_rig.h"
 #include "support/recording_listener.h"
@@ -136,6 +138,28 @@ struct Agent {
     UserAgent ua;
     bool ok = false;
 };
+
+// An INVITE from the scripted peer to agent 101 (a re-INVITE with our tag).
+QByteArray peerInvite(int cseq, const QByteArray& toTag, const QByteArray& sdp) {
+    const QByteArray head =
+        "INVITE sip:101@127.0.0.1:5071;transport=ws SIP/2.0\r\n"
+        "Via: SIP/2.0/WSS peer.invalid;branch=z9hG4bK-peer" +
+        QByteArray::number(cseq) + "\r\nFrom: <sip:200@127.0.0.1>;tag=peer1\r\nTo: <sip:101@127.0.0.1>" +
+        (toTag.isEmpty() ? QByteArray() : ";tag=" + toTag) +
+        "\r\nCall-ID: peer-call\r\nCSeq: " + QByteArray::number(cseq) +
+        " INVITE\r\nContact: <sip:200@127.0.0.1:5060>\r\nMax-Forwards: 70\r\n"
+        "Content-Type: application/sdp\r\n";
+    return head + "Content-Length: " + QByteArray::number(sdp.size()) + "\r\n\r\n" + sdp;
+}
+
+QByteArray peerAck(int cseq, const QByteArray& toTag) {
+    return "ACK sip:101@127.0.0.1:5071;transport=ws SIP/2.0\r\nVia: SIP/2.0/WSS "
+           "peer.invalid;branch=z9hG4bK-ack" +
+           QByteArray::number(cseq) +
+           "\r\nFrom: <sip:200@127.0.0.1>;tag=peer1\r\nTo: <sip:101@127.0.0.1>;tag=" + toTag +
+           "\r\nCall-ID: peer-call\r\nCSeq: " + QByteArray::number(cseq) +
+           " ACK\r\nMax-Forwards: 70\r\nContent-Length: 0\r\n\r\n";
+}
 
 int threadCount() {
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
@@ -373,6 +397,64 @@ private slots:
         ours.ua.stop();
         far.ua.stop();
         QTest::qWait(300);
+    }
+
+    // Re-INVITEs from a peer (a media session of its own behind a scripted
+    // SIP peer) to an agent whose ICE gathering never completes, as on a
+    // machine without a usable interface: the first answer waits out the
+    // gathering bound (2 s), the re-INVITEs must not wait again. Ten of them,
+    // new offers and the last one sent again, are answered well within 5 s
+    // (once 2 s each).
+    void reinvitesAreAnsweredWithoutWaitingForGathering() {
+        sip::test::FakeSipServer peer;
+        QVERIFY(peer.listen());
+        media::test::AudioProbe heard, peerHeard;
+        WebRtcSessionOptions options = optionsFor(kToneA, heard, false);
+        options.localAddresses = {QStringLiteral("192.0.2.77")};  // on no interface
+        TrackingFactory media(options);
+        sip::test::RecordingListener listener;
+        UserAgent ua(media);
+        ua.setListener(&listener);
+        UaSettings settings = accountSettings(QStringLiteral("101"));
+        settings.webSocketUrl = peer.url();
+        settings.registerOnStart = false;
+        QVERIFY(ua.start(settings));
+        QTRY_VERIFY(peer.connected() && ua.isConnected());
+        WebRtcSession peerMedia(MediaSessionConfig{}, optionsFor(kToneB, peerHeard, false));
+
+        QByteArray offer = softdesk::test::await(peerMedia.createOffer(MediaDirection::SendRecv)).toUtf8();
+        peer.send(peerInvite(1, {}, offer));
+        QTRY_COMPARE(listener.count(CallStateKind::Progress), 1);
+        QPointer<Call> call = listener.lastCall();
+        QVERIFY(call->answer(ua.callOptions()));
+        auto answer = peer.waitResponseTo(200, "INVITE", 1, 10000);
+        QVERIFY(answer);
+        softdesk::test::await(peerMedia.setRemoteAnswer(QString::fromUtf8(answer->body())));
+        const QByteArray tag = call->localTag().toUtf8();
+        peer.send(peerAck(1, tag));
+        QTRY_COMPARE(listener.count(CallStateKind::Confirmed), 1);
+
+        QElapsedTimer clock;
+        clock.start();
+        for (int cseq = 2; cseq <= 11; ++cseq) {
+            const bool again = cseq % 2;  // the last offer once more
+            if (!again)
+                offer = softdesk::test::await(peerMedia.createOffer(MediaDirection::SendRecv)).toUtf8();
+            peer.send(peerInvite(cseq, tag, offer));
+            auto reanswer = peer.waitResponseTo(200, "INVITE", cseq, 5000);
+            QVERIFY2(reanswer, qPrintable(QStringLiteral("re-INVITE %1 not answered").arg(cseq)));
+            if (again)
+                QCOMPARE(reanswer->body(), answer->body());
+            else
+                softdesk::test::await(peerMedia.setRemoteAnswer(QString::fromUtf8(reanswer->body())));
+            answer = reanswer;
+            peer.send(peerAck(cseq, tag));
+        }
+        qInfo("ten re-INVITEs answered in %lld ms", clock.elapsed());
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QCOMPARE(listener.count(CallStateKind::Ended) + listener.count(CallStateKind::Failed), 0);
+        peerMedia.close();
+        ua.stop();
     }
 
     // A shift of calls must not grow the process: after a warm-up (pools,

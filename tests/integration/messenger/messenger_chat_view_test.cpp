@@ -629,7 +629,7 @@ private slots:
             QCOMPARE(editors.size(), 1);
             const auto* create = std::get_if<CreateContactPageClientActionArgs>(&editors[0]);
             QVERIFY(create);
-            QCOMPARE(create->openerBloc, static_cast<QObject*>(page->bloc()));
+            QCOMPARE(create->openerBloc.data(), static_cast<QObject*>(page->bloc()));
             QVERIFY(!create->isDisabledSave && !create->crmIntegrationExists);
             QCOMPARE(create->client.fullName, QString("Olga"));
             QCOMPARE(create->client.googleClientId, std::optional<QString>("gcid-d-601"));
@@ -640,9 +640,9 @@ private slots:
             QCOMPARE(editors.size(), 1);
             const auto* edit = std::get_if<EditContactPageClientActionArgs>(&editors[0]);
             QVERIFY(edit);
-            QCOMPARE(edit->contactId, 301LL);
+            QCOMPARE(edit->contactId, std::optional<long long>(301));
             QCOMPARE(edit->number, phone);
-            QCOMPARE(edit->openerBloc, static_cast<QObject*>(page->bloc()));
+            QCOMPARE(edit->openerBloc.data(), static_cast<QObject*>(page->bloc()));
         } else if (opened == "sheet") {
             QCOMPARE(int(ModalOverlay::openOverlays(rig.window.get()).size()), 1);
             QVERIFY(editors.isEmpty());

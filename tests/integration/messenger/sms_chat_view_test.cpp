@@ -716,7 +716,7 @@ private slots:
             const auto& a = std::get<CreateContactPageClientActionArgs>(*editor);
             QVERIFY(a.isDisabledSave);
             QVERIFY(!a.crmIntegrationExists);
-            QCOMPARE(a.openerBloc, static_cast<QObject*>(page->bloc()));
+            QCOMPARE(a.openerBloc.data(), static_cast<QObject*>(page->bloc()));
             QCOMPARE(a.client.getMainPhone()->value, kSmsPhone);
             QCOMPARE(a.client.getMainPhone()->name, QString("work"));
             QCOMPARE(a.client.fullName, QString());
@@ -726,10 +726,10 @@ private slots:
             menu->choose(ActionsMenu::editContact);
             QCOMPARE(opened, QStringList{"editor"});
             const auto& a = std::get<EditContactPageClientActionArgs>(*editor);
-            QCOMPARE(a.contactId, clientId);
+            QCOMPARE(a.contactId, std::optional<long long>(clientId));
             QCOMPARE(a.number, kSmsPhone);
             QVERIFY(!a.isDisabledSave);
-            QCOMPARE(a.openerBloc, static_cast<QObject*>(page->bloc()));
+            QCOMPARE(a.openerBloc.data(), static_cast<QObject*>(page->bloc()));
         } else if (action == "add") {
             menu->choose(ActionsMenu::addToExisting);
             QVERIFY(page->contactSheet());
