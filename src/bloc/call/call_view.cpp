@@ -288,8 +288,9 @@ CallView::CallView(CorePageContext context, QWidget* opener, std::optional<QStri
     auto* newCallLabel = whiteLabel(styles::getFontSizeSmall(), 400, _controls);
     newCallLabel->setText(tr("New \ncall"));
     labelled(_newCall, newCallLabel);
-    _dialpad = new DialpadButton([this] { _keepSheet(dialerModal(this, _opener ? _opener.data() : this, _activeId())); },
-                                 58, _controls);
+    _dialpad = new DialpadButton(
+        [this] { _keepSheet(dialerModal(this, _opener ? _opener.data() : this, _activeId())); }, 58,
+        _controls);
     auto* dialLabel = whiteLabel(styles::getFontSizeSmall(), 400, _controls);
     dialLabel->setText(tr("Dialer call"));
     labelled(_dialpad, dialLabel);
@@ -569,8 +570,9 @@ void CallView::_rebuildActions(const VoIPState& state) {
     if (call) {
         const auto pending = [](const std::optional<bool>& v) { return v ? (*v ? "1" : "0") : "-"; };
         key = extendedStatusName(call->extendedStatus) + extendedTypeName(call->extendedType) +
-              QString::number(int(call->callState)) + (call->isAnswering ? "a" : "") + (call->isMuted ? "m" : "") +
-              (call->isHold() ? "h" : "") + pending(_pendingMute) + pending(_pendingHold);
+              QString::number(int(call->callState)) + (call->isAnswering ? "a" : "") +
+              (call->isMuted ? "m" : "") + (call->isHold() ? "h" : "") + pending(_pendingMute) +
+              pending(_pendingHold);
     }
     if (key == _actionsKey) return;
     _actionsKey = key;
@@ -735,8 +737,9 @@ void CallView::_answerRinging() {
 
 void CallView::keyPressEvent(QKeyEvent* event) {
     const CallPtr call = _context.voip ? _context.voip->state().activeCall : nullptr;
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (!call || !plain) {
+    // "#" and "*" take Shift on many layouts; Ctrl or Alt make a shortcut.
+    const Qt::KeyboardModifiers other = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (!call || other != Qt::NoModifier) {
         QWidget::keyPressEvent(event);
         return;
     }
@@ -755,8 +758,8 @@ void CallView::keyPressEvent(QKeyEvent* event) {
         // A held key repeats; one press is one tone. Only a call we talk in
         // hears it: not one that rings, is set up or is on hold.
         if (!event->isAutoRepeat() && call->extendedStatus == ExtendedCallStatuses::progress &&
-            call->callState != CallSessionStates::hold)
-            _context.voip->add(SendDTMFVoipEvent{text});
+            !call->isHold())
+            _context.voip->add(SendDTMFVoipEvent{text, call->id});
         event->accept();
         return;
     }

@@ -151,10 +151,10 @@ QStringList tonesOf(EngineFixture& e, const CallPtr& call) {
 }
 
 // A key typed where the keyboard is in the window, as a user types it.
-void type(Shell& s, Qt::Key key, const QString& text = {}) {
+void type(Shell& s, Qt::Key key, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* focused = s.window->focusWidget();
     QVERIFY(focused);
-    QTest::sendKeyEvent(QTest::KeyAction::Click, focused, key, text, Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::KeyAction::Click, focused, key, text, modifiers);
 }
 
 QStringList talkingRow(bool muted, bool held) {
@@ -229,8 +229,8 @@ private slots:
         // Enter on a talking call answers nothing again.
         type(s, Qt::Key_Enter);
         type(s, Qt::Key_2, "2");
-        type(s, Qt::Key_Asterisk, "*");
-        type(s, Qt::Key_NumberSign, "#");
+        type(s, Qt::Key_Asterisk, "*", Qt::KeypadModifier);
+        type(s, Qt::Key_NumberSign, "#", Qt::ShiftModifier);  // Shift+3
         QTRY_COMPARE(tonesOf(e, call), (QStringList{"2", "*", "#"}));
 
         clickAction(view, "Pause");
