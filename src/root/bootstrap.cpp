@@ -22,6 +22,7 @@
 #include "services/storage/encrypted_local_storage.h"
 #include "services/storage/preferences_local_storage.h"
 #include "services/storage/storage_checker.h"
+#include "ui/painting/focus_ring.h"
 #include "ui/painting/styles.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,7 @@ std::shared_ptr<Application> runApplication(std::unique_ptr<LocalStorage> localS
     errorReports().setContext("version", appVersion().asJson());
     // The window manager sizes and shows the root view as the main window.
     DisplayMetrics::instance().setWindow(application->root.get());
+    FocusRing::install();
     appWindowManager().attachWindow(new WidgetAppWindow(application->root.get()));
     return application;
 }

@@ -204,9 +204,12 @@ void ChatViewTest::inputLabel() {
     QFETCH(bool, shown);
     ChatWindow w(QSize(320, 568), chatConversation(), isSms);
     QCOMPARE(w.view->isSms(), isSms);
-    if (focus) {
-        w.view->input()->setFocus();
-        QTRY_VERIFY(w.view->input()->hasFocus());
+    // An opened chat gives its input the keyboard; the rows without focus
+    // take it away.
+    QTRY_VERIFY(w.view->input()->hasFocus());
+    if (!focus) {
+        w.view->input()->clearFocus();
+        QTRY_VERIFY(!w.view->input()->hasFocus());
     }
     w.view->input()->insertPlainText(text);
     QCOMPARE(w.view->input()->toPlainText(), text);

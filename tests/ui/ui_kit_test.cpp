@@ -19,13 +19,18 @@
 #include "ui/indicators/circular_indicator.h"
 #include "ui/notifications/snack_bar.h"
 #include "ui/notifications/top_notification.h"
+#include "ui/painting/focus_ring.h"
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
+#include "ui/widgets/modal_overlay.h"
 #include "ui/widgets/privacy_policy.h"
 #include "ui/widgets/standard_pages.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -63,10 +68,14 @@ private slots:
     void buttonPresets_data();
     void buttonPresets();
     void phoneButtonsScale();
+    void focusRing_data();
+    void focusRing();
 
     void fieldLimits();
     void loginFields();
     void snackBars();
+    void overlaysCloseOnEscape_data();
+    void overlaysCloseOnEscape();
     void snackBarDurations();
     void uriHelper_data();
     void uriHelper();
@@ -96,6 +105,7 @@ void UiKitTest::initTestCase() {
         return _openResult;
     });
     softdesk::test::await(appTranslations().ensureInitialized());
+    FocusRing::install();
 }
 
 void UiKitTest::init() {
@@ -440,6 +450,69 @@ void UiKitTest::phoneButtonsScale() {
     QCOMPARE(pressed, 1);
 }
 
+void UiKitTest::focusRing_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("byKeyboard");
+    for (const char* kind : {"round", "primary", "tool"}) {
+        QTest::newRow(qPrintable(QString("%1, Tab").arg(kind))) << QString(kind) << true;
+        QTest::newRow(qPrintable(QString("%1, mouse").arg(kind))) << QString(kind) << false;
+    }
+}
+
+// The control reached by Tab shows a ring at its edge (round on a round
+// button, clear of its corners); one the mouse focused shows none.
+void UiKitTest::focusRing() {
+    QFETCH(QString, kind);
+    QFETCH(bool, byKeyboard);
+    QWidget host(_window.get());
+    auto* row = new QHBoxLayout(&host);
+    auto* before = new QPushButton("Before", &host);
+    QAbstractButton* b = nullptr;
+    if (kind == "round") b = new PutDownPhoneBig({}, &host);
+    if (kind == "primary") b = new PrimaryButton("Reload", {}, 160, 48, true, 18, 400, &host);
+    if (kind == "tool") {
+        auto* tool = new QToolButton(&host);
+        tool->setIcon(kitIcon("arrow_back", styles::kText, 24));
+        tool->setFixedSize(40, 40);
+        tool->setFocusPolicy(Qt::StrongFocus);
+        b = tool;
+    }
+    row->addWidget(before);
+    row->addWidget(b);
+    host.resize(400, 120);
+    host.show();
+    QApplication::setActiveWindow(_window.get());
+    QCoreApplication::processEvents();
+    if (byKeyboard) {
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+    } else {
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        b->setFocus(Qt::MouseFocusReason);
+    }
+    QCOMPARE(_window->focusWidget(), b);
+    QCOMPARE(FocusRing::shows(b), byKeyboard);
+    QCOMPARE(FocusRing::shows(before), false);
+    const QImage shot = b->grab().toImage();
+    const QColor ring = QColor::fromRgba(0xFF1A73E8);
+    auto near = [&](QPoint at) {
+        const QColor c = shot.pixelColor(at);
+        return qAbs(c.red() - ring.red()) + qAbs(c.green() - ring.green()) + qAbs(c.blue() - ring.blue()) <
+               60;
+    };
+    // Where the ring runs: the middle of the left edge, 2 px in.
+    const QPoint edge(2, shot.height() / 2);
+    QCOMPARE(near(edge), byKeyboard);
+    // A round ring leaves the corners alone.
+    if (kind == "round") QVERIFY(!near(QPoint(2, 2)));
+    // A mouse press hides it again.
+    if (byKeyboard) {
+        QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
+        QVERIFY(!FocusRing::shows(b));
+        QTest::mouseRelease(b, Qt::LeftButton, {}, b->rect().center());
+    }
+}
+
 void UiKitTest::fieldLimits() {
     QStringList changes;
     Search search([&](const QString& t) { changes << t; });
@@ -556,6 +629,74 @@ void UiKitTest::snackBars() {
     QCOMPARE(disabled, 1);
     QVERIFY(!SnackBarHost::of(page)->current());
     delete page;
+}
+
+void UiKitTest::overlaysCloseOnEscape_data() {
+    QTest::addColumn<bool>("sheet");
+    QTest::addColumn<bool>("dismissible");
+    QTest::addColumn<QString>("inside");  // what the content holds
+    QTest::addColumn<bool>("stacked");    // over another dismissible overlay
+    QTest::newRow("sheet with a field") << true << true << "field" << false;
+    QTest::newRow("sheet with a button") << true << true << "button" << false;
+    QTest::newRow("dialog with a button") << false << true << "button" << false;
+    QTest::newRow("dialog of text only") << false << true << "text" << false;
+    QTest::newRow("sheet over a sheet") << true << true << "field" << true;
+    QTest::newRow("dialog over a sheet") << false << true << "button" << true;
+    QTest::newRow("dialog that must be answered") << false << false << "button" << false;
+    QTest::newRow("sheet that must be answered over a sheet") << true << false << "field" << true;
+}
+
+// Esc closes the top overlay wherever the keyboard is inside it, one at a
+// time, and hands the keyboard back; one that must be answered stays.
+void UiKitTest::overlaysCloseOnEscape() {
+    QFETCH(bool, sheet);
+    const auto placement = sheet ? ModalOverlay::Placement::sheet : ModalOverlay::Placement::dialog;
+    QFETCH(bool, dismissible);
+    QFETCH(QString, inside);
+    QFETCH(bool, stacked);
+    auto* behind = new QLineEdit(_window.get());
+    behind->show();
+    behind->setFocus();
+    QCOMPARE(_window->focusWidget(), behind);
+    auto content = [](const QString& kind) {
+        auto* w = new QWidget();
+        auto* column = new QVBoxLayout(w);
+        column->addWidget(new QLabel("Title"));
+        if (kind == "field") column->addWidget(new QLineEdit());
+        if (kind == "button") column->addWidget(new QPushButton("OK"));
+        return w;
+    };
+    QPointer<ModalOverlay> below;
+    if (stacked)
+        below = ModalOverlay::open(_window.get(), content("field"), ModalOverlay::Placement::sheet, true);
+    QPointer<ModalOverlay> top = ModalOverlay::open(_window.get(), content(inside), placement, dismissible);
+    QSignalSpy closed(top.data(), &ModalOverlay::closed);
+    // The keyboard is in the top overlay: on its first control, or on it.
+    QWidget* focused = _window->focusWidget();
+    QVERIFY(focused == top || top->isAncestorOf(focused));
+    if (inside != "text") QVERIFY(focused != top);
+
+    QTest::keyClick(focused, Qt::Key_Escape);
+    QCOMPARE(closed.size(), dismissible ? 1 : 0);
+    QCOMPARE(ModalOverlay::openOverlays(_window.get()).size(), (stacked ? 1 : 0) + (dismissible ? 0 : 1));
+    if (dismissible) {
+        // Back to the overlay below, else where it was before.
+        QWidget* now = _window->focusWidget();
+        if (stacked)
+            QVERIFY(below && below->isAncestorOf(now));
+        else
+            QCOMPARE(now, behind);
+    }
+    // Another Esc closes the one below (after the top when that stayed).
+    if (stacked && dismissible) {
+        QTest::keyClick(_window->focusWidget(), Qt::Key_Escape);
+        QVERIFY(ModalOverlay::openOverlays(_window.get()).isEmpty());
+        QCOMPARE(_window->focusWidget(), behind);
+    }
+    if (top) top->close();
+    if (below) below->close();
+    delete behind;
+    QTest::qWait(0);
 }
 
 void UiKitTest::snackBarDurations() {

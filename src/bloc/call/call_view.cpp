@@ -35,6 +35,7 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -121,6 +122,7 @@ SmsNumber::SmsNumber(std::function<void()> onPressed, QColor backgroundColor, do
                      double height, QWidget* parent)
     : QAbstractButton(parent), _background(backgroundColor), _padding(padding), _w(width), _h(height) {
     setCursor(Qt::PointingHandCursor);
+    setProperty("focusShape", QStringLiteral("round"));
     setFixedSize(sizeHint());
     connect(this, &QAbstractButton::clicked, this, [onPressed = std::move(onPressed)] {
         if (onPressed) onPressed();
@@ -143,6 +145,7 @@ void SmsNumber::paintEvent(QPaintEvent*) {
 CallView::CallView(CorePageContext context, QWidget* opener, std::optional<QString> number, QWidget* parent)
     : QWidget(parent), _context(context), _opener(opener), _number(std::move(number)) {
     setObjectName("CallView");
+    setFocusPolicy(Qt::ClickFocus);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -573,6 +576,9 @@ void CallView::_rebuildActions(const VoIPState& state) {
     }
     if (key == _actionsKey) return;
     _actionsKey = key;
+    // A rebuilt row would take the keyboard away with the pressed button:
+    // the screen keeps it, so Tab and the screen's keys go on working.
+    if (_actions->isAncestorOf(window()->focusWidget())) setFocus(Qt::OtherFocusReason);
     while (QLayoutItem* item = _actionsLayout->takeAt(0)) {
         if (item->widget()) item->widget()->deleteLater();
         delete item;
@@ -645,9 +651,7 @@ void CallView::_rebuildActions(const VoIPState& state) {
         _actionsLayout->setSpacing(4);
     } else if (call->isIncomingType() && !call->isAnswering) {
         _actionsLayout->addStretch();
-        auto* pickUp = new PickUpPhoneBig([this] {
-            if (!_activeId().isEmpty()) _context.voip->add(AcceptCallControlVoIPEvent{_activeId(), true});
-        });
+        auto* pickUp = new PickUpPhoneBig([this] { _answerRinging(); });
         pickUp->setToolTip(tr("Pick up call"));
         add(pickUp);
         _actionsLayout->addStretch();
@@ -725,6 +729,41 @@ void CallView::_hangUpTalking() {
         _context.voip->add(DeclineCallControlVoIPEvent{call->id});
     else
         _context.voip->add(EndCallControlVoIPEvent{call->id, false});
+}
+
+void CallView::_answerRinging() {
+    if (!_activeId().isEmpty()) _context.voip->add(AcceptCallControlVoIPEvent{_activeId(), true});
+}
+
+void CallView::keyPressEvent(QKeyEvent* event) {
+    const CallPtr call = _context.voip ? _context.voip->state().activeCall : nullptr;
+    // "#" and "*" take Shift on many layouts; Ctrl or Alt make a shortcut.
+    const Qt::KeyboardModifiers other = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (!call || other != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // The same call the pick-up button answers, and only while it offers it.
+        if (call->isIncomingType() && !call->isAnswering && settingUp(call->extendedStatus)) {
+            _answerRinging();
+            event->accept();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const QString text = event->text();
+    if (text.size() == 1 && QStringLiteral("0123456789*#").contains(text)) {
+        // A held key repeats; one press is one tone. Only a call we talk in
+        // hears it: not one that rings, is set up or is on hold.
+        if (!event->isAutoRepeat() && call->extendedStatus == ExtendedCallStatuses::progress &&
+            !call->isHold())
+            _context.voip->add(SendDTMFVoipEvent{text, call->id});
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CallView::_hangUpSettingUp() {
@@ -813,6 +852,10 @@ void CallView::paintEvent(QPaintEvent*) {
 void CallView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (window() != this) SnackBarHost::keepClear(_actions);
+    // The screen's keys (Enter, the tones) work at once; a sheet already
+    // open keeps the keyboard.
+    if (ModalOverlay::openOverlays(this).isEmpty() && !isAncestorOf(window()->focusWidget()))
+        setFocus(Qt::OtherFocusReason);
 }
 
 void CallView::changeEvent(QEvent* event) {

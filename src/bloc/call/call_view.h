@@ -117,6 +117,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Enter answers a ringing call; a digit, "*" or "#" plays its tone
+    // into the talking call.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The CRM panel of the active call's number (6 digits or more).
@@ -136,6 +139,7 @@ private:
     void _onCreateContact();
     void _sendSms();
     void _hangUpTalking();
+    void _answerRinging();
     void _hangUpSettingUp();
     QString _activeId() const;
     // A sheet of this screen: it closes with the screen, as its book and

@@ -262,9 +262,21 @@ void LoginView::showLoginForm(const LoginState& state, const LoginState& previou
 }
 
 void LoginView::showAccountForm(const LoginState& state, const LoginState& previous) {
+    const bool arriving = _pages->currentWidget() != _accountForm;
     _pages->setCurrentWidget(_accountForm);
     const QList<Account> accounts = state.accounts.value_or(QList<Account>{});
-    if (!_shownAccounts || *_shownAccounts != accounts) rebuildAccounts(accounts);
+    const bool rebuilt = !_shownAccounts || *_shownAccounts != accounts;
+    if (rebuilt) rebuildAccounts(accounts);
+    // The keyboard starts on the first usable card, so the arrows and Enter
+    // choose at once; a rebuilt list would take the focused card with it.
+    if (arriving || (rebuilt && !_accountForm->isAncestorOf(window()->focusWidget()))) {
+        for (SipAccountCard* card : _cards) {
+            if (card->isUsable()) {
+                card->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
     // A failed choice once: tapping another card after it keeps the failure
     // status but is not a new failure.
     const bool sameFailure = previous.status == LoginStatus::accounts &&

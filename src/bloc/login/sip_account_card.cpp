@@ -6,8 +6,10 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace softdesk {
@@ -21,6 +23,7 @@ SipAccountCard::SipAccountCard(long long accountId, QString sipName, bool usable
     setObjectName("SipAccountCard");
     setAttribute(Qt::WA_StyledBackground);
     setCursor(_usable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(_usable ? Qt::StrongFocus : Qt::NoFocus);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 12, 12);
     auto* column = new QVBoxLayout();
@@ -71,6 +74,48 @@ void SipAccountCard::mouseReleaseEvent(QMouseEvent* event) {
     QFrame::mouseReleaseEvent(event);
     // Last: a receiver may rebuild the list this card stands in.
     if (tap) emit tapped();
+}
+
+void SipAccountCard::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (event->isAutoRepeat()) break;
+        event->accept();
+        // Last, as for a tap.
+        emit tapped();
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        // The cards of one list are siblings, in the list's order.
+        const QList<SipAccountCard*> cards =
+            parentWidget()->findChildren<SipAccountCard*>(Qt::FindDirectChildrenOnly);
+        const int step = event->key() == Qt::Key_Down ? 1 : -1;
+        for (qsizetype i = cards.indexOf(this) + step; i >= 0 && i < cards.size(); i += step) {
+            if (cards[i]->isUsable() && cards[i]->isVisible()) {
+                cards[i]->setFocus(event->key() == Qt::Key_Down ? Qt::TabFocusReason
+                                                                : Qt::BacktabFocusReason);
+                break;
+            }
+        }
+        event->accept();
+        return;
+    }
+    default: break;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void SipAccountCard::focusInEvent(QFocusEvent* event) {
+    QFrame::focusInEvent(event);
+    // A card reached by the keyboard is scrolled into sight.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+            scroll->ensureWidgetVisible(this, 0, 8);
+            break;
+        }
+    }
 }
 
 }  // namespace softdesk

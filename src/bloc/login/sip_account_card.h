@@ -10,7 +10,9 @@ class TrLabel;
 
 // One SIP login of a project on the account form. A usable one is white
 // with dark text and a green arrow at its right end; one of a project
-// without the product is greyed and says it cannot be used.
+// without the product is greyed and says it cannot be used. A usable card
+// takes the keyboard: Enter or Space chooses it, the arrow keys step to the
+// usable card above or below.
 class SipAccountCard : public QFrame {
     Q_OBJECT
 public:
@@ -36,6 +38,8 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     long long _accountId;

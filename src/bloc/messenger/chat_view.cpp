@@ -271,6 +271,15 @@ bool ChatView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void ChatView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // An opened chat is there to write in: the input has the keyboard.
+    if (!_shownOnce) {
+        _shownOnce = true;
+        _input->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void ChatView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) _box->update();
     QWidget::changeEvent(event);

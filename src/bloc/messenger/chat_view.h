@@ -68,6 +68,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     class InputBox;
@@ -80,6 +81,7 @@ private:
     QAbstractButton* _send = nullptr;
     ChatMessageListWidget* _list = nullptr;
     InputBox* _box = nullptr;
+    bool _shownOnce = false;
 };
 
 }  // namespace softdesk

@@ -20,6 +20,7 @@ PhoneButton::PhoneButton(std::function<void()> onPressed, QString iconName, QCol
       _h(height),
       _w(width) {
     setCursor(Qt::PointingHandCursor);
+    setProperty("focusShape", QStringLiteral("round"));
     setFixedSize(sizeHint());
     connect(this, &QAbstractButton::clicked, this, [onPressed] {
         if (onPressed) onPressed();

@@ -1,6 +1,8 @@
 #include "ui/widgets/modal_overlay.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -11,6 +13,7 @@ ModalOverlay* ModalOverlay::open(QWidget* context, QWidget* content, Placement p
     auto* overlay = new ModalOverlay(window, content, placement, dismissible);
     overlay->show();
     overlay->raise();
+    overlay->takeFocus();
     return overlay;
 }
 
@@ -18,6 +21,8 @@ ModalOverlay::ModalOverlay(QWidget* window, QWidget* content, Placement placemen
     : QWidget(window), _window(window), _content(content), _placement(placement), _dismissible(dismissible) {
     setObjectName(QStringLiteral("ModalOverlay"));
     setAttribute(Qt::WA_NoMousePropagation);
+    // Keys that nothing inside handles (Esc above all) reach the overlay.
+    setFocusPolicy(Qt::StrongFocus);
     _content->setParent(this);
     _content->setAutoFillBackground(true);
     if (_window) _window->installEventFilter(this);
@@ -37,7 +42,17 @@ QList<ModalOverlay*> ModalOverlay::openOverlays(QWidget* context) {
 void ModalOverlay::close() {
     if (_closing) return;
     _closing = true;
+    QWidget* focused = _window ? _window->focusWidget() : QApplication::focusWidget();
+    const bool hadFocus = focused == this || isAncestorOf(focused);
     hide();
+    // The keyboard goes back where it was, or to the overlay now on top.
+    if (hadFocus) {
+        const QList<ModalOverlay*> below = openOverlays(_window);
+        if (!below.isEmpty() && !below.last()->isAncestorOf(_focusBefore))
+            below.last()->takeFocus();
+        else if (_focusBefore && _focusBefore->isVisible())
+            _focusBefore->setFocus(Qt::OtherFocusReason);
+    }
     emit closed();
     deleteLater();
 }
@@ -47,6 +62,32 @@ bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
         (watched == _content && event->type() == QEvent::LayoutRequest))
         place();
     return QWidget::eventFilter(watched, event);
+}
+
+void ModalOverlay::takeFocus() {
+    // The window's focus child counts even while the window is not active.
+    QWidget* current = _window ? _window->focusWidget() : QApplication::focusWidget();
+    if (current != this && !isAncestorOf(current)) _focusBefore = current;
+    // The first control of the content that takes Tab, else the overlay.
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    setFocus(Qt::OtherFocusReason);
+}
+
+void ModalOverlay::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // Only the top overlay closes, even when the key came through one below.
+    const QList<ModalOverlay*> open = openOverlays(_window);
+    ModalOverlay* top = open.isEmpty() ? this : open.last();
+    if (top->_dismissible) top->close();
+    event->accept();
 }
 
 void ModalOverlay::mousePressEvent(QMouseEvent* event) {

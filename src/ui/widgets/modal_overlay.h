@@ -10,7 +10,9 @@ namespace softdesk {
 // its full width (a sheet). Everything under it is covered, so it takes all
 // clicks; a click on the scrim closes it only when `dismissible`. Each
 // overlay closes itself (close() or the scrim), never whatever happens to
-// be on top, and says so with `closed` once.
+// be on top, and says so with `closed` once. While open it holds the
+// keyboard focus (given back on close), and Esc closes the top overlay when
+// that one is dismissible, as a click on its scrim would.
 class ModalOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -37,18 +39,21 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     ModalOverlay(QWidget* window, QWidget* content, Placement placement, bool dismissible);
     void place();
+    void takeFocus();
 
     QWidget* _window;
     QWidget* _content;
     Placement _placement;
     bool _dismissible;
     bool _closing = false;
+    QPointer<QWidget> _focusBefore;
 };
 
 }  // namespace softdesk

@@ -20,6 +20,7 @@
 #include "bloc/core/view/core_call_bars_view.h"
 #include "bloc/core/view/core_calling_call_bar.h"
 #include "bloc/core/view/core_page.h"
+#include "bloc/dialer/dialer_bloc.h"
 #include "bloc/dialer/dialer_view.h"
 #include "bloc/scout_info_crm/scout_info_crm_view.h"
 #include "bloc/scout_info_qvd/scout_info_qvd_bloc.h"
@@ -28,6 +29,7 @@
 #include "ui/buttons/phone_buttons.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
+#include "ui/painting/focus_ring.h"
 #include "ui/painting/styles.h"
 #include "ui/widgets/modal_overlay.h"
 #include "ui/widgets/standard_pages.h"
@@ -142,6 +144,19 @@ void answerCallsOf(FarEnd& far) {
     };
 }
 
+QStringList tonesOf(EngineFixture& e, const CallPtr& call) {
+    sip::Call* agent = e.agentCall(call);
+    if (!agent || !agent->mediaSession()) return {};
+    return static_cast<sip::test::FakeMediaSession*>(agent->mediaSession())->dtmf;
+}
+
+// A key typed where the keyboard is in the window, as a user types it.
+void type(Shell& s, Qt::Key key, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* focused = s.window->focusWidget();
+    QVERIFY(focused);
+    QTest::sendKeyEvent(QTest::KeyAction::Click, focused, key, text, modifiers);
+}
+
 QStringList talkingRow(bool muted, bool held) {
     return {"Send SMS", "Transfer call", "Hangup call", muted ? "Unmute" : "Mute", held ? "Play" : "Pause"};
 }
@@ -162,6 +177,7 @@ private slots:
         users.close();
         QVERIFY2(_kamailio.start(users.fileName()), "Kamailio did not start");
         SnackBarHost::setTimeScale(0.05);
+        FocusRing::install();
     }
     void init() {
         if (_kamailio.running()) return;
@@ -180,6 +196,57 @@ private slots:
         dialledScenario(size);
     }
     void blindTransfer() { transferScenario(); }
+    // The call screen has the keyboard: Enter answers the ringing call, and
+    // digits, "*" and "#" play into the call only while we talk in it,
+    // never into a dial field.
+    void keysOnTheCallScreen() {
+        EngineFixture e("101");
+        FarEnd far("102");
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        Shell s(e, QSize(320, 568));
+        far.dial("101");
+        QVERIFY(e.waitCalls(1));
+        const CallPtr call = e.call(0);
+        CallView::route(s.page, QString("102"));
+        CallView* view = s.callView();
+        QVERIFY(view);
+        QTRY_COMPARE(view->actionTexts(), QStringList({"Pick up call", "Hangup call"}));
+        QWidget* focused = s.window->focusWidget();
+        QVERIFY(focused == view || view->isAncestorOf(focused));
+
+        type(s, Qt::Key_1, "1");  // ringing: nothing to play into
+        // Tab reaches the call's controls and shows where it is.
+        QApplication::setActiveWindow(s.window.get());
+        QAbstractButton* pickUp = view->actionButton("Pick up call");
+        for (int i = 0; i < 20 && s.window->focusWidget() != pickUp; ++i)
+            type(s, Qt::Key_Tab);
+        QCOMPARE(s.window->focusWidget(), pickUp);
+        QVERIFY(FocusRing::shows(pickUp));
+        shoot(s, "call_view_ringing_focus");
+        type(s, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Confirmed), 1, 8000);
+        QTRY_COMPARE(view->actionTexts(), talkingRow(false, false));
+        // Enter on a talking call answers nothing again.
+        type(s, Qt::Key_Enter);
+        type(s, Qt::Key_2, "2");
+        type(s, Qt::Key_Asterisk, "*", Qt::KeypadModifier);
+        type(s, Qt::Key_NumberSign, "#", Qt::ShiftModifier);  // Shift+3
+        QTRY_COMPARE(tonesOf(e, call), (QStringList{"2", "*", "#"}));
+
+        clickAction(view, "Pause");
+        QTRY_COMPARE(view->statusText(), QString("On hold"));
+        type(s, Qt::Key_3, "3");
+        clickAction(view, "Play");
+        QTRY_COMPARE(view->statusText(), QString("Talking"));
+        type(s, Qt::Key_4, "4");
+        QTRY_COMPARE(tonesOf(e, call).size(), 4);
+        QCOMPARE(tonesOf(e, call).last(), QString("4"));  // nothing of the held "3"
+        QCOMPARE(s.page->dialerBloc()->state().number, QString());
+
+        e.bloc->add(EndAllCallsVoIPEvent{});
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Ended), 1, 8000);
+        QVERIFY(e.waitCalls(0));
+    }
 
     // A call that fails says why on the call screen, from the SIP status
     // (or the media) behind its end, not only "Ended".

@@ -36,10 +36,12 @@
 #include "ui/indicators/circular_indicator.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
+#include "ui/painting/focus_ring.h"
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
 #include "ui/widgets/privacy_policy.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QScrollArea>
@@ -140,6 +142,7 @@ private slots:
     void initTestCase() {
         await(appTranslations().ensureInitialized());
         await(appVersion().ensureInitialized());  // the API client's user agent
+        FocusRing::install();
         QVERIFY2(_service.start({18080, 18081, 18053}), qPrintable(_service.errorString()));
         QCOMPARE(Env::qvdBackendApi(), QString("http://127.0.0.1:18080/api/softdesk"));
         UriHelper::setOpener([this](const QUrl& url) {
@@ -419,6 +422,67 @@ private slots:
         QVERIFY(params(sent[0]).contains(R"("sips":["101"])"));
     }
 
+    // Tab walks the shown controls of the page and nothing else: never a
+    // control of the other form, nor one a running check hides.
+    void tabReachesOnlyShownControls_data() {
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("login form") << "form";
+        QTest::newRow("check in progress") << "progress";
+        QTest::newRow("account form") << "accounts";
+    }
+    void tabReachesOnlyShownControls() {
+        QFETCH(QString, stage);
+        auto w = open({320, 568});
+        LoginView* v = w->view;
+        QApplication::setActiveWindow(w->widget.get());
+        if (stage == "progress")
+            QVERIFY(_service.failNext({{"method", "qvdApplicationGetSips"}, {"delayMs", 3000}}));
+        if (stage != "form") signIn(v);
+        if (stage == "progress") QTRY_VERIFY(v->bloc()->state().formStatus == SubmissionStatus::inProgress);
+        if (stage == "accounts") QTRY_VERIFY_WITH_TIMEOUT(v->showsAccountForm(), 10000);
+        QWidget* start = w->widget->focusWidget();
+        QVERIFY(start);
+        QList<QWidget*> reached;
+        for (int i = 0; i < 24; ++i) {
+            QTest::keyClick(w->widget->focusWidget(), Qt::Key_Tab);
+            QWidget* now = w->widget->focusWidget();
+            QVERIFY(now);
+            QVERIFY2(now->isVisible(), qPrintable(now->objectName() + " is hidden"));
+            if (!reached.contains(now)) reached << now;
+        }
+        const bool accounts = stage == "accounts";
+        QCOMPARE(reached.contains(v->backButton()), accounts);
+        QCOMPARE(reached.contains(v->usernameField()->field()), !accounts);
+        QCOMPARE(reached.contains(v->loginButton()), stage == "form");
+        for (SipAccountCard* c : v->accountCards())
+            QCOMPARE(reached.contains(c), accounts);
+    }
+
+    // The account list by keyboard: the first card has the focus, the
+    // arrows step between the cards and Enter chooses.
+    void accountsByKeyboard() {
+        auto w = open({320, 568});
+        LoginView* v = w->view;
+        QApplication::setActiveWindow(w->widget.get());
+        signIn(v);
+        QTRY_VERIFY_WITH_TIMEOUT(v->showsAccountForm(), 10000);
+        QTRY_COMPARE(w->widget->focusWidget(), card(v, "103"));
+        QTest::keyClick(w->widget->focusWidget(), Qt::Key_Up);  // the first stays
+        QCOMPARE(w->widget->focusWidget(), card(v, "103"));
+        QTest::keyClick(w->widget->focusWidget(), Qt::Key_Down);
+        QTest::keyClick(w->widget->focusWidget(), Qt::Key_Down);
+        QCOMPARE(w->widget->focusWidget(), card(v, "102"));
+        QTest::keyClick(w->widget->focusWidget(), Qt::Key_Down);  // the last stays
+        QTest::keyClick(w->widget->focusWidget(), Qt::Key_Up);
+        QCOMPARE(w->widget->focusWidget(), card(v, "101"));
+        QCOMPARE(v->bloc()->state().loginAccountOption, std::nullopt);
+        QTest::keyClick(w->widget->focusWidget(), Qt::Key_Return);
+        settlePage(v);
+        QCOMPARE(v->bloc()->state().loginAccountOption, std::optional<LoginAccountOption>({1001, "101"}));
+        QTRY_VERIFY_WITH_TIMEOUT(_f->users->getUser().has_value(), 10000);
+        QCOMPARE(_f->users->getUser()->qvdSip, QString("101"));
+    }
+
     void greyedAndEmptyProjects() {
         // The service's own answer, with project 1002 without the product
         // and departments, and 1001 without SIP logins.
@@ -696,6 +760,13 @@ private slots:
             {
                 auto w = open(size);
                 save(*w, "login_form");
+                // The keyboard on the login button, as Tab brings it there.
+                QApplication::setActiveWindow(w->widget.get());
+                for (int i = 0; i < 10 && w->widget->focusWidget() != w->view->loginButton(); ++i)
+                    QTest::keyClick(w->widget->focusWidget(), Qt::Key_Tab);
+                QCOMPARE(w->widget->focusWidget(), w->view->loginButton());
+                QVERIFY(FocusRing::shows(w->view->loginButton()));
+                save(*w, "login_focus");
                 type(w->view->usernameField(), "demo user");
                 type(w->view->passwordField(), "12345");
                 save(*w, "login_invalid");
@@ -734,6 +805,9 @@ private slots:
                 QTRY_VERIFY_WITH_TIMEOUT(w->view->showsAccountForm(), 10000);
                 SnackBarHost::of(w->widget.get())->hideCurrent();
                 save(*w, "login_accounts");
+                QApplication::setActiveWindow(w->widget.get());
+                QTest::keyClick(w->widget->focusWidget(), Qt::Key_Down);
+                save(*w, "login_accounts_focus");
             }
             {
                 auto w = open(size, kNotice, Env::support(), "support.");
