@@ -91,7 +91,13 @@ VoIPBloc::VoIPBloc(SIPUARepository* sipuaRepository, UserRepository* userReposit
     });
     _conflictRegistrationTimer.setSingleShot(true);
     QObject::connect(&_conflictRegistrationTimer, &QTimer::timeout, this, [this] {
-        if (!isClosed() && !_sipua->isRegistered()) {
+        if (!isClosed() && !_sipua->isRegistered() && !state().calls->isEmpty()) {
+            // A restart would drop live calls without a BYE. The agent keeps
+            // them over the outage and registers again when the server is
+            // back; the restart waits until no call is left.
+            log.d("VoIPBloc:registrationStateChanged:_conflictRegistrationTimer: live calls, restart later");
+            _conflictRegistrationTimer.start(_timings.conflictRegistrationMs);
+        } else if (!isClosed() && !_sipua->isRegistered()) {
             log.d("VoIPBloc:registrationStateChanged:_conflictRegistrationTimer: add ReconnectVoIPEvent");
             add(ReconnectVoIPEvent{});
         } else {
