@@ -1246,6 +1246,14 @@ existing</source>
         <translation>Няма номер, от който да се изпрати SMS. Моля, свържете се с администратора на проекта.</translation>
     </message>
     <message>
+        <source>Missed call from</source>
+        <translation>Пропуснато обаждане от</translation>
+    </message>
+    <message>
+        <source>The transfer failed: both calls go on</source>
+        <translation>Прехвърлянето не бе успешно: и двата разговора продължават</translation>
+    </message>
+    <message>
         <source>You are back to online status now</source>
         <translation>Отново сте със статус „На линия“</translation>
     </message>

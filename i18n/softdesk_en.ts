@@ -1246,6 +1246,14 @@ existing</translation>
         <translation>There is no number to send SMS from. Please contact the project administrator.</translation>
     </message>
     <message>
+        <source>Missed call from</source>
+        <translation>Missed call from</translation>
+    </message>
+    <message>
+        <source>The transfer failed: both calls go on</source>
+        <translation>The transfer failed: both calls go on</translation>
+    </message>
+    <message>
         <source>You are back to online status now</source>
         <translation>You are back to online status now</translation>
     </message>

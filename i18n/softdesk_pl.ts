@@ -1246,6 +1246,14 @@ istniejącego</translation>
         <translation>Brak numeru, z którego można wysłać SMS. Skontaktuj się z administratorem projektu.</translation>
     </message>
     <message>
+        <source>Missed call from</source>
+        <translation>Nieodebrane połączenie od</translation>
+    </message>
+    <message>
+        <source>The transfer failed: both calls go on</source>
+        <translation>Przekazanie nie powiodło się: oba połączenia trwają</translation>
+    </message>
+    <message>
         <source>You are back to online status now</source>
         <translation>Znowu masz status „Dostępny”</translation>
     </message>

@@ -1246,6 +1246,14 @@ existing</source>
         <translation>Нет номера, с которого можно отправить SMS. Пожалуйста, обратитесь к администратору проекта.</translation>
     </message>
     <message>
+        <source>Missed call from</source>
+        <translation>Пропущенный звонок от</translation>
+    </message>
+    <message>
+        <source>The transfer failed: both calls go on</source>
+        <translation>Перевод не удался: оба звонка продолжаются</translation>
+    </message>
+    <message>
         <source>You are back to online status now</source>
         <translation>Вы снова в статусе «В сети»</translation>
     </message>

@@ -1246,6 +1246,14 @@ existing</source>
         <translation>Немає номера, з якого можна надіслати SMS. Будь ласка, зверніться до адміністратора проєкту.</translation>
     </message>
     <message>
+        <source>Missed call from</source>
+        <translation>Пропущений дзвінок від</translation>
+    </message>
+    <message>
+        <source>The transfer failed: both calls go on</source>
+        <translation>Переведення не вдалося: обидва дзвінки тривають</translation>
+    </message>
+    <message>
         <source>You are back to online status now</source>
         <translation>Ви знову в статусі «У мережі»</translation>
     </message>

@@ -27,7 +27,8 @@ std::shared_ptr<Application> gApplication;
 
 QCoro::Task<> start() {
     try {
-        gApplication = co_await bootstrap();
+        auto bootstrapTask = bootstrap();
+        gApplication = co_await std::move(bootstrapTask);
     } catch (...) {
         reportStartupFailure(ErrorInfo::fromCurrentException());
         QCoreApplication::exit(1);

@@ -32,6 +32,9 @@ public:
     // the unmuted one. A later report (an unhold that completes after a
     // mute) leaves it as it is.
     bool isMuted = false;
+    // The call is on hold at our side: set by the hold report, cleared by
+    // the unhold one; a mute report in between leaves it.
+    bool isHeld = false;
     qint64 callStart = 0;  // ms since the epoch; 0: not started
     std::optional<QString> clientName;
     std::optional<CRMCallData> crmCallData;
@@ -52,7 +55,7 @@ public:
     bool isOutgoingType() const { return extendedType == ExtendedCallTypes::outgoing; }
     bool isIncomingType() const { return extendedType == ExtendedCallTypes::incoming; }
     bool isNotSpyType() const { return extendedType != ExtendedCallTypes::deepLinkSpy; }
-    bool isHold() const { return callState == CallSessionStates::hold; }
+    bool isHold() const { return isHeld || callState == CallSessionStates::hold; }
     bool isDialingStatus() const {
         return extendedStatus == ExtendedCallStatuses::connecting ||
                extendedStatus == ExtendedCallStatuses::init;

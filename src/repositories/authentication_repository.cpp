@@ -39,7 +39,8 @@ QCoro::Task<QList<Account>> AuthenticationRepository::login(QString login, QStri
     log.d("AuthenticationRepository:login");
     std::exception_ptr failure;
     try {
-        QList<Account> accounts = co_await _dataProvider->login(login, password, loginType);
+        auto loginTask = _dataProvider->login(login, password, loginType);
+        QList<Account> accounts = co_await std::move(loginTask);
         _settingsDataProvider->setDefaultSettings();
         co_return accounts;
     } catch (...) {
@@ -51,7 +52,8 @@ QCoro::Task<QList<Account>> AuthenticationRepository::login(QString login, QStri
 QCoro::Task<QString> AuthenticationRepository::authSips(QString login, QString password, QStringList sips,
                                                         LoginType loginType) {
     log.d("AuthenticationRepository:authSips");
-    co_return co_await _dataProvider->authSips(login, password, sips, loginType);
+    auto authSipsTask = _dataProvider->authSips(login, password, sips, loginType);
+    co_return co_await std::move(authSipsTask);
 }
 
 void AuthenticationRepository::authorization(const User& user, const QList<Account>& accounts) {
@@ -119,8 +121,8 @@ QCoro::Task<> AuthenticationRepository::refreshUser() {
         } else {
             login = QString::number(stored->userId);
         }
-        const QList<Account> accounts =
-            co_await _dataProvider->login(login, stored->password, stored->loginType);
+        auto loginTask = _dataProvider->login(login, stored->password, stored->loginType);
+        const QList<Account> accounts = co_await std::move(loginTask);
         // The answer belongs to the session that asked: a sign-out or another
         // sign-in meanwhile makes it stale, and it must not bring that
         // session back or overwrite the new one.
@@ -162,7 +164,8 @@ QCoro::Task<> AuthenticationRepository::refreshUser() {
     if (serverRefused) {
         // The server no longer accepts the stored credentials.
         try {
-            co_await logout();
+            auto logoutTask = logout();
+            co_await std::move(logoutTask);
         } catch (...) {
             log.e("AuthenticationRepository:refreshUser:logout", ErrorInfo::fromCurrentException());
         }
@@ -185,7 +188,8 @@ QCoro::Task<> AuthenticationRepository::logout(bool conflictLogout, bool project
     if (const std::optional<User> user = _userDataProvider->getUser()) {
         try {
             const QStringList sips{user->qvdSip};
-            co_await _dataProvider->logout(sips, user->id);
+            auto logoutTask = _dataProvider->logout(sips, user->id);
+            co_await std::move(logoutTask);
         } catch (...) {
             // The local session ends all the same; the caller hears of it.
             failure = std::current_exception();

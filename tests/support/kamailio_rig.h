@@ -104,7 +104,9 @@ public:
               localPort);
     }
     // As an answerer on `localPort` (reached as user "sipp<port>").
-    void startAnswerer(const QString& scenario, int localPort) { start({}, scenario, localPort); }
+    void startAnswerer(const QString& scenario, int localPort, const QStringList& extra = {}) {
+        start(extra, scenario, localPort);
+    }
 
     // Running and listening: its UDP port is bound, so nothing sent to it is
     // lost to a sipp that has not opened its socket yet. A short scenario

@@ -9,9 +9,9 @@
 
 namespace softdesk {
 
-void dialerModal(QWidget* context, QWidget* opener) {
+ModalOverlay* dialerModal(QWidget* context, QWidget* opener, const QString& toneCallId) {
     log.d("dialerModal");
-    if (!context) return;
+    if (!context) return nullptr;
     auto* sheet = new QWidget();
     sheet->setObjectName(QStringLiteral("DialerModal"));
     sheet->setAutoFillBackground(true);
@@ -20,7 +20,7 @@ void dialerModal(QWidget* context, QWidget* opener) {
     sheet->setPalette(p);
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 10);
-    auto* dialer = new DialerView(opener, true, sheet);
+    auto* dialer = new DialerView(opener, true, sheet, toneCallId);
     layout->addWidget(dialer);
     ModalOverlay* overlay = ModalOverlay::open(context, sheet, ModalOverlay::Placement::sheet, true);
     QObject::connect(dialer, &DialerView::closeRequested, overlay, &ModalOverlay::close);
@@ -30,6 +30,7 @@ void dialerModal(QWidget* context, QWidget* opener) {
         for (ModalOverlay* open : ModalOverlay::openOverlays(overlay))
             if (open == overlay || open->placement() == ModalOverlay::Placement::sheet) open->close();
     });
+    return overlay;
 }
 
 }  // namespace softdesk

@@ -66,7 +66,8 @@ LoginBloc::~LoginBloc() { removeOauthHandler(); }
 
 QCoro::Task<> LoginBloc::close() {
     removeOauthHandler();
-    co_await AbstractLifecycleBloc<LoginState>::close();
+    auto closeTask = AbstractLifecycleBloc<LoginState>::close();
+    co_await std::move(closeTask);
 }
 
 void LoginBloc::onPausedLifecycle() { AbstractLifecycleBloc<LoginState>::onPausedLifecycle(); }
@@ -137,7 +138,8 @@ QCoro::Task<> LoginBloc::_onSubmitted(LoginSubmitted, Emitter<LoginState> emitte
     AuthenticationRepository* repository = _authenticationRepository;
     std::exception_ptr failure;
     try {
-        QList<Account> accounts = co_await repository->login(username, password, LoginType::credentials);
+        auto loginTask = repository->login(username, password, LoginType::credentials);
+        QList<Account> accounts = co_await std::move(loginTask);
         if (emitter.isDone()) co_return;
         emitter(state().copyWith([&](LoginState& s) {
             s.status = LoginStatus::accounts;
@@ -209,8 +211,8 @@ QCoro::Task<> LoginBloc::submitAccount(LoginType loginType, CredentialsOf creden
         const Account account = *found;
         const SipLoginCredentials credentials = credentialsOf(current, account, option);
         const QStringList sips{option.sipName};
-        const QString sipPassword =
-            co_await repository->authSips(credentials.login, credentials.password, sips, loginType);
+        auto authSipsTask = repository->authSips(credentials.login, credentials.password, sips, loginType);
+        const QString sipPassword = co_await std::move(authSipsTask);
         if (emitter.isDone()) co_return;
         const User user = User::fromAccount(account, AppStatus::online, credentials.userLogin,
                                             credentials.password, sipPassword, option.sipName, std::nullopt,
@@ -266,12 +268,16 @@ QCoro::Task<> LoginBloc::_requestToGoogleSignIn(RequestToGoogleSignIn, Emitter<L
 QCoro::Task<> LoginBloc::_onGoogleSignInLogin(GoogleSignInLogin, Emitter<LoginState> emitter) {
     log.d("LoginBloc:_onGoogleSignInLogin");
     removeOauthHandler();
-    co_await socialSignInLogin(LoginType::googleOauth, "LoginBloc:_onGoogleSignInLogin", emitter);
+    auto socialSignInLoginTask =
+        socialSignInLogin(LoginType::googleOauth, "LoginBloc:_onGoogleSignInLogin", emitter);
+    co_await std::move(socialSignInLoginTask);
 }
 
 QCoro::Task<> LoginBloc::_onAppleSignInLogin(AppleSignInLogin, Emitter<LoginState> emitter) {
     log.d("LoginBloc:_onAppleSignInLogin");
-    co_await socialSignInLogin(LoginType::appleOauth, "LoginBloc:_onAppleSignInLogin", emitter);
+    auto socialSignInLoginTask =
+        socialSignInLogin(LoginType::appleOauth, "LoginBloc:_onAppleSignInLogin", emitter);
+    co_await std::move(socialSignInLoginTask);
 }
 
 QCoro::Task<> LoginBloc::socialSignInLogin(LoginType loginType, QString tag, Emitter<LoginState> emitter) {
@@ -285,7 +291,8 @@ QCoro::Task<> LoginBloc::socialSignInLogin(LoginType loginType, QString tag, Emi
     AuthenticationRepository* repository = _authenticationRepository;
     std::exception_ptr failure;
     try {
-        QList<Account> accounts = co_await repository->login(code, nonce, loginType);
+        auto loginTask = repository->login(code, nonce, loginType);
+        QList<Account> accounts = co_await std::move(loginTask);
         if (emitter.isDone()) co_return;
         emitter(state().copyWith([&](LoginState& s) {
             s.status = LoginStatus::accounts;

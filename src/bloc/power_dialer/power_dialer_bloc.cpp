@@ -99,7 +99,8 @@ void PowerDialerBloc::onInternetOnline() {
 QCoro::Task<> PowerDialerBloc::close() {
     log.d("PowerDialerBloc:close");
     _cancelCountdown();
-    co_await AbstractEventsBloc<PowerDialerState>::close();
+    auto closeTask = AbstractEventsBloc<PowerDialerState>::close();
+    co_await std::move(closeTask);
 }
 
 void PowerDialerBloc::_cancelCountdown() {

@@ -190,7 +190,8 @@ QCoro::Task<> VoIPBloc::_conflictSignOut() {
     VoIPSignOut* signOut = _c.signOut;
     if (!signOut) co_return;
     try {
-        co_await signOut->conflictLogout();
+        auto conflictLogoutTask = signOut->conflictLogout();
+        co_await std::move(conflictLogoutTask);
     } catch (...) {
         // The account is in use elsewhere: the session must end here even
         // when the server's logout call fails.
@@ -270,6 +271,16 @@ void VoIPBloc::callStateChanged(const SIPUACallReport& st) {
             record->transferRefusal.clear();
         if (st.state == CallSessionStates::ended || st.state == CallSessionStates::failed)
             record->endReason = callEndReason(st.causeCode, st.cause, st.originator);
+        if (st.state == CallSessionStates::hold) record->isHeld = true;
+        if (st.state == CallSessionStates::unhold) record->isHeld = false;
+        if (st.state == CallSessionStates::muted || st.state == CallSessionStates::unmuted ||
+            st.state == CallSessionStates::hold || st.state == CallSessionStates::unhold) {
+            // The records changed in place: without a new state the screens
+            // would show it only at the next tick.
+            VoIPState s = state();
+            ++s.callMediaReports;
+            publish(s);
+        }
     }
 
     if (st.state == CallSessionStates::progress) {
@@ -306,6 +317,7 @@ void VoIPBloc::_incomingCall(const QString& id, const QString& number, const SIP
             log.d("VoIPBloc:DeclineCallControlVoIPEvent: count off calls more than " +
                   QString::number(kMaxCalls));
             add(DeclineCallControlVoIPEvent{id});
+            _notifyRefused(number);
             return;
         }
         if (_isDeclineCall()) {
@@ -313,6 +325,7 @@ void VoIPBloc::_incomingCall(const QString& id, const QString& number, const SIP
                 "VoIPBloc:DeclineCallControlVoIPEvent:settings decline inbound is true or power dialer is a "
                 "priority");
             add(DeclineCallControlVoIPEvent{id});
+            _notifyRefused(number);
             return;
         }
         log.d("VoIPBloc:_incomingCall: callId: " + id +
@@ -363,6 +376,15 @@ void VoIPBloc::_incomingCall(const QString& id, const QString& number, const SIP
         return;
     default: return;
     }
+}
+
+void VoIPBloc::_notifyRefused(const QString& number) {
+    log.d("VoIPBloc:_notifyRefused");
+    // A call refused because the user is busy never rings: without this the
+    // user would not know it came (a do-not-disturb presence asks for quiet).
+    if (!_c.desktop) return;
+    startTask(_c.desktop->notify(trVoip("Dear Manager"), trVoip("Missed call from") + ' ' + number),
+              QStringLiteral("VoIPBloc:_notifyRefused"));
 }
 
 bool VoIPBloc::_isDeclineCall() {
@@ -592,7 +614,10 @@ QCoro::Task<> VoIPBloc::handleCallLink(QString number) {
         co_return;
     }
     QPointer<VoIPBloc> self(this);
-    if (_c.desktop) co_await _c.desktop->showWindow();
+    if (_c.desktop) {
+        auto shown = _c.desktop->showWindow();
+        co_await std::move(shown);
+    }
     // Other calls may have come up while the window was raised.
     if (!self || !self->_linkMayCall("handleCallLink")) co_return;
     add(CallTheNumberVoipEvent{number, {}, ExtendedCallTypes::outgoing});
@@ -607,7 +632,10 @@ QCoro::Task<> VoIPBloc::handleSpyLink(QString number, QString spyId, QString cli
         co_return;
     }
     QPointer<VoIPBloc> self(this);
-    if (_c.desktop) co_await _c.desktop->showWindow();
+    if (_c.desktop) {
+        auto shown = _c.desktop->showWindow();
+        co_await std::move(shown);
+    }
     if (!self || !self->_linkMayCall("handleSpyLink")) co_return;
     add(SpyCallTheNumberVoipEvent{number, spyId, ExtendedCallTypes::deepLinkSpy, clientId});
     add(AutoRouteToCallViewEvent{true});
@@ -638,7 +666,8 @@ QCoro::Task<> VoIPBloc::close() {
     _ringBackIds.clear();
     _updateCallSound();
     _telephonyData->clear();
-    co_await AbstractInternetBloc<VoIPState>::close();
+    auto closeTask = AbstractInternetBloc<VoIPState>::close();
+    co_await std::move(closeTask);
 }
 
 void VoIPBloc::shutdown(int timeoutMs) {

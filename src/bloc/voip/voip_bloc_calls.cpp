@@ -31,15 +31,17 @@ QCoro::Task<> VoIPBloc::_incomeCallVoIPEvent(IncomeCallVoIPEvent e, E emitter) {
     if (_c.desktop) {
         // A desktop that fails does not keep the call from ringing.
         try {
-            co_await _c.desktop->notify(trVoip("Dear Manager"),
-                                        trVoip("You have an incoming call") + ' ' + trVoip("from") + ' ' +
+            auto notifyTask = _c.desktop->notify(
+                trVoip("Dear Manager"), trVoip("You have an incoming call") + ' ' + trVoip("from") + ' ' +
                                             OutsideText::shown(e.number, OutsideText::kMaxNumberLength));
+            co_await std::move(notifyTask);
         } catch (...) {
             log.e("VoIPBloc:_incomeCallVoIPEvent: notify", ErrorInfo::fromCurrentException());
         }
         if (emitter.isDone()) co_return;
         try {
-            co_await _c.desktop->showWindow();
+            auto showWindowTask = _c.desktop->showWindow();
+            co_await std::move(showWindowTask);
         } catch (...) {
             log.e("VoIPBloc:_incomeCallVoIPEvent: showWindow", ErrorInfo::fromCurrentException());
         }
@@ -150,7 +152,14 @@ QCoro::Task<> VoIPBloc::_declineCallVoIPEvent(DeclineCallVoIPEvent, E) { co_retu
 QCoro::Task<> VoIPBloc::_endCallVoIPEvent(EndCallVoIPEvent e, E emitter) {
     log.d("VoIPBloc:_endCallVoIPEvent id: " + e.id +
           " callsCount: " + QString::number(state().calls->size()));
-    _hangingUp.remove(e.id);
+    const bool endedByUs = _hangingUp.remove(e.id);
+    if (_transfer && e.id == _transfer->replacedId && !endedByUs) {
+        // The far end dropped the dialog it replaced: the transfer took place.
+        _transferSucceeded(e.id);
+    } else if (_transfer && (e.id == _transfer->replacedId || e.id == _transfer->referId)) {
+        log.d("VoIPBloc:_endCallVoIPEvent: the transfer's call ended before its outcome");
+        _transfer.reset();
+    }
     const CallPtr previousActive = state().activeCall;
     const bool wasActive = previousActive && previousActive->id == e.id;
     const bool otherTalking = !wasActive && previousActive && state().calls->contains(previousActive->id) &&
@@ -398,6 +407,10 @@ QCoro::Task<> VoIPBloc::_sendDTMFVoipEvent(SendDTMFVoipEvent e, E) {
     log.d("VoIPBloc:_sendDTMFVoipEvent");
     const CallPtr active = state().activeCall;
     if (!active || active->extendedStatus != ExtendedCallStatuses::progress) co_return;
+    // A held call keeps status progress: its far end must not hear tones
+    // meant for another call, nor tones typed while it waits.
+    if (!e.id.isEmpty() && e.id != active->id) co_return;
+    if (active->isHold() || _sipua->isOnLocalHold(active->id)) co_return;
     _sipua->sendDtmf(active->id, e.tones);
 }
 
@@ -417,21 +430,67 @@ QCoro::Task<> VoIPBloc::_blindTransferVoipEvent(BlindTransferVoipEvent e, E) {
 QCoro::Task<> VoIPBloc::_attendedTransferVoipEvent(AttendedTransferTheNumberVoipEvent e, E) {
     const CallPtr held = state().calls->get(e.id);
     const CallPtr active = state().activeCall;
-    if (!held || !active || !state().calls->contains(active->id) || !_sipua->hasCall(held->id) ||
-        !_sipua->hasCall(active->id))
+    if (!held || !active || held == active || !state().calls->contains(active->id) ||
+        !_sipua->hasCall(held->id) || !_sipua->hasCall(active->id))
         co_return;
     log.d("VoIPBloc:_attendedTransferVoipEvent");
-    // The repository picks the dialog to replace and the call to send REFER
-    // on; whatever the agent makes of the REFER, both legs end.
+    if (_transfer) {
+        log.w("VoIPBloc:_attendedTransferVoipEvent: a transfer is under way");
+        co_return;
+    }
+    // The repository replaces an outgoing dialog whenever there is one (the
+    // active call's when both are) and sends REFER on the other call.
+    const bool activeOut = !active->isIncomingType();
+    const QString referId = activeOut ? held->id : active->id;
+    const QString replacedId = activeOut ? active->id : held->id;
     const std::optional<bool> referred = _sipua->attendedTransfer(held->id, active->id);
     if (!referred.has_value()) co_return;
-    // Both legs end now: the held one is not resumed when the active one ends.
-    _hangingUp.insert(active->id);
-    _hangingUp.insert(held->id);
-    add(EndCallControlVoIPEvent{active->id, false});
-    add(EndCallControlVoIPEvent{held->id, false});
+    if (!*referred) {
+        _transferFailed(QStringLiteral("the agent did not send the REFER"));
+        co_return;
+    }
+    // Both legs stay until the far end tells the outcome: a NOTIFY with a
+    // 2xx sipfrag, or the BYE of the replaced dialog from its far end.
+    _transfer = PendingTransfer{referId, replacedId, active->id};
+}
+
+void VoIPBloc::referStateChanged(const SIPUAReferReport& report) {
+    log.d("VoIPBloc:referStateChanged: id:" + report.id + " state:" + QString::number(int(report.state)) +
+          " code:" + (report.statusCode ? QString::number(*report.statusCode) : QStringLiteral("none")));
+    if (isClosed() || !_transfer || report.id != _transfer->referId) return;
+    switch (report.state) {
+    case SIPUAReferStates::requested:
+    case SIPUAReferStates::progress: return;
+    case SIPUAReferStates::accepted: _transferSucceeded({}); return;
+    case SIPUAReferStates::requestFailed:
+    case SIPUAReferStates::failed:
+        _transferFailed("refused with " + QString::number(report.statusCode.value_or(0)));
+        return;
+    }
+}
+
+void VoIPBloc::_transferSucceeded(const QString& endedId) {
+    log.d("VoIPBloc:_transferSucceeded");
+    const PendingTransfer t = *std::exchange(_transfer, std::nullopt);
+    // The two far ends talk to each other now: both our legs end (but the
+    // one that just ended), and neither is resumed while the other's end
+    // comes in.
+    QStringList legs;
+    for (const QString& id : {t.referId, t.replacedId})
+        if (id != endedId && state().calls->contains(id)) legs << id;
+    for (const QString& id : legs)
+        _hangingUp.insert(id);
+    for (const QString& id : legs)
+        add(EndCallControlVoIPEvent{id, false});
     appMobileCallScreen().endAllCalls();
-    _powerDialerCallEndedEvent(active, CallSessionStates::ended);
+    _powerDialerCallEndedEvent(state().calls->get(t.activeId), CallSessionStates::ended);
+}
+
+void VoIPBloc::_transferFailed(const QString& why) {
+    log.e("VoIPBloc:_attendedTransferVoipEvent", why);
+    _transfer.reset();
+    // Both calls go on as they were; the user is told.
+    add(SetVoIPErrorEvent{VoIPError::transferFailed});
 }
 
 QCoro::Task<> VoIPBloc::_spyCallTheNumberVoipEvent(SpyCallTheNumberVoipEvent e, E emitter) {

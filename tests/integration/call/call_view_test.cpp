@@ -82,10 +82,16 @@ void click(QWidget* w) {
 }
 
 // A rebuilt action row shows its new buttons from the event loop: wait
-// until the button of that label is on screen.
+// until the button of that label is on screen and no longer pending.
 void clickAction(CallView* view, const QString& label) {
-    QTRY_VERIFY(view->actionButton(label) && view->actionButton(label)->isVisible());
+    QTRY_VERIFY(view->actionButton(label) && view->actionButton(label)->isVisible() &&
+                view->actionButton(label)->isEnabled());
     click(view->actionButton(label));
+}
+
+QString iconOf(CallView* view, const QString& label) {
+    auto* b = qobject_cast<PhoneButton*>(view->actionButton(label));
+    return b ? b->iconName() : QString();
 }
 
 using ::test::screenshotsDir;
@@ -493,34 +499,50 @@ private:
         QVERIFY(ours && theirs);
         shoot(s, "call_view_talking");
 
-        // Mute stops our audio; no re-INVITE for it.
+        // Mute stops our audio; no re-INVITE for it. A microphone that is
+        // off shows as one, in red.
         const int offersBefore = ours->offers.size();
+        QCOMPARE(iconOf(view, "Mute"), QString("mic"));
         clickAction(view, "Mute");
         QTRY_VERIFY(ours->isMuted());
         QTRY_COMPARE(view->actionTexts(), talkingRow(true, false));
         QCOMPARE(qobject_cast<PhoneButton*>(view->actionButton("Unmute"))->iconColor(),
                  QColor::fromRgba(0xFFB3261E));
         QTRY_COMPARE(view->statusText(), QString("Muted"));
+        QCOMPARE(iconOf(view, "Unmute"), QString("mic_off"));
+        QTRY_VERIFY(!view->isActionPending("Unmute"));
         shoot(s, "call_view_muted");
 
         // Pause on a muted call: unmuted first, then a re-INVITE sendonly.
+        // The press shows at once, pending, until the far end agreed.
         clickAction(view, "Pause");
+        QCOMPARE(view->actionTexts(), talkingRow(false, true));
+        QVERIFY(view->isActionPending("Play"));
+        QVERIFY(!view->actionButton("Play")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(
             theirs->remoteOffers.size() >= 1 && theirs->remoteOffers.last().contains("a=sendonly"), 8000);
         QCOMPARE(ours->offers.mid(offersBefore).first(), MediaDirection::SendOnly);
         QVERIFY(!ours->isMuted());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isActionPending("Play"), 8000);
         QTRY_COMPARE(view->actionTexts(), talkingRow(false, true));
         QTRY_COMPARE(view->statusText(), QString("On hold"));
         shoot(s, "call_view_held");
 
-        // Mute on a held call: resumed first (sendrecv again), then muted.
+        // Mute on a held call changes only the microphone: no re-INVITE,
+        // the far end stays on hold.
+        const int remoteOffersHeld = theirs->remoteOffers.size();
         clickAction(view, "Mute");
-        QTRY_VERIFY_WITH_TIMEOUT(theirs->remoteOffers.last().contains("a=sendrecv"), 8000);
         QTRY_VERIFY(ours->isMuted());
-        // The resume completes after the mute: the row still offers Unmute.
-        QTRY_COMPARE(view->actionTexts(), talkingRow(true, false));
-        QTest::qWait(100);
-        QCOMPARE(view->actionTexts(), talkingRow(true, false));
+        QTRY_COMPARE(view->actionTexts(), talkingRow(true, true));
+        QVERIFY(e.agentCall(call)->isOnLocalHold());
+        QVERIFY(call->isHold());
+        // Play resumes it: the one offer since the hold is this one.
+        clickAction(view, "Play");
+        QTRY_VERIFY_WITH_TIMEOUT(theirs->remoteOffers.size() > remoteOffersHeld, 8000);
+        QVERIFY(theirs->remoteOffers.last().contains("a=sendrecv"));
+        QTRY_COMPARE_WITH_TIMEOUT(view->actionTexts(), talkingRow(true, false), 8000);
+        QCOMPARE(theirs->remoteOffers.size(), remoteOffersHeld + 1);
+        QVERIFY(ours->isMuted());
 
         // The number is copied as digits.
         QApplication::clipboard()->clear();

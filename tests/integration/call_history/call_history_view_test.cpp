@@ -221,6 +221,9 @@ private slots:
                                    << "102";
         QTest::newRow("SIP name") << "operator"
                                   << "operator";
+        QTest::newRow("letters after the digits") << "102 ext"
+                                                  << "102";
+        QTest::newRow("Cyrillic first") << QString::fromUtf8("тел. 102") << "102";
         QTest::newRow("no digits") << "+ ( ) -"
                                    << "";
         QTest::newRow("empty") << ""

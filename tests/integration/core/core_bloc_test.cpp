@@ -6,18 +6,27 @@
 #include "app/notifications/notification_taskbar.h"
 #include "app/notifications/notifications_manager.h"
 #include "base/app_version.h"
+#include "data_providers/api_data_providers/call_history_data_provider.h"
+#include "data_providers/api_data_providers/clients_on_site_data_provider.h"
+#include "data_providers/api_data_providers/departments_data_provider.h"
+#include "data_providers/api_data_providers/employees_data_provider.h"
+#include "data_providers/api_data_providers/mini_crm_data_provider.h"
 #include "data_providers/store_data_providers/app_info_data_provider.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
 #include "models/messenger/messenger_wss_dialog_chat.h"
 #include "repositories/authentication_repository.h"
+#include "repositories/call_history_repository.h"
 #include "repositories/call_statistic_repository.h"
 #include "repositories/check_project_status_and_is_tbx_enabled_repository.h"
+#include "repositories/clients_on_site_repository.h"
+#include "repositories/contact_book_repository.h"
 #include "repositories/settings_repository.h"
 #include "repositories/user_repository.h"
 #include "repositories/version_repository.h"
 #include "services/storage/preferences_local_storage.h"
 #include "support/await.h"
+#include "support/demo_user.h"
 #include "support/local_service_process.h"
 #include "support/shell_stores.h"
 #include "support/test_main.h"
@@ -107,6 +116,33 @@ CoreTimings fastTimings() {
     return t;
 }
 
+// The call-history caches as the shell warms them.
+class CallHistoryCaches : public CoreCallHistory {
+public:
+    explicit CallHistoryCaches(CallHistoryRepository* repository) : _repository(repository) {}
+    QCoro::Task<> getCachedMyCallsList() override {
+        auto task = _repository->getCachedMyCallsList();
+        co_await task;
+    }
+    QCoro::Task<> getCachedMissedCallsList() override {
+        auto task = _repository->getCachedMissedCallsList();
+        co_await task;
+    }
+    QCoro::Task<> dispose() override {
+        auto task = _repository->dispose();
+        co_await task;
+    }
+
+private:
+    CallHistoryRepository* _repository;
+};
+
+class CountedPowerDialer : public CorePowerDialer {
+public:
+    int loads = 0;
+    void load() override { ++loads; }
+};
+
 // One shell over a fresh store, the service's demo ports and fakes for the
 // window, the toasts, the taskbar and the messenger.
 struct Shell : test::ShellStores {
@@ -115,6 +151,8 @@ struct Shell : test::ShellStores {
     FakeNotifications notifications;
     FakeWindow window;
     FakeMessenger messenger;
+    // Fills in what a test adds to the shell's parts.
+    std::function<void(CoreRepositories&, CoreCollaborators&)> extend;
     std::unique_ptr<CoreBloc> bloc;
 
     explicit Shell(std::optional<User> user = demoUser())
@@ -131,6 +169,7 @@ struct Shell : test::ShellStores {
         c.notifications = &notifications;
         c.isOnline = [online]() -> QCoro::Task<bool> { co_return online; };
         c.isResumed = [] { return true; };
+        if (extend) extend(r, c);
         bloc = std::make_unique<CoreBloc>(r, c, timings);
         return *bloc;
     }
@@ -396,6 +435,47 @@ private slots:
         bloc.onWindowClose();
         QTest::qWait(400);
         QVERIFY(_service.requests("saveSettings").empty());
+    }
+
+    // Whichever warm-up step fails, the other lists are still fetched and
+    // the power dialer still reloads.
+    void everyWarmUpStepRunsOnItsOwn_data() {
+        QTest::addColumn<QByteArray>("failure");
+        // clang-format off
+        QTest::newRow("calls list 500") << QByteArray(R"({"path":"/api/calls/calls/list","httpStatus":500})");
+        QTest::newRow("missed calls 500") << QByteArray(R"({"method":"getDataForMissedCallsForQVD","httpStatus":500})");
+        QTest::newRow("mini-CRM login refused") << QByteArray(R"({"path":"/minicrm/login","httpStatus":401})");
+        QTest::newRow("visitors 500") << QByteArray(R"({"method":"getRealtimeUsers","httpStatus":500})");
+        // clang-format on
+    }
+    void everyWarmUpStepRunsOnItsOwn() {
+        QFETCH(QByteArray, failure);
+        Shell shell(test::signedInUser());
+        CallHistoryRepository history(&shell.users, &shell.settingsStore,
+                                      std::make_unique<CallHistoryDataProvider>(test::quickApiClient()));
+        CallHistoryCaches caches(&history);
+        ContactBookRepository book(&shell.users,
+                                   std::make_unique<EmployeesAPIDataProvider>(test::quickApiClient()),
+                                   std::make_unique<DepartmentsDataProvider>(test::quickApiClient()),
+                                   std::make_shared<MiniCrmAPIDataProvider>(test::quickApiClient()));
+        ClientsOnSiteRepository visitors(&shell.users,
+                                         std::make_unique<ClientsOnSiteDataProvider>(test::quickApiClient()));
+        CountedPowerDialer dialer;
+        shell.extend = [&](CoreRepositories& r, CoreCollaborators& c) {
+            r.contactBook = &book;
+            r.clientsOnSite = &visitors;
+            c.callHistory = &caches;
+            c.powerDialer = &dialer;
+        };
+        QVERIFY(_service.failNext(Recorded::parse(failure.toStdString())));
+        shell.open();
+        QTRY_COMPARE_WITH_TIMEOUT(dialer.loads, 1, 10000);
+        QCOMPARE(_service.requests({}, "/api/calls/calls/list").size(), std::size_t(1));
+        QCOMPARE(_service.requests("getDataForMissedCallsForQVD").size(), std::size_t(1));
+        QCOMPARE(_service.requests({}, "/minicrm/login").size(), std::size_t(1));
+        QCOMPARE(_service.requests("getRealtimeUsers").size(), std::size_t(1));
+        test::await(shell.bloc->close());
+        test::await(book.dispose());
     }
 
     void noStoredUserSignsOut() {

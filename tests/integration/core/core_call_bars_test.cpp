@@ -201,7 +201,8 @@ private:
         EngineFixture e("101");
         QVERIFY(e.waitRegistered());
         sip::test::Sipp held;
-        held.startAnswerer("answerer_attended.xml", 5080);
+        // The held far end completes the transfer (NOTIFY 200).
+        held.startAnswerer("answerer_attended_notify.xml", 5080, {"-key", "sipfrag", "200 OK"});
         sip::test::Sipp talking;
         talking.startAnswerer("answerer_held.xml", 5180);
         QVERIFY(held.waitForStarted() && talking.waitForStarted());
@@ -244,7 +245,8 @@ private:
         SnackBar* snack = SnackBarHost::of(s.window.get())->current();
         QVERIFY(snack);
         QCOMPARE(snack->spec().message, QString("Transfer to sipp5180"));
-        // The REFER goes on the held call and replaces the talking one.
+        // The REFER goes on the held call and replaces the talking one;
+        // both end once the far end tells the transfer took place.
         QVERIFY(e.waitCalls(0));
         QVERIFY2(held.finishedOk(), qPrintable(held.output().right(2000) + held.errors()));
         QVERIFY2(talking.finishedOk(), qPrintable(talking.output().right(2000) + talking.errors()));

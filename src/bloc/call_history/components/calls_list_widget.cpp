@@ -7,6 +7,7 @@
 #include "bloc/contact_book/tile/tile_call_button.h"
 #include "services/helpers/str_helper.h"
 #include "ui/elements/list_separator.h"
+#include "ui/helpers/plain_tool_tip.h"
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
 
@@ -107,7 +108,7 @@ CallsListRow::CallsListRow(int index, const CallsListEntry& entry, VoIPBloc* voi
     }
     auto* third = new QHBoxLayout();
     _left = plainLabel(entry.leftLine, styles::getFontSizeSmall(), styles::kGrey, this);
-    if (!entry.leftTooltip.isEmpty()) _left->setToolTip(entry.leftTooltip);
+    if (!entry.leftTooltip.isEmpty()) setPlainToolTip(_left, entry.leftTooltip);
     _right = plainLabel(entry.rightLine, styles::getFontSizeSmall(), styles::kGrey, this);
     third->addWidget(_left, 1);
     third->addWidget(_right, 0, Qt::AlignRight);
