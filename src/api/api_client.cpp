@@ -32,8 +32,10 @@ HttpFailureKind kindOf(QNetworkReply::NetworkError error) {
     case QNetworkReply::SslHandshakeFailedError: return HttpFailureKind::badCertificate;
     case QNetworkReply::OperationCanceledError: return HttpFailureKind::cancel;
     case QNetworkReply::TimeoutError: return HttpFailureKind::receiveTimeout;
+    // The host answered, the service on it did not: the service is down,
+    // not the internet.
     case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::RemoteHostClosedError: return HttpFailureKind::unknown;
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:

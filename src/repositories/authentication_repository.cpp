@@ -6,6 +6,7 @@
 #include "data_providers/store_data_providers/user_data_provider.h"
 
 #include <QMetaObject>
+#include <QPointer>
 
 #include <stdexcept>
 
@@ -24,13 +25,17 @@ QCoro::Task<> detached(QCoro::Task<> task, QString tag) {
 
 AuthenticationRepository::AuthenticationRepository(
     std::unique_ptr<AuthenticationAPIDataProvider> dataProvider, SettingsDataProvider* settingsDataProvider,
-    UserDataProvider* userDataProvider, std::unique_ptr<GoogleSignInDataProvider> googleSignInDataProvider)
+    UserDataProvider* userDataProvider, std::unique_ptr<GoogleSignInDataProvider> googleSignInDataProvider,
+    std::unique_ptr<CloudSettingsDataProvider> cloudSettingsDataProvider)
     : _dataProvider(dataProvider ? std::move(dataProvider)
                                  : std::make_unique<AuthenticationAPIDataProvider>()),
       _settingsDataProvider(settingsDataProvider),
       _userDataProvider(userDataProvider),
       _googleSignInDataProvider(googleSignInDataProvider ? std::move(googleSignInDataProvider)
-                                                         : std::make_unique<GoogleSignInDataProvider>()) {}
+                                                         : std::make_unique<GoogleSignInDataProvider>()),
+      _cloudSettingsDataProvider(cloudSettingsDataProvider ? std::move(cloudSettingsDataProvider)
+                                                           : std::make_unique<CloudSettingsDataProvider>(
+                                                                 std::make_unique<ApiClient>())) {}
 
 AuthenticationRepository::~AuthenticationRepository() = default;
 
@@ -41,7 +46,8 @@ QCoro::Task<QList<Account>> AuthenticationRepository::login(QString login, QStri
     try {
         auto loginTask = _dataProvider->login(login, password, loginType);
         QList<Account> accounts = co_await std::move(loginTask);
-        _settingsDataProvider->setDefaultSettings();
+        // The device's own settings stay: a project without a cloud copy keeps them.
+        if (!_settingsDataProvider->getSettings()) _settingsDataProvider->setDefaultSettings();
         co_return accounts;
     } catch (...) {
         failure = std::current_exception();
@@ -66,12 +72,39 @@ void AuthenticationRepository::authorization(const User& user, const QList<Accou
         }
     }
     if (!chosen) throw std::runtime_error("the chosen project is not among the accounts");
-    // The project's cloud copy, or the defaults when it has none.
-    _settingsDataProvider->setSettings(chosen->cloudSettings());
-    _setAccountsInSettings(accounts);
+    // Kept settings go up at the next background sign-in or settings upload.
+    storeSettingsOf(*chosen, accounts);
     _userDataProvider->setUser(user);
     ++_session;
     pushStatus(AuthenticationStatus::authenticated);
+}
+
+bool AuthenticationRepository::storeSettingsOf(const Account& account, const QList<Account>& accounts) {
+    const std::optional<Settings> stored = _settingsDataProvider->getSettings();
+    const bool keep = stored && (!account.settings || _settingsDataProvider->changeMark());
+    if (!keep) _settingsDataProvider->setSettings(account.cloudSettings());
+    _setAccountsInSettings(accounts);
+    return keep || !account.settings;
+}
+
+QCoro::Task<> AuthenticationRepository::uploadSettings(QString login) {
+    log.d("AuthenticationRepository:uploadSettings");
+    const QPointer<AuthenticationRepository> self(this);
+    const std::optional<qint64> mark = _settingsDataProvider->changeMark();
+    const Settings settings = _settingsDataProvider->getSettings().value_or(Settings::defaultState());
+    try {
+        auto upload = _cloudSettingsDataProvider->saveSettingsToCloud(login, settings);
+        const bool saved = co_await upload;
+        if (!self) co_return;
+        if (!saved) {
+            log.w("AuthenticationRepository:uploadSettings", "the settings were not saved");
+        } else if (mark) {
+            _settingsDataProvider->clearChangeMark(*mark);
+        }
+    } catch (...) {
+        // Gone with the repository: nothing to report.
+        if (self) log.e("AuthenticationRepository:uploadSettings", ErrorInfo::fromCurrentException());
+    }
 }
 
 void AuthenticationRepository::_setAccountsInSettings(const QList<Account>& accounts) {
@@ -139,14 +172,15 @@ QCoro::Task<> AuthenticationRepository::refreshUser() {
             }
         }
         if (!account) throw std::runtime_error("the stored project is no longer among the accounts");
-        _settingsDataProvider->setSettings(account->cloudSettings());
-        _setAccountsInSettings(accounts);
+        const bool upload = storeSettingsOf(*account, accounts);
         // Onto the record as it is now: presence, do-not-disturb and the
         // project check's time may have changed while the server answered.
         _userDataProvider->setUser(User::fromAccount(
             *account, current->appStatus, current->username, current->password, current->qvdPassword,
             current->qvdSip, current->dndUntil, current->projectStatusTime, account->apiToken,
             account->crmIntegrationExists, account->crmIntegrationEnabled, std::nullopt, current->loginType));
+        // Not awaited: the sign-in is done, the upload only follows it.
+        if (upload) detached(uploadSettings(current->username), "AuthenticationRepository:uploadSettings");
         co_return;
     } catch (const ErrorResponse&) {
         failure = std::current_exception();

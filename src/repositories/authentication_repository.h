@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data_providers/api_data_providers/authentication_api_data_provider.h"
+#include "data_providers/api_data_providers/cloud_settings_data_provider.h"
 #include "data_providers/api_data_providers/google_sign_in_data_provider.h"
 #include "models/authentication_status.h"
 #include "models/google_sign_in_args.h"
@@ -26,15 +27,17 @@ class AuthenticationRepository : public QObject {
 public:
     AuthenticationRepository(std::unique_ptr<AuthenticationAPIDataProvider> dataProvider,
                              SettingsDataProvider* settingsDataProvider, UserDataProvider* userDataProvider,
-                             std::unique_ptr<GoogleSignInDataProvider> googleSignInDataProvider);
+                             std::unique_ptr<GoogleSignInDataProvider> googleSignInDataProvider,
+                             std::unique_ptr<CloudSettingsDataProvider> cloudSettingsDataProvider = nullptr);
     ~AuthenticationRepository() override;
 
-    // The credentials check; on success the stored settings become the
-    // defaults. Throws the ApiException.
+    // The credentials check; on success the defaults are stored when no
+    // settings are. Throws the ApiException.
     QCoro::Task<QList<Account>> login(QString login, QString password, LoginType loginType);
     // The SIP password of the chosen SIP login; throws the ApiException.
     QCoro::Task<QString> authSips(QString login, QString password, QStringList sips, LoginType loginType);
-    // Stores the chosen project's settings, the account list and the user,
+    // Stores the chosen project's settings (see storeSettingsOf), the
+    // account list and the user,
     // then pushes `authenticated`. Throws std::runtime_error, storing
     // nothing, when the user's project is not among `accounts`.
     void authorization(const User& user, const QList<Account>& accounts);
@@ -44,7 +47,8 @@ public:
     // stored and otherwise signs out, then delivers every status. A second
     // call is refused (false).
     bool checkUser();
-    // Signs the stored user in again. A JSON-RPC error answer signs out
+    // Signs the stored user in again; settings kept on this device are
+    // uploaded as the new cloud copy. A JSON-RPC error answer signs out
     // first; every failure is thrown on as an ApiException. An answer that
     // arrives after a sign-out or another sign-in is dropped.
     QCoro::Task<> refreshUser();
@@ -63,6 +67,14 @@ signals:
 
 private:
     void _setAccountsInSettings(const QList<Account>& accounts);
+    // Stores the project's cloud copy, unless it has none (or an unreadable
+    // one) or this device holds a change not yet uploaded: then the stored
+    // record stays. Either way with the account list. True when the cloud
+    // copy is to be replaced by the stored record.
+    bool storeSettingsOf(const Account& account, const QList<Account>& accounts);
+    // Uploads the stored record; a failure is only logged (the change mark
+    // stays, so the next sign-in keeps the record and tries again).
+    QCoro::Task<> uploadSettings(QString login);
     // Whether `current` is still the record a refresh asked about, in the
     // session it started in.
     bool isSameSession(quint64 session, const User& asked, const std::optional<User>& current) const;
@@ -74,6 +86,7 @@ private:
     SettingsDataProvider* _settingsDataProvider;
     UserDataProvider* _userDataProvider;
     std::unique_ptr<GoogleSignInDataProvider> _googleSignInDataProvider;
+    std::unique_ptr<CloudSettingsDataProvider> _cloudSettingsDataProvider;
     std::deque<AuthenticationStatus> _pending;
     bool _listened = false;
     bool _deliveryScheduled = false;

@@ -23,6 +23,10 @@ Settings SettingsRepository::getSettings() {
 
 QCoro::Task<> SettingsRepository::setSettings(Settings settings) {
     log.d("SettingsRepository:setSettings");
+    // The mark first, so a change that reached the store is never taken for
+    // the uploaded copy; a write of the same record (devices or window size
+    // re-applied at start) is no change.
+    if (_settingsDataProvider->getSettings() != settings) _settingsDataProvider->markChanged();
     _settingsDataProvider->setSettings(settings);
     co_return;
 }
@@ -32,10 +36,12 @@ QCoro::Task<std::optional<bool>> SettingsRepository::saveSettingsToCloud() {
     if (!_userDataProvider || !_cloud) co_return std::nullopt;
     try {
         const Settings settings = getSettings();
+        const std::optional<qint64> mark = _settingsDataProvider->changeMark();
         const std::optional<User> user = _userDataProvider->getUser();
         if (!user) throw std::runtime_error("no signed-in user");
         auto saveSettingsToCloudTask = _cloud->saveSettingsToCloud(user->username, settings);
         const bool saved = co_await std::move(saveSettingsToCloudTask);
+        if (saved && mark) _settingsDataProvider->clearChangeMark(*mark);
         co_return saved;
     } catch (...) {
         log.e("SettingsRepository:saveSettingsToCloud", ErrorInfo::fromCurrentException());

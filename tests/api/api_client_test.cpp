@@ -212,7 +212,8 @@ private slots:
         ApiClient client;
         BackoffProbe backoff;
         backoff.install(client);
-        // A refused connection: a port that was just free.
+        // A refused connection (a port that was just free): the service is
+        // down, the internet is not.
         quint16 port = 0;
         {
             QTcpServer probe;
@@ -220,8 +221,8 @@ private slots:
             port = probe.serverPort();
         }
         ApiResponse refused = test::await(client.get(QString("http://127.0.0.1:%1/x").arg(port)));
-        QCOMPARE(typeOf(refused.exception), QString("NoInternetConnection"));
-        QCOMPARE(refused.exception->toString(), QString("No internet connection"));
+        QCOMPARE(typeOf(refused.exception), QString("ServiceUnavailable"));
+        QCOMPARE(refused.exception->toString(), QString("Service unavailable"));
 
         // A server that never answers: the receive time-out ends the wait.
         test::HttpFixture silent;

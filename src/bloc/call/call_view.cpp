@@ -285,8 +285,9 @@ CallView::CallView(CorePageContext context, QWidget* opener, std::optional<QStri
     auto* newCallLabel = whiteLabel(styles::getFontSizeSmall(), 400, _controls);
     newCallLabel->setText(tr("New \ncall"));
     labelled(_newCall, newCallLabel);
-    _dialpad = new DialpadButton([this] { _keepSheet(dialerModal(this, _opener ? _opener.data() : this, _activeId())); },
-                                 58, _controls);
+    _dialpad = new DialpadButton(
+        [this] { _keepSheet(dialerModal(this, _opener ? _opener.data() : this, _activeId())); }, 58,
+        _controls);
     auto* dialLabel = whiteLabel(styles::getFontSizeSmall(), 400, _controls);
     dialLabel->setText(tr("Dialer call"));
     labelled(_dialpad, dialLabel);
@@ -566,8 +567,9 @@ void CallView::_rebuildActions(const VoIPState& state) {
     if (call) {
         const auto pending = [](const std::optional<bool>& v) { return v ? (*v ? "1" : "0") : "-"; };
         key = extendedStatusName(call->extendedStatus) + extendedTypeName(call->extendedType) +
-              QString::number(int(call->callState)) + (call->isAnswering ? "a" : "") + (call->isMuted ? "m" : "") +
-              (call->isHold() ? "h" : "") + pending(_pendingMute) + pending(_pendingHold);
+              QString::number(int(call->callState)) + (call->isAnswering ? "a" : "") +
+              (call->isMuted ? "m" : "") + (call->isHold() ? "h" : "") + pending(_pendingMute) +
+              pending(_pendingHold);
     }
     if (key == _actionsKey) return;
     _actionsKey = key;

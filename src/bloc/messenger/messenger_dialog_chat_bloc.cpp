@@ -125,7 +125,7 @@ QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatLoadEvent(Messenger
         auto fetch = _messengerRepository->getOpenedDialog(_dialogId);
         MessengerDialogChat dialog = co_await fetch;
         if (emitter.isDone()) co_return;
-        std::optional<Client> found;
+        std::optional<Client> found = _clientMiniCrm;
         if (event.isSearchInMiniCrm) {
             QString search;
             if (event.phone) {
@@ -139,7 +139,9 @@ QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatLoadEvent(Messenger
                 auto lookUp = _miniCrmRepository->getClientsList(search);
                 const ClientsData clients = co_await lookUp;
                 if (emitter.isDone()) co_return;
-                if (!clients.clients.empty()) found = clients.clients.front();
+                found =
+                    clients.clients.empty() ? std::nullopt : std::optional<Client>(clients.clients.front());
+                _clientMiniCrm = found;
                 if (const auto* loaded = std::get_if<MessengerDialogChatLoadedState>(&state())) {
                     emitter(loaded->copyWith({.clientMiniCrm = found, .dialog = std::move(dialog)}));
                     co_return;

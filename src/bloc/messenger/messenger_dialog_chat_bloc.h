@@ -61,6 +61,9 @@ private:
 
     QString _dialogId;
     QString _phone;
+    // The client's record of the last CRM look-up: a reload after a failed
+    // action still knows it.
+    std::optional<Client> _clientMiniCrm;
     UserRepository* _userRepository;
     MessengerAPIRepository* _messengerRepository;
     MiniCrmRepository* _miniCrmRepository;

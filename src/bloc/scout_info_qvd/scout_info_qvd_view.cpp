@@ -413,6 +413,15 @@ void ScoutInfoQVDView::build() {
                 request = ScoutInfoQVDRequestEvent{_clientId};
             next = new QWidget();
         }
+    } else if (std::holds_alternative<ScoutInfoQVDErrorState>(state) && !_clientId.isEmpty()) {
+        // A failed request (a time-out among them) is no absence of data:
+        // said as an error, with a retry.
+        QPointer<ScoutInfoQVDView> self(this);
+        next = new ErrorPage(QString::fromLatin1(ErrorPage::kLoadErrorText), [self] {
+            if (self && self->_bloc && !self->_bloc->isClosed())
+                self->_bloc->add(ScoutInfoQVDRequestEvent{self->_clientId});
+        });
+        next->setObjectName(QStringLiteral("scoutError"));
     } else {
         next = new NoDataView(trKey(kNoScoutInfo));
         next->setObjectName(QStringLiteral("scoutNoData"));

@@ -28,7 +28,28 @@ void SettingsDataProvider::setDefaultSettings() {
 
 void SettingsDataProvider::clear() {
     log.d("SettingsDataProvider:clear");
+    startWrite(_localStorage->remove(kChangeKey), "SettingsDataProvider:clear");
     startWrite(_localStorage->remove(kKey), "SettingsDataProvider:clear");
+}
+
+std::optional<qint64> SettingsDataProvider::changeMark() {
+    const std::optional<Json> stored = _localStorage->get(kChangeKey);
+    if (!stored || !stored->is_object()) return std::nullopt;
+    const auto mark = stored->find("mark");
+    if (mark == stored->end() || !mark->is_number_integer()) return std::nullopt;
+    return mark->get<qint64>();
+}
+
+void SettingsDataProvider::markChanged() {
+    log.d("SettingsDataProvider:markChanged");
+    const qint64 next = changeMark().value_or(0) + 1;
+    startWrite(_localStorage->set(kChangeKey, Json{{"mark", next}}), "SettingsDataProvider:markChanged");
+}
+
+void SettingsDataProvider::clearChangeMark(qint64 mark) {
+    log.d("SettingsDataProvider:clearChangeMark");
+    if (changeMark() != mark) return;
+    startWrite(_localStorage->remove(kChangeKey), "SettingsDataProvider:clearChangeMark");
 }
 
 }  // namespace softdesk

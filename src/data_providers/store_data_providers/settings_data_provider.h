@@ -17,9 +17,19 @@ public:
     // Starts the write; the record is readable at once.
     void setSettings(const Settings& settings);
     void setDefaultSettings();
+    // Removes the record and its change mark.
     void clear();
 
+    // The mark of a local change not yet uploaded: it keeps the record from
+    // being replaced by an older cloud copy at the next sign-in. Each change
+    // gives a new mark, so an upload clears only the change it carried.
+    std::optional<qint64> changeMark();
+    void markChanged();
+    // Removes the mark when it is still `mark` (no change since).
+    void clearChangeMark(qint64 mark);
+
     static constexpr const char* kKey = "settings";
+    static constexpr const char* kChangeKey = "settingsChange";
 };
 
 }  // namespace softdesk

@@ -190,7 +190,11 @@ Json Settings::toJson() const {
 QString Settings::toBase64() const { return QString::fromLatin1(json::dump(toJson()).toBase64()); }
 
 Settings Settings::fromBase64(const std::optional<QString>& text) {
-    if (!text) return defaultState();
+    return readBase64(text).value_or(defaultState());
+}
+
+std::optional<Settings> Settings::readBase64(const std::optional<QString>& text) {
+    if (!text) return std::nullopt;
     try {
         const auto decoded =
             QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -198,7 +202,7 @@ Settings Settings::fromBase64(const std::optional<QString>& text) {
         return fromJson(json::parse(*decoded));
     } catch (const std::exception& e) {
         modelLogError("Settings:fromBase64", QString::fromUtf8(e.what()));
-        return defaultState();
+        return std::nullopt;
     }
 }
 

@@ -116,6 +116,8 @@ struct Settings {
     // Absent text gives the defaults; a text that cannot be decoded or read
     // is logged and gives the defaults.
     static Settings fromBase64(const std::optional<QString>& text);
+    // The same, absent when the text is absent or unreadable (logged).
+    static std::optional<Settings> readBase64(const std::optional<QString>& text);
 };
 
 }  // namespace softdesk

@@ -82,7 +82,8 @@ Account Account::fromJson(const Json& j) {
     a.crmIntegrationExists = json::optionalBool(j, kAccountRecord, "crmIntegrationExists").value_or(false);
     a.crmIntegrationEnabled = json::optionalBool(j, kAccountRecord, "crmIntegrationEnabled").value_or(false);
 
-    // A cloud copy that is missing or unreadable gives the defaults.
+    // A cloud copy that is missing or unreadable stays null: the sign-in
+    // then keeps the device's own settings.
     std::optional<QString> cloud;
     auto s = j.find("settings");
     if (s != j.end() && s->is_string()) {
@@ -90,7 +91,8 @@ Account Account::fromJson(const Json& j) {
     } else if (s != j.end() && !s->is_null()) {
         modelLogError("Settings:fromBase64", "the cloud settings are not a text");
     }
-    a.settings = std::make_shared<const Settings>(Settings::fromBase64(cloud));
+    if (std::optional<Settings> read = Settings::readBase64(cloud))
+        a.settings = std::make_shared<const Settings>(std::move(*read));
 
     a.hasAccessToPowerDialer =
         json::optionalBool(j, kAccountRecord, "hasAccessToPowerDialer").value_or(false);

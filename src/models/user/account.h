@@ -46,7 +46,7 @@ struct Account {
     bool crmIntegrationExists = false;
     bool crmIntegrationEnabled = false;
     // The cloud copy of the settings (read from Base64; never written back).
-    // Null only for an account that was not read from JSON, or in a User.
+    // Null when the answer had none or an unreadable one, and in a User.
     std::shared_ptr<const Settings> settings;
     bool hasAccessToPowerDialer = false;
     bool campaignsHasNumbersForPowerDialer = false;

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 
 namespace softdesk {
@@ -107,6 +108,7 @@ void SnackBarHost::setTimeScale(double scale) { gTimeScale = scale; }
 
 SnackBar* SnackBarHost::show(SnackBar::Spec spec) {
     hideCurrent();
+    _currentPage = nullptr;
     const int duration = spec.durationMs;
     auto* bar = new SnackBar(std::move(spec), _window);
     _current = bar;
@@ -141,6 +143,29 @@ void SnackBarHost::keepClear(QWidget* widget) {
     host->place();
 }
 
+void SnackBarHost::markPage(QWidget* page) {
+    if (page) page->setProperty("snackBarPage", true);
+}
+
+void SnackBarHost::belongTo(SnackBar* bar, QWidget* context) {
+    if (!bar || bar != _current || !context || context == _window) return;
+    QWidget* page = context;
+    while (page && !page->property("snackBarPage").toBool() &&
+           !qobject_cast<QStackedWidget*>(page->parentWidget()))
+        page = page->parentWidget();
+    if (!page || page == _window) return;
+    _currentPage = page;
+    QPointer<SnackBarHost> host(this);
+    connect(page, &QObject::destroyed, bar, [host, bar] {
+        if (host && host->_current == bar) host->hideCurrent();
+    });
+    // A tab hears nothing when a route covers the shell: the route's page
+    // (a navigator's child) is watched as well.
+    for (QWidget* w = page; w && w != _window; w = w->parentWidget()) {
+        if (w == page || qobject_cast<QStackedWidget*>(w->parentWidget())) w->installEventFilter(this);
+    }
+}
+
 int SnackBarHost::_bottomEdge() const {
     int edge = _window->height();
     for (const QPointer<QWidget>& w : _keptClear) {
@@ -159,6 +184,11 @@ void SnackBarHost::place() {
 }
 
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
+    // Its page was left (another route or tab shown over it); a minimised
+    // window is no leaving.
+    if (event->type() == QEvent::Hide && !event->spontaneous() && _current && _currentPage &&
+        (watched == _currentPage.data() || !_currentPage->isVisible()))
+        hideCurrent();
     if (watched == _window && event->type() == QEvent::Resize) place();
     if (watched != _window) {
         switch (event->type()) {
@@ -187,7 +217,9 @@ SnackBar* SnackBarAlert::show(QWidget* context, const QString& message, std::opt
     spec.link = link;
     spec.linkText = linkText;
     spec.showCloseIcon = showCloseIcon;
-    return host->show(std::move(spec));
+    SnackBar* bar = host->show(std::move(spec));
+    host->belongTo(bar, context);
+    return bar;
 }
 
 SnackBar* SnackBarInfo::show(QWidget* context, const QString& message) {

@@ -67,6 +67,11 @@ public:
     // Snack bars of `widget`'s window sit above `widget` while it is shown
     // (the call's controls along the bottom), never over it.
     static void keepClear(QWidget* widget);
+    // Marks `page` as a page of its own (a navigation tab): alerts shown
+    // from inside it go with it. Routes of a navigator are pages already.
+    static void markPage(QWidget* page);
+    // `bar` goes when the page holding `context` is hidden or destroyed.
+    void belongTo(SnackBar* bar, QWidget* context);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -81,11 +86,13 @@ private:
     QWidget* _window;
     QList<QPointer<QWidget>> _keptClear;
     QPointer<SnackBar> _current;
+    QPointer<QWidget> _currentPage;  // the page the current bar belongs to
     QTimer _timer;
 };
 
 // The alert: dark red, white text, 20 s; a "Dismiss" action unless one is
-// given. `persistent` keeps it until closed or replaced.
+// given. `persistent` keeps it until closed or replaced. It belongs to the
+// page of `context`: leaving that page takes it away.
 struct SnackBarAlert {
     static SnackBar* show(QWidget* context, const QString& message,
                           std::optional<SnackBarAction> action = std::nullopt, const QString& link = {},

@@ -309,6 +309,56 @@ private slots:
         }
     }
 
+    // A message (here a long-lived alert) sits above the navigation, which
+    // stays free to tap.
+    void alertsLeaveTheNavigationFree_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("320x568") << QSize(320, 568);
+        QTest::newRow("600x800") << QSize(600, 800);
+    }
+    void alertsLeaveTheNavigationFree() {
+        QFETCH(QSize, size);
+        Shell shell;
+        Window w(size, {shell.core.get(), _engine->bloc.get(), shell.authentication.get()});
+        QVERIFY(SnackBarAlert::show(w.page, QStringLiteral("Service unavailable")));
+        QCoreApplication::processEvents();
+        const int barTop = w.bar()->mapTo(w.widget.get(), QPoint(0, 0)).y();
+        QTRY_VERIFY(w.snackBar()->geometry().bottom() < barTop);
+        click(w.bar()->items().at(2));
+        QTRY_VERIFY(w.bar()->items().at(2)->isSelected());
+        QVERIFY(w.snackBar());
+    }
+
+    // An alert goes with the page it was shown on: another tab, or another
+    // route over the shell, takes it away; one of the new page stays.
+    void alertLeavesWithItsPage_data() {
+        QTest::addColumn<bool>("route");
+        QTest::newRow("another tab") << false;
+        QTest::newRow("a route over the shell") << true;
+    }
+    void alertLeavesWithItsPage() {
+        QFETCH(bool, route);
+        Shell shell;
+        Window w(QSize(600, 800), {shell.core.get(), _engine->bloc.get(), shell.authentication.get()});
+        QWidget* tab = w.fragment()->currentPage();
+        QVERIFY(tab);
+        QVERIFY(SnackBarAlert::show(tab, QStringLiteral("Service unavailable")));
+        QVERIFY(w.snackBar());
+        QWidget* next = nullptr;
+        if (route) {
+            next = new QWidget;
+            w.navigator->push("/next", next);
+        } else {
+            click(w.bar()->items().at(0));
+            QTRY_VERIFY(w.fragment()->currentPage() && w.fragment()->currentPage() != tab);
+            next = w.fragment()->currentPage();
+        }
+        QTRY_VERIFY(!w.snackBar());
+        QVERIFY(SnackBarAlert::show(next, QStringLiteral("Service unavailable")));
+        QCoreApplication::processEvents();
+        QVERIFY(w.snackBar());
+    }
+
     void logoutSignsOut() {
         Shell shell;
         Window w(QSize(600, 800), {shell.core.get(), _engine->bloc.get(), shell.startSession()});
@@ -424,6 +474,8 @@ private slots:
             save(w, "shell_menu");
             w.menu()->popup()->close();
             report(SIPUATransportStates::connected, SIPUARegistrationStates::registered);
+            QVERIFY(SnackBarAlert::show(w.fragment()->currentPage(), QStringLiteral("Service unavailable")));
+            save(w, "shell_alert");
         }
     }
 

@@ -464,6 +464,50 @@ private slots:
         QCOMPARE(int(calls().filter(QRegularExpression("^" + method + "( |$)")).size()), 1);
     }
 
+    // A failed action reloads the chat; the client's CRM record found
+    // before stays known (no "Create contact" for a known client).
+    void failedActionKeepsTheCrmRecord_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("httpStatus");
+        QTest::newRow("transfer refused") << "transferDialog" << 0;
+        QTest::newRow("close refused") << "closeDialog" << 0;
+        QTest::newRow("history fails") << "getHistoryDialogsByClientId" << 500;
+    }
+    void failedActionKeepsTheCrmRecord() {
+        QFETCH(QString, method);
+        QFETCH(int, httpStatus);
+        Rig rig;
+        QVERIFY(settle(rig));
+        MessengerDialogChatBloc& chat = rig.chat("d-501", "380441234567");
+        chat.add(MessengerDialogChatLoadEvent{false, true, std::nullopt});
+        auto record = [&chat] {
+            const auto* loaded = std::get_if<MessengerDialogChatLoadedState>(&chat.state());
+            return loaded ? loaded->clientMiniCrm : std::nullopt;
+        };
+        QTRY_VERIFY(record());
+        const std::optional<long long> id = record()->id;
+        QVERIFY(id);
+        Json failure = {{"method", method.toStdString()}};
+        if (httpStatus) {
+            failure["httpStatus"] = httpStatus;
+        } else {
+            failure["result"] = false;
+        }
+        QVERIFY(_service.failNext(failure));
+        Seen seen(chat);
+        if (method == "transferDialog")
+            chat.add(MessengerDialogChatTransferDialogEvent{"d-501", "9105", "Yours"});
+        if (method == "closeDialog") chat.add(MessengerDialogChatCloseDialogEvent{});
+        if (method == "getHistoryDialogsByClientId") {
+            const auto& loaded = std::get<MessengerDialogChatLoadedState>(chat.state());
+            chat.add(MessengerDialogChatLoadHistoryEvent{loaded.dialog.clientId, "d-501"});
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(seen.count<MessengerDialogChatErrorState>(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<MessengerDialogChatLoadedState>(chat.state()), 10000);
+        QVERIFY(record());
+        QCOMPARE(record()->id, id);
+    }
+
     // The first SMS starts a dialog; the reload finds it (by the number in
     // any writing, else by the id the service gave it) and the next message
     // goes into it instead of starting another.

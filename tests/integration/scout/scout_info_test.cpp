@@ -306,7 +306,9 @@ private slots:
                  {"rpcError", {{"code", rpcErrorCode}, {"message", "Analytics are down"}}}}));
         auto* view = r.show(new ScoutInfoQVDView(r.scoutInfo.get(), r.stores.settingsRepository.get(),
                                                  r.events.get(), clientId));
-        QTRY_VERIFY(view->content() && view->content()->objectName() == "scoutNoData");
+        // A failure is an error with a retry, not "No scout info".
+        const QString shown = alert ? "scoutError" : "scoutNoData";
+        QTRY_VERIFY(view->content() && view->content()->objectName() == shown);
         if (alert) {
             QTRY_VERIFY(r.alert());
             QCOMPARE(r.alert()->spec().message, QString("Analytics are down"));
@@ -318,6 +320,12 @@ private slots:
             r.window->resize(600, 800);
             QTest::qWait(50);
             QCOMPARE(r.alert(), first.data());
+            auto* error = qobject_cast<ErrorPage*>(view->content());
+            QVERIFY(error);
+            error->reloadButton()->click();
+            QTRY_VERIFY(std::holds_alternative<ScoutInfoQVDLoadedState>(view->bloc()->state()));
+            QTRY_VERIFY(view->content() && view->content()->objectName() == "scoutLoaded");
+            requests += 1;
         } else {
             QTest::qWait(100);
             QVERIFY(!r.alert());

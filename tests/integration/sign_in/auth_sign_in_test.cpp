@@ -277,6 +277,68 @@ private slots:
         await(bloc.close());
     }
 
+    // The device's settings survive a sign-in that brings no cloud copy (the
+    // service forgot it) and one that brings an older copy than a change not
+    // yet uploaded; the kept record goes up as the new cloud copy.
+    void signInKeepsNewerLocalSettings_data() {
+        QTest::addColumn<bool>("cloudCopy");   // a cloud copy older than the local record exists
+        QTest::addColumn<bool>("background");  // the background sign-in at start, else the login page's
+        QTest::newRow("no cloud copy, background") << false << true;
+        QTest::newRow("no cloud copy, login page") << false << false;
+        QTest::newRow("change not yet uploaded") << true << true;
+    }
+    void signInKeepsNewerLocalSettings() {
+        QFETCH(bool, cloudCopy);
+        QFETCH(bool, background);
+        {
+            auto first = _f->makeRepository();
+            _f->signIn(*first);
+        }
+        SettingsRepository settings(_f->settings.get(), _f->users.get(),
+                                    std::make_unique<CloudSettingsDataProvider>());
+        if (cloudCopy) QCOMPARE(await(settings.saveSettingsToCloud()), std::optional<bool>(true));
+        Settings local = settings.getSettings();
+        local.applicationSettings.lang = "ru";
+        local.applicationSettings.alwaysOnTop = false;
+        await(settings.setSettings(local));
+        if (!cloudCopy) {
+            // Uploaded, then the service restarted and forgot its copies.
+            QCOMPARE(await(settings.saveSettingsToCloud()), std::optional<bool>(true));
+            QVERIFY(!_f->settings->changeMark());
+            QVERIFY(_service.reset());
+        }
+        if (!background) {
+            // The stored session is gone, the settings are not.
+            _f->users->clear();
+            QVERIFY(_f->settings->getSettings().has_value());
+        }
+        _f->reopenStore();
+        const std::size_t uploads = _service.requests("saveSettings").size();
+
+        auto repository = _f->makeRepository();
+        if (background) {
+            AuthenticationBloc bloc(repository.get());
+            QTRY_COMPARE_WITH_TIMEOUT(_service.requests("saveSettings").size(), uploads + 1, 20000);
+            QCOMPARE(st(bloc.state().status), st(AuthenticationStatus::authenticated));
+            await(bloc.close());
+        } else {
+            _f->signIn(*repository);
+        }
+        const Settings after = *_f->settings->getSettings();
+        QCOMPARE(after.applicationSettings.lang, QString("ru"));
+        QCOMPARE(after.applicationSettings.alwaysOnTop, false);
+        QCOMPARE(ids(after.accountsSettings.accounts), (QList<long long>{1002, 1001}));
+        if (background) {
+            // Uploaded: the change is no longer pending and the cloud has it.
+            QTRY_VERIFY(!_f->settings->changeMark());
+            const QList<Account> accounts =
+                await(repository->login("demouser", "Softdesk-demo-1", LoginType::credentials));
+            QCOMPARE(ids(accounts), (QList<long long>{1002, 1001}));
+            QVERIFY(accounts[1].settings);
+            QCOMPARE(accounts[1].settings->applicationSettings.lang, QString("ru"));
+        }
+    }
+
     // A background sign-in whose answer comes after the session moved on:
     // it writes onto the record as it is then, or, when that session ended,
     // nothing at all (not even the sign-out of the old credentials).

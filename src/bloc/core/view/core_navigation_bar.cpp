@@ -3,10 +3,12 @@
 #include "base/app_logs.h"
 #include "bloc/core/core_bloc.h"
 #include "bloc/core/view/core_navigation_menu.h"
+#include "ui/notifications/snack_bar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QShowEvent>
 
 namespace softdesk {
 
@@ -87,6 +89,12 @@ void CoreNavigationBar::onState() {
         item->update(e.item.icon, e.item.activeIcon, e.count, e.navigationIndex == state.navigationIndex);
         item->setToolTip(e.item.tooltip);
     }
+}
+
+void CoreNavigationBar::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Messages sit above the navigation, never over it: its taps stay free.
+    if (window() != this) SnackBarHost::keepClear(this);
 }
 
 }  // namespace softdesk

@@ -7,6 +7,7 @@
 #include "bloc/core/core_bloc.h"
 #include "bloc/dialer/dialer_view.h"
 #include "bloc/messenger/messenger_view.h"
+#include "ui/notifications/snack_bar.h"
 #include "ui/widgets/standard_pages.h"
 
 #include <QVBoxLayout>
@@ -34,6 +35,7 @@ void CoreNavigationFragment::onState() {
     if (_page) delete _page.data();
     _shownIndex = index;
     _page = pageFor(index);
+    SnackBarHost::markPage(_page);
     layout()->addWidget(_page);
 }
 
