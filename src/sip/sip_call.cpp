@@ -7,6 +7,11 @@ namespace softdesk::sip {
 
 namespace {
 
+// Caller ids past these bounds are refused before they ring: no real
+// number is longer, and the application never has to show one.
+constexpr qsizetype kSipCallMaxCallerUser = 64;
+constexpr qsizetype kSipCallMaxCallerName = 128;
+
 QString failureCause(int code) {
     switch (code) {
     case 486:
@@ -350,6 +355,16 @@ void Call::startIncoming(const SipMessage& invite) {
         return;
     }
     _remoteTarget = contact->uri;
+    // RFC 3261 21.4.1: a request whose From we will not take is a bad request.
+    if (_remote.uri.userText().size() > kSipCallMaxCallerUser ||
+        _remote.displayName.size() > kSipCallMaxCallerName) {
+        log(LogLevel::Warning, QStringLiteral("Call: refused a caller id of %1 characters")
+                                   .arg(_remote.uri.userText().size() + _remote.displayName.size()));
+        _ua->reply(invite, 400, "Caller Id Too Long");
+        _phase = Phase::Terminated;
+        _ua->callEnded(this);
+        return;
+    }
     if (!acceptsSdp(invite)) {
         refuseNotAcceptable(invite);
         _phase = Phase::Terminated;

@@ -1,5 +1,6 @@
 #include "services/helpers/check_helpers.h"
 #include "services/helpers/crypto_helpers.h"
+#include "services/helpers/outside_text.h"
 #include "services/helpers/phone_formatter.h"
 #include "services/helpers/str_helper.h"
 #include "services/helpers/transformer_helper.h"
@@ -9,6 +10,7 @@
 #include <QSet>
 #include <QTest>
 
+using softdesk::OutsideText;
 using softdesk::PhoneFormatter;
 using softdesk::StrHelper;
 using softdesk::TransformerHelper;
@@ -75,12 +77,46 @@ private slots:
         QTest::newRow("ukraine with plus") << "+380671234567" << "+380 67 123 4567";
         QTest::newRow("usa") << "16502530000" << "+1 650-253-0000";
         QTest::newRow("no country") << "999123456789" << "999 123 4567 89";
+        QTest::newRow("override in a number") << QString::fromUtf8("380\u202E671234567") << "+380 67 123 4567";
+        QTest::newRow("isolated name") << QString::fromUtf8("\u2067John\u2069") << "John";
+        QTest::newRow("too long for a number") << QString(65, '7') << QString(65, '7');
+        QTest::newRow("past every bound") << QString(30000, '7') << QString(127, '7') + QString::fromUtf8("\u2026");
         // clang-format on
     }
     void prettyDirection() {
         QFETCH(QString, text);
         QFETCH(QString, shown);
         QCOMPARE(TransformerHelper::prettyDirectionTransformer(text), shown);
+    }
+
+    // Outside text loses its bidi controls and is cut at its bound, never
+    // inside a surrogate pair.
+    void outsideText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("bound");
+        QTest::addColumn<QString>("shown");
+        const QString emoji = QString::fromUtf8("\U0001F600");
+        // clang-format off
+        QTest::newRow("plain") << "+380671234567" << 64 << "+380671234567";
+        QTest::newRow("override") << QString::fromUtf8("+54\u202E3238044") << 64 << "+543238044";
+        QTest::newRow("embeddings") << QString::fromUtf8("\u202Aa\u202Bb\u202Cc\u202Dd") << 64 << "abcd";
+        QTest::newRow("isolates") << QString::fromUtf8("\u2066a\u2067b\u2068c\u2069") << 64 << "abc";
+        QTest::newRow("marks") << QString::fromUtf8("\u200Ea\u200Fb\u061Cc") << 64 << "abc";
+        QTest::newRow("arabic letters stay") << QString::fromUtf8("\u0633\u0644\u0627\u0645 12") << 64 << QString::fromUtf8("\u0633\u0644\u0627\u0645 12");
+        QTest::newRow("at the bound") << "12345" << 5 << "12345";
+        QTest::newRow("past the bound") << "123456" << 5 << QString::fromUtf8("1234\u2026");
+        QTest::newRow("controls do not count") << QString::fromUtf8("12\u202E345") << 5 << "12345";
+        QTest::newRow("pair at the cut") << "abc" + emoji + "def" << 5 << QString::fromUtf8("abc\u2026");
+        QTest::newRow("pair split by the cut") << "abcd" + emoji << 5 << QString::fromUtf8("abcd\u2026");
+        QTest::newRow("pair before the cut") << "ab" + emoji + "def" << 5 << "ab" + emoji + QString::fromUtf8("\u2026");
+        // clang-format on
+    }
+    void outsideText() {
+        QFETCH(QString, text);
+        QFETCH(int, bound);
+        QFETCH(QString, shown);
+        QCOMPARE(OutsideText::shown(text, bound), shown);
+        QVERIFY(!OutsideText::hasBidiControls(OutsideText::shown(text, bound)));
     }
 
     void phoneFormatter() {

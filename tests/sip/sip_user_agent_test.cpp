@@ -563,6 +563,35 @@ private slots:
         QVERIFY(ua->calls().isEmpty());
     }
 
+    // A caller id no phone has is refused before it rings, so the
+    // application never has to show it.
+    void overlongCallerIdIsRefusedBeforeRinging_data() {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<int>("status");
+        // clang-format off
+        QTest::newRow("30000 digits") << "<sip:" + QByteArray(30000, '7') + "@127.0.0.1>" << 400;
+        QTest::newRow("65 digits") << "<sip:" + QByteArray(65, '7') + "@127.0.0.1>" << 400;
+        QTest::newRow("64 digits") << "<sip:" + QByteArray(64, '7') + "@127.0.0.1>" << 180;
+        QTest::newRow("long display name") << "\"" + QByteArray(129, 'a') + "\" <sip:200@127.0.0.1>" << 400;
+        QTest::newRow("display name at the bound") << "\"" + QByteArray(128, 'a') + "\" <sip:200@127.0.0.1>" << 180;
+        // clang-format on
+    }
+    void overlongCallerIdIsRefusedBeforeRinging() {
+        QFETCH(QByteArray, from);
+        QFETCH(int, status);
+        QVERIFY(startConnected());
+        QByteArray invite = incomingInvite("longcaller", staticSdp(MediaDirection::SendRecv).toUtf8());
+        invite.replace("From: \"Caller\" <sip:200@127.0.0.1>", "From: " + from);
+        server->send(invite);
+        auto response = server->waitResponse(status, "INVITE");
+        QVERIFY(response);
+        if (status == 180) return;
+        QCOMPARE(response->reasonPhrase(), QByteArray("Caller Id Too Long"));
+        QCOMPARE(server->countResponses(180), 0);
+        QVERIFY(listener->calls.isEmpty());
+        QVERIFY(ua->calls().isEmpty());
+    }
+
     void refusesInjection_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("headerName");

@@ -8,7 +8,10 @@
 #include "bloc/contact_book/components/departments/departments_list_widget.h"
 #include "bloc/contact_book/components/employees/employees_list_widget.h"
 #include "bloc/contact_page/contact_info_row_widget.h"
+#include "bloc/core/view/core_call_bar.h"
+#include "bloc/core/view/core_calling_call_bar.h"
 #include "bloc/splash/splash_page.h"
+#include "services/helpers/outside_text.h"
 #include "support/await.h"
 #include "support/test_main.h"
 #include "ui/buttons/custom_button.h"
@@ -27,6 +30,7 @@
 #include "ui/widgets/standard_pages.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -78,6 +82,8 @@ private slots:
     void outsideTextToolTips_data();
     void outsideTextToolTips();
     void screenshots();
+    void callBarsShowCallerIdsBoundedAndPlain_data();
+    void callBarsShowCallerIdsBoundedAndPlain();
 
 private:
     // A window of the given size holding a navigator, like the root view.
@@ -340,6 +346,62 @@ void UiPagesTest::screenshots() {
         QVERIFY(w.widget->grab().save(
             QString("%1/bottom_sheet_%2x%3.png").arg(dir).arg(size.width()).arg(size.height())));
     }
+}
+
+// Caller ids come from outside: a huge number must cost the bars nothing on
+// each tick of the talk time, and bidi controls must not reorder it.
+void UiPagesTest::callBarsShowCallerIdsBoundedAndPlain_data() {
+    QTest::addColumn<bool>("ringing");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shownDigits");  // the digits shown, in order
+    const QString huge(30000, QLatin1Char('7'));
+    // clang-format off
+    QTest::newRow("ringing, right-to-left override") << true << QString::fromUtf8("+54\u202E3238044") << QString() << "543238044";
+    QTest::newRow("talking, isolates and marks") << false << QString::fromUtf8("\u2067+54\u200F323\u061C8044\u2069\u200E") << QString() << "543238044";
+    QTest::newRow("talking, name with embedding") << false << "543238044" << QString::fromUtf8("Ann \u202BLee\u202C 4402") << "4402";
+    QTest::newRow("ringing, 30000 digits") << true << huge << QString() << QString(OutsideText::kMaxNameLength - 1, QLatin1Char('7'));
+    QTest::newRow("talking, 30000 digits") << false << huge << QString() << QString(OutsideText::kMaxNameLength - 1, QLatin1Char('7'));
+    // clang-format on
+}
+
+void UiPagesTest::callBarsShowCallerIdsBoundedAndPlain() {
+    QFETCH(bool, ringing);
+    QFETCH(QString, number);
+    QFETCH(QString, name);
+    QFETCH(QString, shownDigits);
+    auto call = std::make_shared<ExtendedCall>();
+    call->id = QStringLiteral("c1");
+    call->number = number;
+    if (!name.isEmpty()) call->clientName = name;
+    call->extendedType = ringing ? ExtendedCallTypes::incoming : ExtendedCallTypes::outgoing;
+    call->extendedStatus = ringing ? ExtendedCallStatuses::init : ExtendedCallStatuses::progress;
+    call->callStart = QDateTime::currentMSecsSinceEpoch();
+    VoIPState state;
+    if (ringing)
+        state.callingCalls->insert(call->id, call);
+    else
+        state.activeCall = call;
+    CoreCallBarView active({});
+    CoreCallingCallBarView calling({});
+    auto refresh = [&] {
+        active.refresh(state);
+        calling.refresh(state);
+    };
+    // A minute of talk-time ticks.
+    QElapsedTimer clock;
+    clock.start();
+    for (int tick = 0; tick < 60; ++tick)
+        refresh();
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed()) + " ms for 60 ticks"));
+    const QString shown = ringing ? calling.nameText() : active.nameText();
+    QVERIFY(!shown.isEmpty());
+    QVERIFY2(!OutsideText::hasBidiControls(shown), qPrintable(shown));
+    QVERIFY(shown.size() <= OutsideText::kMaxNameLength);
+    QString digits;
+    for (QChar c : shown)
+        if (c.isDigit()) digits += c;
+    QCOMPARE(digits, shownDigits);
 }
 
 }  // namespace softdesk

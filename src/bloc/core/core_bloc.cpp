@@ -206,7 +206,7 @@ CoreBloc::CoreBloc(CoreRepositories repositories, CoreCollaborators collaborator
             if (!self) co_return;
             log.d("CoreBloc:wokeUp");
             if (self->_c.voip && !self->_c.voip->isClosed()) {
-                self->_c.voip->add(ReconnectVoIPEvent{});
+                self->_c.voip->add(WokeUpVoIPEvent{});
                 if (self->_r.events)
                     startTask(self->_r.events->connect(), QStringLiteral("CoreBloc:wokeUp connect"));
             }

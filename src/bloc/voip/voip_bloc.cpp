@@ -42,6 +42,7 @@ VoIPBloc::VoIPBloc(SIPUARepository* sipuaRepository, UserRepository* userReposit
 
     on<TickCallVoipEvent>(&VoIPBloc::_tickCallVoipEvent);
     on<ReconnectVoIPEvent>(&VoIPBloc::_reconnectVoIPEvent);
+    on<WokeUpVoIPEvent>(&VoIPBloc::_wokeUpVoIPEvent);
     on<CloseCallViewVoIPEvent>(&VoIPBloc::_closeCallViewVoIPEvent);
     on<IncomeCallVoIPEvent>(&VoIPBloc::_incomeCallVoIPEvent);
     on<ConnectingCallVoIPEvent>(&VoIPBloc::_connectingCallVoIPEvent);
@@ -91,7 +92,13 @@ VoIPBloc::VoIPBloc(SIPUARepository* sipuaRepository, UserRepository* userReposit
     });
     _conflictRegistrationTimer.setSingleShot(true);
     QObject::connect(&_conflictRegistrationTimer, &QTimer::timeout, this, [this] {
-        if (!isClosed() && !_sipua->isRegistered()) {
+        if (!isClosed() && !_sipua->isRegistered() && !state().calls->isEmpty()) {
+            // A restart would drop live calls without a BYE. The agent keeps
+            // them over the outage and registers again when the server is
+            // back; the restart waits until no call is left.
+            log.d("VoIPBloc:registrationStateChanged:_conflictRegistrationTimer: live calls, restart later");
+            _conflictRegistrationTimer.start(_timings.conflictRegistrationMs);
+        } else if (!isClosed() && !_sipua->isRegistered()) {
             log.d("VoIPBloc:registrationStateChanged:_conflictRegistrationTimer: add ReconnectVoIPEvent");
             add(ReconnectVoIPEvent{});
         } else {
@@ -571,6 +578,19 @@ QCoro::Task<> VoIPBloc::_reconnectVoIPEvent(ReconnectVoIPEvent, E emitter) {
         if (!isClosed()) _conflictRegistrationTimer.start(_timings.conflictRegistrationMs);
     }
     co_return;
+}
+
+QCoro::Task<> VoIPBloc::_wokeUpVoIPEvent(WokeUpVoIPEvent, E) {
+    log.d("VoIPBloc:_wokeUpVoIPEvent calls: " + QString::number(state().calls->size()));
+    if (state().calls->isEmpty()) {
+        add(ReconnectVoIPEvent{});
+        co_return;
+    }
+    // A restart would end live calls without a word. The agent keeps them:
+    // it reconnects and registers again by itself, a call whose media did
+    // not survive the sleep ends with a BYE and its reason, and the restart
+    // waits until no call is left.
+    if (!_sipua->isRegistered()) _conflictRegistrationTimer.start(_timings.conflictRegistrationMs);
 }
 
 // ---- links -----------------------------------------------------------------

@@ -62,6 +62,7 @@ private:
     QCoro::Task<> _transportDisconnectedEvent(TransportDisconnectedEvent, E);
     QCoro::Task<> _transportRegistrationStatusChangedEvent(TransportRegistrationStatusChangedEvent, E);
     QCoro::Task<> _reconnectVoIPEvent(ReconnectVoIPEvent, E);
+    QCoro::Task<> _wokeUpVoIPEvent(WokeUpVoIPEvent, E);
     QCoro::Task<> _conflictSignOut();
     // Calls
     QCoro::Task<> _incomeCallVoIPEvent(IncomeCallVoIPEvent, E);

@@ -11,6 +11,7 @@
 #include "repositories/telephony_data_store_repository.h"
 #include "repositories/user_repository.h"
 #include "services/helpers/check_helpers.h"
+#include "services/helpers/outside_text.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -30,9 +31,9 @@ QCoro::Task<> VoIPBloc::_incomeCallVoIPEvent(IncomeCallVoIPEvent e, E emitter) {
     if (_c.desktop) {
         // A desktop that fails does not keep the call from ringing.
         try {
-            auto notifyTask =
-                _c.desktop->notify(trVoip("Dear Manager"), trVoip("You have an incoming call") + ' ' +
-                                                               trVoip("from") + ' ' + e.number);
+            auto notifyTask = _c.desktop->notify(
+                trVoip("Dear Manager"), trVoip("You have an incoming call") + ' ' + trVoip("from") + ' ' +
+                                            OutsideText::shown(e.number, OutsideText::kMaxNumberLength));
             co_await std::move(notifyTask);
         } catch (...) {
             log.e("VoIPBloc:_incomeCallVoIPEvent: notify", ErrorInfo::fromCurrentException());

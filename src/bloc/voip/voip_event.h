@@ -19,6 +19,10 @@ struct TickCallVoipEvent {
 struct ReconnectVoIPEvent {
     bool operator==(const ReconnectVoIPEvent&) const = default;
 };
+// The computer woke from sleep.
+struct WokeUpVoIPEvent {
+    bool operator==(const WokeUpVoIPEvent&) const = default;
+};
 struct CloseCallViewVoIPEvent {
     bool isCloseCallView = false;
     bool operator==(const CloseCallViewVoIPEvent&) const = default;

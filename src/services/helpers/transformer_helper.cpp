@@ -1,6 +1,7 @@
 #include "services/helpers/transformer_helper.h"
 
 #include "services/helpers/check_helpers.h"
+#include "services/helpers/outside_text.h"
 #include "services/helpers/phone_formatter.h"
 
 #include <QCoreApplication>
@@ -30,7 +31,11 @@ QString TransformerHelper::prettyDurationTransformer(long long seconds) {
            ' ';
 }
 
-QString TransformerHelper::prettyDirectionTransformer(const QString& text) {
+QString TransformerHelper::prettyDirectionTransformer(const QString& outside) {
+    // Bounded and without bidi controls before any work on it: no caller id
+    // can cost seconds to format or reorder what is shown.
+    const QString text = OutsideText::shown(outside, OutsideText::kMaxNameLength);
+    if (text.size() > OutsideText::kMaxNumberLength) return text;
     if (text.contains('*') || text.contains('@') || text.contains(QStringLiteral("//"))) return text;
     if (checkIsName(text) || text.size() <= 5) return text;
     const PhoneFormatter::Result r = PhoneFormatter::format(text);

@@ -15,7 +15,8 @@ public:
     // "62 min  05 sec " for 3725 (translated units).
     static QString prettyDurationTransformer(long long seconds);
     // Names, extensions, service codes and SIP addresses stay as they are;
-    // numbers are grouped.
+    // numbers are grouped. Bidi controls are dropped, and a text too long to be
+    // a number is cut (OutsideText) and left ungrouped.
     static QString prettyDirectionTransformer(const QString& text);
     // Digits only; between the first two "*" when the text has one.
     static QString clearedPhoneNumber(const std::optional<QString>& text);

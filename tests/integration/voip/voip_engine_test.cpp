@@ -365,6 +365,81 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(e.sipua->isRegistered(), 8000);
     }
 
+    // A live call outlives a lost server: the restart timer leaves it, the
+    // agent registers again once the server is back, and the call's BYE
+    // goes out on the new connection to a caller that kept its dialog.
+    void callOutlivesLostServer() {
+        test::LogCapture logs;
+        EngineFixture e("101");
+        QVERIFY(e.waitRegistered());
+        sip::test::Sipp caller;
+        caller.startCaller("caller_is_hung_up.xml", "101", 5094);
+        QVERIFY(caller.waitForStarted());
+        QVERIFY(e.waitCalls(1));
+        const CallPtr call = e.call(0);
+        e.bloc->add(AcceptCallControlVoIPEvent{call->id, true});
+        QTRY_COMPARE_WITH_TIMEOUT(call->extendedStatus, ExtendedCallStatuses::progress, 8000);
+
+        _kamailio.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(e.s().kamailioRegistrationStatus, KamailioRegistrationStatus::failed, 8000);
+        // Several rounds of the (shortened) restart timer during the outage.
+        QTRY_VERIFY_WITH_TIMEOUT(logs.matching("_conflictRegistrationTimer: live calls").size() >= 3, 8000);
+        QCOMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 0);
+        QCOMPARE(e.s().calls->size(), 1);
+        QCOMPARE(call->extendedStatus, ExtendedCallStatuses::progress);
+        QVERIFY(e.agentCall(call));
+
+        QVERIFY2(_kamailio.start(), "Kamailio did not start again");
+        QVERIFY(e.waitRegistered(15000));
+        e.bloc->add(EndCallControlVoIPEvent{call->id, false});
+        QVERIFY2(caller.finishedOk(), qPrintable(caller.errors()));
+        QVERIFY(e.waitCalls(0));
+        QCOMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 0);
+    }
+
+    // A wake from sleep keeps a live call whose media survived; one whose
+    // media did not ends with a BYE and says why. With no call left the
+    // agent is restarted as before.
+    void wakeKeepsLiveCalls_data() {
+        QTest::addColumn<bool>("mediaSurvives");
+        // clang-format off
+        QTest::newRow("media survived") << true;
+        QTest::newRow("media lost") << false;
+        // clang-format on
+    }
+    void wakeKeepsLiveCalls() {
+        QFETCH(bool, mediaSurvives);
+        test::LogCapture logs;
+        EngineFixture e("101");
+        FarEnd far("102");
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        far.dial("101");
+        QVERIFY(e.waitCalls(1));
+        const CallPtr call = e.call(0);
+        e.bloc->add(AcceptCallControlVoIPEvent{call->id, true});
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Confirmed), 1, 8000);
+        QTRY_COMPARE(call->extendedStatus, ExtendedCallStatuses::progress);
+
+        e.bloc->add(WokeUpVoIPEvent{});
+        if (!mediaSurvives) emit e.media->last()->failed(QStringLiteral("ICE or DTLS failed"));
+        QTRY_VERIFY(!logs.matching("VoIPBloc:_wokeUpVoIPEvent").isEmpty());
+        QVERIFY(test::settle(e.bloc.get()));
+        QCOMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 0);
+        if (mediaSurvives) {
+            QCOMPARE(e.s().calls->size(), 1);
+            QVERIFY(e.agentCall(call));
+            QCOMPARE(far.count(CallStateKind::Ended), 0);
+            e.bloc->add(EndCallControlVoIPEvent{call->id, false});
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Ended), 1, 8000);
+        QVERIFY(e.waitCalls(0));
+        QCOMPARE(call->endReason, mediaSurvives ? QString() : QStringLiteral("No media"));
+
+        e.bloc->add(WokeUpVoIPEvent{});
+        QTRY_COMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 1);
+        QVERIFY(e.waitRegistered());
+    }
+
     // The end of the application says goodbye before the process ends.
     void shutdownHangsUpAndUnregisters() {
         FarEnd far("102");

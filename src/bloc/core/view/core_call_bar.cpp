@@ -27,6 +27,20 @@ QString displayName(const ExtendedCall& call, TelephonyDataStoreRepository* tele
     return call.getName(fallback);
 }
 
+bool DisplayName::update(const ExtendedCall& call, TelephonyDataStoreRepository* telephony) {
+    const QString fallback = telephony ? telephony->getTelephonyData(call.number).name : call.number;
+    const QString crmName =
+        call.crmCallData ? call.crmCallData->getClientName().value_or(QString()) : QString();
+    const QChar unit(0x1F);
+    const QString key = fallback + unit + call.clientName.value_or(QString()) + unit + crmName + unit +
+                        (call.clientName ? u'c' : u'-') + (call.crmCallData ? u'r' : u'-');
+    if (_known && key == _key) return false;
+    _known = true;
+    _key = key;
+    _text = call.getName(fallback);
+    return true;
+}
+
 bool isOwnPageOnTop(QWidget* widget) {
     Navigator* navigator = Navigator::of(widget);
     if (!navigator) return false;
@@ -113,7 +127,7 @@ void CoreCallBarView::refresh(const VoIPState& state) {
     }
     _callId = call->id;
     if (_context.telephony) _telephonyData = _context.telephony->getTelephonyData(call->number);
-    _name->setFullText(call_bars::displayName(*call, _context.telephony));
+    if (_displayName.update(*call, _context.telephony)) _name->setFullText(_displayName.text());
     QString status = trKey("Calling") + "...";
     if (call->extendedStatus == ExtendedCallStatuses::progress) {
         status = call->duration().trimmed();

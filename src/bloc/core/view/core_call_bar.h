@@ -29,6 +29,19 @@ inline const QColor kGrey = QColor::fromRgba(0xFF979797);
 
 // The call's own name, else the one the telephony store knows for its number.
 QString displayName(const ExtendedCall& call, TelephonyDataStoreRepository* telephony);
+// The display name of the call a bar shows, made again only when what it is
+// made of changes: the bars are refreshed on every tick of the talk time.
+class DisplayName {
+public:
+    // True when the name changed since the last call.
+    bool update(const ExtendedCall& call, TelephonyDataStoreRepository* telephony);
+    const QString& text() const { return _text; }
+
+private:
+    QString _key;
+    QString _text;
+    bool _known = false;
+};
 // True when the page `widget` stands in is the navigator's top page.
 bool isOwnPageOnTop(QWidget* widget);
 // Opens the call screen over the navigator of `context`, with the number
@@ -67,6 +80,7 @@ private:
 
     CorePageContext _context;
     TelephonyData _telephonyData;
+    call_bars::DisplayName _displayName;
     QString _callId;
     QColor _colour;
     ElidedLabel* _name;

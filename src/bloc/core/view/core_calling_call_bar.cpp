@@ -72,7 +72,7 @@ void CoreCallingCallBarView::refresh(const VoIPState& state) {
     _number = call->number;
     const bool incoming = call->isIncomingType();
     _colour = incoming ? call_bars::kBlue : call_bars::kGreen;
-    _name->setFullText(call_bars::displayName(*call, _context.telephony));
+    if (_displayName.update(*call, _context.telephony)) _name->setFullText(_displayName.text());
     const QString status =
         incoming ? StrHelper::ellipsis(styles::getEllipsisCallStatusLength(), trKey("Incoming call"))
                  : trKey("Calling");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bloc/core/view/core_call_bar.h"
+
 #include "bloc/core/view/core_page_context.h"
 #include "bloc/voip/voip_state.h"
 
@@ -44,6 +46,7 @@ private:
     CorePageContext _context;
     QString _callId;
     QString _number;
+    call_bars::DisplayName _displayName;
     QColor _colour;
     ElidedLabel* _name;
     QLabel* _status;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace softdesk {
+
+// Text that comes from outside (caller ids, display names, server and peer
+// texts) as it may be shown: bounded in length and without the bidi
+// controls that would let it reorder what is shown around or inside it.
+class OutsideText {
+public:
+    // The longest caller number taken (the same bound as dial links).
+    static constexpr qsizetype kMaxNumberLength = 64;
+    // The longest caller display name taken.
+    static constexpr qsizetype kMaxNameLength = 128;
+    // The longest server or peer text shown (notifications, messages).
+    static constexpr qsizetype kMaxTextLength = 1024;
+
+    // `text` without bidi controls, cut to `maxLength` characters with "…"
+    // in the last place when it is longer.
+    static QString shown(const QString& text, qsizetype maxLength = kMaxTextLength);
+    // Embeds, marks, overrides, isolates and the Arabic letter mark.
+    static bool isBidiControl(QChar c);
+    static bool hasBidiControls(const QString& text);
+};
+
+}  // namespace softdesk
