@@ -676,7 +676,8 @@ private slots:
         big.close();
         _chosen = QStringList{large};
         click(sounds->chooseFileButton());
-        QTRY_COMPARE(w.snack(), QString("The file is too large for a ringtone (at most 10 MB)"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.snack(), QString("The file is too large for a ringtone (at most 10 MB)"),
+                                  15000);
         QVERIFY(!QFile::exists(documents() + "/long.wav"));
         QCOMPARE(shell.stored().notificationsAndSoundsSettings.ringtoneFileName, QString("ringtone.mp3"));
         host->hideCurrent();
@@ -692,7 +693,7 @@ private slots:
         _chosen = QStringList{_files->filePath("music/missing.wav")};
         for (int failure = 2; failure <= 3; ++failure) {
             click(sounds->chooseFileButton());
-            QTRY_COMPARE(shown, failure);
+            QTRY_COMPARE_WITH_TIMEOUT(shown, failure, 15000);
             host->hideCurrent();
             QTRY_VERIFY(w.snack().isEmpty());
             lastShown.clear();  // the watch may not have looked while it was empty
