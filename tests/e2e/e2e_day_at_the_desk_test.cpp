@@ -9,8 +9,8 @@
 // while, the process killed while it writes its settings. The steps run in
 // order and share one session; each says what a user relies on.
 //
-// Run as `e2e_day_at_the_desk --write-settings FILE`, the executable is the
-// settings writer that the day kills (see the writer at the bottom).
+// Run as `e2e_day_at_the_desk --resize-the-desk STORE`, the executable is
+// the desk the day kills while it writes its settings (see the bottom).
 
 #include "app/internet/app_internet_connection_checker.h"
 #include "app/translations/app_translations.h"
@@ -81,6 +81,8 @@ constexpr int kBackWithinMs = 5000;
 constexpr int kWait = 15000;
 // The link stays down as long as a user's short outage.
 constexpr int kLinkDownMs = 10000;
+// The window height the killed desk resizes to, to tell its writes.
+constexpr int kDeskHeight = 711;
 // How far the process may stay above its size before the calls.
 constexpr qint64 kMemorySlackKb = 48 * 1024;
 
@@ -332,11 +334,13 @@ class E2eDayAtTheDeskTest : public QObject {
     }
 
     // The store file holds the other user's changed settings.
-    bool storedChange() const {
+    std::optional<Settings> storedSettings() const {
         PreferencesLocalStorage storage(storeFile());
         test::await(storage.init());
-        SettingsDataProvider settings(&storage);
-        const std::optional<Settings> stored = settings.getSettings();
+        return SettingsDataProvider(&storage).getSettings();
+    }
+    bool storedChange() const {
+        const std::optional<Settings> stored = storedSettings();
         return stored && stored->voIPSettings.declineInbound == _changed.voIPSettings.declineInbound &&
                stored->powerDialerSettings.timeoutBetweenCalls ==
                    _changed.powerDialerSettings.timeoutBetweenCalls;
@@ -679,7 +683,7 @@ private slots:
         QVERIFY2(storedChange(), "the changed settings are not in the store after quitting");
         QProcess writer;
         writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        writer.start(QCoreApplication::applicationFilePath(), {"--write-settings", storeFile()});
+        writer.start(QCoreApplication::applicationFilePath(), {"--resize-the-desk", storeFile()});
         QVERIFY(writer.waitForStarted(kWait));
         // Killed in the middle of its writes, after some went through.
         QByteArray written;
@@ -688,7 +692,7 @@ private slots:
                 written += writer.readAllStandardOutput();
                 return written.count('\n') >= 20 || writer.state() != QProcess::Running;
             },
-            kWait));
+            2 * kWait));
         QCOMPARE(writer.state(), QProcess::Running);
         ::kill(pid_t(writer.processId()), SIGKILL);
         QVERIFY(writer.waitForFinished(kWait));
@@ -699,7 +703,12 @@ private slots:
             const Json store = Json::parse(f.readAll().toStdString(), nullptr, false);
             QVERIFY2(!store.is_discarded(), "the store is not readable after the kill");
         }
-        QVERIFY2(storedChange(), "the changed settings are not in the store after the kill");
+        {
+            // The desk was killed among its own writes.
+            const std::optional<Settings> written = storedSettings();
+            QVERIFY(written);
+            QCOMPARE(written->applicationSettings.appHeight, double(kDeskHeight));
+        }
         const qsizetype mark = _logs->messages().size();
         launch();
         // The session is restored: the sockets and the account are back
@@ -723,20 +732,28 @@ private slots:
     }
 };
 
-// The settings writer: the application's settings record written again and
-// again into the store given, each write reported on a line, until killed.
-int writeSettingsUntilKilled(const QString& file) {
+// The desk as a child process over the store given: the application comes
+// up on the stored session, then its window is resized again and again,
+// each size written into the settings by the application itself, one line
+// printed a size, until the process is killed.
+int resizeTheDeskUntilKilled(const QString& file) {
+    test::await(appVersion().ensureInitialized());
+    test::await(appLifecycle().ensureInitialized());
+    test::await(appWindowManager().ensureInitialized());
     PreferencesLocalStorage storage(file);
     test::await(storage.init());
-    SettingsDataProvider settings(&storage);
+    std::unique_ptr<RepositoryProviders> registry = getRepositoryProviders(&storage);
+    QvdApp app(registry.get());
+    appWindowManager().attachWindow(new WidgetAppWindow(&app));
+    app.resize(600, 800);
+    if (!QTest::qWaitForWindowExposed(&app) ||
+        !QTest::qWaitFor([&] { return app.navigator()->currentRouteName() == "/core"; }, kWait))
+        return 3;
     for (int i = 0;; ++i) {
-        Settings s = settings.getSettings().value_or(Settings::defaultState());
-        s.applicationSettings.appWidth = 400.0 + i % 200;
-        settings.setSettings(s);
-        storage.flush();
+        app.resize(400 + i % 200, kDeskHeight);
+        QTest::qWait(2);
         std::printf("%d\n", i);
         std::fflush(stdout);
-        QCoreApplication::processEvents();
     }
 }
 
@@ -744,16 +761,12 @@ int writeSettingsUntilKilled(const QString& file) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 3 && QByteArray(argv[1]) == "--write-settings") {
-        QCoreApplication app(argc, argv);
-        QCoreApplication::setApplicationName("vexmoor-softdesk-test");
-        softdesk::appConfig().ensureInitialized(std::make_unique<softdesk::ProdStage>());
-        return softdesk::writeSettingsUntilKilled(QString::fromLocal8Bit(argv[2]));
-    }
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName("vexmoor-softdesk-test");
     QCoreApplication::setApplicationVersion("1.0.0");
     softdesk::appConfig().ensureInitialized(std::make_unique<softdesk::ProdStage>());
+    if (argc == 3 && QByteArray(argv[1]) == "--resize-the-desk")
+        return softdesk::resizeTheDeskUntilKilled(QString::fromLocal8Bit(argv[2]));
     softdesk::E2eDayAtTheDeskTest test;
     return QTest::qExec(&test, argc, argv);
 }
