@@ -1245,5 +1245,101 @@ existing</source>
         <source>There is no number to send SMS from. Please contact the project administrator.</source>
         <translation>Няма номер, от който да се изпрати SMS. Моля, свържете се с администратора на проекта.</translation>
     </message>
+    <message>
+        <source>Missed call from</source>
+        <translation>Пропуснато обаждане от</translation>
+    </message>
+    <message>
+        <source>The transfer failed: both calls go on</source>
+        <translation>Прехвърлянето не бе успешно: и двата разговора продължават</translation>
+    </message>
+    <message>
+        <source>You are back to online status now</source>
+        <translation>Отново сте със статус „На линия“</translation>
+    </message>
+    <message>
+        <source>Newer version is available</source>
+        <translation>Налична е нова версия</translation>
+    </message>
+    <message>
+        <source>You have a new dialog in queue</source>
+        <translation>Имате нов диалог в опашката</translation>
+    </message>
+    <message>
+        <source>You have a message from </source>
+        <translation>Имате съобщение от </translation>
+    </message>
+    <message>
+        <source>Your microphone changed to</source>
+        <translation>Микрофонът ви е сменен на</translation>
+    </message>
+    <message>
+        <source>Your audio output device changed to</source>
+        <translation>Устройството за изход на звука е сменено на</translation>
+    </message>
+    <message>
+        <source>The file is too large for a ringtone (at most 10 MB)</source>
+        <translation>Файлът е твърде голям за мелодия на звънене (най-много 10 MB)</translation>
+    </message>
+    <message>
+        <source>The link was not dialled</source>
+        <translation>Връзката не е набрана</translation>
+    </message>
+    <message>
+        <source>It holds no phone number or SIP name to call</source>
+        <translation>В нея няма телефонен номер или SIP име за обаждане</translation>
+    </message>
+    <message>
+        <source>Declined</source>
+        <translation>Отказан</translation>
+    </message>
+    <message>
+        <source>Busy</source>
+        <translation>Заето</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Номерът не е намерен</translation>
+    </message>
+    <message>
+        <source>No answer</source>
+        <translation>Няма отговор</translation>
+    </message>
+    <message>
+        <source>No media</source>
+        <translation>Няма звук</translation>
+    </message>
+    <message>
+        <source>No connection</source>
+        <translation>Няма връзка</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Неуспешно обаждане</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Свързване</translation>
+    </message>
+    <message>
+        <source>Ringing</source>
+        <translation>Звъни</translation>
+    </message>
+    <message>
+        <source>Muted</source>
+        <translation>Микрофонът е изключен</translation>
+    </message>
+    <message>
+        <source>Talking</source>
+        <translation>Разговор</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>Приключен</translation>
+    </message>
+    <message>
+        <source>Transfer refused</source>
+        <translation>Прехвърлянето е отказано</translation>
+    </message>
 </context>
 </TS>

@@ -1245,5 +1245,101 @@ existing</translation>
         <source>There is no number to send SMS from. Please contact the project administrator.</source>
         <translation>There is no number to send SMS from. Please contact the project administrator.</translation>
     </message>
+    <message>
+        <source>Missed call from</source>
+        <translation>Missed call from</translation>
+    </message>
+    <message>
+        <source>The transfer failed: both calls go on</source>
+        <translation>The transfer failed: both calls go on</translation>
+    </message>
+    <message>
+        <source>You are back to online status now</source>
+        <translation>You are back to online status now</translation>
+    </message>
+    <message>
+        <source>Newer version is available</source>
+        <translation>Newer version is available</translation>
+    </message>
+    <message>
+        <source>You have a new dialog in queue</source>
+        <translation>You have a new dialog in queue</translation>
+    </message>
+    <message>
+        <source>You have a message from </source>
+        <translation>You have a message from </translation>
+    </message>
+    <message>
+        <source>Your microphone changed to</source>
+        <translation>Your microphone changed to</translation>
+    </message>
+    <message>
+        <source>Your audio output device changed to</source>
+        <translation>Your audio output device changed to</translation>
+    </message>
+    <message>
+        <source>The file is too large for a ringtone (at most 10 MB)</source>
+        <translation>The file is too large for a ringtone (at most 10 MB)</translation>
+    </message>
+    <message>
+        <source>The link was not dialled</source>
+        <translation>The link was not dialled</translation>
+    </message>
+    <message>
+        <source>It holds no phone number or SIP name to call</source>
+        <translation>It holds no phone number or SIP name to call</translation>
+    </message>
+    <message>
+        <source>Declined</source>
+        <translation>Declined</translation>
+    </message>
+    <message>
+        <source>Busy</source>
+        <translation>Busy</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Not found</translation>
+    </message>
+    <message>
+        <source>No answer</source>
+        <translation>No answer</translation>
+    </message>
+    <message>
+        <source>No media</source>
+        <translation>No media</translation>
+    </message>
+    <message>
+        <source>No connection</source>
+        <translation>No connection</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Connecting</translation>
+    </message>
+    <message>
+        <source>Ringing</source>
+        <translation>Ringing</translation>
+    </message>
+    <message>
+        <source>Muted</source>
+        <translation>Muted</translation>
+    </message>
+    <message>
+        <source>Talking</source>
+        <translation>Talking</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>Ended</translation>
+    </message>
+    <message>
+        <source>Transfer refused</source>
+        <translation>Transfer refused</translation>
+    </message>
 </context>
 </TS>

@@ -1245,5 +1245,101 @@ istniejącego</translation>
         <source>There is no number to send SMS from. Please contact the project administrator.</source>
         <translation>Brak numeru, z którego można wysłać SMS. Skontaktuj się z administratorem projektu.</translation>
     </message>
+    <message>
+        <source>Missed call from</source>
+        <translation>Nieodebrane połączenie od</translation>
+    </message>
+    <message>
+        <source>The transfer failed: both calls go on</source>
+        <translation>Przekazanie nie powiodło się: oba połączenia trwają</translation>
+    </message>
+    <message>
+        <source>You are back to online status now</source>
+        <translation>Znowu masz status „Dostępny”</translation>
+    </message>
+    <message>
+        <source>Newer version is available</source>
+        <translation>Dostępna jest nowsza wersja</translation>
+    </message>
+    <message>
+        <source>You have a new dialog in queue</source>
+        <translation>Masz nowy dialog w kolejce</translation>
+    </message>
+    <message>
+        <source>You have a message from </source>
+        <translation>Masz wiadomość od </translation>
+    </message>
+    <message>
+        <source>Your microphone changed to</source>
+        <translation>Twój mikrofon zmieniono na</translation>
+    </message>
+    <message>
+        <source>Your audio output device changed to</source>
+        <translation>Urządzenie wyjścia dźwięku zmieniono na</translation>
+    </message>
+    <message>
+        <source>The file is too large for a ringtone (at most 10 MB)</source>
+        <translation>Plik jest za duży na dzwonek (maksymalnie 10 MB)</translation>
+    </message>
+    <message>
+        <source>The link was not dialled</source>
+        <translation>Link nie został wybrany</translation>
+    </message>
+    <message>
+        <source>It holds no phone number or SIP name to call</source>
+        <translation>Nie zawiera numeru telefonu ani nazwy SIP do połączenia</translation>
+    </message>
+    <message>
+        <source>Declined</source>
+        <translation>Odrzucono</translation>
+    </message>
+    <message>
+        <source>Busy</source>
+        <translation>Zajęte</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Nie znaleziono numeru</translation>
+    </message>
+    <message>
+        <source>No answer</source>
+        <translation>Brak odpowiedzi</translation>
+    </message>
+    <message>
+        <source>No media</source>
+        <translation>Brak dźwięku</translation>
+    </message>
+    <message>
+        <source>No connection</source>
+        <translation>Brak połączenia</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Połączenie nieudane</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Łączenie</translation>
+    </message>
+    <message>
+        <source>Ringing</source>
+        <translation>Dzwoni</translation>
+    </message>
+    <message>
+        <source>Muted</source>
+        <translation>Mikrofon wyciszony</translation>
+    </message>
+    <message>
+        <source>Talking</source>
+        <translation>Rozmowa</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>Zakończono</translation>
+    </message>
+    <message>
+        <source>Transfer refused</source>
+        <translation>Przekazanie odrzucone</translation>
+    </message>
 </context>
 </TS>

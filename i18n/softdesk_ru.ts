@@ -1245,5 +1245,101 @@ existing</source>
         <source>There is no number to send SMS from. Please contact the project administrator.</source>
         <translation>Нет номера, с которого можно отправить SMS. Пожалуйста, обратитесь к администратору проекта.</translation>
     </message>
+    <message>
+        <source>Missed call from</source>
+        <translation>Пропущенный звонок от</translation>
+    </message>
+    <message>
+        <source>The transfer failed: both calls go on</source>
+        <translation>Перевод не удался: оба звонка продолжаются</translation>
+    </message>
+    <message>
+        <source>You are back to online status now</source>
+        <translation>Вы снова в статусе «В сети»</translation>
+    </message>
+    <message>
+        <source>Newer version is available</source>
+        <translation>Доступна новая версия</translation>
+    </message>
+    <message>
+        <source>You have a new dialog in queue</source>
+        <translation>В очереди новый диалог</translation>
+    </message>
+    <message>
+        <source>You have a message from </source>
+        <translation>У вас сообщение от </translation>
+    </message>
+    <message>
+        <source>Your microphone changed to</source>
+        <translation>Ваш микрофон изменён на</translation>
+    </message>
+    <message>
+        <source>Your audio output device changed to</source>
+        <translation>Устройство вывода звука изменено на</translation>
+    </message>
+    <message>
+        <source>The file is too large for a ringtone (at most 10 MB)</source>
+        <translation>Файл слишком большой для мелодии звонка (не более 10 МБ)</translation>
+    </message>
+    <message>
+        <source>The link was not dialled</source>
+        <translation>Ссылка не набрана</translation>
+    </message>
+    <message>
+        <source>It holds no phone number or SIP name to call</source>
+        <translation>В ней нет номера телефона или SIP-имени для звонка</translation>
+    </message>
+    <message>
+        <source>Declined</source>
+        <translation>Отклонён</translation>
+    </message>
+    <message>
+        <source>Busy</source>
+        <translation>Занято</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Номер не найден</translation>
+    </message>
+    <message>
+        <source>No answer</source>
+        <translation>Нет ответа</translation>
+    </message>
+    <message>
+        <source>No media</source>
+        <translation>Нет звука</translation>
+    </message>
+    <message>
+        <source>No connection</source>
+        <translation>Нет соединения</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Ошибка вызова</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Соединение</translation>
+    </message>
+    <message>
+        <source>Ringing</source>
+        <translation>Идёт вызов</translation>
+    </message>
+    <message>
+        <source>Muted</source>
+        <translation>Микрофон выключен</translation>
+    </message>
+    <message>
+        <source>Talking</source>
+        <translation>Разговор</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>Завершён</translation>
+    </message>
+    <message>
+        <source>Transfer refused</source>
+        <translation>Перевод отклонён</translation>
+    </message>
 </context>
 </TS>

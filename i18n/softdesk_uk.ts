@@ -1245,5 +1245,101 @@ existing</source>
         <source>There is no number to send SMS from. Please contact the project administrator.</source>
         <translation>Немає номера, з якого можна надіслати SMS. Будь ласка, зверніться до адміністратора проєкту.</translation>
     </message>
+    <message>
+        <source>Missed call from</source>
+        <translation>Пропущений дзвінок від</translation>
+    </message>
+    <message>
+        <source>The transfer failed: both calls go on</source>
+        <translation>Переведення не вдалося: обидва дзвінки тривають</translation>
+    </message>
+    <message>
+        <source>You are back to online status now</source>
+        <translation>Ви знову в статусі «У мережі»</translation>
+    </message>
+    <message>
+        <source>Newer version is available</source>
+        <translation>Доступна нова версія</translation>
+    </message>
+    <message>
+        <source>You have a new dialog in queue</source>
+        <translation>У черзі новий діалог</translation>
+    </message>
+    <message>
+        <source>You have a message from </source>
+        <translation>У вас повідомлення від </translation>
+    </message>
+    <message>
+        <source>Your microphone changed to</source>
+        <translation>Ваш мікрофон змінено на</translation>
+    </message>
+    <message>
+        <source>Your audio output device changed to</source>
+        <translation>Пристрій виведення звуку змінено на</translation>
+    </message>
+    <message>
+        <source>The file is too large for a ringtone (at most 10 MB)</source>
+        <translation>Файл завеликий для мелодії дзвінка (не більше 10 МБ)</translation>
+    </message>
+    <message>
+        <source>The link was not dialled</source>
+        <translation>Посилання не набрано</translation>
+    </message>
+    <message>
+        <source>It holds no phone number or SIP name to call</source>
+        <translation>У ньому немає номера телефону чи SIP-імені для дзвінка</translation>
+    </message>
+    <message>
+        <source>Declined</source>
+        <translation>Відхилено</translation>
+    </message>
+    <message>
+        <source>Busy</source>
+        <translation>Зайнято</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Номер не знайдено</translation>
+    </message>
+    <message>
+        <source>No answer</source>
+        <translation>Немає відповіді</translation>
+    </message>
+    <message>
+        <source>No media</source>
+        <translation>Немає звуку</translation>
+    </message>
+    <message>
+        <source>No connection</source>
+        <translation>Немає з’єднання</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Помилка виклику</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>З’єднання</translation>
+    </message>
+    <message>
+        <source>Ringing</source>
+        <translation>Іде виклик</translation>
+    </message>
+    <message>
+        <source>Muted</source>
+        <translation>Мікрофон вимкнено</translation>
+    </message>
+    <message>
+        <source>Talking</source>
+        <translation>Розмова</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>Завершено</translation>
+    </message>
+    <message>
+        <source>Transfer refused</source>
+        <translation>Переведення відхилено</translation>
+    </message>
 </context>
 </TS>

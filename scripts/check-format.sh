@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks that every tracked C++ file under src/, tests/, tools/, benchmarks/
 # and fuzz/ is formatted as .clang-format says. Changes nothing: lists the
-# files clang-format would change and exits non-zero if there is one.
+# files clang-format would change and exits non-zero if there is one. Run
+# over the whole tree it also runs scripts/check-awaits.py (no co_await of a
+# temporary under src/).
 #   scripts/check-format.sh            every file
 #   scripts/check-format.sh FILE...    only these (paths from the repository root)
 set -euo pipefail
@@ -38,10 +40,17 @@ mapfile -t unformatted < <(printf '%s\0' "${files[@]}" | xargs -0 -n 20 -P "$job
     "$0" --dry-run --Werror --style=file "$file" >/dev/null 2>&1 || echo "$file"
   done' "$clang_format" | sort)
 
+# No co_await of a temporary under src/ (g++ 12 may destroy it twice).
+awaits_ok=1
+if [ $# -eq 0 ]; then
+  python3 scripts/check-awaits.py || awaits_ok=0
+fi
+
 if [ ${#unformatted[@]} -gt 0 ]; then
   echo "check-format: ${#unformatted[@]} of ${#files[@]} files are not formatted:" >&2
   printf '  %s\n' "${unformatted[@]}" >&2
   echo "check-format: see the changes with: $clang_format --style=file FILE | diff FILE -" >&2
   exit 1
 fi
+[ "$awaits_ok" = 1 ] || exit 1
 echo "check-format: all ${#files[@]} files formatted"

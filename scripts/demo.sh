@@ -9,7 +9,10 @@
 # placed from the window is answered; it stops with the demo.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="${SOFTDESK_BUILD_DIR:-$root/build}"
+# A build folder of its own: the tests' build (scripts/test.sh, build/) is
+# optimised for compile time, the demo's keeps debug information, and
+# neither run reconfigures or rebuilds the other's.
+build="${SOFTDESK_DEMO_BUILD_DIR:-$root/build-demo}"
 
 peer_login=""
 app_args=()
@@ -55,7 +58,10 @@ for port in 18080 18081 18053 5060 5070 5071; do
   fi
 done
 
-"$build/tools/local_service/softdesk_local_service" --quiet >"$run/local_service.log" 2>&1 &
+# The local service learns the calls through Kamailio from its call records,
+# so the history shows the calls made in the demo.
+"$build/tools/local_service/softdesk_local_service" --quiet --kamailio-acc "$run/kamailio/acc" \
+  >"$run/local_service.log" 2>&1 &
 pids+=($!)
 "$root/testing/kamailio/run-kamailio.sh" "$run/kamailio" "$build/testing/certs" >"$run/kamailio.log" 2>&1 &
 pids+=($!)
@@ -88,5 +94,6 @@ if [ -n "$peer_login" ]; then
 fi
 
 echo "demo: local service on http://127.0.0.1:18080, Kamailio wss on 127.0.0.1:5071"
-echo "demo: sign in with the logins in tools/local_service/README.md"
+echo "demo: sign in as demouser, password Softdesk-demo-1, and pick the SIP account 101"
+echo "demo: (the other demo logins are listed in tools/local_service/README.md)"
 "$build/src/root/vexmoor-softdesk" ${app_args[@]+"${app_args[@]}"}

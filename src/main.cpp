@@ -1,5 +1,6 @@
 #include "base/app_config.h"
 #include "base/app_logs.h"
+#include "platform/termination_signals.h"
 #include "root/bootstrap.h"
 
 #include <QApplication>
@@ -26,7 +27,8 @@ std::shared_ptr<Application> gApplication;
 
 QCoro::Task<> start() {
     try {
-        gApplication = co_await bootstrap();
+        auto bootstrapTask = bootstrap();
+        gApplication = co_await std::move(bootstrapTask);
     } catch (...) {
         reportStartupFailure(ErrorInfo::fromCurrentException());
         QCoreApplication::exit(1);
@@ -48,6 +50,9 @@ int main(int argc, char** argv) {
         reportStartupFailure(ErrorInfo::fromCurrentException());
         return 1;
     }
+    // A termination request ends the loop as a close would: the account is
+    // unregistered and the instance socket removed on the way out.
+    termination_signals::install();
     // Start-up runs inside the event loop, so a failure can end it.
     QTimer::singleShot(0, [] { softdesk::start(); });
     const int rc = app.exec();

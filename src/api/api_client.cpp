@@ -80,11 +80,21 @@ Json decodeReply(QNetworkReply* reply, const QString& url, const QString& masked
     return Json(body.toStdString());
 }
 
+ApiClient::Headers apiClientBuiltInHeaders() {
+    return {qMakePair(QString("user-agent"), "JsSIP " + appVersion().fullName()),
+            qMakePair(QString("Content-Type"), QString("application/json; charset=UTF-8"))};
+}
+
+QString& apiSessionOwner() {
+    static QString owner;
+    return owner;
+}
+
 }  // namespace
 
-ApiClient::ApiClient(QObject* parent) : QObject(parent), _network(new QNetworkAccessManager(this)) {
-    _headers.append(qMakePair(QString("user-agent"), "JsSIP " + appVersion().fullName()));
-    _headers.append(qMakePair(QString("Content-Type"), QString("application/json; charset=UTF-8")));
+ApiClient::ApiClient(QObject* parent)
+    : QObject(parent), _network(new QNetworkAccessManager(this)), _headersOwner(apiSessionOwner()) {
+    _headers = apiClientBuiltInHeaders();
     _network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     const auto proxy = appDebug().debugMode() ? appDebug().debugProxy() : std::nullopt;
     if (proxy && !proxy->isEmpty()) {
@@ -102,7 +112,10 @@ ApiClient::ApiClient(QObject* parent) : QObject(parent), _network(new QNetworkAc
     _random = [](int lo, int hi) {
         return static_cast<int>(QRandomGenerator::system()->bounded(lo, hi + 1));
     };
-    _sleep = [](std::chrono::milliseconds wait) -> QCoro::Task<> { co_await QCoro::sleepFor(wait); };
+    _sleep = [](std::chrono::milliseconds wait) -> QCoro::Task<> {
+        auto sleepForTask = QCoro::sleepFor(wait);
+        co_await std::move(sleepForTask);
+    };
 }
 
 ApiClient::~ApiClient() {
@@ -113,7 +126,17 @@ ApiClient::~ApiClient() {
         reply->abort();
 }
 
+void ApiClient::setSessionOwner(const QString& owner) { apiSessionOwner() = owner; }
+
+void ApiClient::dropHeadersOfAnotherOwner() {
+    if (_headersOwner == apiSessionOwner()) return;
+    // Keys and tokens of an earlier user or project must never travel on.
+    _headers = apiClientBuiltInHeaders();
+    _headersOwner = apiSessionOwner();
+}
+
 void ApiClient::setHeaders(const Headers& headers) {
+    dropHeadersOfAnotherOwner();
     for (const auto& [name, value] : headers) {
         bool replaced = false;
         for (auto& existing : _headers) {
@@ -160,6 +183,7 @@ QCoro::Task<ApiResponse> ApiClient::get(QString url) { return send(Verb::get, st
 QCoro::Task<ApiResponse> ApiClient::del(QString url) { return send(Verb::del, std::move(url), std::nullopt); }
 
 QNetworkReply* ApiClient::start(Verb verb, const QString& url, const std::optional<Json>& data) {
+    dropHeadersOfAnotherOwner();
     QNetworkRequest request{QUrl(url)};
     for (const auto& [name, value] : _headers)
         request.setRawHeader(name.toUtf8(), value.toUtf8());
@@ -203,7 +227,8 @@ QCoro::Task<ApiResponse> ApiClient::send(Verb verb, QString url, std::optional<J
     try {
         if (_errorCounter > 0) {
             const int seconds = _random(1, 2 * _errorCounter);
-            co_await _sleep(std::chrono::seconds(seconds));
+            auto sleepTask = _sleep(std::chrono::seconds(seconds));
+            co_await std::move(sleepTask);
             if (!*alive) throw HttpFailure(HttpFailureKind::cancel, "the client was destroyed");
         }
         QElapsedTimer clock;
@@ -246,7 +271,10 @@ QCoro::Task<ApiResponse> ApiClient::send(Verb verb, QString url, std::optional<J
             receiveT->start();
         });
         connectT->start();
-        if (!reply->isFinished()) co_await qCoro(reply).waitForFinished();
+        if (!reply->isFinished()) {
+            auto finished = qCoro(reply).waitForFinished();
+            co_await std::move(finished);
+        }
         connectTimer.reset();
         receiveTimer.reset();
         if (!*alive) throw HttpFailure(HttpFailureKind::cancel, "the client was destroyed");
@@ -264,7 +292,8 @@ QCoro::Task<ApiResponse> ApiClient::send(Verb verb, QString url, std::optional<J
 }
 
 QCoro::Task<ApiResponse> ApiClient::rpc(QString method, QString url, Json params) {
-    ApiResponse response = co_await post(std::move(url), envelope(method, params));
+    auto postTask = post(std::move(url), envelope(method, params));
+    ApiResponse response = co_await std::move(postTask);
     if (response.status == ApiResponseStatus::error && response.exception) response.exception->raise();
     if (response.data.is_object()) {
         const auto it = response.data.find("error");

@@ -48,9 +48,15 @@ public:
     QCoro::Task<ApiResponse> rpc(QString method, QString url, Json params = Json::object());
 
     // Adds default headers sent with every later request of this client; a
-    // name already present gets the new value.
+    // name already present gets the new value. They belong to the session
+    // owner of the moment they were set: once another owner (or none) takes
+    // over, the client drops them before its next request.
     void setHeaders(const Headers& headers);
     const Headers& headers() const { return _headers; }
+
+    // The signed-in user and project (empty when nobody is signed in), for
+    // every client of the process. Set by the user store.
+    static void setSessionOwner(const QString& owner);
 
     int errorCounter() const { return _errorCounter; }
 
@@ -68,9 +74,11 @@ private:
     QCoro::Task<ApiResponse> send(Verb verb, QString url, std::optional<Json> data);
     QNetworkReply* start(Verb verb, const QString& url, const std::optional<Json>& data);
     void inspectErrorMember(const QString& tag, const Json& body) const;
+    void dropHeadersOfAnotherOwner();
 
     QNetworkAccessManager* _network;
     Headers _headers;
+    QString _headersOwner;
     int _errorCounter = 0;
     std::chrono::milliseconds _connectTimeout = kConnectTimeout;
     std::chrono::milliseconds _receiveTimeout = kReceiveTimeout;

@@ -12,7 +12,8 @@ QCoro::Task<> App::ensureInitialized() {
     if (_initialized || _initializing) co_return;
     _initializing = true;
     try {
-        const bool ok = co_await initialization();
+        auto initializationTask = initialization();
+        const bool ok = co_await std::move(initializationTask);
         _initialized = ok;
         _initializing = false;
     } catch (...) {

@@ -266,7 +266,8 @@ private:
     static QCoro::Task<> run(Handler<E> handler, E event,
                              std::shared_ptr<detail::EmitterControl<State>> control, std::type_index key) {
         try {
-            co_await handler(std::move(event), Emitter<State>(control));
+            auto handlerTask = handler(std::move(event), Emitter<State>(control));
+            co_await std::move(handlerTask);
         } catch (...) {
             if (control->bloc) {
                 log.e(control->bloc->blocName() + ":" + typeName<E>(), ErrorInfo::fromCurrentException());

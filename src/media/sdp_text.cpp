@@ -1,7 +1,10 @@
 #include "media/sdp_text.h"
 
+#include <QList>
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace softdesk::media::sdp {
 namespace {
@@ -165,11 +168,109 @@ QString withSetupRole(const QString& sdp, const QString& role) {
     return joinLines(lines);
 }
 
-QString unusableOffer(const QString& sdp) {
-    if (!payloadType(sdp, QStringLiteral("opus"), 48000)) return QStringLiteral("the offer has no Opus");
-    if (!sdp.contains(QLatin1String("a=fingerprint:")))
-        return QStringLiteral("the offer has no DTLS fingerprint");
+namespace {
+
+// [begin, end) of every m-section.
+QList<std::pair<int, int>> mediaSections(const QStringList& lines) {
+    QList<std::pair<int, int>> sections;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!lines[i].startsWith(QLatin1String("m="))) continue;
+        if (!sections.isEmpty()) sections.last().second = i;
+        sections.append({i, int(lines.size())});
+    }
+    return sections;
+}
+
+// The value of the first "a=<name>:<value>" (or bare "a=<name>") in
+// [begin, end); empty when there is none or it has no value, as webrtcbin
+// reads it.
+QString attributeValue(const QStringList& lines, int begin, int end, QLatin1String name) {
+    const QString key = QStringLiteral("a=") + name;
+    for (int i = begin; i < end; ++i) {
+        const QString& line = lines[i];
+        if (!line.startsWith(key)) continue;
+        if (line.size() == key.size()) return {};
+        if (line[key.size()] == QLatin1Char(':')) return line.mid(key.size() + 1).trimmed();
+    }
     return {};
+}
+
+bool isMidLine(const QString& line) {
+    return line == QLatin1String("a=mid") || line.startsWith(QLatin1String("a=mid:"));
+}
+
+}  // namespace
+
+QString unusableOffer(const QString& sdp) {
+    if (!hasAudio(sdp)) return QStringLiteral("the offer has no audio");
+    if (!payloadType(sdp, QStringLiteral("opus"), 48000))
+        return QStringLiteral("no common codec: the offer has no Opus");
+    // What webrtcbin requires of each m-section, from it or the session (a
+    // missing mid the session adds).
+    const QStringList lines = splitLines(sdp);
+    const auto sections = mediaSections(lines);
+    const int sessionEnd = sections.first().first;
+    const QString sessionFingerprint = attributeValue(lines, 0, sessionEnd, QLatin1String("fingerprint"));
+    const QString sessionUfrag = attributeValue(lines, 0, sessionEnd, QLatin1String("ice-ufrag"));
+    const QString sessionPwd = attributeValue(lines, 0, sessionEnd, QLatin1String("ice-pwd"));
+    for (const auto& [begin, end] : sections) {
+        const QString fingerprint = attributeValue(lines, begin, end, QLatin1String("fingerprint"));
+        if (fingerprint.isEmpty() && sessionFingerprint.isEmpty())
+            return QStringLiteral("the offer has no DTLS fingerprint");
+        if (!fingerprint.isEmpty() && !sessionFingerprint.isEmpty() && fingerprint != sessionFingerprint)
+            return QStringLiteral("the offer's DTLS fingerprints differ");
+        if (attributeValue(lines, begin, end, QLatin1String("ice-ufrag")).isEmpty() && sessionUfrag.isEmpty())
+            return QStringLiteral("the offer has no ICE user fragment");
+        if (attributeValue(lines, begin, end, QLatin1String("ice-pwd")).isEmpty() && sessionPwd.isEmpty())
+            return QStringLiteral("the offer has no ICE password");
+        static const QStringList roles{QStringLiteral("actpass"), QStringLiteral("active"),
+                                       QStringLiteral("passive")};
+        if (!roles.contains(attributeValue(lines, begin, end, QLatin1String("setup"))))
+            return QStringLiteral("the offer has no DTLS setup role");
+    }
+    return {};
+}
+
+QStringList mids(const QString& sdp) {
+    const QStringList lines = splitLines(sdp);
+    QStringList found;
+    for (const auto& [begin, end] : mediaSections(lines))
+        found << attributeValue(lines, begin, end, QLatin1String("mid"));
+    return found;
+}
+
+bool hasMids(const QString& sdp) {
+    const QStringList found = mids(sdp);
+    return std::any_of(found.begin(), found.end(), [](const QString& mid) { return !mid.isEmpty(); });
+}
+
+QString withMids(const QString& sdp, const QStringList& known) {
+    const QStringList present = mids(sdp);
+    if (!present.contains(QString())) return sdp;
+    QStringList lines = splitLines(sdp);
+    QStringList taken = present;
+    const auto sections = mediaSections(lines);
+    // From the last section back, so the earlier ones' positions hold.
+    for (qsizetype n = sections.size() - 1; n >= 0; --n) {
+        if (!present[n].isEmpty()) continue;
+        const auto [begin, end] = sections[n];
+        for (int i = end - 1; i > begin; --i)
+            if (isMidLine(lines[i])) lines.removeAt(i);
+        QString mid = known.value(n);
+        if (mid.isEmpty()) mid = QString::number(n);
+        while (taken.contains(mid))
+            mid += QLatin1Char('_');
+        taken[n] = mid;
+        lines.insert(begin + 1, QStringLiteral("a=mid:") + mid);
+    }
+    return joinLines(lines);
+}
+
+QString withoutMids(const QString& sdp) {
+    QStringList lines = splitLines(sdp);
+    lines.removeIf(
+        [](const QString& line) { return isMidLine(line) || line.startsWith(QLatin1String("a=group:")); });
+    return joinLines(lines);
 }
 
 namespace {
@@ -249,15 +350,24 @@ QString withDefaultCandidate(const QString& sdp) {
     QStringList lines = splitLines(sdp);
     const auto [begin, end] = audioSection(lines);
     if (begin < 0) return sdp;
+    // Loopback only when there is nothing else: libnice ranks it first,
+    // and a peer elsewhere cannot reach it.
+    auto isLoopback = [](const QString& a) {
+        return a == QLatin1String("::1") || a.startsWith(QLatin1String("127."));
+    };
     quint64 bestPriority = 0;
     QString address, port;
     for (int i = begin; i < end; ++i) {
         const auto match = candidate.match(lines[i]);
         if (!match.hasMatch() || match.captured(2).endsWith(QLatin1String(".local"))) continue;
         const quint64 priority = match.captured(1).toULongLong();
-        if (address.isEmpty() || priority > bestPriority) {
+        const QString candidateAddress = match.captured(2);
+        const bool better = address.isEmpty() ||
+                            (isLoopback(address) != isLoopback(candidateAddress) ? isLoopback(address)
+                                                                                 : priority > bestPriority);
+        if (better) {
             bestPriority = priority;
-            address = match.captured(2);
+            address = candidateAddress;
             port = match.captured(3);
         }
     }

@@ -57,8 +57,23 @@ QStringList sourceAttributes(const QString& sdp);
 QString withSourceAttributes(const QString& sdp, const QStringList& lines);
 
 // Why a session could not answer a remote offer: it speaks Opus over
-// DTLS-SRTP only. Empty when it could.
+// DTLS-SRTP only, and webrtcbin refuses a description without ICE
+// credentials, a DTLS fingerprint and a setup role for each m-section.
+// Empty when it could. The check before ringing and the session's answer
+// both use it.
 QString unusableOffer(const QString& sdp);
+
+// The mid of each m-section in order (empty where it has none).
+QStringList mids(const QString& sdp);
+// Whether any m-section has a mid.
+bool hasMids(const QString& sdp);
+// Every m-section without a mid gets one: the one at its position in
+// `known` (those the call uses), else its index. webrtcbin refuses a
+// description without them; peers that do not bundle send none.
+QString withMids(const QString& sdp, const QStringList& known = {});
+// Without mid and group attributes: the answer to an offer that has no
+// mids must carry none (RFC 3264, RFC 5888).
+QString withoutMids(const QString& sdp);
 
 int candidateCount(const QString& sdp);
 // Adds candidate lines (without "a=") missing from the audio section, and

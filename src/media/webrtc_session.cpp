@@ -13,6 +13,7 @@
 #pragma push_macro("signals")
 #undef signals
 #include <nice/agent.h>
+#include <nice/interfaces.h>
 #pragma pop_macro("signals")
 
 #include <QLoggingCategory>
@@ -99,6 +100,19 @@ void stampOnce(std::atomic<qint64>& at) {
     at.compare_exchange_strong(none, std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
+// Every address of every interface, loopback included. Left to itself
+// libnice leaves loopback out once another interface is up, and then a far
+// end on the same machine (the demo's, reachable only at 127.0.0.1) never
+// gets a check through.
+QStringList hostAddresses() {
+    QStringList addresses;
+    GList* ips = nice_interfaces_get_local_ips(TRUE);
+    for (GList* ip = ips; ip; ip = ip->next)
+        addresses << QString::fromUtf8(static_cast<const char*>(ip->data));
+    g_list_free_full(ips, g_free);
+    return addresses;
+}
+
 std::exception_ptr mediaError(const QString& text) {
     return std::make_exception_ptr(MediaError(text.toStdString()));
 }
@@ -160,7 +174,9 @@ void WebRtcSession::build() {
                     if (g_object_class_find_property(G_OBJECT_GET_CLASS(nice), "stun-pacing-timer"))
                         g_object_set(nice, "stun-pacing-timer", guint(kIceCheckPacingMs), nullptr);
                     setBoolIfExists(nice, "ice-tcp", false);
-                    for (const QString& address : _options.localAddresses) {
+                    const QStringList addresses =
+                        _options.localAddresses.isEmpty() ? hostAddresses() : _options.localAddresses;
+                    for (const QString& address : addresses) {
                         NiceAddress local;
                         nice_address_init(&local);
                         if (nice_address_set_from_string(&local, address.toUtf8().constData()))
@@ -553,7 +569,11 @@ QCoro::Task<> WebRtcSession::waitForOpusCaps(int payloadType) {
 }
 
 QCoro::Task<QString> WebRtcSession::waitForGathering() {
-    if (!_gatheringComplete) {
+    // Only the first exchange waits (bounded): a renegotiation gathers
+    // nothing new, and where gathering never completes every re-INVITE
+    // would wait out the bound again. Later descriptions carry the
+    // candidates found so far.
+    if (!_gatheringComplete && !_negotiatedOnce) {
         OneShot<bool> shot;
         _gatheringWaiters.push_back([shot]() mutable { shot.resolve(true); });
         _failWaiters.push_back([shot](const QString& reason) mutable { shot.reject(mediaError(reason)); });
@@ -584,10 +604,12 @@ namespace {
 
 // What webrtcbin is given of the far side's description. webrtcbin cannot
 // change a negotiated direction, so it always sees sendrecv (hold lives in
-// the SDP text and the gate), and it gets no per-source attributes (see
-// sdp::withoutSourceAttributes).
-QString remoteForWebrtcbin(const QString& remote) {
-    return sdp::withoutSourceAttributes(sdp::withDirection(remote, MediaDirection::SendRecv));
+// the SDP text and the gate), it gets no per-source attributes (see
+// sdp::withoutSourceAttributes), and each m-section has a mid, which a peer
+// that does not bundle leaves out: it gets the one the call already uses.
+QString remoteForWebrtcbin(const QString& remote, const QStringList& mids) {
+    return sdp::withMids(sdp::withoutSourceAttributes(sdp::withDirection(remote, MediaDirection::SendRecv)),
+                         mids);
 }
 
 struct PromiseContext {
@@ -633,7 +655,8 @@ QCoro::Task<> WebRtcSession::setDescription(const char* signal, int type, const 
     GstPromise* reply = nullptr;
     std::exception_ptr error;
     try {
-        reply = co_await runPromise(signal, description);
+        auto runPromiseTask = runPromise(signal, description);
+        reply = co_await std::move(runPromiseTask);
     } catch (...) {
         error = std::current_exception();
     }
@@ -658,8 +681,10 @@ QCoro::Task<QString> WebRtcSession::createOffer(MediaDirection direction) {
     _stage = Stage::Negotiating;
     auto guard = qScopeGuard([this] { _stage = Stage::Idle; });
     startPipeline();
-    co_await waitForOpusCaps(_opusPayloadType);
-    GstPromise* reply = co_await runPromise("create-offer", nullptr);
+    auto waitForOpusCapsTask = waitForOpusCaps(_opusPayloadType);
+    co_await std::move(waitForOpusCapsTask);
+    auto runPromiseTask = runPromise("create-offer", nullptr);
+    GstPromise* reply = co_await std::move(runPromiseTask);
     GstWebRTCSessionDescription* offer = nullptr;
     const GstStructure* s = gst_promise_get_reply(reply);
     if (s) gst_structure_get(s, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
@@ -673,8 +698,11 @@ QCoro::Task<QString> WebRtcSession::createOffer(MediaDirection direction) {
     // webrtcbin offers the role it took in the last exchange it answered,
     // not the one the call negotiated; a peer refuses a change of role.
     if (_negotiatedOnce && !_dtlsRole.isEmpty()) text = sdp::withSetupRole(text, _dtlsRole);
-    co_await setDescription("set-local-description", GST_WEBRTC_SDP_TYPE_OFFER, text);
-    QString local = co_await waitForGathering();
+    auto setDescriptionTask = setDescription("set-local-description", GST_WEBRTC_SDP_TYPE_OFFER, text);
+    co_await std::move(setDescriptionTask);
+    auto waitForGatheringTask = waitForGathering();
+    QString local = co_await std::move(waitForGatheringTask);
+    _mids = sdp::mids(local);
     _localDirection = direction;
     _offerPending = true;
     applyGate();
@@ -685,13 +713,30 @@ QCoro::Task<QString> WebRtcSession::createOffer(MediaDirection direction) {
 QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirection direction) {
     qCDebug(lcSession) << "WebRtcSession:createAnswer" << _name << sdp::directionText(direction);
     if (_stage != Stage::Idle) throw MediaError("a negotiation is already running");
-    if (!sdp::hasAudio(remoteOffer)) throw MediaError("the offer has no audio");
+    // The rules the check before ringing applies too.
+    if (const QString unusable = sdp::unusableOffer(remoteOffer); !unusable.isEmpty())
+        throw MediaError(unusable.toStdString());
     const auto opus = sdp::payloadType(remoteOffer, QStringLiteral("opus"), 48000);
-    if (!opus) throw MediaError("no common codec: the offer has no Opus");
     const auto dtmf = sdp::payloadType(remoteOffer, QStringLiteral("telephone-event"), 48000);
     const MediaDirection offered = sdp::direction(remoteOffer);
+    const MediaDirection answered = sdp::answerDirection(offered, direction);
     _stage = Stage::Negotiating;
     auto guard = qScopeGuard([this] { _stage = Stage::Idle; });
+    // The far side's hold stops our audio now, as our own hold does: the
+    // answer takes a while on a loaded machine. An offer that fails leaves
+    // the call as it was.
+    bool settled = false;
+    auto keepDirections = qScopeGuard([this, &settled, local = _localDirection, remote = _remoteDirection] {
+        if (settled) return;
+        _localDirection = local;
+        _remoteDirection = remote;
+        applyGate();
+    });
+    if (!sdp::sends(answered) || !sdp::receives(offered)) {
+        _localDirection = answered;
+        _remoteDirection = offered;
+        applyGate();
+    }
     startPipeline();
     if (*opus != _opusPayloadType) {
         _opusPayloadType = *opus;
@@ -701,10 +746,13 @@ QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirec
         _localDtmfPayloadType = *dtmf;
         g_object_set(_dtmfSource, "pt", guint(*dtmf), nullptr);
     }
-    co_await waitForOpusCaps(_opusPayloadType);
-    co_await setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_OFFER,
-                            remoteForWebrtcbin(remoteOffer));
-    GstPromise* reply = co_await runPromise("create-answer", nullptr);
+    auto waitForOpusCapsTask = waitForOpusCaps(_opusPayloadType);
+    co_await std::move(waitForOpusCapsTask);
+    auto setDescriptionTask = setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_OFFER,
+                                             remoteForWebrtcbin(remoteOffer, _mids));
+    co_await std::move(setDescriptionTask);
+    auto runPromiseTask = runPromise("create-answer", nullptr);
+    GstPromise* reply = co_await std::move(runPromiseTask);
     GstWebRTCSessionDescription* answer = nullptr;
     const GstStructure* s = gst_promise_get_reply(reply);
     if (s) gst_structure_get(s, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
@@ -722,15 +770,20 @@ QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirec
     // Our sources go to the peer but not into webrtcbin (see
     // withoutSourceAttributes).
     const QStringList sources = sdp::sourceAttributes(text);
-    co_await setDescription("set-local-description", GST_WEBRTC_SDP_TYPE_ANSWER,
-                            sdp::withoutSourceAttributes(text));
+    auto localDescribed = setDescription("set-local-description", GST_WEBRTC_SDP_TYPE_ANSWER,
+                                         sdp::withoutSourceAttributes(text));
+    co_await std::move(localDescribed);
+    _mids = sdp::mids(text);
     stampOnce(_describedAt);
-    QString local = sdp::withSourceAttributes(co_await waitForGathering(), sources);
-    const MediaDirection answered = sdp::answerDirection(offered, direction);
+    auto gathered = waitForGathering();
+    QString local = sdp::withSourceAttributes(co_await std::move(gathered), sources);
+    // An offer without mids gets an answer without them.
+    if (!sdp::hasMids(remoteOffer)) local = sdp::withoutMids(local);
     if (!_negotiatedOnce) {
         _negotiatedOnce = true;
         _dtlsRole = sdp::setupRole(local);
     }
+    settled = true;
     _localDirection = answered;
     _remoteDirection = offered;
     _dtmfPayloadType = dtmf ? *dtmf : -1;
@@ -750,9 +803,22 @@ QCoro::Task<> WebRtcSession::setRemoteAnswer(QString remoteAnswer) {
     auto guard = qScopeGuard([this] { _stage = Stage::Idle; });
     const MediaDirection answered = sdp::direction(remoteAnswer);
     const auto dtmf = sdp::payloadType(remoteAnswer, QStringLiteral("telephone-event"), 48000);
-    co_await setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_ANSWER,
-                            remoteForWebrtcbin(remoteAnswer));
+    // An answer that stops our audio stops it now (see createAnswer).
+    bool settled = false;
+    auto keepDirection = qScopeGuard([this, &settled, remote = _remoteDirection] {
+        if (settled) return;
+        _remoteDirection = remote;
+        applyGate();
+    });
+    if (!sdp::receives(answered)) {
+        _remoteDirection = answered;
+        applyGate();
+    }
+    auto setDescriptionTask = setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_ANSWER,
+                                             remoteForWebrtcbin(remoteAnswer, _mids));
+    co_await std::move(setDescriptionTask);
     stampOnce(_describedAt);
+    settled = true;
     _offerPending = false;
     if (!_negotiatedOnce) {
         _negotiatedOnce = true;

@@ -145,6 +145,8 @@ private:
     bool _failedReported = false;
     bool _offerPending = false;
     QString _dtlsRole;  // ours, fixed by the first negotiation
+    // The mids of our last description, for a far one without them.
+    QStringList _mids;
     // Our SDP origin (RFC 3264 5, 8): one session id for the whole call, the
     // version one up with every description we give.
     QString _originSessionId;

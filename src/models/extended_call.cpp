@@ -60,20 +60,62 @@ QString ExtendedCall::getOrganizations(const QString& fallback) const {
 
 QString ExtendedCall::newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
+QString callEndReason(std::optional<int> code, const QString& cause, const QString& originator) {
+    const int c = code.value_or(0);
+    const bool local = originator == QLatin1String("local");
+    // Our own refusal of a ringing call is sent as 486 or 603.
+    if (local &&
+        (c == 486 || c == 603 || cause == QLatin1String("Busy") || cause == QLatin1String("Rejected")))
+        return QStringLiteral(QT_TRANSLATE_NOOP("softdesk", "Declined"));
+    if (c == 486 || c == 600 || cause == QLatin1String("Busy"))
+        return QStringLiteral(QT_TRANSLATE_NOOP("softdesk", "Busy"));
+    if (c == 404 || c == 410 || c == 484 || c == 604 || cause == QLatin1String("Not Found") ||
+        cause == QLatin1String("Address Incomplete"))
+        return QStringLiteral(QT_TRANSLATE_NOOP("softdesk", "Not found"));
+    if (c == 403 || c == 603 || cause == QLatin1String("Rejected"))
+        return QStringLiteral(QT_TRANSLATE_NOOP("softdesk", "Declined"));
+    if (c == 408 || c == 480 || cause == QLatin1String("Request Timeout") ||
+        cause == QLatin1String("Unavailable"))
+        return QStringLiteral(QT_TRANSLATE_NOOP("softdesk", "No answer"));
+    if (c == 488 || c == 606 || cause == QLatin1String("WebRTC Error") ||
+        cause == QLatin1String("Incompatible SDP") || cause == QLatin1String("Bad Media Description"))
+        return QStringLiteral(QT_TRANSLATE_NOOP("softdesk", "No media"));
+    if (cause == QLatin1String("Connection Error"))
+        return QStringLiteral(QT_TRANSLATE_NOOP("softdesk", "No connection"));
+    if (c >= 400) return QStringLiteral(QT_TRANSLATE_NOOP("softdesk", "Failed"));
+    return {};
+}
+
 QString getExtendedStatusText(const ExtendedCall* call) {
     if (!call) return {};
-    QString name = extendedStatusName(call->extendedStatus);
-    name[0] = name[0].toUpper();
-    return name == QLatin1String("Init") ? QStringLiteral("Connecting") : name;
+    switch (call->extendedStatus) {
+    case ExtendedCallStatuses::init: return QCoreApplication::translate("softdesk", "Connecting");
+    case ExtendedCallStatuses::connecting:
+        // An answered call waits for its confirmation, not for the user.
+        if (call->isAnswering) return QCoreApplication::translate("softdesk", "Connecting");
+        return call->isIncomingType() ? QCoreApplication::translate("softdesk", "Incoming call")
+                                      : QCoreApplication::translate("softdesk", "Ringing");
+    case ExtendedCallStatuses::progress:
+        if (!call->transferRefusal.isEmpty())
+            return QCoreApplication::translate("softdesk", "Transfer refused") + QStringLiteral(": ") +
+                   QCoreApplication::translate("softdesk", call->transferRefusal.toUtf8().constData());
+        if (call->isHold()) return QCoreApplication::translate("softdesk", "On hold");
+        if (call->isMuted) return QCoreApplication::translate("softdesk", "Muted");
+        return QCoreApplication::translate("softdesk", "Talking");
+    case ExtendedCallStatuses::busy: return QCoreApplication::translate("softdesk", "Busy");
+    case ExtendedCallStatuses::declined: return QCoreApplication::translate("softdesk", "Declined");
+    case ExtendedCallStatuses::ended:
+        if (!call->endReason.isEmpty())
+            return QCoreApplication::translate("softdesk", call->endReason.toUtf8().constData());
+        return QCoreApplication::translate("softdesk", "Ended");
+    }
+    return {};
 }
 
 QString getDurationText(const ExtendedCall* call, qint64 nowMs) {
     if (!call) return {};
-    if (call->extendedStatus == ExtendedCallStatuses::progress ||
-        call->extendedStatus == ExtendedCallStatuses::ended)
-        return call->duration(nowMs);
-    return QCoreApplication::translate("StrHelper", "Waiting") + QStringLiteral(" ... : ") +
-           call->duration(nowMs);
+    // A call that rings or is being dialled counts from its creation.
+    return call->duration(nowMs);
 }
 
 }  // namespace softdesk

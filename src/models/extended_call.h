@@ -32,9 +32,21 @@ public:
     // the unmuted one. A later report (an unhold that completes after a
     // mute) leaves it as it is.
     bool isMuted = false;
+    // The call is on hold at our side: set by the hold report, cleared by
+    // the unhold one; a mute report in between leaves it.
+    bool isHeld = false;
     qint64 callStart = 0;  // ms since the epoch; 0: not started
     std::optional<QString> clientName;
     std::optional<CRMCallData> crmCallData;
+    // Why the call failed, as an English key ("Busy", "Not found", ...),
+    // empty for an ordinary end; translated where it is shown.
+    QString endReason;
+    // Why the far end refused the last transfer of this call, as endReason;
+    // empty when none was refused since the call last changed.
+    QString transferRefusal;
+    // Answered here and waiting for the agent's confirmation: no second
+    // answer is offered.
+    bool isAnswering = false;
 
     // Seconds since callStart (rounded) as a duration text.
     QString duration(qint64 nowMs = -1) const;
@@ -43,7 +55,7 @@ public:
     bool isOutgoingType() const { return extendedType == ExtendedCallTypes::outgoing; }
     bool isIncomingType() const { return extendedType == ExtendedCallTypes::incoming; }
     bool isNotSpyType() const { return extendedType != ExtendedCallTypes::deepLinkSpy; }
-    bool isHold() const { return callState == CallSessionStates::hold; }
+    bool isHold() const { return isHeld || callState == CallSessionStates::hold; }
     bool isDialingStatus() const {
         return extendedStatus == ExtendedCallStatuses::connecting ||
                extendedStatus == ExtendedCallStatuses::init;
@@ -52,7 +64,12 @@ public:
     static QString newUuid();
 };
 
-// The status text of a call ("Connecting" for init) and its timer text.
+// The short reason of a failed call from the agent's final report (its SIP
+// status, cause text and who ended it); empty for an ordinary end.
+QString callEndReason(std::optional<int> code, const QString& cause, const QString& originator);
+
+// The translated status text of a call ("Connecting", "Ringing", "Talking",
+// "On hold", "Muted", the reason of a failure, "Ended") and its timer text.
 QString getExtendedStatusText(const ExtendedCall* call);
 QString getDurationText(const ExtendedCall* call, qint64 nowMs = -1);
 

@@ -13,7 +13,7 @@ struct TelephonyData {
     QString to;
     QString name;
     std::optional<QString> organizations;
-    std::optional<int> crmId;
+    std::optional<long long> crmId;  // a mini-CRM id: 64-bit, as the service sends it
 
     bool operator==(const TelephonyData&) const = default;
 

@@ -27,7 +27,8 @@ QCoro::Task<bool> DesktopNotifications::connectToServer() {
     }
     QPointer<DesktopNotifications> self(this);
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "GetCapabilities");
-    QDBusPendingReply<QStringList> reply = co_await _bus.asyncCall(call);
+    auto asyncCallTask = _bus.asyncCall(call);
+    QDBusPendingReply<QStringList> reply = co_await std::move(asyncCallTask);
     if (!self) co_return false;
     if (reply.isError()) {
         log.w("DesktopNotifications:connectToServer", ErrorInfo(reply.error().message()));
@@ -65,7 +66,8 @@ QCoro::Task<std::optional<uint>> DesktopNotifications::notify(QString summary, Q
     call << _appName << uint(0) << _desktopEntry << summary << shownBody << QStringList{"default", _appName}
          << hints << int(-1);
     QPointer<DesktopNotifications> self(this);
-    QDBusPendingReply<uint> reply = co_await _bus.asyncCall(call);
+    auto asyncCallTask = _bus.asyncCall(call);
+    QDBusPendingReply<uint> reply = co_await std::move(asyncCallTask);
     if (!self) co_return std::nullopt;
     if (reply.isError()) {
         log.w("DesktopNotifications:notify", ErrorInfo(reply.error().message()));

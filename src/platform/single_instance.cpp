@@ -2,6 +2,7 @@
 
 #include "base/app_logs.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -13,6 +14,8 @@ namespace softdesk {
 namespace {
 // Messages are UTF-8 lines; an empty line asks only to raise the window.
 constexpr char kSeparator = '\n';
+// A socket path longer than this does not fit sockaddr_un on every system.
+constexpr qsizetype kMaxSocketPath = 100;
 }  // namespace
 
 SingleInstance::SingleInstance(QString serverName, QObject* parent)
@@ -24,9 +27,21 @@ SingleInstance::SingleInstance(QString serverName, QObject* parent)
 SingleInstance::~SingleInstance() { _server.close(); }
 
 QString SingleInstance::defaultServerName() {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty()) return QDir(runtime).filePath("vexmoor-softdesk.sock");
-    return QDir(QDir::tempPath()).filePath(QString("vexmoor-softdesk-%1.sock").arg(::getuid()));
+    // One instance per stored data: the socket lies beside the store, so
+    // every launch that would open the same store finds it, whatever its
+    // runtime folder (a terminal without XDG_RUNTIME_DIR is one).
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!data.isEmpty() && QDir().mkpath(data)) {
+        const QString path = QDir(data).filePath(QStringLiteral("instance.sock"));
+        if (QFile::encodeName(path).size() <= kMaxSocketPath) return path;
+    }
+    // A store too deep for a socket path: a name of its own in the temporary
+    // folder, still one per store and user.
+    const QByteArray id =
+        QCryptographicHash::hash(QFile::encodeName(data), QCryptographicHash::Sha256).toHex();
+    return QDir(QDir::tempPath())
+        .filePath(
+            QString("vexmoor-softdesk-%1-%2.sock").arg(::getuid()).arg(QString::fromLatin1(id.left(16))));
 }
 
 bool SingleInstance::sendToRunning(const QString& serverName, const QStringList& messages, int timeoutMs) {

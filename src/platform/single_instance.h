@@ -18,8 +18,9 @@ public:
     explicit SingleInstance(QString serverName = defaultServerName(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // The per-user socket: in the runtime directory (private to the user),
-    // else in the temporary folder under the user's id.
+    // The socket of this user's stored data: in the application's data
+    // folder, else (a path too long for a socket) in the temporary folder
+    // under the user's id and a digest of that folder.
     static QString defaultServerName();
 
     // Sends the messages to a running instance; true when one took them.

@@ -39,7 +39,8 @@ QCoro::Task<QList<Account>> AuthenticationRepository::login(QString login, QStri
     log.d("AuthenticationRepository:login");
     std::exception_ptr failure;
     try {
-        QList<Account> accounts = co_await _dataProvider->login(login, password, loginType);
+        auto loginTask = _dataProvider->login(login, password, loginType);
+        QList<Account> accounts = co_await std::move(loginTask);
         _settingsDataProvider->setDefaultSettings();
         co_return accounts;
     } catch (...) {
@@ -51,7 +52,8 @@ QCoro::Task<QList<Account>> AuthenticationRepository::login(QString login, QStri
 QCoro::Task<QString> AuthenticationRepository::authSips(QString login, QString password, QStringList sips,
                                                         LoginType loginType) {
     log.d("AuthenticationRepository:authSips");
-    co_return co_await _dataProvider->authSips(login, password, sips, loginType);
+    auto authSipsTask = _dataProvider->authSips(login, password, sips, loginType);
+    co_return co_await std::move(authSipsTask);
 }
 
 void AuthenticationRepository::authorization(const User& user, const QList<Account>& accounts) {
@@ -68,6 +70,7 @@ void AuthenticationRepository::authorization(const User& user, const QList<Accou
     _settingsDataProvider->setSettings(chosen->cloudSettings());
     _setAccountsInSettings(accounts);
     _userDataProvider->setUser(user);
+    ++_session;
     pushStatus(AuthenticationStatus::authenticated);
 }
 
@@ -106,6 +109,7 @@ QCoro::Task<> AuthenticationRepository::refreshUser() {
         detached(logout(), "AuthenticationRepository:refreshUser:logout");
         co_return;
     }
+    const quint64 session = _session;
     std::exception_ptr failure;
     bool serverRefused = false;
     try {
@@ -117,11 +121,19 @@ QCoro::Task<> AuthenticationRepository::refreshUser() {
         } else {
             login = QString::number(stored->userId);
         }
-        const QList<Account> accounts =
-            co_await _dataProvider->login(login, stored->password, stored->loginType);
+        auto loginTask = _dataProvider->login(login, stored->password, stored->loginType);
+        const QList<Account> accounts = co_await std::move(loginTask);
+        // The answer belongs to the session that asked: a sign-out or another
+        // sign-in meanwhile makes it stale, and it must not bring that
+        // session back or overwrite the new one.
+        const std::optional<User> current = _userDataProvider->getUser();
+        if (!isSameSession(session, *stored, current)) {
+            log.w("AuthenticationRepository:refreshUser the session changed meanwhile: answer dropped");
+            co_return;
+        }
         const Account* account = nullptr;
         for (const Account& a : accounts) {
-            if (a.id == stored->id) {
+            if (a.id == current->id) {
                 account = &a;
                 break;
             }
@@ -129,10 +141,12 @@ QCoro::Task<> AuthenticationRepository::refreshUser() {
         if (!account) throw std::runtime_error("the stored project is no longer among the accounts");
         _settingsDataProvider->setSettings(account->cloudSettings());
         _setAccountsInSettings(accounts);
+        // Onto the record as it is now: presence, do-not-disturb and the
+        // project check's time may have changed while the server answered.
         _userDataProvider->setUser(User::fromAccount(
-            *account, stored->appStatus, stored->username, stored->password, stored->qvdPassword,
-            stored->qvdSip, stored->dndUntil, stored->projectStatusTime, account->apiToken,
-            account->crmIntegrationExists, account->crmIntegrationEnabled, std::nullopt, stored->loginType));
+            *account, current->appStatus, current->username, current->password, current->qvdPassword,
+            current->qvdSip, current->dndUntil, current->projectStatusTime, account->apiToken,
+            account->crmIntegrationExists, account->crmIntegrationEnabled, std::nullopt, current->loginType));
         co_return;
     } catch (const ErrorResponse&) {
         failure = std::current_exception();
@@ -142,15 +156,28 @@ QCoro::Task<> AuthenticationRepository::refreshUser() {
         failure = std::current_exception();
         log.e("AuthenticationRepository:refreshUser", ErrorInfo::fromCurrentException());
     }
+    if (!isSameSession(session, *stored, _userDataProvider->getUser())) {
+        // A refusal of the old credentials must not sign the new session out.
+        log.w("AuthenticationRepository:refreshUser the session changed meanwhile: failure dropped");
+        co_return;
+    }
     if (serverRefused) {
         // The server no longer accepts the stored credentials.
         try {
-            co_await logout();
+            auto logoutTask = logout();
+            co_await std::move(logoutTask);
         } catch (...) {
             log.e("AuthenticationRepository:refreshUser:logout", ErrorInfo::fromCurrentException());
         }
     }
     rethrowAsApiException(failure);
+}
+
+bool AuthenticationRepository::isSameSession(quint64 session, const User& asked,
+                                             const std::optional<User>& current) const {
+    return session == _session && current && current->id == asked.id && current->userId == asked.userId &&
+           current->qvdSip == asked.qvdSip && current->username == asked.username &&
+           current->loginType == asked.loginType;
 }
 
 QCoro::Task<> AuthenticationRepository::logout(bool conflictLogout, bool projectNoActive) {
@@ -161,7 +188,8 @@ QCoro::Task<> AuthenticationRepository::logout(bool conflictLogout, bool project
     if (const std::optional<User> user = _userDataProvider->getUser()) {
         try {
             const QStringList sips{user->qvdSip};
-            co_await _dataProvider->logout(sips, user->id);
+            auto logoutTask = _dataProvider->logout(sips, user->id);
+            co_await std::move(logoutTask);
         } catch (...) {
             // The local session ends all the same; the caller hears of it.
             failure = std::current_exception();
@@ -170,6 +198,7 @@ QCoro::Task<> AuthenticationRepository::logout(bool conflictLogout, bool project
     }
     _userDataProvider->clear();
     _settingsDataProvider->clear();
+    ++_session;
     if (conflictLogout) {
         pushStatus(AuthenticationStatus::conflictUnauthenticated);
     } else if (projectNoActive) {

@@ -45,7 +45,8 @@ public:
     // call is refused (false).
     bool checkUser();
     // Signs the stored user in again. A JSON-RPC error answer signs out
-    // first; every failure is thrown on as an ApiException.
+    // first; every failure is thrown on as an ApiException. An answer that
+    // arrives after a sign-out or another sign-in is dropped.
     QCoro::Task<> refreshUser();
     // Tells the server (when a user is stored), clears the stored user and
     // settings and pushes the sign-out status. The local session is cleared
@@ -62,6 +63,9 @@ signals:
 
 private:
     void _setAccountsInSettings(const QList<Account>& accounts);
+    // Whether `current` is still the record a refresh asked about, in the
+    // session it started in.
+    bool isSameSession(quint64 session, const User& asked, const std::optional<User>& current) const;
     void pushStatus(AuthenticationStatus status);
     void scheduleDelivery();
     void deliver();
@@ -74,6 +78,8 @@ private:
     bool _listened = false;
     bool _deliveryScheduled = false;
     bool _disposed = false;
+    // Counts sign-ins and sign-outs: tells a refresh its session has ended.
+    quint64 _session = 0;
 };
 
 }  // namespace softdesk

@@ -18,7 +18,8 @@ QCoro::Task<bool> CallStatisticRepository::setQVDCallStatisticRedis() {
         throw std::runtime_error("CallStatisticRepository:setQVDCallStatisticRedis: no user is stored");
     const QString sip = user->qvdSip;
     const QString projectId = QString::number(user->id);
-    const bool answer = co_await _dataProvider->setQVDCallStatisticRedis(sip, projectId);
+    auto setQVDCallStatisticRedisTask = _dataProvider->setQVDCallStatisticRedis(sip, projectId);
+    const bool answer = co_await std::move(setQVDCallStatisticRedisTask);
     co_return answer;
 }
 

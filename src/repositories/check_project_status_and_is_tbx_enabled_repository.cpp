@@ -17,7 +17,9 @@ QCoro::Task<bool> CheckProjectStatusAndIsTbxEnabledRepository::getProjectStatusA
     log.d("CheckProjectStatusAndIsTbxEnabledRepository:getProjectStatusAndIsTbxEnabled");
     const std::optional<User> user = _userDataProvider->getUser();
     if (!user) throw std::runtime_error("no signed-in user");
-    co_return co_await _provider->checkProjectStatusAndIsTbxEnabled(user->qvdSip, user->id);
+    auto checkProjectStatusAndIsTbxEnabledTask =
+        _provider->checkProjectStatusAndIsTbxEnabled(user->qvdSip, user->id);
+    co_return co_await std::move(checkProjectStatusAndIsTbxEnabledTask);
 }
 
 }  // namespace softdesk

@@ -37,7 +37,8 @@ QCoro::Task<std::vector<ClientOnSite>> ClientsOnSiteRepository::getCachedClients
 
 QCoro::Task<> ClientsOnSiteRepository::dispose() {
     log.d("ClientsOnSiteRepository:dispose");
-    co_await _cache.dispose();
+    auto disposeTask = _cache.dispose();
+    co_await std::move(disposeTask);
 }
 
 }  // namespace softdesk

@@ -107,7 +107,8 @@ QCoro::Task<> ContactBookRepository::dropCachedBook() {
 
 QCoro::Task<> ContactBookRepository::dispose() {
     log.d("ContactBookRepository:dispose");
-    co_await _cache.dispose();
+    auto disposeTask = _cache.dispose();
+    co_await std::move(disposeTask);
 }
 
 QCoro::Task<ClientsData> ContactBookRepository::_getClientsList(int page, QString search) {

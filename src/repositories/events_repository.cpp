@@ -11,7 +11,8 @@ namespace {
 QCoro::Task<> disposeDetached(QPointer<DesktopEventsDataProvider> provider, bool needReset) {
     if (!provider) co_return;
     try {
-        co_await provider->dispose(needReset);
+        auto disposeTask = provider->dispose(needReset);
+        co_await std::move(disposeTask);
     } catch (...) {
         log.e("EventsRepository:dispose", ErrorInfo::fromCurrentException());
     }
@@ -32,7 +33,8 @@ QCoro::Task<> EventsRepository::connect() {
     const std::optional<User> user = _userDataProvider->getUser();
     if (!user) throw std::runtime_error("EventsRepository:connect: no signed-in user");
     _provider->setup(*user);
-    co_await _provider->connect();
+    auto connectTask = _provider->connect();
+    co_await std::move(connectTask);
 }
 
 void EventsRepository::dispose() {

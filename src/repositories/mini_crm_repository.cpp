@@ -33,19 +33,22 @@ QCoro::Task<User> MiniCrmRepository::refreshUser() {
     const QDateTime now = _clock();
     if (!user.miniCrmAccess) {
         log.d("MiniCrmRepository:refreshUser request a new token");
-        co_return co_await refreshAccess();
+        auto refreshAccessTask = refreshAccess();
+        co_return co_await std::move(refreshAccessTask);
     }
     const QDateTime expired =
         QDateTime::fromString(user.miniCrmAccess->expired, MiniCrmAPIDataProvider::kExpiredFormat);
     // An expiry that cannot be read is treated as past: a new token costs one login.
     if (expired.isValid() && now.secsTo(expired) / 60 >= 1) co_return user;
     log.d("MiniCrmRepository:refreshUser refresh old token");
-    co_return co_await refreshAccess();
+    auto refreshAccessTask = refreshAccess();
+    co_return co_await std::move(refreshAccessTask);
 }
 
 QCoro::Task<User> MiniCrmRepository::refreshAccess() {
     log.d("MiniCrmRepository:refreshAccess");
-    co_await getAccess();
+    auto getAccessTask = getAccess();
+    co_await std::move(getAccessTask);
     co_return storedUser("MiniCrmRepository:refreshAccess");
 }
 

@@ -50,7 +50,8 @@ protected:
     QCoro::Task<T> withAccess(std::function<QCoro::Task<T>(User)> call) {
         // Named tasks and values only: g++ 12 destroys a temporary that lives
         // across a co_await twice when an exception leaves that co_await.
-        User user = co_await refreshUser();
+        auto refreshUserTask = refreshUser();
+        User user = co_await std::move(refreshUserTask);
         std::optional<T> value;
         {
             QCoro::Task<T> first = call(user);
@@ -65,7 +66,8 @@ protected:
             T got = std::move(*value);
             co_return got;
         }
-        User renewed = co_await refreshAccess();
+        auto refreshAccessTask = refreshAccess();
+        User renewed = co_await std::move(refreshAccessTask);
         QCoro::Task<T> second = call(std::move(renewed));
         T got = co_await std::move(second);
         co_return got;

@@ -32,7 +32,8 @@ QCoro::Task<CRMCallData> ScoutInfoRepository::getCallerDataFromCRM(QString numbe
                                                                    std::optional<QString> leadId,
                                                                    std::optional<QString> externalId) {
     log.d("ScoutInfoRepository:getCallerDataFromCRM");
-    const User user = co_await refreshUser();
+    auto refreshUserTask = refreshUser();
+    const User user = co_await std::move(refreshUserTask);
     if (user.crmIntegrationExists) {
         QCoro::Task<CRMCallData> lookup = _scoutInfo->getCallerDataFromCRM(
             QString::number(user.id), number, leadId.value_or(""), externalId.value_or(""), user.kongAuthKey);

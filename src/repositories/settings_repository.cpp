@@ -34,7 +34,8 @@ QCoro::Task<std::optional<bool>> SettingsRepository::saveSettingsToCloud() {
         const Settings settings = getSettings();
         const std::optional<User> user = _userDataProvider->getUser();
         if (!user) throw std::runtime_error("no signed-in user");
-        const bool saved = co_await _cloud->saveSettingsToCloud(user->username, settings);
+        auto saveSettingsToCloudTask = _cloud->saveSettingsToCloud(user->username, settings);
+        const bool saved = co_await std::move(saveSettingsToCloudTask);
         co_return saved;
     } catch (...) {
         log.e("SettingsRepository:saveSettingsToCloud", ErrorInfo::fromCurrentException());

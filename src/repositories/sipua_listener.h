@@ -7,6 +7,7 @@
 #include "models/call_session_state.h"
 
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -52,6 +53,16 @@ struct SIPUATransportReport {
     bool operator==(const SIPUATransportReport&) const = default;
 };
 
+// How a transfer sent on a call goes: the REFER's answer, then the
+// NOTIFYs of the far end (their sipfrag status lines).
+enum class SIPUAReferStates { requested, requestFailed, progress, accepted, failed };
+struct SIPUAReferReport {
+    QString id;  // the call the REFER was sent on
+    SIPUAReferStates state = SIPUAReferStates::requested;
+    std::optional<int> statusCode;
+    bool operator==(const SIPUAReferReport&) const = default;
+};
+
 // A request outside any call that the agent received.
 struct SIPUAMessageReport {
     QString method;
@@ -68,9 +79,16 @@ public:
     virtual void transportStateChanged(const SIPUATransportReport& report) = 0;
     virtual void callStateChanged(const SIPUACallReport& report) = 0;
     virtual void onNewMessage(const SIPUAMessageReport& report) = 0;
+    virtual void referStateChanged(const SIPUAReferReport& report) { Q_UNUSED(report) }
     // Whether the listener still keeps a record under `id`: a caller-chosen
     // id never takes over such a record.
     virtual bool hasCallRecord(const QString& id) const = 0;
+    // The far end refused the transfer of call `id` (the REFER's answer or
+    // its outcome); the call stays up.
+    virtual void transferRefused(const QString& id, std::optional<int> statusCode) {
+        Q_UNUSED(id)
+        Q_UNUSED(statusCode)
+    }
 };
 
 }  // namespace softdesk

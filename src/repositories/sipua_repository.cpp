@@ -333,6 +333,25 @@ void SIPUARepository::callStateChanged(sip::Call* call, const sip::CallState& st
     _listener->callStateChanged(report);
 }
 
+void SIPUARepository::referStateChanged(sip::Call* call, const sip::ReferState& state) {
+    if (!_listener || !call) return;
+    const auto it = _callIds.constFind(call);
+    if (it == _callIds.constEnd()) return;
+    SIPUAReferReport report{*it, SIPUAReferStates::requested, state.statusCode};
+    switch (state.state) {
+    case sip::ReferStateKind::Requested: report.state = SIPUAReferStates::requested; break;
+    case sip::ReferStateKind::RequestFailed: report.state = SIPUAReferStates::requestFailed; break;
+    case sip::ReferStateKind::Progress: report.state = SIPUAReferStates::progress; break;
+    case sip::ReferStateKind::Accepted: report.state = SIPUAReferStates::accepted; break;
+    case sip::ReferStateKind::Failed: report.state = SIPUAReferStates::failed; break;
+    }
+    log.d("SIPUARepository:referStateChanged: id:" + report.id + " state:" + sip::stateName(state.state));
+    _listener->referStateChanged(report);
+    // A refusal is also the call's own news: it says why on its screen.
+    if (report.state == SIPUAReferStates::requestFailed || report.state == SIPUAReferStates::failed)
+        _listener->transferRefused(report.id, state.statusCode);
+}
+
 void SIPUARepository::_forgetCalls() {
     _callIds.clear();
     _calls.clear();

@@ -98,6 +98,7 @@ public:
     void registrationStateChanged(const sip::RegistrationState& state) override;
     void transportStateChanged(const sip::TransportState& state) override;
     void callStateChanged(sip::Call* call, const sip::CallState& state) override;
+    void referStateChanged(sip::Call* call, const sip::ReferState& state) override;
     void onNewMessage(const sip::SipMessage& request) override;
 
 private:

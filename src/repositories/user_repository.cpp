@@ -28,7 +28,8 @@ namespace {
 // owner if the process tears down mid-request.
 QCoro::Task<> report(std::shared_ptr<TBXAPIDataProvider> tbx, QString projectId, QString sip, bool online) {
     try {
-        co_await tbx->setTbxSipStatus(projectId, sip, online);
+        auto setTbxSipStatusTask = tbx->setTbxSipStatus(projectId, sip, online);
+        co_await std::move(setTbxSipStatusTask);
     } catch (...) {
         log.e("UserRepository:sendTbxSipStatus", ErrorInfo::fromCurrentException());
     }

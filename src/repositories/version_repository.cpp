@@ -19,8 +19,9 @@ QCoro::Task<QString> VersionRepository::checkVersion() {
     log.d("VersionRepository:checkVersion");
     const std::optional<AppInfo> info = _appInfo ? _appInfo->getAppInfo() : std::nullopt;
     if (!info) throw std::runtime_error("VersionRepository:checkVersion: no app-info record is stored");
-    co_return co_await _version->checkQVDVersion(info->name, info->branch, info->version, info->commit,
-                                                 info->platform);
+    auto checkQVDVersionTask =
+        _version->checkQVDVersion(info->name, info->branch, info->version, info->commit, info->platform);
+    co_return co_await std::move(checkQVDVersionTask);
 }
 
 }  // namespace softdesk

@@ -54,23 +54,31 @@ std::unique_ptr<LocalStorage> makeLocalStorage() {
 }  // namespace
 
 QCoro::Task<std::shared_ptr<Application>> bootstrap() {
-    co_await appDebug().ensureInitialized();
-    co_await log.ensureInitialized();
+    auto debugReady = appDebug().ensureInitialized();
+    co_await std::move(debugReady);
+    auto logReady = log.ensureInitialized();
+    co_await std::move(logReady);
     log.d("bootstrap");
     setModelLogHook([](const QString& tag, const QString& error) { log.e(tag, error); });
     // The toolkit's platform binding is the QApplication made by main.
-    co_await appLifecycle().ensureInitialized();
-    if (!co_await StorageChecker::ensureInitialized())
-        log.w("bootstrap: the application-support folder is unknown");
+    auto lifecycleReady = appLifecycle().ensureInitialized();
+    co_await std::move(lifecycleReady);
+    auto storageReady = StorageChecker::ensureInitialized();
+    if (!co_await std::move(storageReady)) log.w("bootstrap: the application-support folder is unknown");
     std::unique_ptr<LocalStorage> localStorage = makeLocalStorage();
-    co_await localStorage->init();
-    co_await appTranslations().ensureInitialized();
-    co_await appVersion().ensureInitialized();
+    auto storageInit = localStorage->init();
+    co_await std::move(storageInit);
+    auto translationsReady = appTranslations().ensureInitialized();
+    co_await std::move(translationsReady);
+    auto versionReady = appVersion().ensureInitialized();
+    co_await std::move(versionReady);
     // The checker asks the service for the public address over its own client.
     appInternetChecker().setClientIpLookup(
         [provider = std::make_shared<ClientIpDataProvider>()] { return provider->getClientIp(); });
-    co_await appInternetChecker().ensureInitialized();
-    co_await appDeepLinking().ensureInitialized();
+    auto checkerReady = appInternetChecker().ensureInitialized();
+    co_await std::move(checkerReady);
+    auto deepLinksReady = appDeepLinking().ensureInitialized();
+    co_await std::move(deepLinksReady);
     if (appDeepLinking().handedOver()) {
         // Another instance runs and took this launch's link.
         QCoreApplication::exit(0);
@@ -89,8 +97,10 @@ QCoro::Task<std::shared_ptr<Application>> bootstrap() {
     const Settings settings =
         SettingsDataProvider(localStorage.get()).getSettings().value_or(Settings::defaultState());
     const ApplicationSettings applicationSettings = settings.applicationSettings;
-    co_await appWindowManager().ensureInitialized();
-    co_await appWindowManager().setupWindowSize(applicationSettings);
+    auto windowReady = appWindowManager().ensureInitialized();
+    co_await std::move(windowReady);
+    auto setupWindowSizeTask = appWindowManager().setupWindowSize(applicationSettings);
+    co_await std::move(setupWindowSizeTask);
     appTranslations().setLanguage(applicationSettings.lang);
     appPushManager().isPlatformCompliant();
     errorReports().start(Env::sentryWindows(), appVersion().fullName());

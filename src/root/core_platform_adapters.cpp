@@ -23,17 +23,9 @@ void AppCoreWindow::close() { appWindowManager().close(); }
 
 void AppCoreWindow::terminate() { appWindowManager().terminate(); }
 
-SettingsCoreAppSettings::SettingsCoreAppSettings(SettingsRepository* settings)
-    : _bloc(std::make_unique<ApplicationSettingsBloc>(settings)) {}
-
-SettingsCoreAppSettings::~SettingsCoreAppSettings() {
-    if (_bloc && !_bloc->isClosed())
-        startTask(_bloc->close(), QStringLiteral("SettingsCoreAppSettings:destructor"));
-}
-
 void SettingsCoreAppSettings::updateAppSize(double width, double height) {
     log.d("SettingsCoreAppSettings:updateAppSize " + QString::number(width) + "x" + QString::number(height));
-    if (!_bloc->isClosed()) _bloc->add(ApplicationSettingsUpdateAppSizeEvent{width, height});
+    if (_bloc && !_bloc->isClosed()) _bloc->add(ApplicationSettingsUpdateAppSizeEvent{width, height});
 }
 
 QCoro::Task<int> MessengerCoreMessenger::getDialogsWithoutManager() {

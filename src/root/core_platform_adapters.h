@@ -29,17 +29,16 @@ public:
     void terminate() override;
 };
 
+// Hands the window's size to the "/core" route's app-wide
+// ApplicationSettingsBloc, which the route owns, outliving this, and closes.
 class SettingsCoreAppSettings : public CoreAppSettings {
 public:
-    // The app-wide ApplicationSettingsBloc over `settings`: it only ever
-    // stores the window's size.
-    explicit SettingsCoreAppSettings(SettingsRepository* settings);
-    ~SettingsCoreAppSettings() override;
+    explicit SettingsCoreAppSettings(ApplicationSettingsBloc* bloc) : _bloc(bloc) {}
     void updateAppSize(double width, double height) override;
-    ApplicationSettingsBloc* bloc() const { return _bloc.get(); }
+    ApplicationSettingsBloc* bloc() const { return _bloc; }
 
 private:
-    std::unique_ptr<ApplicationSettingsBloc> _bloc;
+    ApplicationSettingsBloc* _bloc;
 };
 
 class MessengerCoreMessenger : public CoreMessenger {

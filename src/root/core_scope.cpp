@@ -7,6 +7,7 @@
 #include "base/task_helper.h"
 #include "bloc/core/core_bloc.h"
 #include "bloc/power_dialer/power_dialer_bloc.h"
+#include "bloc/settings/application_settings_bloc.h"
 #include "bloc/voip/voip_bloc.h"
 #include "repositories/audio_device_repository.h"
 #include "repositories/authentication_repository.h"
@@ -129,7 +130,9 @@ CoreScope::CoreScope(RepositoryProviders* repositories, QObject* parent, CoreSco
             _options.window = _window.get();
         }
         c.window = _options.window;
-        _appSettings = std::make_unique<SettingsCoreAppSettings>(lookUp<SettingsRepository>(repositories));
+        _applicationSettings =
+            std::make_unique<ApplicationSettingsBloc>(lookUp<SettingsRepository>(repositories));
+        _appSettings = std::make_unique<SettingsCoreAppSettings>(_applicationSettings.get());
         c.appSettings = _appSettings.get();
         if (MessengerAPIRepository* messenger = lookUp<MessengerAPIRepository>(repositories)) {
             _messenger = std::make_unique<MessengerCoreMessenger>(messenger);
@@ -183,6 +186,8 @@ void CoreScope::close() {
     if (_routeHistory) _routeHistory->detach();
     // The shell's controller drives the engine: it goes first.
     if (_core && !_core->isClosed()) startTask(_core->close(), QStringLiteral("CoreScope:close core"));
+    if (_applicationSettings && !_applicationSettings->isClosed())
+        startTask(_applicationSettings->close(), QStringLiteral("CoreScope:close application settings"));
     if (_powerDialer && !_powerDialer->isClosed())
         startTask(_powerDialer->close(), QStringLiteral("CoreScope:close power dialer"));
     if (_voip && !_voip->isClosed()) startTask(_voip->close(), QStringLiteral("CoreScope:close"));
@@ -192,6 +197,8 @@ void CoreScope::shutdown(int timeoutMs) {
     log.d("CoreScope:shutdown");
     if (_routeHistory) _routeHistory->detach();
     if (_core && !_core->isClosed()) startTask(_core->close(), QStringLiteral("CoreScope:shutdown core"));
+    if (_applicationSettings && !_applicationSettings->isClosed())
+        startTask(_applicationSettings->close(), QStringLiteral("CoreScope:shutdown application settings"));
     if (_powerDialer && !_powerDialer->isClosed())
         startTask(_powerDialer->close(), QStringLiteral("CoreScope:shutdown power dialer"));
     if (_voip && !_voip->isClosed()) _voip->shutdown(timeoutMs);

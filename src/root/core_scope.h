@@ -2,9 +2,9 @@
 
 // The controllers of the "/core" route: made when the signed-in user enters
 // the main shell, closed when the route is left (sign-out) or the process
-// ends. The call engine comes first, the shell's controller after it (it
-// drives the engine); the power dialer and the app-wide settings controller
-// join as they land.
+// ends. The power dialer and the call engine come first, then the app-wide
+// settings controller, and the shell's controller last (it drives the
+// others).
 
 #include "bloc/core/core_collaborators.h"
 
@@ -17,6 +17,7 @@
 namespace softdesk {
 
 class AppCallDesktop;
+class ApplicationSettingsBloc;
 class AuthenticationSignOut;
 class CoreBloc;
 class CoreRouteHistory;
@@ -47,18 +48,20 @@ public:
     // signs out; without a registry nothing is made.
     explicit CoreScope(RepositoryProviders* repositories, QObject* parent = nullptr,
                        CoreScopeOptions options = {});
-    // Closes the shell's controller, then the engine (the agent unregisters
+    // Closes the shell's controller, then the others (the agent unregisters
     // and stops).
     ~CoreScope() override;
 
     VoIPBloc* voipBloc() const { return _voip.get(); }
     CoreBloc* coreBloc() const { return _core.get(); }
     PowerDialerBloc* powerDialerBloc() const { return _powerDialer.get(); }
+    // The app-wide one, which stores the window's size.
+    ApplicationSettingsBloc* applicationSettingsBloc() const { return _applicationSettings.get(); }
 
     // Hands the navigator's route history to the shell from now on.
     void observe(Navigator* navigator);
 
-    // The end of the session: both controllers close now (the agent
+    // The end of the session: the route's controllers close now (the agent
     // unregisters), the objects stay until the shell page that reads them
     // is gone.
     void close();
@@ -77,6 +80,7 @@ private:
     std::unique_ptr<PowerDialerBloc> _powerDialer;
     std::unique_ptr<VoIPBloc> _voip;
     std::unique_ptr<CoreWindow> _window;
+    std::unique_ptr<ApplicationSettingsBloc> _applicationSettings;
     std::unique_ptr<CoreAppSettings> _appSettings;
     std::unique_ptr<CoreMessenger> _messenger;
     std::unique_ptr<CoreBloc> _core;

@@ -25,6 +25,7 @@
 #include "repositories/tools_repository.h"
 #include "repositories/user_repository.h"
 #include "repositories/version_repository.h"
+#include "ui/painting/window_icon_badge.h"
 
 #include <stdexcept>
 
@@ -115,7 +116,7 @@ std::unique_ptr<RepositoryProviders> getRepositoryProviders(LocalStorage* localS
     });
     providers->add<NotificationTaskbarRepository>("NotificationTaskbarRepository", [] {
         return std::make_unique<NotificationTaskbarRepository>(
-            std::make_unique<WindowsNotificationTaskbar>());
+            std::make_unique<WindowsNotificationTaskbar>(nullptr, windowIconOverlay()));
     });
     // The chosen devices reach the calls through the media engine that the
     // SIP agent makes its sessions with.

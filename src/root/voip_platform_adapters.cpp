@@ -71,12 +71,14 @@ void GeneralPlayer::stop() {
 
 namespace {
 QCoro::Task<> sendNotification(QString title, QString body) {
-    co_await appWindowsNotify().ensureInitialized();
+    auto ensureInitializedTask = appWindowsNotify().ensureInitialized();
+    co_await std::move(ensureInitializedTask);
     if (!appNotify().initialized()) {
         log.w("AppCallDesktop:notify", "no notification service");
         co_return;
     }
-    co_await appNotify().send(std::move(title), std::move(body));
+    auto sendTask = appNotify().send(std::move(title), std::move(body));
+    co_await std::move(sendTask);
 }
 }  // namespace
 
@@ -98,7 +100,8 @@ QCoro::Task<> AppCallDesktop::showWindow() {
 
 QCoro::Task<> AuthenticationSignOut::conflictLogout() {
     log.d("AuthenticationSignOut:conflictLogout");
-    co_await _repository->logout(true);
+    auto logoutTask = _repository->logout(true);
+    co_await std::move(logoutTask);
 }
 
 }  // namespace softdesk

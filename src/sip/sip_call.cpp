@@ -34,6 +34,17 @@ bool isSdp(const SipMessage& m) {
     return !m.body().isEmpty() && m.header("Content-Type").toLower().startsWith("application/sdp");
 }
 
+// Whether the sender takes SDP, which every answer of ours to an INVITE
+// carries (RFC 3261 20.1: no Accept means SDP, an empty one means nothing).
+bool acceptsSdp(const SipMessage& request) {
+    if (!request.hasHeader("Accept")) return true;
+    for (const QByteArray& value : request.headerValues("Accept")) {
+        const QByteArray range = value.split(';').value(0).trimmed().toLower();
+        if (range == "application/sdp" || range == "application/*" || range == "*/*") return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Call::Call(UserAgent* ua, Direction direction) : QObject(ua), _ua(ua), _direction(direction) {
@@ -85,6 +96,8 @@ void Call::finish(CallStateKind kind, const QString& originator, const QString& 
     // bodies and the copies only the live dialog sent again go now. A
     // CANCEL still to be sent needs the INVITE's headers.
     _final2xx.clear();
+    _answeredOffer.clear();
+    _lastAnswer.clear();
     _initialRequest.setBody({});
     if (_cancelPending)
         _lastInvite.setBody({});
@@ -142,7 +155,8 @@ QCoro::Task<> Call::startOutgoing(SipUri target, CallOptions options) {
     }
     QString sdp;
     try {
-        sdp = co_await _media->createOffer(MediaDirection::SendRecv);
+        auto createOfferTask = _media->createOffer(MediaDirection::SendRecv);
+        sdp = co_await std::move(createOfferTask);
     } catch (const std::exception& e) {
         if (!self) co_return;
         log(LogLevel::Error, QStringLiteral("Call: offer failed: ") + QString::fromUtf8(e.what()));
@@ -326,6 +340,9 @@ void Call::startIncoming(const SipMessage& invite) {
     _phase = Phase::Early;
     const QList<QByteArray> contacts = invite.headerValues("Contact");
     auto contact = contacts.isEmpty() ? std::nullopt : NameAddr::parse(contacts.first());
+    // An RFC 2543 sender (no magic cookie in its branch) may leave Contact
+    // out: its dialog's requests then go to its From address.
+    if (!contact && contacts.isEmpty() && !_inviteBranch.startsWith("z9hG4bK")) contact = _remote;
     if (!contact) {
         _ua->reply(invite, 400, "Missing Contact");
         _phase = Phase::Terminated;
@@ -333,6 +350,12 @@ void Call::startIncoming(const SipMessage& invite) {
         return;
     }
     _remoteTarget = contact->uri;
+    if (!acceptsSdp(invite)) {
+        refuseNotAcceptable(invite);
+        _phase = Phase::Terminated;
+        _ua->callEnded(this);
+        return;
+    }
     if (!invite.body().isEmpty() && !isSdp(invite)) {
         _ua->reply(invite, 415);
         _phase = Phase::Terminated;
@@ -361,6 +384,12 @@ void Call::startIncoming(const SipMessage& invite) {
     if (!self || _phase != Phase::Early || _answering) return;
     sendInviteResponse(180);
     report({CallStateKind::Progress, 180, QStringLiteral("Ringing"), QStringLiteral("local"), 180});
+}
+
+void Call::refuseNotAcceptable(const SipMessage& invite) {
+    SipMessage response = _ua->makeResponse(invite, 406, {}, _localTag);
+    response.addHeader("Accept", "application/sdp");
+    _ua->sendResponse(invite, response);
 }
 
 void Call::sendInviteResponse(int code, const QByteArray& reason, const QByteArray& sdp) {
@@ -409,10 +438,13 @@ QCoro::Task<> Call::doAnswer(CallOptions options) {
     QString sdp;
     try {
         if (isSdp(_initialRequest)) {
-            sdp = co_await _media->createAnswer(QString::fromUtf8(_initialRequest.body()),
-                                                answerDirection(sdpDirection(_initialRequest.body()), false));
+            auto createAnswerTask =
+                _media->createAnswer(QString::fromUtf8(_initialRequest.body()),
+                                     answerDirection(sdpDirection(_initialRequest.body()), false));
+            sdp = co_await std::move(createAnswerTask);
         } else {
-            sdp = co_await _media->createOffer(MediaDirection::SendRecv);
+            auto createOfferTask = _media->createOffer(MediaDirection::SendRecv);
+            sdp = co_await std::move(createOfferTask);
             _offerIn2xx = true;
         }
     } catch (const std::exception& e) {
@@ -425,6 +457,10 @@ QCoro::Task<> Call::doAnswer(CallOptions options) {
         co_return;
     }
     if (!self || _phase != Phase::Early) co_return;
+    if (!_offerIn2xx) {
+        _answeredOffer = _initialRequest.body();
+        _lastAnswer = sdp.toUtf8();
+    }
     sendInviteResponse(200, {}, sdp.toUtf8());
     report({CallStateKind::Accepted, 200, QStringLiteral("OK"), QStringLiteral("local"), std::nullopt});
 }
@@ -538,11 +574,13 @@ void Call::onInDialogRequest(const SipMessage& request) {
         Q_UNUSED(task)
     } else if (method == "UPDATE") {
         if (isSdp(request) && _media) {
+            _answeredOffer.clear();
             auto answerUpdate = [](QPointer<Call> call, SipMessage req) -> QCoro::Task<> {
                 try {
                     const MediaDirection remote = sdpDirection(req.body());
-                    const QString sdp = co_await call->_media->createAnswer(
+                    auto createAnswerTask = call->_media->createAnswer(
                         QString::fromUtf8(req.body()), answerDirection(remote, call->_localHold));
+                    const QString sdp = co_await std::move(createAnswerTask);
                     if (!call || !call->_ua) co_return;
                     SipMessage response = call->_ua->makeResponse(req, 200);
                     response.addHeader("Contact", call->_ua->contactHeader());
@@ -567,8 +605,12 @@ void Call::onInDialogRequest(const SipMessage& request) {
     } else if (method == "OPTIONS" || method == "INFO") {
         _ua->reply(request, 200);
     } else if (method == "REFER") {
-        // This agent takes no transfers from peers.
-        _ua->reply(request, 603);
+        // Transfers from peers are taken only when the listener asks for them.
+        QPointer<Call> self(this);
+        const bool take = !request.header("Refer-To").isEmpty() && _ua->_listener &&
+                          _ua->_listener->referRequested(this, request);
+        if (!self || !_ua) return;
+        _ua->reply(request, take ? 202 : 603);
     } else {
         _ua->reply(request, 405);
     }
@@ -604,18 +646,34 @@ QCoro::Task<> Call::onReinvite(SipMessage request) {
         _ua->reply(request, 488);
         co_return;
     }
-    _reinviteInProgress = true;
+    if (!acceptsSdp(request)) {
+        refuseNotAcceptable(request);
+        co_return;
+    }
     const bool hasOffer = isSdp(request);
+    // The offer we last answered, sent again (a session refresh): nothing
+    // changes, so our answer stands as it was (RFC 3264 8) and goes at once,
+    // without the media engine.
+    if (hasOffer && !_answeredOffer.isEmpty() && request.body() == _answeredOffer) {
+        log(LogLevel::Debug, QStringLiteral("Call: re-INVITE with the offer already answered"));
+        setRemoteTarget(request);
+        sendReinviteAnswer(request, _lastAnswer, false);
+        co_return;
+    }
+    _reinviteInProgress = true;
+    _answeredOffer.clear();
     bool newRemoteHold = _remoteHold;
     QString sdp;
     try {
         if (hasOffer) {
             const MediaDirection remote = sdpDirection(request.body());
             newRemoteHold = remote == MediaDirection::SendOnly || remote == MediaDirection::Inactive;
-            sdp = co_await _media->createAnswer(QString::fromUtf8(request.body()),
-                                                answerDirection(remote, _localHold));
+            auto createAnswerTask =
+                _media->createAnswer(QString::fromUtf8(request.body()), answerDirection(remote, _localHold));
+            sdp = co_await std::move(createAnswerTask);
         } else {
-            sdp = co_await _media->createOffer(localDirection());
+            auto createOfferTask = _media->createOffer(localDirection());
+            sdp = co_await std::move(createOfferTask);
         }
     } catch (const std::exception& e) {
         if (!self) co_return;
@@ -628,16 +686,11 @@ QCoro::Task<> Call::onReinvite(SipMessage request) {
     _reinviteInProgress = false;
     if (_phase != Phase::Confirmed) co_return;
     setRemoteTarget(request);
-    SipMessage response = _ua->makeResponse(request, 200, {}, _localTag);
-    response.addHeader("Contact", _ua->contactHeader());
-    response.addHeader("Allow", _ua->allowHeader());
-    response.setBody(sdp.toUtf8(), "application/sdp");
-    _ua->sendResponse(request, response);
-    _offerIn2xx = !hasOffer;
-    _final2xx = response.toBytes();
-    _retransmitIntervalMs = _ua->settings().timers.t1Ms;
-    _retransmitTimer.start(_retransmitIntervalMs);
-    _ackTimer.start(_ua->settings().timers.transactionTimeoutMs);
+    if (hasOffer) {
+        _answeredOffer = request.body();
+        _lastAnswer = sdp.toUtf8();
+    }
+    sendReinviteAnswer(request, sdp.toUtf8(), !hasOffer);
     if (newRemoteHold != _remoteHold) {
         _remoteHold = newRemoteHold;
         report({newRemoteHold ? CallStateKind::Hold : CallStateKind::Unhold,
@@ -646,6 +699,19 @@ QCoro::Task<> Call::onReinvite(SipMessage request) {
                 QStringLiteral("remote"),
                 std::nullopt});
     }
+}
+
+void Call::sendReinviteAnswer(const SipMessage& request, const QByteArray& sdp, bool offer) {
+    SipMessage response = _ua->makeResponse(request, 200, {}, _localTag);
+    response.addHeader("Contact", _ua->contactHeader());
+    response.addHeader("Allow", _ua->allowHeader());
+    response.setBody(sdp, "application/sdp");
+    _ua->sendResponse(request, response);
+    _offerIn2xx = offer;
+    _final2xx = response.toBytes();
+    _retransmitIntervalMs = _ua->settings().timers.t1Ms;
+    _retransmitTimer.start(_retransmitIntervalMs);
+    _ackTimer.start(_ua->settings().timers.transactionTimeoutMs);
 }
 
 bool Call::hold() {
@@ -675,10 +741,12 @@ QCoro::Task<> Call::sendReinvite(bool holdChange) {
     }
     if (!_media || _phase != Phase::Confirmed) co_return;
     _reinviteInProgress = true;
+    _answeredOffer.clear();
     const bool wantHold = _localHold;
     QString sdp;
     try {
-        sdp = co_await _media->createOffer(localDirection());
+        auto createOfferTask = _media->createOffer(localDirection());
+        sdp = co_await std::move(createOfferTask);
     } catch (const std::exception& e) {
         if (!self) co_return;
         _reinviteInProgress = false;
@@ -848,6 +916,19 @@ bool Call::refer(const QString& target, const ReferOptions& options) {
         }
         self->_ua->reportRefer(self, state);
     });
+}
+
+bool Call::notifyRefer(int code, const QByteArray& reason) {
+    if (_phase != Phase::Confirmed || !_ua || code < 100 || code > 699 ||
+        !SipMessage::isSafeHeaderValue(reason))
+        return false;
+    SipMessage request = makeInDialogRequest("NOTIFY");
+    request.addHeader("Event", "refer");
+    request.addHeader("Subscription-State",
+                      code < 200 ? "active;expires=60" : "terminated;reason=noresource");
+    request.addHeader("Contact", _ua->contactHeader());
+    request.setBody("SIP/2.0 " + QByteArray::number(code) + ' ' + reason + "\r\n", "message/sipfrag");
+    return _ua->sendRequest(request, [](const SipMessage*, const QString&) {});
 }
 
 void Call::onNotify(const SipMessage& request) {

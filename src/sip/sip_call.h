@@ -64,6 +64,9 @@ public:
     bool sendDtmf(const QString& tones, int durationMs = 100, int interToneGapMs = 70);
     // REFER within the dialog; the target is a number/user or a SIP URI.
     bool refer(const QString& target, const ReferOptions& options = {});
+    // How a REFER we took goes (RFC 3515 2.4.4): a NOTIFY whose sipfrag is
+    // the status line `code` `reason`; a final code ends the subscription.
+    bool notifyRefer(int code, const QByteArray& reason);
 
 private:
     friend class UserAgent;
@@ -81,12 +84,17 @@ private:
     void startIncoming(const SipMessage& invite);
     QCoro::Task<> doAnswer(CallOptions options);
     void sendInviteResponse(int code, const QByteArray& reason = {}, const QByteArray& sdp = {});
+    // 406 to an INVITE whose Accept leaves out SDP.
+    void refuseNotAcceptable(const SipMessage& invite);
     void onCancel(const SipMessage& cancel);
     void onAck(const SipMessage& ack);
     void retransmit2xx();
     // In-dialog
     void onInDialogRequest(const SipMessage& request);
     QCoro::Task<> onReinvite(SipMessage request);
+    // Our 2xx to a re-INVITE: an answer, or an offer (`offer`) whose answer
+    // comes in the ACK.
+    void sendReinviteAnswer(const SipMessage& request, const QByteArray& sdp, bool offer);
     void onBye(const SipMessage& request);
     void onNotify(const SipMessage& request);
     QCoro::Task<> sendReinvite(bool holdChange);
@@ -146,6 +154,10 @@ private:
     QTimer _ackTimer;
     int _retransmitIntervalMs = 0;
     bool _offerIn2xx = false;  // INVITE without SDP: our offer went in the 2xx
+    // The peer's offer we answered last and our answer, while that exchange
+    // is the session's latest; an identical re-offer gets the same answer.
+    QByteArray _answeredOffer;
+    QByteArray _lastAnswer;
     bool _answering = false;
 
     bool _localHold = false;

@@ -4,6 +4,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <cctype>
+
 namespace softdesk::sip {
 
 namespace {
@@ -64,6 +67,124 @@ bool isWs(char c) { return c == ' ' || c == '\t'; }
 
 void setError(QString* error, const QString& text) {
     if (error) *error = text;
+}
+
+// Splits at a separator outside quoted strings (parameter lists).
+QList<QByteArray> splitOutsideQuotes(const QByteArray& text, char separator) {
+    QList<QByteArray> out;
+    bool quoted = false;
+    int start = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted && c == '\\')
+            ++i;
+        else if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && c == separator) {
+            out.append(text.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    out.append(text.mid(start));
+    return out;
+}
+
+// generic-param (RFC 3261 25.1): a token, optionally "=" and a token, a
+// host (a Via's received= takes a bare IPv6 address) or a quoted string.
+// An empty one (";;") is not.
+bool isGenericParam(const QByteArray& text) {
+    const int eq = text.indexOf('=');
+    if (!SipMessage::isToken((eq < 0 ? text : text.left(eq)).trimmed())) return false;
+    if (eq < 0) return true;
+    QByteArray value = text.mid(eq + 1).trimmed();
+    if (value.startsWith('"')) return value.size() >= 2 && value.endsWith('"');
+    if (value.size() > 2 && value.startsWith('[') && value.endsWith(']'))
+        value = value.mid(1, value.size() - 2);
+    return SipMessage::isToken(value.replace(':', '.'));
+}
+
+// host [":" port] of a Via.
+bool isSentBy(QByteArray text) {
+    text.replace(" :", ":").replace(": ", ":");
+    QByteArray port;
+    if (text.startsWith('[')) {
+        const int close = text.indexOf(']');
+        if (close < 0) return false;
+        for (char c : text.mid(1, close - 1))
+            if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
+        const QByteArray rest = text.mid(close + 1);
+        if (!rest.isEmpty() && !rest.startsWith(':')) return false;
+        port = rest.mid(1);
+        if (rest.startsWith(':') && port.isEmpty()) return false;
+    } else {
+        const int colon = text.indexOf(':');
+        const QByteArray host = colon < 0 ? text : text.left(colon);
+        if (host.isEmpty()) return false;
+        for (char c : host)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.' && c != '_')
+                return false;
+        if (colon >= 0) {
+            port = text.mid(colon + 1);
+            if (port.isEmpty()) return false;
+        }
+    }
+    if (port.isEmpty()) return true;
+    bool ok = false;
+    const int number = port.toInt(&ok);
+    return ok && !port.startsWith('+') && number > 0 && number <= 65535;
+}
+
+// via-parm: sent-protocol (blanks allowed around its slashes), sent-by and
+// parameters.
+bool isViaValue(const QByteArray& value) {
+    const QList<QByteArray> parts = splitOutsideQuotes(value, ';');
+    const QList<QByteArray> protocol = parts.value(0).split('/');
+    if (protocol.size() != 3) return false;
+    const QByteArray transportAndHost = protocol[2].simplified();
+    const int sp = transportAndHost.indexOf(' ');
+    if (sp < 0 || !SipMessage::isToken(protocol[0].trimmed()) ||
+        !SipMessage::isToken(protocol[1].trimmed()) || !SipMessage::isToken(transportAndHost.left(sp)) ||
+        !isSentBy(transportAndHost.mid(sp + 1)))
+        return false;
+    for (int i = 1; i < parts.size(); ++i)
+        if (!isGenericParam(parts[i])) return false;
+    return true;
+}
+
+// A Via as far as it can be read: as received when well formed, without its
+// empty parameters when only they spoil it.
+std::optional<QByteArray> readableVia(const QByteArray& value) {
+    if (isViaValue(value)) return value;
+    QList<QByteArray> parts = splitOutsideQuotes(value, ';');
+    parts.removeIf([](const QByteArray& p) { return p.trimmed().isEmpty(); });
+    const QByteArray cleaned = parts.join(';').trimmed();
+    if (isViaValue(cleaned)) return cleaned;
+    return std::nullopt;
+}
+
+// A Contact value: "*", or an address whose header parameters are all well
+// formed (NameAddr::parse passes over empty ones).
+bool isContactValue(const QByteArray& input) {
+    const QByteArray value = input.trimmed();
+    if (value == "*") return true;
+    if (!NameAddr::parse(value)) return false;
+    int paramsAt = -1;
+    bool quoted = false;
+    for (int i = 0; i < value.size() && paramsAt < 0; ++i) {
+        const char c = value[i];
+        if (quoted && c == '\\')
+            ++i;
+        else if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && c == '<')
+            paramsAt = value.indexOf('>', i) + 1;
+    }
+    if (paramsAt < 0) paramsAt = value.indexOf(';') < 0 ? value.size() : value.indexOf(';');
+    const QList<QByteArray> params = splitOutsideQuotes(value.mid(paramsAt), ';');
+    if (!params.first().trimmed().isEmpty()) return false;
+    for (int i = 1; i < params.size(); ++i)
+        if (!isGenericParam(params[i])) return false;
+    return true;
 }
 
 }  // namespace
@@ -150,30 +271,23 @@ std::optional<SipMessage> SipMessage::parse(const QByteArray& data, QString* err
         setError(error, QStringLiteral("message too large"));
         return std::nullopt;
     }
-    const int headerEnd = data.indexOf("\r\n\r\n");
+    // The headers end at the first empty line, looked for with bare LF line
+    // ends too, so that a request written with them can still be answered.
+    int headerEnd = -1;
+    int bodyStart = -1;
+    for (int pos = 0; pos < data.size();) {
+        const int lf = data.indexOf('\n', pos);
+        if (lf < 0) break;
+        if (lf == pos || (lf == pos + 1 && data[pos] == '\r')) {
+            headerEnd = pos;
+            bodyStart = lf + 1;
+            break;
+        }
+        pos = lf + 1;
+    }
     if (headerEnd < 0) {
         setError(error, QStringLiteral("no end of headers"));
         return std::nullopt;
-    }
-    const QByteArray head = data.left(headerEnd);
-    QList<QByteArray> lines = head.split('\n');
-    for (QByteArray& line : lines) {
-        if (!line.endsWith('\r') && &line != &lines.last()) {
-            setError(error, QStringLiteral("bare LF in headers"));
-            return std::nullopt;
-        }
-        if (line.endsWith('\r')) line.chop(1);
-        if (line.contains('\r')) {
-            setError(error, QStringLiteral("bare CR in headers"));
-            return std::nullopt;
-        }
-        // Quoted strings (and their escaped NUL) belong to header values; the
-        // start line has none, so a NUL anywhere in it is a fault.
-        const bool startLine = &line == &lines.first();
-        if (startLine ? line.contains('\0') : !isSafeWireValue(line)) {
-            setError(error, QStringLiteral("NUL in headers"));
-            return std::nullopt;
-        }
     }
 
     // Faults found once the message is readable: the first one is kept, with
@@ -185,6 +299,30 @@ std::optional<SipMessage> SipMessage::parse(const QByteArray& data, QString* err
         faultStatus = status;
         fault = text;
     };
+
+    QByteArray head = data.left(headerEnd);
+    if (head.endsWith('\n')) head.chop(1);
+    QList<QByteArray> lines = head.split('\n');
+    for (QByteArray& line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        else
+            softFault(400, QStringLiteral("bare LF in headers"));
+        if (line.contains('\r')) {
+            setError(error, QStringLiteral("bare CR in headers"));
+            return std::nullopt;
+        }
+        // Quoted strings (and their escaped NUL) belong to header values; the
+        // start line has none, so a NUL anywhere in it is a fault.
+        if (&line == &lines.first()) {
+            if (line.contains('\0')) {
+                setError(error, QStringLiteral("NUL in the start line"));
+                return std::nullopt;
+            }
+        } else if (!isSafeWireValue(line)) {
+            softFault(400, QStringLiteral("NUL in headers"));
+        }
+    }
 
     SipMessage m;
     const QByteArray startLine = lines.takeFirst();
@@ -202,17 +340,24 @@ std::optional<SipMessage> SipMessage::parse(const QByteArray& data, QString* err
         m._statusCode = status;
         m._reasonPhrase = sp < 0 ? QByteArray() : rest.mid(sp + 1);
     } else {
-        const int first = startLine.indexOf(' ');
-        const int last = startLine.lastIndexOf(' ');
-        const QByteArray method = startLine.left(first);
+        // Blanks after the version: the request is malformed but readable.
+        QByteArray requestLine = startLine;
+        if (!requestLine.isEmpty() && isWs(requestLine.back())) {
+            softFault(400, QStringLiteral("blanks at the end of the request line"));
+            while (!requestLine.isEmpty() && isWs(requestLine.back()))
+                requestLine.chop(1);
+        }
+        const int first = requestLine.indexOf(' ');
+        const int last = requestLine.lastIndexOf(' ');
+        const QByteArray method = requestLine.left(first);
         if (first <= 0 || last <= first || !isToken(method)) {
             setError(error, QStringLiteral("bad start line"));
             return std::nullopt;
         }
         m._isRequest = true;
         m._method = method;
-        m._requestUri = startLine.mid(first + 1, last - first - 1);
-        const QByteArray version = startLine.mid(last + 1);
+        m._requestUri = requestLine.mid(first + 1, last - first - 1);
+        const QByteArray version = requestLine.mid(last + 1);
         if (!version.startsWith("SIP/")) {
             setError(error, QStringLiteral("bad start line"));
             return std::nullopt;
@@ -264,20 +409,30 @@ std::optional<SipMessage> SipMessage::parse(const QByteArray& data, QString* err
         }
     }
 
-    // Without these nothing can be answered.
-    for (const char* required : {"Via", "From", "To", "Call-ID", "CSeq"}) {
+    // Without a Via and a CSeq nothing can be answered; a request that only
+    // lacks the others is answered, without them.
+    for (const char* required : {"Via", "CSeq"}) {
         if (m.header(required).isEmpty()) {
             setError(error, QStringLiteral("missing %1").arg(QLatin1String(required)));
             return std::nullopt;
         }
     }
+    for (const char* required : {"From", "To", "Call-ID"}) {
+        if (m.header(required).isEmpty())
+            softFault(400, QStringLiteral("missing %1").arg(QLatin1String(required)));
+    }
     const QList<QByteArray> cseq = m.header("CSeq").simplified().split(' ');
-    bool cseqOk = false;
-    const qulonglong cseqNumber = cseq.value(0).toULongLong(&cseqOk);
-    if (cseq.size() != 2 || !cseqOk || cseqNumber > 0x7fffffffULL || !isToken(cseq[1])) {
+    const QByteArray cseqNumber = cseq.value(0);
+    const bool cseqDigits = !cseqNumber.isEmpty() && std::all_of(cseqNumber.begin(), cseqNumber.end(),
+                                                                 [](char c) { return c >= '0' && c <= '9'; });
+    if (cseq.size() != 2 || !cseqDigits || !isToken(cseq[1])) {
         setError(error, QStringLiteral("bad CSeq"));
         return std::nullopt;
     }
+    // A 32-bit unsigned number (RFC 3261 8.1.1.5); a longer one is still
+    // readable enough to answer.
+    if (cseqNumber.size() > 10 || cseqNumber.toULongLong() > 0xffffffffULL)
+        softFault(400, QStringLiteral("CSeq number too large"));
 
     for (const char* single : {"Call-ID", "To", "From", "CSeq", "Max-Forwards", "Content-Length"}) {
         int count = 0;
@@ -296,8 +451,23 @@ std::optional<SipMessage> SipMessage::parse(const QByteArray& data, QString* err
         if (!NameAddr::parse(m.header(addressed)))
             softFault(400, QStringLiteral("bad %1").arg(QLatin1String(addressed)));
     }
+    // A request's Via and Contact are judged before its body is.
+    if (m._isRequest) {
+        for (const QByteArray& via : m.headerValues("Via")) {
+            if (!isViaValue(via)) {
+                softFault(400, QStringLiteral("bad Via"));
+                break;
+            }
+        }
+        for (const QByteArray& contact : m.headerValues("Contact")) {
+            if (!isContactValue(contact)) {
+                softFault(400, QStringLiteral("bad Contact"));
+                break;
+            }
+        }
+    }
 
-    m._body = data.mid(headerEnd + 4);
+    m._body = data.mid(bodyStart);
     if (m.hasHeader("Content-Length")) {
         const QByteArray value = m.header("Content-Length");
         bool ok = false;
@@ -316,7 +486,15 @@ std::optional<SipMessage> SipMessage::parse(const QByteArray& data, QString* err
 
     if (faultStatus) {
         setError(error, fault);
-        if (rejection && m._isRequest && m._method != "ACK") *rejection = SipRejection{faultStatus, m};
+        if (rejection && m._isRequest && m._method != "ACK") {
+            // The answer carries the Via values as far as they can be read;
+            // with none of them it could not reach the sender.
+            SipMessage request = m;
+            request.removeHeader("Via");
+            for (const QByteArray& via : m.headerValues("Via"))
+                if (auto readable = readableVia(via)) request.addHeader("Via", *readable);
+            if (request.hasHeader("Via")) *rejection = SipRejection{faultStatus, request};
+        }
         return std::nullopt;
     }
     return m;
@@ -463,9 +641,11 @@ QByteArray defaultReasonPhrase(int statusCode) {
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
+    case 406: return "Not Acceptable";
     case 407: return "Proxy Authentication Required";
     case 408: return "Request Timeout";
     case 415: return "Unsupported Media Type";
+    case 416: return "Unsupported URI Scheme";
     case 420: return "Bad Extension";
     case 423: return "Interval Too Brief";
     case 480: return "Temporarily Unavailable";
@@ -478,6 +658,7 @@ QByteArray defaultReasonPhrase(int statusCode) {
     case 500: return "Server Internal Error";
     case 501: return "Not Implemented";
     case 503: return "Service Unavailable";
+    case 505: return "Version Not Supported";
     case 603: return "Decline";
     default: break;
     }

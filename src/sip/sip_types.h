@@ -34,7 +34,8 @@ struct SipTimers {
     int keepAliveTimeoutMs = 10000;   // no pong: the connection is lost
     int glareRetryMinMs = 2100;       // 491 retry window (RFC 3261 14.1)
     int glareRetryMaxMs = 4000;
-    int stopGraceMs = 2000;  // wait for the un-REGISTER answer on stop
+    int stopGraceMs = 2000;       // wait for the un-REGISTER answer on stop
+    int registerSecondMs = 1000;  // one second of a registration's expiry
     // Random integer in [min, max]; the default draws from the system source.
     std::function<int(int, int)> random;
 };
@@ -137,6 +138,14 @@ public:
     virtual void referStateChanged(Call* call, const ReferState& state) {
         Q_UNUSED(call)
         Q_UNUSED(state)
+    }
+    // A REFER from the far end of `call`. True takes the transfer: the agent
+    // answers 202 and the listener tells its progress with Call::notifyRefer.
+    // False (the default) refuses it with 603.
+    virtual bool referRequested(Call* call, const SipMessage& refer) {
+        Q_UNUSED(call)
+        Q_UNUSED(refer)
+        return false;
     }
 };
 

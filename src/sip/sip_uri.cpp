@@ -103,12 +103,14 @@ std::optional<SipUri> SipUri::parse(const QByteArray& input) {
     for (char c : rest)
         if (c <= ' ' || c == '<' || c == '>' || c == '"' || c == 127) return std::nullopt;
 
-    const int question = rest.indexOf('?');
+    // The user part may hold '?' and '/' (user-unreserved), so the headers
+    // are looked for after the '@', which neither they nor the host may hold.
+    const int at = rest.lastIndexOf('@');
+    const int question = rest.indexOf('?', at + 1);
     if (question >= 0) {
         uri.headers = rest.mid(question + 1);
         rest = rest.left(question);
     }
-    const int at = rest.lastIndexOf('@');
     if (at >= 0) {
         QByteArray userInfo = rest.left(at);
         const int pw = userInfo.indexOf(':');

@@ -5,6 +5,8 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
+#include <limits>
+
 namespace softdesk::sip {
 
 namespace {
@@ -45,6 +47,15 @@ QByteArray serverTransactionKey(const SipMessage& request, const QByteArray& met
 const QList<QByteArray>& supportedExtensions() {
     static const QList<QByteArray> options = {"replaces"};
     return options;
+}
+
+// The methods of RFC 3261 and the extensions a peer of ours may send; any
+// other gets 501, these get 405 where this agent does not take them.
+const QList<QByteArray>& knownMethods() {
+    static const QList<QByteArray> methods = {"INVITE",   "ACK",     "CANCEL",    "BYE",    "OPTIONS",
+                                              "REGISTER", "MESSAGE", "NOTIFY",    "REFER",  "UPDATE",
+                                              "INFO",     "PRACK",   "SUBSCRIBE", "PUBLISH"};
+    return methods;
 }
 
 bool validExtraHeader(const QPair<QString, QString>& header) {
@@ -417,11 +428,14 @@ SipMessage UserAgent::makeResponse(const SipMessage& request, int code, const QB
     SipMessage response = SipMessage::response(code, reason);
     for (const SipHeader& h : request.headers())
         if (h.name == "Via") response.addHeader("Via", h.value);
-    response.addHeader("From", request.header("From"));
-    QByteArray to = request.header("To");
-    if (!toTag.isEmpty() && headerParam(to, "tag").isEmpty() && code > 100) to += ";tag=" + toTag;
-    response.addHeader("To", to);
-    response.addHeader("Call-ID", request.callId());
+    // A malformed request may lack some of these: its answer lacks them too.
+    if (request.hasHeader("From")) response.addHeader("From", request.header("From"));
+    if (request.hasHeader("To")) {
+        QByteArray to = request.header("To");
+        if (!toTag.isEmpty() && headerParam(to, "tag").isEmpty() && code > 100) to += ";tag=" + toTag;
+        response.addHeader("To", to);
+    }
+    if (request.hasHeader("Call-ID")) response.addHeader("Call-ID", request.callId());
     response.addHeader("CSeq", request.header("CSeq"));
     if (!_settings.userAgent.isEmpty()) response.addHeader("Server", _settings.userAgent.toUtf8());
     return response;
@@ -429,6 +443,13 @@ SipMessage UserAgent::makeResponse(const SipMessage& request, int code, const QB
 
 void UserAgent::sendResponse(const SipMessage& request, const SipMessage& response) {
     if (!sendRaw(response)) return;
+    // The transport is reliable: a non-INVITE server transaction ends with
+    // its final answer (RFC 3261 17.2.2, Timer J = 0), so a later request
+    // with the same branch is a new one, not a retransmission.
+    if (request.method() != "INVITE" && response.statusCode() >= 200) {
+        _serverTx.remove(serverTransactionKey(request, request.method()));
+        return;
+    }
     ServerTransaction& st = _serverTx[serverTransactionKey(request, request.method())];
     st.lastResponse = response.toBytes();
     st.lastStatus = response.statusCode();
@@ -473,6 +494,11 @@ void UserAgent::onRequest(const SipMessage& request) {
     auto st = _serverTx.constFind(serverTransactionKey(request, request.method()));
     if (st != _serverTx.constEnd()) {
         _transport.send(st->lastResponse);
+        return;
+    }
+    // A method no user agent here could know (RFC 3261 8.2.1, 21.5.2).
+    if (!knownMethods().contains(request.method())) {
+        reply(request, 501);
         return;
     }
     if (request.method() == "CANCEL") {
@@ -698,9 +724,11 @@ void UserAgent::onRegisterResponse(const SipMessage* response, const QString& er
         setRegistration(RegistrationStateKind::Unregistered, code, QStringLiteral("binding not kept"));
         return;
     }
-    // Refresh a little before expiry: 5 s early for normal expiries, halfway for very short ones.
-    const int refreshMs = granted > 10 ? (granted - 5) * 1000 : granted * 500;
-    if (_wantRegistered) _refreshTimer.start(refreshMs);
+    // Refresh halfway through the expiry, so a slow answer or a short break
+    // of the connection leaves time for another try before it lapses.
+    const qint64 refreshMs = qint64(granted) * _settings.timers.registerSecondMs / 2;
+    if (_wantRegistered)
+        _refreshTimer.start(int(std::min<qint64>(refreshMs, std::numeric_limits<int>::max())));
     setRegistration(RegistrationStateKind::Registered, code, QString::fromUtf8(response->reasonPhrase()));
 }
 

@@ -6,7 +6,8 @@
 # any test-only users in the digest htable, then execs Kamailio (-DD -E) so
 # the caller's SIGTERM stops it. Listeners on 127.0.0.1: UDP 5060 (sipp),
 # ws 5070, wss 5071. Request users "sippNNNN" are relayed to UDP port NNNN
-# on 127.0.0.1, where the tests run sipp.
+# on 127.0.0.1, where the tests run sipp. The call records go to WORKDIR/acc
+# (acc_*.log), where the local service reads them (--kamailio-acc).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 work="$(mkdir -p "${1:?usage: run-kamailio.sh WORKDIR CERTDIR [USERS_TSV]}" && cd "$1" && pwd)"
@@ -50,5 +51,5 @@ awk -v users="$users" '{ if ($0 ~ /@USERS@/) printf "%s", users; else print }' \
   "$work/kamailio.cfg.tmp" > "$work/kamailio.cfg"
 rm -f "$work/kamailio.cfg.tmp"
 chmod 600 "$work/kamailio.cfg"
-mkdir -p "$work/run"
+mkdir -p "$work/run" "$work/acc"
 exec kamailio -DD -E -m 64 -M 8 -f "$work/kamailio.cfg" -w "$work" -Y "$work/run" -P "$work/kamailio.pid"

@@ -11,15 +11,18 @@
 #include "platform/launcher_badge.h"
 #include "platform/single_instance.h"
 #include "platform/sleep_monitor.h"
+#include "platform/termination_signals.h"
 #include "root/widget_app_window.h"
 #include "support/await.h"
 #include "support/fake_desktop.h"
 #include "support/log_capture.h"
 #include "support/private_bus.h"
+#include "ui/painting/window_icon_badge.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoroTask>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
@@ -27,6 +30,8 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <csignal>
+#include <cstdio>
 
 namespace softdesk {
 
@@ -43,6 +48,8 @@ private slots:
     void oauthHandlerRemoval();
     void startLinkIsKeptNotDialled();
     void secondLaunchHandsOverItsLink();
+    void oneSocketWhateverTheRuntimeFolder();
+    void terminationQuitsInOrder();
 
     void windowBeforeInitialisationDoesNothing();
     void windowSizeAndLimits_data();
@@ -77,7 +84,15 @@ void DesktopServicesTest::cleaning_data() {
     QTest::newRow("tel plus number") << "tel:+38 (044) 123-45-67" << "+380441234567" << "";
     QTest::newRow("tel encoded") << "tel:%2B380%20441" << "+380441" << "";
     QTest::newRow("callto name") << "callto:john_doe42" << "john_doe42" << "";
-    QTest::newRow("callto name stripped") << "callto:jo.hn-doe!" << "johndoe" << "";
+    QTest::newRow("callto name with separators") << "callto:jo.hn-doe" << "johndoe" << "";
+    QTest::newRow("callto other text") << "callto:'; DROP TABLE calls;--" << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Not a number";
+    QTest::newRow("tel markup") << "tel:<script>alert(1)</script>" << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Not a number";
+    QTest::newRow("tel shell text") << "tel:$(rm -rf ~)" << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Not a number";
+    QTest::newRow("tel extension") << "tel:+1-201-555-0123;ext=1234" << "+12015550123" << "";
+    QTest::newRow("tel local with context") << "tel:7042;phone-context=example.com" << "7042" << "";
+    QTest::newRow("tel dots") << "tel:+1.201.555.0123" << "+12015550123" << "";
+    QTest::newRow("65 digits") << "tel:+" + QString(64, '1') << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Too long";
+    QTest::newRow("100,000 digits") << "tel:" + QString(100000, '7') << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Too long";
     QTest::newRow("vxmsg") << "vxmsg:+44 20 7946" << "+44207946" << "";
     QTest::newRow("vxtel upper-case scheme") << "VXTEL:101" << "101" << "";
     QTest::newRow("plus and two digits") << "tel:+12" << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Empty value";
@@ -85,7 +100,7 @@ void DesktopServicesTest::cleaning_data() {
     QTest::newRow("one letter") << "tel:a" << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Empty value";
     QTest::newRow("two digits") << "tel:12" << "12" << "";
     QTest::newRow("brackets and blanks") << "tel:( ) ( )" << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Empty value";
-    QTest::newRow("header injection") << "tel:+123%0D%0AX-Evil: 1" << "+1231" << "";
+    QTest::newRow("header injection") << "tel:+123%0D%0AX-Evil: 1" << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Not a number";
     QTest::newRow("mail link") << "mailto:a@b.c" << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Unsupported scheme mailto";
     QTest::newRow("empty") << "" << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Empty uri";
     QTest::newRow("no scheme") << "12345" << "" << "AppDeepLinking:_tryGetDeepLinkParamFromUri Empty uri";
@@ -222,6 +237,51 @@ void DesktopServicesTest::secondLaunchHandsOverItsLink() {
     QCOMPARE(appDeepLinking().getInitialNumber().value_or(QString()), QString("+123456789"));
 }
 
+// A launch from a terminal without XDG_RUNTIME_DIR finds the instance that
+// the desktop started with it: the socket follows the stored data only.
+void DesktopServicesTest::oneSocketWhateverTheRuntimeFolder() {
+    QStringList names;
+    for (const bool runtimeSet : {true, false}) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", _tmp.filePath("data"));
+        if (runtimeSet) {
+            QVERIFY(QDir().mkpath(_tmp.filePath("run")));
+            QFile::setPermissions(_tmp.filePath("run"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            env.insert("XDG_RUNTIME_DIR", _tmp.filePath("run"));
+        } else {
+            env.remove("XDG_RUNTIME_DIR");
+        }
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"--server-name"});
+        QVERIFY(child.waitForFinished(15000));
+        QCOMPARE(child.exitCode(), 0);
+        names << QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+    }
+    QCOMPARE(names.at(0), names.at(1));
+    QVERIFY2(names.at(0).startsWith(_tmp.filePath("data") + "/"), qPrintable(names.at(0)));
+}
+
+// SIGTERM ends the event loop as a close does: aboutToQuit runs (the
+// account's un-REGISTER hangs on it) and the instance socket is removed.
+void DesktopServicesTest::terminationQuitsInOrder() {
+    const QString socket = _tmp.filePath("terminated.sock");
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--until-terminated", socket});
+    QVERIFY(child.waitForStarted(5000));
+    QByteArray said;
+    QTRY_VERIFY2_WITH_TIMEOUT((said += child.readAllStandardOutput()).contains("listening"),
+                              qPrintable(said + child.readAllStandardError()), 15000);
+    QVERIFY(QFile::exists(socket));
+    QCOMPARE(::kill(pid_t(child.processId()), SIGTERM), 0);
+    QVERIFY(child.waitForFinished(15000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY((said + child.readAllStandardOutput()).contains("about to quit"));
+    QVERIFY(!QFile::exists(socket));
+}
+
 void DesktopServicesTest::windowBeforeInitialisationDoesNothing() {
     QVERIFY(!appWindowManager().initialized());
     QVERIFY(!appWindowManager().getSize().has_value());
@@ -353,6 +413,16 @@ void DesktopServicesTest::notificationClickRaisesWindow() {
     QCOMPARE(server.calls[0].body, QString("Ann &lt;ann@example.com&gt;"));
     QCOMPARE(server.calls[0].hints.value("suppress-sound").toBool(), true);
 
+    // A call link with nothing to dial is said so.
+    appDeepLinking().receiveLink("callto:'; DROP TABLE calls;--");
+    QTRY_COMPARE_WITH_TIMEOUT(server.calls.size(), 2, 5000);
+    QCOMPARE(server.calls[1].summary, QString("The link was not dialled"));
+    QCOMPARE(server.calls[1].body, QString("It holds no phone number or SIP name to call"));
+    // One more round trip on the same connection: the answer to that one is
+    // in before this one's, so nothing is left waiting on the bus.
+    softdesk::test::await(appNotify().send("after", "the link", false));
+    QCOMPARE(server.calls.size(), 3);
+
     _window.showMinimized();
     QVERIFY(_window.isMinimized());
     server.invokeAction(1, "default");
@@ -365,12 +435,14 @@ void DesktopServicesTest::badgeCounts_data() {
     QTest::addColumn<bool>("countVisible");
     QTest::addColumn<qint64>("shown");
     QTest::addColumn<bool>("urgent");
+    QTest::addColumn<QString>("overlay");
     // clang-format off
-    QTest::newRow("9") << 9 << true << qint64(9) << false;
-    QTest::newRow("10") << 10 << true << qint64(10) << false;
-    QTest::newRow("57") << 57 << true << qint64(57) << false;
-    QTest::newRow("0 shows the dot") << 0 << false << qint64(0) << true;
-    QTest::newRow("-1 shows the dot") << -1 << false << qint64(0) << true;
+    QTest::newRow("1") << 1 << true << qint64(1) << false << "1";
+    QTest::newRow("9") << 9 << true << qint64(9) << false << "9";
+    QTest::newRow("10") << 10 << true << qint64(10) << false << "9+";
+    QTest::newRow("57") << 57 << true << qint64(57) << false << "9+";
+    QTest::newRow("0 shows the dot") << 0 << false << qint64(0) << true << "";
+    QTest::newRow("-1 shows the dot") << -1 << false << qint64(0) << true << "";
     // clang-format on
 }
 
@@ -379,13 +451,29 @@ void DesktopServicesTest::badgeCounts() {
     QFETCH(bool, countVisible);
     QFETCH(qint64, shown);
     QFETCH(bool, urgent);
+    QFETCH(QString, overlay);
     test::PrivateBus bus;
     QVERIFY(bus.isRunning());
     test::LauncherEntryListener dock(bus.connect("dock"));
+    // The window icon's overlay: what it drew, and that clearing gives the
+    // application its own icon back.
+    QStringList drawn;
+    auto painted = windowIconOverlay();
+    WindowsNotificationTaskbar::Overlay overlays{[&](const QString& label) {
+                                                     drawn << label;
+                                                     painted.show(label);
+                                                 },
+                                                 painted.clear};
+    const QIcon own = windowIconWithBadge(QIcon(), QStringLiteral("own"));
+    QGuiApplication::setWindowIcon(own);
     NotificationTaskbarRepository repository(std::make_unique<WindowsNotificationTaskbar>(
-        std::make_unique<LauncherBadge>(bus.connect("app"), WindowsNotificationTaskbar::kAppUri)));
+        std::make_unique<LauncherBadge>(bus.connect("app"), WindowsNotificationTaskbar::kAppUri), overlays));
     repository.setNotificationNumber(count);
+    QCOMPARE(drawn, QStringList{overlay});
+    QCOMPARE(QGuiApplication::windowIcon().pixmap(64).toImage(),
+             windowIconWithBadge(own, overlay).pixmap(64).toImage());
     repository.clearNotification();
+    QCOMPARE(QGuiApplication::windowIcon().cacheKey(), own.cacheKey());
     QTRY_COMPARE_WITH_TIMEOUT(dock.updates.size(), 2, 3000);
     QCOMPARE(dock.updates[0].appUri, QString("application://vexmoor-softdesk.desktop"));
     QCOMPARE(dock.updates[0].properties.value("count").toLongLong(), shown);
@@ -404,6 +492,22 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName("vexmoor-softdesk-test");
     softdesk::appConfig().ensureInitialized(std::make_unique<softdesk::ProdStage>());
+    if (argc == 2 && QByteArray(argv[1]) == "--server-name") {
+        std::printf("%s\n", qPrintable(softdesk::SingleInstance::defaultServerName()));
+        return 0;
+    }
+    if (argc == 3 && QByteArray(argv[1]) == "--until-terminated") {
+        softdesk::termination_signals::install();
+        auto instance = std::make_unique<softdesk::SingleInstance>(QString::fromLocal8Bit(argv[2]));
+        if (!instance->listen()) return 4;
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { std::printf("about to quit\n"); });
+        std::printf("listening\n");
+        std::fflush(stdout);
+        const int rc = app.exec();
+        instance.reset();
+        std::fflush(stdout);
+        return rc;
+    }
     if (argc == 4 && QByteArray(argv[1]) == "--second-launch") {
         auto& links = softdesk::appDeepLinking();
         links.setServerName(QString::fromLocal8Bit(argv[2]));

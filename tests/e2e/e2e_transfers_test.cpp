@@ -1,10 +1,10 @@
 // Transfers end to end: three call engines, each signed in with a demo
 // account at the local service, talk through the project's Kamailio with
 // real WebRTC media. A blind transfer that the far agent refuses (our agent
-// takes no transfers from peers: 603) leaves the call talking; an attended
-// transfer sends REFER with Replaces on the held call and hangs up both
-// legs. The engines' states, the messages on the wire and the audio are
-// checked after each step.
+// takes no transfers from peers: 603) leaves the call talking; so does an
+// attended transfer (REFER with Replaces on the held call) that it refuses:
+// both calls stay. The engines' states, the messages on the wire and the
+// audio are checked after each step.
 
 #include "base/app_debug.h"
 #include "base/app_logs.h"
@@ -31,6 +31,8 @@
 #include "support/log_capture.h"
 #include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
+
+#include "answering_peer.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -191,29 +193,96 @@ private slots:
         QCOMPARE(a.s().getWaitingCallsWithoutActive().keys(), QStringList{ab->id});
 
         // Attended transfer: both of A's calls are outgoing, so REFER goes
-        // on the held call (to B) and replaces A's dialog with C; A hangs
-        // up both legs at once.
+        // on the held call (to B) and replaces A's dialog with C. B's agent
+        // takes no transfers (603): both calls go on as they were, A still
+        // talking to C with B held, and A says so.
         const QString callId = a.agentCall(ac)->sipCallId();
         const QString localTag = a.agentCall(ac)->localTag();
         const QString remoteTag = a.agentCall(ac)->remoteTag();
+        // The error lives for one state: the screens show it as it comes.
+        bool told = false;
+        QObject scope;
+        QObject::connect(a.bloc.get(), &BlocBase::stateChanged, &scope,
+                         [&] { told |= a.s().voIPError == VoIPError::transferFailed; });
         a.bloc->add(AttendedTransferTheNumberVoipEvent{ab->id});
-        QVERIFY(a.waitCalls(0));
-        QVERIFY(b.waitCalls(0));
-        QVERIFY(c.waitCalls(0));
-        // (The proxy may pass the BYE before the REFER.)
-        QTRY_COMPARE_WITH_TIMEOUT(received(*_logs, "REFER ").size(), 2, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(received(*_logs, "SIP/2.0 603").size(), 2, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(told, 8000);
         const QStringList refers = received(*_logs, "REFER ");
+        QCOMPARE(refers.size(), 2);
         const QString replaces = "Refer-To: <sip:103@127.0.0.1:5071?Replaces=" +
                                  QString::fromLatin1(sip::escapeUriHeaderValue(callId.toUtf8())) +
                                  "%3Bto-tag%3D" + remoteTag + "%3Bfrom-tag%3D" + localTag + ">";
         QVERIFY2(refers[1].contains("REFER sip:104@"), qPrintable(refers[1]));  // on the held leg, to B
         QVERIFY2(refers[1].contains(replaces), qPrintable(replaces + "\n" + refers[1]));
         QVERIFY2(refers[1].contains("Referred-By: <sip:104@127.0.0.1>"), qPrintable(refers[1]));
-        QCOMPARE(ab->extendedStatus, ExtendedCallStatuses::ended);
-        QCOMPARE(ac->extendedStatus, ExtendedCallStatuses::ended);
+        QCOMPARE(a.s().calls->size(), 2);
+        QCOMPARE(a.s().activeCall, ac);
+        QVERIFY(ab->isHold() && !ac->isHold());
+        QCOMPARE(b.s().calls->size(), 1);
+        QCOMPARE(c.s().calls->size(), 1);
+        QVERIFY(a.hears(1, kToneC) && c.hears(0, kToneA));
+
+        a.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY(a.waitCalls(0));
+        QVERIFY(b.waitCalls(0));
+        QVERIFY(c.waitCalls(0));
         QVERIFY(a.s().callingCalls->isEmpty() && b.s().callingCalls->isEmpty() &&
                 c.s().callingCalls->isEmpty());
         QTRY_VERIFY(a.s().isCloseCallView && b.s().isCloseCallView && c.s().isCloseCallView);
+    }
+
+    // An attended transfer that the far ends really complete: B (a peer that
+    // takes transfers) calls C with the Replaces of A's dialog with C, C
+    // (a peer that takes Replaces) answers it and drops A. A keeps both
+    // calls until then and ends both after; B and C talk to each other.
+    void attendedTransferCompletes() {
+        Softphone a(kToneA);
+        a.signIn("demouser", "Softdesk-demo-1", 1001, "101");
+        a.start();
+        QStringList bSays;
+        QStringList cSays;
+        const auto peer = [](const QString& login, int tone, bool transfers, QStringList& says) {
+            tools::AnsweringPeerOptions o;
+            o.account = test::demoAccount(login, "transfer peer " + login);
+            o.account.registerContactParams = {};
+            o.ringMs = 100;
+            o.toneHz = tone;
+            o.takeTransfers = transfers;
+            o.takeReplaces = !transfers;
+            return std::make_unique<tools::AnsweringPeer>(o, [&says](const QString& line) { says << line; });
+        };
+        auto b = peer("104", kToneB, true, bSays);
+        auto c = peer("103", kToneC, false, cSays);
+        QString error;
+        QVERIFY2(b->start(&error) && c->start(&error), qPrintable(error));
+        QVERIFY(a.waitRegistered());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            bSays.contains("registered login=104") && cSays.contains("registered login=103"), 10000);
+
+        a.bloc->add(CallTheNumberVoipEvent{"104", "", ExtendedCallTypes::outgoing});
+        QVERIFY(a.waitCalls(1));
+        const CallPtr ab = a.call(0);
+        QTRY_COMPARE_WITH_TIMEOUT(ab->extendedStatus, ExtendedCallStatuses::progress, 10000);
+        a.bloc->add(CallTheNumberVoipEvent{"103", "", ExtendedCallTypes::outgoing});
+        QVERIFY(a.waitCalls(2));
+        const CallPtr ac = a.call(1);
+        QTRY_COMPARE_WITH_TIMEOUT(ac->extendedStatus, ExtendedCallStatuses::progress, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ab->isHold(), 8000);
+        QVERIFY(a.hears(1, kToneC, 15000));
+
+        a.bloc->add(AttendedTransferTheNumberVoipEvent{ab->id});
+        QTRY_VERIFY_WITH_TIMEOUT(bSays.contains("transferred to=103"), 10000);
+        QVERIFY(a.waitCalls(0));
+        QVERIFY2(cSays.contains("replacing from=104 replaced=101"), qPrintable(cSays.join('\n')));
+        // C's answer is confirmed by B's ACK, which may come after A's end.
+        QTRY_VERIFY_WITH_TIMEOUT(bSays.contains("answered from=103") && cSays.contains("answered from=104"),
+                                 8000);
+        // A dropped out (each peer ended its call with A); B and C still talk.
+        QTRY_COMPARE_WITH_TIMEOUT(bSays.filter("ended").size(), 1, 8000);
+        QCOMPARE(cSays.filter("ended").size(), 1);
+        QVERIFY(!received(*_logs, "NOTIFY ").isEmpty());
+        b->stop();
+        c->stop();
     }
 };
 

@@ -160,6 +160,16 @@ QStringList received(const test::LogCapture& logs, const QString& start) {
     return out;
 }
 
+// The SIP messages our agents sent, by the start of their first line.
+QStringList sent(const test::LogCapture& logs, const QString& start) {
+    QStringList out;
+    const QString head = QStringLiteral("SIPUA: UserAgent: send\n") + start;
+    for (const QString& m : logs.messages()) {
+        if (m.startsWith(head)) out << m;
+    }
+    return out;
+}
+
 QStringList talkingRow(bool muted, bool held) {
     return {"Send SMS", "Transfer call", "Hangup call", muted ? "Unmute" : "Mute", held ? "Play" : "Pause"};
 }
@@ -227,11 +237,14 @@ class E2eWindowCallTest : public QObject {
         return visible<DialerView>(_app.get(), [](DialerView* d) { return !d->isModal(); });
     }
 
-    // Clicks an action of the call screen once its rebuilt row shows it.
+    // Clicks an action of the call screen once its rebuilt row shows it
+    // and it is no longer pending.
     void clickAction(const QString& label) {
         CallView* view = callView();
         QVERIFY(view);
-        QTRY_VERIFY(view->actionButton(label) && view->actionButton(label)->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(view->actionButton(label) && view->actionButton(label)->isVisible() &&
+                                     view->actionButton(label)->isEnabled(),
+                                 8000);
         click(view->actionButton(label));
     }
 
@@ -340,13 +353,13 @@ private slots:
         const CallPtr in = farCall();
         QCOMPARE(in->number, QString("101"));
         QTRY_COMPARE_WITH_TIMEOUT(in->extendedStatus, ExtendedCallStatuses::connecting, 8000);
-        QTRY_COMPARE(view->statusText(), QString("Connecting"));
+        QTRY_COMPARE(view->statusText(), QString("Ringing"));
         QCOMPARE(view->actionTexts(), QStringList{"Hangup call"});
 
         // The far end answers: talking, audio both ways.
         _far->bloc->add(AcceptCallControlVoIPEvent{in->id, true});
         QTRY_COMPARE_WITH_TIMEOUT(view->actionTexts(), talkingRow(false, false), 10000);
-        QCOMPARE(view->statusText(), QString("Progress"));
+        QCOMPARE(view->statusText(), QString("Talking"));
         QVERIFY2(hears(_far->heard, kOurTone), "the far end does not hear the window");
         QVERIFY2(hears(_speaker, kFarTone), "the window does not play the far end");
 
@@ -456,6 +469,66 @@ private slots:
         QVERIFY(_far->waitCalls(0));
         QTRY_COMPARE_WITH_TIMEOUT(top(), QString("/core"), 10000);
         QVERIFY(dialPad());
+    }
+
+    // Tones typed in the call's "Dialer call" pad, then the call held and a
+    // second call typed in the dial pad of "New call": the INVITE names only
+    // the number typed for it, and the held call hears none of its digits.
+    void secondCallFromCallScreen() {
+        signIn();
+        if (QTest::currentTestFailed()) return;
+        QTRY_VERIFY(!voip()->state().isCloseCallView);
+        DialerView* pad = dialPad();
+        QVERIFY(pad);
+        click(pad->field());
+        QTest::keyClicks(pad->field(), "104");
+        QTest::keyClick(pad->field(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(top(), QString("CallView"), 5000);
+        CallView* view = callView();
+        QVERIFY(_far->waitCalls(1));
+        const CallPtr in = farCall();
+        QTRY_COMPARE_WITH_TIMEOUT(in->extendedStatus, ExtendedCallStatuses::connecting, 8000);
+        _far->bloc->add(AcceptCallControlVoIPEvent{in->id, true});
+        QTRY_COMPARE_WITH_TIMEOUT(view->actionTexts(), talkingRow(false, false), 10000);
+        QPointer<media::WebRtcSession> farSession = _far->media().sessions.last();
+        QVERIFY(farSession);
+        QSignalSpy tones(farSession.data(), &media::WebRtcSession::dtmfReceived);
+
+        click(view->dialpadButton());
+        DialerView* tonePad = nullptr;
+        QTRY_VERIFY((tonePad = visible<DialerView>(_app.get(), [](DialerView* d) { return d->isModal(); })));
+        QTest::keyClicks(tonePad->field(), "12345");
+        QTRY_COMPARE_WITH_TIMEOUT(tones.count(), 5, 10000);
+        click(tonePad->closeButton());
+        QTRY_VERIFY(ModalOverlay::openOverlays(_app.get()).isEmpty());
+
+        clickAction("Pause");
+        QTRY_COMPARE_WITH_TIMEOUT(view->actionTexts(), talkingRow(false, true), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isActionPending("Play"), 8000);
+        click(view->newCallButton());
+        QWidget* sheet = nullptr;
+        QTRY_VERIFY((sheet = visible<QWidget>(_app.get(),
+                                              [](QWidget* w) { return w->objectName() == "newCallSheet"; })));
+        click(sheet->findChild<QWidget*>("callSheetDialpad"));
+        DialerView* newPad = nullptr;
+        QTRY_VERIFY((newPad = visible<DialerView>(_app.get(), [](DialerView* d) {
+                         return d->isModal() && d->toneCallId().isEmpty();
+                     })));
+        QCOMPARE(newPad->field()->text(), QString());
+        QTest::keyClicks(newPad->field(), "102");
+        const qsizetype invites = sent(*_logs, "INVITE ").size();
+        QTest::keyClick(newPad->field(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(sent(*_logs, "INVITE ").size() > invites, 8000);
+        const QString invite = sent(*_logs, "INVITE ").at(invites);
+        QVERIFY2(invite.startsWith("SIPUA: UserAgent: send\nINVITE sip:102@"), qPrintable(invite.left(200)));
+        QCOMPARE(tones.count(), 5);
+
+        for (ModalOverlay* overlay : ModalOverlay::openOverlays(_app.get()))
+            overlay->close();
+        voip()->add(EndAllCallsVoIPEvent{});
+        QVERIFY(_far->waitCalls(0));
+        QTRY_VERIFY_WITH_TIMEOUT(voip()->state().calls->isEmpty(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(top(), QString("/core"), 10000);
     }
 };
 

@@ -39,7 +39,8 @@ private slots:
         QTest::addColumn<bool>("usable");
         QString offer = kAnswer;
         offer.replace(QStringLiteral("a=setup:active\r\n"),
-                      QStringLiteral("a=setup:actpass\r\na=fingerprint:sha-256 AB:CD\r\n"));
+                      QStringLiteral("a=setup:actpass\r\na=fingerprint:sha-256 AB:CD\r\n"
+                                     "a=ice-ufrag:u\r\na=ice-pwd:p\r\n"));
         QString noOpus = offer;
         noOpus.replace(QStringLiteral("OPUS/48000/2"), QStringLiteral("PCMU/8000"));
         QTest::newRow("Opus over DTLS") << offer << true;
@@ -222,6 +223,11 @@ private slots:
                            QStringLiteral("candidate:3 2 UDP 2015363328 127.0.0.3 40001 typ host"),
                            QStringLiteral("candidate:4 1 TCP 2015363329 127.0.0.4 9 typ host tcptype active")}
             << QStringLiteral("c=IN IP4 127.0.0.1") << QStringLiteral("40000");
+        QTest::newRow("another interface before loopback")
+            << QStringList{QStringLiteral("candidate:1 1 UDP 2015364095 127.0.0.1 4000 typ host"),
+                           QStringLiteral("candidate:2 1 UDP 2015364351 ::1 4001 typ host"),
+                           QStringLiteral("candidate:3 1 UDP 2015363327 10.99.0.1 4002 typ host")}
+            << QStringLiteral("c=IN IP4 10.99.0.1") << QStringLiteral("4002");
         QTest::newRow("IPv6") << QStringList{QStringLiteral("candidate:1 1 UDP 5 ::1 5000 typ host")}
                               << QStringLiteral("c=IN IP6 ::1") << QStringLiteral("5000");
         QTest::newRow("no candidate")

@@ -24,6 +24,8 @@ using namespace softdesk;
 using namespace softdesk::media;
 using sip::MediaDirection;
 
+Q_DECLARE_METATYPE(MediaDirection)
+
 namespace {
 
 constexpr int kToneA = 440;  // what A sends
@@ -32,10 +34,11 @@ constexpr int kToneB = 880;  // what B sends
 struct Peer {
     media::test::AudioProbe heard;
     std::unique_ptr<WebRtcSession> session;
+    GstElement* input = nullptr;  // the session's, in its pipeline
 
     Peer(int tone, bool processing = true) {
         WebRtcSessionOptions options;
-        options.makeInput = [tone] { return media::test::makeTone(tone); };
+        options.makeInput = [this, tone] { return input = media::test::makeTone(tone); };
         options.makeOutput = [this] { return heard.makeSink(); };
         options.audioProcessing = processing;
         options.localAddresses = {QStringLiteral("127.0.0.1")};
@@ -43,7 +46,58 @@ struct Peer {
         config.iceGatheringTimeoutMs = 1500;
         session = std::make_unique<WebRtcSession>(config, options);
     }
+
+    // Whether the gate in front of the network drops our audio now.
+    bool gateCloses() const {
+        GstObject* pipeline = input ? gst_element_get_parent(input) : nullptr;
+        if (!pipeline) return false;
+        GstElement* gate = gst_bin_get_by_name(GST_BIN(pipeline), "gate");
+        gboolean drop = FALSE;
+        if (gate) g_object_get(gate, "drop", &drop, nullptr);
+        if (gate) gst_object_unref(gate);
+        gst_object_unref(pipeline);
+        return drop;
+    }
 };
+
+// Lines of an SDP without those that start so.
+QString without(const QString& sdp, const QString& prefix) {
+    QStringList lines = sdp.split(QStringLiteral("\r\n"));
+    lines.removeIf([&](const QString& line) { return line.startsWith(prefix); });
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+// The lines that start so moved from the media to the session level.
+QString toSession(const QString& sdp, const QString& prefix) {
+    QStringList lines = sdp.split(QStringLiteral("\r\n"));
+    QStringList moved;
+    for (const QString& line : lines)
+        if (line.startsWith(prefix) && !moved.contains(line)) moved << line;
+    lines.removeIf([&](const QString& line) { return line.startsWith(prefix); });
+    const auto media = std::find_if(lines.begin(), lines.end(),
+                                    [](const QString& line) { return line.startsWith(QLatin1String("m=")); });
+    lines.insert(media - lines.begin(), moved.join(QStringLiteral("\r\n")));
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+// A description as other peers write it.
+QString edited(const QString& sdp, const QString& edit) {
+    if (edit == QLatin1String("no mid"))
+        return without(without(sdp, QStringLiteral("a=mid:")), QStringLiteral("a=group:"));
+    if (edit == QLatin1String("empty mid")) {
+        QString text = without(sdp, QStringLiteral("a=group:"));
+        return text.replace(QRegularExpression(QStringLiteral("a=mid:\\S+")), QStringLiteral("a=mid:"));
+    }
+    if (edit == QLatin1String("no fingerprint")) return without(sdp, QStringLiteral("a=fingerprint:"));
+    if (edit == QLatin1String("fingerprint for the session"))
+        return toSession(sdp, QStringLiteral("a=fingerprint:"));
+    if (edit == QLatin1String("no ICE password")) return without(sdp, QStringLiteral("a=ice-pwd:"));
+    if (edit == QLatin1String("ICE credentials for the session"))
+        return toSession(toSession(sdp, QStringLiteral("a=ice-ufrag:")), QStringLiteral("a=ice-pwd:"));
+    if (edit == QLatin1String("no setup")) return without(sdp, QStringLiteral("a=setup:"));
+    if (edit == QLatin1String("setup for the session")) return toSession(sdp, QStringLiteral("a=setup:"));
+    return sdp;
+}
 
 using softdesk::test::await;
 
@@ -379,6 +433,117 @@ private slots:
             }
         }
         QVERIFY(origin(fromA.first())[1] != origin(fromB.first())[1]);
+    }
+
+    // The far side's description as peers other than webrtcbin write it
+    // (a SIP client or gateway that does not bundle sends no mid). What the
+    // check before ringing accepts is answered with audio both ways; what it
+    // refuses, the session refuses too.
+    void farDescriptionsAsOtherPeersWriteThem_data() {
+        QTest::addColumn<bool>("ofOffer");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("usable");
+        // clang-format off
+        QTest::newRow("offer as made") << true << QString() << true;
+        QTest::newRow("offer without mid") << true << QStringLiteral("no mid") << true;
+        QTest::newRow("offer with an empty mid") << true << QStringLiteral("empty mid") << true;
+        QTest::newRow("offer without fingerprint") << true << QStringLiteral("no fingerprint") << false;
+        QTest::newRow("offer's fingerprint for the session") << true << QStringLiteral("fingerprint for the session") << true;
+        QTest::newRow("offer without ICE password") << true << QStringLiteral("no ICE password") << false;
+        QTest::newRow("offer's ICE credentials for the session") << true << QStringLiteral("ICE credentials for the session") << true;
+        QTest::newRow("offer without setup") << true << QStringLiteral("no setup") << false;
+        QTest::newRow("offer's setup for the session") << true << QStringLiteral("setup for the session") << false;
+        QTest::newRow("answer without mid") << false << QStringLiteral("no mid") << true;
+        QTest::newRow("answer with an empty mid") << false << QStringLiteral("empty mid") << true;
+        // clang-format on
+    }
+
+    void farDescriptionsAsOtherPeersWriteThem() {
+        QFETCH(bool, ofOffer);
+        QFETCH(QString, edit);
+        QFETCH(bool, usable);
+        Peer a(kToneA), b(kToneB);
+        QSignalSpy aConnected(a.session.get(), &sip::MediaSession::connected);
+        QString offer = await(a.session->createOffer(MediaDirection::SendRecv));
+        if (ofOffer) offer = edited(offer, edit);
+        const QString unusable = sdp::unusableOffer(offer);
+        QVERIFY2(unusable.isEmpty() == usable, qPrintable(unusable));
+        QString answer;
+        try {
+            answer = await(b.session->createAnswer(offer, MediaDirection::SendRecv));
+            QVERIFY2(usable, qPrintable(answer));
+        } catch (const sip::MediaError& e) {
+            QVERIFY2(!usable, e.what());
+            QCOMPARE(QString::fromUtf8(e.what()), unusable);
+            return;
+        }
+        // No mid in the offer, none in the answer (nor a group of them).
+        const bool mids = !ofOffer || offer.contains(QRegularExpression(QStringLiteral("a=mid:\\S")));
+        QCOMPARE(answer.contains(QLatin1String("a=mid")), mids);
+        QCOMPARE(answer.contains(QLatin1String("a=group:")), mids);
+        if (!ofOffer) answer = edited(answer, edit);
+        try {
+            await(a.session->setRemoteAnswer(answer));
+        } catch (const sip::MediaError& e) {
+            QFAIL(e.what());
+        }
+        QVERIFY(aConnected.count() == 1 || aConnected.wait(5000));
+        QVERIFY(hears(b.heard, kToneA));
+        QVERIFY(hears(a.heard, kToneB));
+        // The far side's hold and resume, written its way, go on with the
+        // mids the call began with.
+        for (MediaDirection direction : {MediaDirection::SendOnly, MediaDirection::SendRecv}) {
+            const QString reoffer = edited(await(b.session->createOffer(direction)), edit);
+            const QString reanswer = await(a.session->createAnswer(reoffer, MediaDirection::SendRecv));
+            QCOMPARE(reanswer.contains(QLatin1String("a=mid")), !edit.contains(QLatin1String("mid")));
+            await(b.session->setRemoteAnswer(reanswer));
+            QVERIFY(direction == MediaDirection::SendRecv ? hears(b.heard, kToneA)
+                                                          : staysSilent(b.heard, 300));
+        }
+    }
+
+    // When the far side holds us our audio stops as its offer arrives, not
+    // once our answer is made; an offer that fails leaves it flowing.
+    void farHoldStopsOurAudioAtOnce_data() {
+        QTest::addColumn<MediaDirection>("offered");
+        QTest::addColumn<bool>("fails");
+        // clang-format off
+        QTest::newRow("sendonly") << MediaDirection::SendOnly << false;
+        QTest::newRow("inactive") << MediaDirection::Inactive << false;
+        QTest::newRow("refused offer") << MediaDirection::SendOnly << true;
+        // clang-format on
+    }
+
+    void farHoldStopsOurAudioAtOnce() {
+        QFETCH(MediaDirection, offered);
+        QFETCH(bool, fails);
+        Peer a(kToneA), b(kToneB);
+        connectPeers(a, b);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(hears(b.heard, kToneA));
+        QVERIFY(!a.gateCloses());
+        b.session->setHold(true);
+        QString offer = await(b.session->createOffer(offered));
+        // webrtcbin refuses a renamed m-section after the checks passed.
+        if (fails)
+            offer.replace(QRegularExpression(QStringLiteral("a=mid:\\S+")), QStringLiteral("a=mid:renamed"));
+        auto answering = a.session->createAnswer(offer, MediaDirection::SendRecv);
+        QVERIFY(a.gateCloses());
+        QVERIFY(!a.session->isSending());
+        if (fails) {
+            QVERIFY_THROWS_EXCEPTION(sip::MediaError, await(std::move(answering)));
+            QVERIFY(!a.gateCloses());
+            QVERIFY(a.session->isSending());
+            return;
+        }
+        await(b.session->setRemoteAnswer(await(std::move(answering))));
+        QVERIFY(a.gateCloses());
+        QVERIFY(staysSilent(b.heard, 300));
+        // Resumed, it sends again once the answer is made.
+        b.session->setHold(false);
+        reNegotiate(b, MediaDirection::SendRecv, a, MediaDirection::SendRecv);
+        QVERIFY(!a.gateCloses());
+        QVERIFY(hears(b.heard, kToneA));
     }
 
     void muteSendsNothingWithoutSignalling() {

@@ -293,6 +293,37 @@ private slots:
             qPrintable(QString("%1 connections, %2 waits").arg(server.connections()).arg(c.delays.size())));
     }
 
+    // Whatever way an attempt fails, the next one follows after the back-off,
+    // up to its ceiling, for as long as the server keeps failing.
+    void everyFailedHandshakeBacksOff_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("answered 503") << int(test::RawWsServer::Mode::answer503);
+        QTest::newRow("never answered") << int(test::RawWsServer::Mode::noAnswer);
+        QTest::newRow("closed unanswered") << int(test::RawWsServer::Mode::closeUnanswered);
+    }
+    void everyFailedHandshakeBacksOff() {
+        QFETCH(int, mode);
+        test::RawWsServer server(static_cast<test::RawWsServer::Mode>(mode));
+        Channel c(server.base());
+        c.channel.setTiming(milliseconds(2000), milliseconds(40), milliseconds(160));
+        c.channel.setHandshakeTimeout(milliseconds(150));
+        QSignalSpy opened(&c.channel, &EventsWebSocketChannel::opened);
+        c.channel.setup("1");
+        test::await(c.channel.connect());
+        QTRY_VERIFY_WITH_TIMEOUT(c.delays.size() >= 5, 8000);
+        QCOMPARE(c.delays.mid(0, 5), QList<long long>({40, 80, 160, 160, 160}));
+        QTRY_VERIFY(server.connections() >= 5);
+        QCOMPARE(opened.size(), 0);
+        // A connect meanwhile neither doubles the attempts nor stops them.
+        test::await(c.channel.connect());
+        const auto delays = c.delays.size();
+        QTRY_VERIFY_WITH_TIMEOUT(c.delays.size() >= delays + 2, 8000);
+        test::await(c.channel.dispose());
+        QVERIFY2(
+            server.connections() <= c.delays.size() + 2,
+            qPrintable(QString("%1 connections, %2 waits").arg(server.connections()).arg(c.delays.size())));
+    }
+
     void repositoryConnectsBothChannelsForTheStoredUser() {
         test::WsFixture server;
         test::MemoryStorage storage;

@@ -60,10 +60,12 @@ private:
 };
 
 // A bare WebSocket server on 127.0.0.1 that answers the handshake and then
-// either never answers anything (pings included) or closes at once.
+// either never answers anything (pings included) or closes at once; or that
+// fails the handshake itself: a 503 answer, no answer, or the connection
+// closed unanswered.
 class RawWsServer : public QObject {
 public:
-    enum class Mode { silent, closeAfterHandshake };
+    enum class Mode { silent, closeAfterHandshake, answer503, noAnswer, closeUnanswered };
 
     explicit RawWsServer(Mode mode) : _mode(mode) {
         QObject::connect(&_server, &QTcpServer::newConnection, this, [this] {
@@ -88,6 +90,14 @@ private:
         }
         buffer += s->readAll();
         if (!buffer.contains("\r\n\r\n")) return;
+        switch (_mode) {
+        case Mode::answer503:
+            s->write("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n");
+            return;
+        case Mode::noAnswer: return;
+        case Mode::closeUnanswered: s->disconnectFromHost(); return;
+        default: break;
+        }
         QByteArray key;
         for (const QByteArray& line : buffer.split('\n')) {
             if (line.toLower().startsWith("sec-websocket-key:")) key = line.mid(18).trimmed();

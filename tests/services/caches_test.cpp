@@ -5,6 +5,7 @@
 #include "support/test_main.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QTest>
 
 #include <stdexcept>
@@ -76,6 +77,32 @@ std::shared_ptr<PendingGet<Cache>> startGet(Cache& cache, Args... args) {
     }(cache, pending, args...);
     return pending;
 }
+
+// A list that knows whether it was copied from a destroyed one: reading a
+// cache's emptied value must never reach a caller.
+class Tracked {
+public:
+    Tracked() { live().insert(this); }
+    explicit Tracked(List items) : items(std::move(items)) { live().insert(this); }
+    Tracked(const Tracked& other) : items(other.items), fromDead(other.fromDead || !live().contains(&other)) {
+        live().insert(this);
+    }
+    Tracked& operator=(const Tracked& other) {
+        items = other.items;
+        fromDead = other.fromDead || !live().contains(&other);
+        return *this;
+    }
+    ~Tracked() { live().remove(this); }
+
+    List items;
+    bool fromDead = false;
+
+private:
+    static QSet<const Tracked*>& live() {
+        static QSet<const Tracked*> instances;
+        return instances;
+    }
+};
 
 struct Clock {
     QDateTime now = QDateTime(QDate(2026, 12, 15), QTime(12, 0));
@@ -149,6 +176,50 @@ private slots:
         QCOMPARE(server.fetches, 3);
         server.answer({"v3"});
         QCOMPARE(*next->value, List{"v3"});
+    }
+
+    // A refresh whose fetch fails before it first suspends (a settings
+    // record that cannot be read) hands the caller the stale list; the
+    // cache is empty afterwards.
+    void refreshFailingAtOnce_data() {
+        QTest::addColumn<bool>("multi");
+        QTest::newRow("CallbackCache") << false;
+        QTest::newRow("MultiCallbackCache") << true;
+    }
+    void refreshFailingAtOnce() {
+        QFETCH(bool, multi);
+        Clock clock;
+        int fetches = 0;
+        bool fail = false;
+        auto fetch = [&]() -> QCoro::Task<Tracked> {
+            ++fetches;
+            if (fail) throw std::runtime_error("no settings are stored");
+            co_return Tracked(List{"v" + QString::number(fetches)});
+        };
+        bool called = false;
+        auto onUpdate = [&](const Tracked&) { called = true; };
+        softdesk::test::LogCapture logs;
+        auto run = [&](auto& cache) {
+            QCOMPARE(test::await(cache.get(fetch, onUpdate)).items, List{"v1"});
+            clock.advance(6000);
+            fail = true;
+            const Tracked stale = test::await(cache.get(fetch, onUpdate));
+            QVERIFY(!stale.fromDead);
+            QCOMPARE(stale.items, List{"v1"});
+            QCOMPARE(fetches, 2);
+            QVERIFY(!called);
+            QVERIFY(!cache.hasValue());
+            fail = false;
+            QCOMPARE(test::await(cache.get(fetch, onUpdate)).items, List{"v3"});
+        };
+        if (multi) {
+            MultiCallbackCache<Tracked> cache(clock.fn());
+            run(cache);
+        } else {
+            CallbackCache<Tracked> cache(clock.fn());
+            run(cache);
+            QCOMPARE(logs.matching("CallbackCache:onError").size(), 1);
+        }
     }
 
     void firstLoadFailureReachesTheCaller() {

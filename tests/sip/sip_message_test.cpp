@@ -171,9 +171,20 @@ private slots:
         QTest::newRow("tel URI") << crlf("OPTIONS tel:+15551234 SIP/2.0\n" + all + "\n") << 416;
         QTest::newRow("http URI") << crlf("OPTIONS http://a SIP/2.0\n" + all + "\n") << 416;
         QTest::newRow("empty second Call-ID") << crlf(line + via + from + to + cseq + "Call-ID: y\nCall-ID: \n\n") << 400;
-        QTest::newRow("missing Call-ID") << crlf(line + via + from + to + cseq + "\n") << 0;
+        QTest::newRow("missing Call-ID") << crlf(line + via + from + to + cseq + "\n") << 400;
+        QTest::newRow("only Via and CSeq") << crlf(line + via + cseq + "\n") << 400;
+        QTest::newRow("missing Via") << crlf(line + from + to + id + cseq + "\n") << 0;
+        QTest::newRow("missing CSeq") << crlf(line + via + from + to + id + "\n") << 0;
         QTest::newRow("CSeq unreadable") << crlf(line + via + from + to + id + "CSeq: one OPTIONS\n\n") << 0;
-        QTest::newRow("bare NUL") << crlf(line + all + "Subject: a" + QByteArray(1, '\0') + "\n\n") << 0;
+        QTest::newRow("CSeq over 32 bits") << crlf(line + via + from + to + id + "CSeq: 36893488147419103232 OPTIONS\n\n") << 400;
+        QTest::newRow("CSeq of 2^32") << crlf(line + via + from + to + id + "CSeq: 4294967296 OPTIONS\n\n") << 400;
+        QTest::newRow("bare NUL") << crlf(line + all + "Subject: a" + QByteArray(1, '\0') + "\n\n") << 400;
+        QTest::newRow("bare LF line ends") << QByteArray(line + all + "\n") << 400;
+        QTest::newRow("bare LF before CRLF") << QByteArray(line + all) + "\r\n" << 400;
+        QTest::newRow("blanks after the version") << crlf("OPTIONS sip:a@b SIP/2.0  \n" + all + "\n") << 400;
+        QTest::newRow("empty Via parameters") << crlf(line + "Via: SIP/2.0/WS x.invalid;branch=z9hG4bK1;;,;,,\n" + from + to + id + cseq + "\n") << 400;
+        QTest::newRow("Via without sent-by") << crlf(line + "Via: SIP/2.0/WS;branch=z9hG4bK1\n" + via + from + to + id + cseq + "\n") << 400;
+        QTest::newRow("empty Contact parameters") << crlf(line + all + "Contact: \"Joe\" <sip:joe@example.org>;;;;\n\n") << 400;
         QTest::newRow("ACK is never answered") << crlf("ACK sip:a@b SIP/2.0\n" + via + from + to + id + "CSeq: 1 ACK\nCall-ID: y\n\n") << 0;
         QTest::newRow("response") << crlf("SIP/2.0 200 OK\n" + all + "Call-ID: y\n\n") << 0;
         // clang-format on
@@ -187,10 +198,51 @@ private slots:
         QVERIFY(!error.isEmpty());
         QCOMPARE(rejection ? rejection->statusCode : 0, status);
         if (rejection) {
-            // The answer goes back to the sender: its transaction headers are kept.
+            // The answer goes back to the sender: its transaction headers are
+            // kept as they came, the Via without its empty parameters.
             QCOMPARE(rejection->request.topViaBranch(), QByteArray("z9hG4bK1"));
-            QVERIFY(!rejection->request.callId().isEmpty());
+            QCOMPARE(rejection->request.headerValues("Via").first(),
+                     QByteArray("SIP/2.0/WS x.invalid;branch=z9hG4bK1"));
+            const int callId = data.indexOf("\nCall-ID: ");
+            const QByteArray sent = callId < 0
+                                        ? QByteArray()
+                                        : data.mid(callId + 10, data.indexOf('\n', callId + 1) - callId - 10);
+            QCOMPARE(rejection->request.callId(), sent.trimmed());
         }
+    }
+
+    // Well-formed forms next to the faults above: they are read as they are.
+    void readsUnusualButValidRequests_data() {
+        QTest::addColumn<QByteArray>("data");
+        const QByteArray rest = "From: <sip:a@b>;tag=1\nTo: <sip:c@d>\nCall-ID: x\n";
+        // clang-format off
+        QTest::newRow("CSeq of 2^32-1") << crlf("OPTIONS sip:a@b SIP/2.0\nVia: SIP/2.0/WS x;branch=z9hG4bK1\n" + rest + "CSeq: 4294967295 OPTIONS\n\n");
+        QTest::newRow("Via with blanks") << crlf("OPTIONS sip:a@b SIP/2.0\nVia: SIP  /   2.0\n /UDP\n    192.0.2.2:5060  ;branch  =   z9hG4bK1 ;rport, SIP/2.0/WSS [2001:db8::9:1];received=::1;maddr=[::2]\n" + rest + "CSeq: 1 OPTIONS\n\n");
+        QTest::newRow("Contact star and parameters") << crlf("REGISTER sip:a@b SIP/2.0\nVia: SIP/2.0/WS x;branch=z9hG4bK1\n" + rest + "CSeq: 1 REGISTER\nContact: *\nContact: <sip:a@b;ob>;+sip.instance=\"<urn:uuid:1;2>\";expires=0\n\n");
+        QTest::newRow("wsinv") << [] {
+            const QByteArray body = crlf("v=0\no=mhandley 29739 7272939 IN IP4 192.0.2.3\ns=-\nc=IN IP4 192.0.2.4\nt=0 0\nm=audio 49217 RTP/AVP 0 12\nm=video 3227 RTP/AVP 31\na=rtpmap:31 LPC\n");
+            return crlf("INVITE sip:vivekg@chair-dnrc.example.com;unknownparam SIP/2.0\n"
+                        "TO :\n sip:vivekg@chair-dnrc.example.com ;   tag    = 1918181833n\n"
+                        "from   : \"J Rosenberg \\\\\\\"\"       <sip:jdrosen@example.com>\n  ;\n  tag = 98asjd8\n"
+                        "MaX-fOrWaRdS: 0068\nCall-ID: wsinv.ndaksdj@192.0.2.1\n"
+                        "Content-Length   : " + QByteArray::number(body.size()) + "\n"
+                        "cseq: 0009\n  INVITE\n"
+                        "Via  : SIP  /   2.0\n /UDP\n    192.0.2.2;branch=390skdjuw\n"
+                        "s :\nNewFangledHeader:   newfangled value\n continued newfangled value\n"
+                        "UnknownHeaderWithUnusualValue: ;;,,;;,;\nContent-Type: application/sdp\n"
+                        "Route:\n <sip:services.example.com;lr;unknownwith=value;unknown-no-value>\n"
+                        "v:  SIP  / 2.0  / TCP     spindle.example.com   ;\n  branch  =   z9hG4bK9ikj8  ,\n"
+                        " SIP  /    2.0   / UDP  192.168.255.111   ; branch=\n z9hG4bK30239\n"
+                        "m:\"Quoted string \\\"\\\"\" <sip:jdrosen@example.com> ; newparam =\n      newvalue ;\n"
+                        "  secondparam ; q = 0.33\n\n") + body;
+        }();
+        QTest::newRow("user part with ? and /") << crlf("OPTIONS sip:1_unusual.URI~(to-be!sure)&isn't+it$/crazy?,/;;*:&it+has=1,weird!*pas$wo~d_too.(doesn't-it)@example.com SIP/2.0\nVia: SIP/2.0/WS x;branch=z9hG4bK1\n" + rest + "CSeq: 1 OPTIONS\n\n");
+        // clang-format on
+    }
+    void readsUnusualButValidRequests() {
+        QFETCH(QByteArray, data);
+        QString error;
+        QVERIFY2(SipMessage::parse(data, &error), qPrintable(error));
     }
 
     void bodyBeyondContentLengthIsCut() {
@@ -291,6 +343,10 @@ private slots:
         QTest::newRow("space") << QByteArray("sip:a b@h") << false << QByteArray() << QByteArray() << 0;
         QTest::newRow("angle") << QByteArray("sip:a@h>") << false << QByteArray() << QByteArray() << 0;
         QTest::newRow("empty host") << QByteArray("sip:a@") << false << QByteArray() << QByteArray() << 0;
+        QTest::newRow("? in the user part") << QByteArray("sip:a?b@example.com") << true << QByteArray("a?b")
+                                            << QByteArray("example.com") << 0;
+        QTest::newRow("/ and ; in the user part") << QByteArray("sip:a/b;c@example.com:5060;lr?X=1") << true
+                                                  << QByteArray("a/b;c") << QByteArray("example.com") << 5060;
         // clang-format on
     }
     void uris() {

@@ -10,6 +10,7 @@
 #include "sip/sdp_util.h"
 #include "sip/user_agent.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace softdesk::sip;
@@ -49,6 +50,16 @@ QByteArray inDialog(const QByteArray& method, const QByteArray& callId, const QB
                       "\nCall-ID: " + callId + "\nCSeq: " + QByteArray::number(cseq) + ' ' + method +
                       "\nMax-Forwards: 70\n" + extra;
     return crlf(head) + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// The value of a header as it is on the wire (its first line, long name);
+// empty when absent.
+QByteArray rawHeader(const QByteArray& message, const QByteArray& name) {
+    for (const QByteArray& line : message.split('\n')) {
+        if (line.trimmed().isEmpty()) break;
+        if (line.startsWith(name + ':')) return line.mid(name.size() + 1).trimmed();
+    }
+    return {};
 }
 
 }  // namespace
@@ -182,6 +193,26 @@ private slots:
         QCOMPARE(ua->isRegistered(), code == 200);
     }
 
+    // The binding is refreshed halfway through the expiry the server grants,
+    // so a slow answer or a short break leaves time before it lapses. One
+    // second of expiry is 10 ms here: 600 s are 6 s, the refresh due at 3 s.
+    void refreshesHalfwayThroughTheExpiry() {
+        UaSettings s = settings(true);
+        s.timers.registerSecondMs = 10;
+        QVERIFY(ua->start(s));
+        auto reg = server->waitRequest("REGISTER");
+        QVERIFY(reg);
+        QElapsedTimer clock;
+        clock.start();
+        server->respond(*reg, 200, {{"Contact", reg->header("Contact")}});
+        auto refresh = server->waitRequest("REGISTER", 2, 5000);
+        QVERIFY2(refresh, "no refresh within 500 s of a 600 s expiry");
+        QVERIFY(clock.elapsed() >= 2900);  // timers fire late under load, never early
+        QCOMPARE(refresh->header("Expires"), QByteArray("600"));
+        QCOMPARE(refresh->callId(), reg->callId());
+        QCOMPARE(refresh->cseq(), reg->cseq() + 1);
+    }
+
     void intervalTooBriefRetriesWithMinExpires() {
         QVERIFY(startConnected(true));
         auto reg = server->waitRequest("REGISTER");
@@ -293,84 +324,214 @@ private slots:
     }
 
     // Requests that are malformed but answerable, or that require an
-    // extension we lack, get their status at once.
+    // extension or a method we lack, get their status at once. The RFC 4475
+    // messages addressed to a user are addressed to ours here.
     void answersMalformedRequests_data() {
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("via");  // the answer's
         QTest::addColumn<QByteArray>("unsupported");
         QTest::addColumn<QByteArray>("delivered");  // the text of a MESSAGE taken
-        const QByteArray head =
-            "Via: SIP/2.0/WS x.invalid;branch=z9hG4bKm1\nFrom: <sip:200@127.0.0.1>;tag=m1\n"
-            "To: <sip:101@127.0.0.1>\nCall-ID: bad1\nMax-Forwards: 70\n";
+        const QByteArray via = "SIP/2.0/WS x.invalid;branch=z9hG4bKm1";
+        const QByteArray head = "Via: " + via +
+                                "\nFrom: <sip:200@127.0.0.1>;tag=m1\n"
+                                "To: <sip:101@127.0.0.1>\nCall-ID: bad1\nMax-Forwards: 70\n";
+        const QByteArray sdp = crlf(
+            "v=0\no=mhandley 29739 7272939 IN IP4 192.0.2.5\ns=-\nc=IN IP4 192.0.2.5\nt=0 0\n"
+            "m=audio 49217 RTP/AVP 0\n");
+        const QByteArray nul(1, '\0');
         // clang-format off
-        QTest::newRow("two Call-ID") << crlf("OPTIONS sip:101@127.0.0.1 SIP/2.0\n" + head + "Call-ID: bad2\nCSeq: 1 OPTIONS\n\n") << 400 << QByteArray() << QByteArray();
-        QTest::newRow("short body") << crlf("MESSAGE sip:101@127.0.0.1 SIP/2.0\n" + head + "CSeq: 1 MESSAGE\nContent-Length: 40\n\nhi") << 400 << QByteArray() << QByteArray();
-        QTest::newRow("SIP/3.0") << crlf("OPTIONS sip:101@127.0.0.1 SIP/3.0\n" + head + "CSeq: 1 OPTIONS\n\n") << 505 << QByteArray() << QByteArray();
-        QTest::newRow("tel URI") << crlf("OPTIONS tel:101 SIP/2.0\n" + head + "CSeq: 1 OPTIONS\n\n") << 416 << QByteArray() << QByteArray();
-        QTest::newRow("Require 100rel") << crlf("OPTIONS sip:101@127.0.0.1 SIP/2.0\n" + head + "Require: 100rel, Foo\nCSeq: 1 OPTIONS\n\n") << 420 << QByteArray("100rel, Foo") << QByteArray();
-        QTest::newRow("Require replaces") << crlf("OPTIONS sip:101@127.0.0.1 SIP/2.0\n" + head + "Require: replaces\nCSeq: 1 OPTIONS\n\n") << 200 << QByteArray() << QByteArray();
-        QTest::newRow("body past Content-Length") << crlf("MESSAGE sip:101@127.0.0.1 SIP/2.0\n" + head + "CSeq: 1 MESSAGE\nContent-Type: text/plain\nContent-Length: 2\n\nhi and more") << 200 << QByteArray() << QByteArray("hi");
-        QTest::newRow("escaped NUL in a quoted name") << crlf("MESSAGE sip:101@127.0.0.1 SIP/2.0\n" + QByteArray(head).replace("From: <", "From: \"a\\" + QByteArray(1, '\0') + "b\" <") + "CSeq: 1 MESSAGE\nContent-Type: text/plain\nContent-Length: 2\n\nok") << 200 << QByteArray() << QByteArray("ok");
+        QTest::newRow("two Call-ID") << crlf("OPTIONS sip:101@127.0.0.1 SIP/2.0\n" + head + "Call-ID: bad2\nCSeq: 1 OPTIONS\n\n") << 400 << via << QByteArray() << QByteArray();
+        QTest::newRow("short body") << crlf("MESSAGE sip:101@127.0.0.1 SIP/2.0\n" + head + "CSeq: 1 MESSAGE\nContent-Length: 40\n\nhi") << 400 << via << QByteArray() << QByteArray();
+        QTest::newRow("SIP/3.0") << crlf("OPTIONS sip:101@127.0.0.1 SIP/3.0\n" + head + "CSeq: 1 OPTIONS\n\n") << 505 << via << QByteArray() << QByteArray();
+        QTest::newRow("tel URI") << crlf("OPTIONS tel:101 SIP/2.0\n" + head + "CSeq: 1 OPTIONS\n\n") << 416 << via << QByteArray() << QByteArray();
+        QTest::newRow("Require 100rel") << crlf("OPTIONS sip:101@127.0.0.1 SIP/2.0\n" + head + "Require: 100rel, Foo\nCSeq: 1 OPTIONS\n\n") << 420 << via << QByteArray("100rel, Foo") << QByteArray();
+        QTest::newRow("Require replaces") << crlf("OPTIONS sip:101@127.0.0.1 SIP/2.0\n" + head + "Require: replaces\nCSeq: 1 OPTIONS\n\n") << 200 << via << QByteArray() << QByteArray();
+        QTest::newRow("body past Content-Length") << crlf("MESSAGE sip:101@127.0.0.1 SIP/2.0\n" + head + "CSeq: 1 MESSAGE\nContent-Type: text/plain\nContent-Length: 2\n\nhi and more") << 200 << via << QByteArray() << QByteArray("hi");
+        QTest::newRow("escaped NUL in a quoted name") << crlf("MESSAGE sip:101@127.0.0.1 SIP/2.0\n" + QByteArray(head).replace("From: <", "From: \"a\\" + nul + "b\" <") + "CSeq: 1 MESSAGE\nContent-Type: text/plain\nContent-Length: 2\n\nok") << 200 << via << QByteArray() << QByteArray("ok");
+        QTest::newRow("bare LF line ends") << QByteArray("OPTIONS sip:101@127.0.0.1 SIP/2.0\n" + head + "CSeq: 1 OPTIONS\nContent-Length: 0\n\n") << 400 << via << QByteArray() << QByteArray();
+        QTest::newRow("NUL in a header") << crlf("MESSAGE sip:101@127.0.0.1 SIP/2.0\n" + head + "Subject: a" + nul + "b\nCSeq: 1 MESSAGE\nContent-Type: text/plain\nContent-Length: 2\n\nhi") << 400 << via << QByteArray() << QByteArray();
+        QTest::newRow("intmeth") << crlf(
+            "!interesting-Method0123456789_*+`.%indeed'~ sip:1_unusual.URI~(to-be!sure)&isn't+it$/crazy?,/;;*:&it+has=1,weird!*pas$wo~d_too.(doesn't-it)@example.com SIP/2.0\n"
+            "Via: SIP/2.0/TCP host1.example.com;branch=z9hG4bK-.!%66*_+`'~\n"
+            "To: \"BEL:\\\x07 NUL:\\" + nul + " DEL:\\\x7f\" <sip:1_unusual.URI~(to-be!sure)&isn't+it$/crazy?,/;;*@example.com>\n"
+            "From: token1~` token2'+_ token3*%!.- <sip:mundane@example.com>;fromParam''~+*_!.-%=\"\xd1\x80\xd0\xb0\xd0\xb1\xd0\xbe\xd1\x82\xd0\xb0\xd1\x8e\xd1\x89\xd0\xb8\xd0\xb9\";tag=_token~1'+`*%!-.\n"
+            "Call-ID: intmeth.word%ZK-!.*_+'@word`~)(><:\\/\"][?}{\n"
+            "CSeq: 139122385 !interesting-Method0123456789_*+`.%indeed'~\n"
+            "Max-Forwards: 255\n"
+            "extensionHeader-!.%*+_`'~:\xef\xbb\xbf\xe5\xa4\xa7\xe5\x81\x9c\xe9\x9b\xbb\n"
+            "Content-Length: 0\n\n") << 501 << QByteArray("SIP/2.0/TCP host1.example.com;branch=z9hG4bK-.!%66*_+`'~") << QByteArray() << QByteArray();
+        QTest::newRow("trws") << crlf(
+            "OPTIONS sip:remote-target@example.com SIP/2.0  \n"
+            "Via: SIP/2.0/TCP host1.example.com;branch=z9hG4bK299342093\n"
+            "To: <sip:remote-target@example.com>\n"
+            "From: <sip:local-resource@example.com>;tag=329429089\n"
+            "Call-ID: trws.oicu34958239neffasdhr2345r\n"
+            "Accept: application/sdp\n"
+            "CSeq: 238923 OPTIONS\n"
+            "Max-Forwards: 70\n"
+            "Content-Length: 0\n\n") << 400 << QByteArray("SIP/2.0/TCP host1.example.com;branch=z9hG4bK299342093") << QByteArray() << QByteArray();
+        QTest::newRow("scalar02") << crlf(
+            "REGISTER sip:example.com SIP/2.0\n"
+            "Via: SIP/2.0/TCP host129.example.com;branch=z9hG4bK342sdfoi3\n"
+            "To: <sip:user@example.com>\n"
+            "From: <sip:user@example.com>;tag=239232jh3\n"
+            "CSeq: 36893488147419103232 REGISTER\n"
+            "Call-ID: scalar02.23o0pd9vanlq3wnrlnewofjas9ui32\n"
+            "Max-Forwards: 300\n"
+            "Expires: 1000000000000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+            "Contact: <sip:user@host129.example.com>\n"
+            "  ;expires=280297596632815\n"
+            "Content-Length: 0\n\n") << 400 << QByteArray("SIP/2.0/TCP host129.example.com;branch=z9hG4bK342sdfoi3") << QByteArray() << QByteArray();
+        QTest::newRow("insuf") << crlf(
+            "INVITE sip:user@example.com SIP/2.0\n"
+            "CSeq: 193942 INVITE\n"
+            "Via: SIP/2.0/UDP 192.0.2.95;branch=z9hG4bKkdj.insuf\n"
+            "Content-Type: application/sdp\n"
+            "l: " + QByteArray::number(sdp.size()) + "\n\n") + sdp << 400 << QByteArray("SIP/2.0/UDP 192.0.2.95;branch=z9hG4bKkdj.insuf") << QByteArray() << QByteArray();
+        QTest::newRow("badinv01") << crlf(
+            "INVITE sip:101@example.com SIP/2.0\n"
+            "To: sip:j.user@example.com\n"
+            "From: sip:caller@example.net;tag=134161461246\n"
+            "Max-Forwards: 7\n"
+            "Call-ID: badinv01.0ha0isndaksdjasdf3234nas\n"
+            "CSeq: 8 INVITE\n"
+            "Via: SIP/2.0/UDP 192.0.2.15;;,;,,\n"
+            "Contact: \"Joe\" <sip:joe@example.org>;;;;\n"
+            "Content-Length: " + QByteArray::number(sdp.size()) + "\n"
+            "Content-Type: application/sdp\n\n") + sdp << 400 << QByteArray("SIP/2.0/UDP 192.0.2.15") << QByteArray() << QByteArray();
+        QTest::newRow("broken Contact") << crlf("MESSAGE sip:101@127.0.0.1 SIP/2.0\n" + head + "Contact: <sip:200@127.0.0.1>;;\nCSeq: 1 MESSAGE\nContent-Type: text/plain\nContent-Length: 2\n\nhi") << 400 << via << QByteArray() << QByteArray();
+        QTest::newRow("sdp01") << crlf(
+            "INVITE sip:101@example.com SIP/2.0\n"
+            "To: sip:j_user@example.com\n"
+            "Contact: <sip:caller@host15.example.net>\n"
+            "From: sip:caller@example.net;tag=234\n"
+            "Max-Forwards: 5\n"
+            "Call-ID: sdp01.ndaksdj9342dasdd\n"
+            "Accept: text/nobodyKnowsThis\n"
+            "CSeq: 8 INVITE\n"
+            "Via: SIP/2.0/UDP 192.0.2.15;branch=z9hG4bKkdjuw\n"
+            "Content-Length: " + QByteArray::number(sdp.size()) + "\n"
+            "Content-Type: application/sdp\n\n") + sdp << 406 << QByteArray("SIP/2.0/UDP 192.0.2.15;branch=z9hG4bKkdjuw") << QByteArray() << QByteArray();
+        // RFC 2543: no branch, no From tag, no Max-Forwards, Content-Length
+        // or Contact; it is taken as a call (it rings).
+        QTest::newRow("inv2543") << crlf(
+            "INVITE sip:101@example.com SIP/2.0\n"
+            "Via: SIP/2.0/UDP iftgw.example.com\n"
+            "From: <sip:+13035551111@ift.client.example.net;user=phone>\n"
+            "Record-Route: <sip:UserB@example.com;maddr=ss1.example.com>\n"
+            "To: sip:+16505552222@ss1.example.net;user=phone\n"
+            "Call-ID: inv2543.1717@ift.client.example.com\n"
+            "CSeq: 56 INVITE\n"
+            "Content-Type: application/sdp\n\n") + sdp << 180 << QByteArray("SIP/2.0/UDP iftgw.example.com") << QByteArray() << QByteArray();
         // clang-format on
     }
     void answersMalformedRequests() {
         QFETCH(QByteArray, request);
         QFETCH(int, status);
+        QFETCH(QByteArray, via);
         QFETCH(QByteArray, unsupported);
         QFETCH(QByteArray, delivered);
+        static const QHash<int, QByteArray> phrases = {
+            {180, "Ringing"},
+            {200, "OK"},
+            {400, "Bad Request"},
+            {406, "Not Acceptable"},
+            {416, "Unsupported URI Scheme"},
+            {420, "Bad Extension"},
+            {501, "Not Implemented"},
+            {505, "Version Not Supported"},
+        };
         QVERIFY(startConnected());
         server->send(request);
-        QVERIFY(QTest::qWaitFor([&] { return server->countResponses(status) == 1; }, 3000));
-        const SipMessage response = server->received.last();
-        QCOMPARE(response.statusCode(), status);
-        QCOMPARE(response.topViaBranch(), QByteArray("z9hG4bKm1"));
-        QCOMPARE(response.callId(), QByteArray("bad1"));
-        QCOMPARE(response.header("Unsupported"), unsupported);
+        // Read from the wire: an answer that echoes a request without Call-ID
+        // or From is not one our own parser takes.
+        const QByteArray statusLine = "SIP/2.0 " + QByteArray::number(status) + ' ';
+        QByteArray answer;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (const QByteArray& raw : server->raw)
+                    if (raw.startsWith(statusLine)) answer = raw;
+                return !answer.isEmpty();
+            },
+            3000));
+        QCOMPARE(answer.left(answer.indexOf("\r\n")), statusLine + phrases.value(status));
+        QCOMPARE(rawHeader(answer, "Via"), via);
+        QCOMPARE(rawHeader(answer, "Call-ID"), rawHeader(request, "Call-ID"));
+        QCOMPARE(rawHeader(answer, "CSeq"), rawHeader(request, "CSeq"));
+        QCOMPARE(rawHeader(answer, "Unsupported"), unsupported);
         QCOMPARE(listener->messages.isEmpty(), delivered.isEmpty());
         if (!delivered.isEmpty()) QCOMPARE(listener->messages.first().body(), delivered);
     }
 
-    // A new request that reuses another one's branch from another sender is
-    // its own transaction; a true retransmission gets the first answer again.
-    void serverTransactionsMatchBranchAndSentBy() {
+    // Over the WebSocket a non-INVITE transaction ends with its answer: a
+    // new request that reuses a branch gets its own answer, not the cached
+    // one of the earlier request.
+    void reusedBranchIsANewRequest() {
         QVERIFY(startConnected());
-        auto options = [](const QByteArray& sentBy, const QByteArray& callId) {
-            return crlf("OPTIONS sip:101@127.0.0.1 SIP/2.0\nVia: SIP/2.0/WS " + sentBy +
-                        ";branch=z9hG4bKsame\nFrom: <sip:200@127.0.0.1>;tag=t-" + callId +
-                        "\nTo: <sip:101@127.0.0.1>\nCall-ID: " + callId + "\nCSeq: 1 OPTIONS\n\n");
+        auto message = [](const QByteArray& callId) {
+            return crlf(
+                "MESSAGE sip:101@127.0.0.1 SIP/2.0\nVia: SIP/2.0/WS a.invalid;branch=z9hG4bKreused\n"
+                "From: <sip:200@127.0.0.1>;tag=t-" +
+                callId + "\nTo: <sip:101@127.0.0.1>\nCall-ID: " + callId +
+                "\nCSeq: 1 MESSAGE\nContent-Type: text/plain\nContent-Length: 2\n\n" + callId.left(2));
         };
-        server->send(options("a.invalid", "first"));
-        QVERIFY(server->waitResponse(200, "OPTIONS", 1));
-        server->send(options("b.invalid", "second"));
-        auto second = server->waitResponse(200, "OPTIONS", 2);
+        server->send(message("first"));
+        QVERIFY(server->waitResponse(200, "MESSAGE", 1));
+        server->send(message("second"));
+        auto second = server->waitResponse(200, "MESSAGE", 2);
         QVERIFY(second);
         QCOMPARE(second->callId(), QByteArray("second"));
-        server->send(options("a.invalid", "first"));
-        auto again = server->waitResponse(200, "OPTIONS", 3);
+        QCOMPARE(listener->messages.size(), 2);
+        QCOMPARE(listener->messages.last().body(), QByteArray("se"));
+    }
+
+    // An INVITE transaction outlives its final answer: a new request that
+    // reuses another one's branch from another sender is its own
+    // transaction; a true retransmission gets the first answer again.
+    void serverTransactionsMatchBranchAndSentBy() {
+        QVERIFY(startConnected());
+        auto invite = [](const QByteArray& sentBy, const QByteArray& callId) {
+            return crlf("INVITE sip:101@127.0.0.1 SIP/2.0\nVia: SIP/2.0/WS " + sentBy +
+                        ";branch=z9hG4bKsame\nFrom: <sip:200@127.0.0.1>;tag=t-" + callId +
+                        "\nTo: <sip:101@127.0.0.1>\nCall-ID: " + callId +
+                        "\nCSeq: 1 INVITE\nContact: <sip:200@127.0.0.1>\nContent-Type: text/plain\n"
+                        "Content-Length: 2\n\nhi");
+        };
+        server->send(invite("a.invalid", "first"));
+        QVERIFY(server->waitResponse(415, "INVITE", 1));
+        server->send(invite("b.invalid", "second"));
+        auto second = server->waitResponse(415, "INVITE", 2);
+        QVERIFY(second);
+        QCOMPARE(second->callId(), QByteArray("second"));
+        server->send(invite("a.invalid", "first"));
+        auto again = server->waitResponse(415, "INVITE", 3);
         QVERIFY(again);
         QCOMPARE(again->callId(), QByteArray("first"));
-        QCOMPARE(again->header("To"), server->waitResponse(200, "OPTIONS", 1)->header("To"));
+        QCOMPARE(again->header("To"), server->waitResponse(415, "INVITE", 1)->header("To"));
     }
 
     // A branch without the magic cookie (an RFC 2543 sender): the request
     // is matched on its Request-URI, From tag, Call-ID, CSeq and top Via.
     void serverTransactionsOfOldSenders() {
         QVERIFY(startConnected());
-        auto options = [](const QByteArray& callId) {
+        auto invite = [](const QByteArray& callId) {
             return crlf(
-                "OPTIONS sip:101@127.0.0.1 SIP/2.0\nVia: SIP/2.0/WS old.invalid;branch=1\n"
+                "INVITE sip:101@127.0.0.1 SIP/2.0\nVia: SIP/2.0/WS old.invalid;branch=1\n"
                 "From: <sip:200@127.0.0.1>;tag=old\nTo: <sip:101@127.0.0.1>\nCall-ID: " +
-                callId + "\nCSeq: 1 OPTIONS\n\n");
+                callId +
+                "\nCSeq: 1 INVITE\nContact: <sip:200@127.0.0.1>\nContent-Type: text/plain\n"
+                "Content-Length: 2\n\nhi");
         };
-        server->send(options("old-first"));
-        auto first = server->waitResponse(200, "OPTIONS", 1);
+        server->send(invite("old-first"));
+        auto first = server->waitResponse(415, "INVITE", 1);
         QVERIFY(first);
-        server->send(options("old-second"));
-        auto second = server->waitResponse(200, "OPTIONS", 2);
+        server->send(invite("old-second"));
+        auto second = server->waitResponse(415, "INVITE", 2);
         QVERIFY(second);
         QCOMPARE(second->callId(), QByteArray("old-second"));
-        server->send(options("old-first"));
-        auto again = server->waitResponse(200, "OPTIONS", 3);
+        server->send(invite("old-first"));
+        auto again = server->waitResponse(415, "INVITE", 3);
         QVERIFY(again);
         QCOMPARE(again->header("To"), first->header("To"));
     }
@@ -599,6 +760,30 @@ private slots:
         QVERIFY(resumed);
         QCOMPARE(sdpDirection(resumed->body()), MediaDirection::SendOnly);  // we still hold
         QTRY_COMPARE(listener->count(CallStateKind::Unhold), 1);
+    }
+
+    // The offer already answered, sent again (a session refresh), gets the
+    // same answer at once without the media engine; a changed one is
+    // answered by it.
+    void unchangedReofferGetsTheSameAnswer() {
+        QVERIFY(startConnected());
+        QPointer<Call> call = answeredCall("refresh1");
+        QVERIFY(call);
+        FakeMediaSession* session = media->last();
+        const QByteArray tag = call->localTag().toUtf8();
+        const QByteArray first = server->waitResponseTo(200, "INVITE", 1)->body();
+        server->send(incomingInvite("refresh1", staticSdp(MediaDirection::SendRecv).toUtf8(), 2, tag));
+        auto again = server->waitResponseTo(200, "INVITE", 2);
+        QVERIFY(again);
+        QCOMPARE(again->body(), first);
+        QCOMPARE(session->answers.size(), 1);
+        server->send(inDialog("ACK", "refresh1", tag, 2));
+        server->send(incomingInvite("refresh1", staticSdp(MediaDirection::SendOnly).toUtf8(), 3, tag));
+        auto held = server->waitResponseTo(200, "INVITE", 3);
+        QVERIFY(held);
+        QCOMPARE(session->answers.size(), 2);
+        QCOMPARE(sdpDirection(held->body()), MediaDirection::RecvOnly);
+        QTRY_COMPARE(listener->count(CallStateKind::Hold), 1);
     }
 
     void glareRetriesAfterPause() {

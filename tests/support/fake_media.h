@@ -22,7 +22,7 @@ inline QString staticSdp(MediaDirection direction, int port = 40000) {
                "a=fingerprint:sha-256 "
                "4A:AD:B9:B1:3F:82:18:3B:54:02:12:DF:3E:5D:49:6B:19:E5:7C:AB:3F:4D:5E:6F:70:81:92:A3:B4:C5:D6:"
                "E7\r\n"
-               "a=setup:actpass\r\n%2\r\n")
+               "a=setup:actpass\r\na=ice-ufrag:fake\r\na=ice-pwd:fakefakefakefakefakefake\r\n%2\r\n")
         .arg(port)
         .arg(QString::fromLatin1(directionAttribute(direction)));
 }
@@ -92,13 +92,15 @@ public:
     std::unique_ptr<MediaSession> createSession(const MediaSessionConfig& config) override {
         configs.append(config);
         auto session = std::make_unique<FakeMediaSession>();
+        session->failNext = failSessions;
         sessions.append(session.get());
         return session;
     }
     FakeMediaSession* last() const { return sessions.isEmpty() ? nullptr : sessions.last().data(); }
     QString unusableOffer(const QByteArray&) const override { return refuseOffers; }
 
-    QString refuseOffers;  // set: every remote offer counts as unusable
+    QString refuseOffers;       // set: every remote offer counts as unusable
+    bool failSessions = false;  // set: each new session fails its first offer or answer (no audio)
     QList<MediaSessionConfig> configs;
     QList<QPointer<FakeMediaSession>> sessions;
 };

@@ -33,6 +33,9 @@ class KamailioRig {
 public:
     ~KamailioRig() { stop(); }
 
+    // Where the server writes its call records (acc_*.log).
+    QString accDir() const { return _dir.path() + QStringLiteral("/work/acc"); }
+
     // `extraUsers`: a table of test-only SIP users (login, password) that the
     // server provisions besides the demo users, kept for later restarts.
     bool start(const QString& extraUsers = {}) {
@@ -101,7 +104,9 @@ public:
               localPort);
     }
     // As an answerer on `localPort` (reached as user "sipp<port>").
-    void startAnswerer(const QString& scenario, int localPort) { start({}, scenario, localPort); }
+    void startAnswerer(const QString& scenario, int localPort, const QStringList& extra = {}) {
+        start(extra, scenario, localPort);
+    }
 
     // Running and listening: its UDP port is bound, so nothing sent to it is
     // lost to a sipp that has not opened its socket yet. A short scenario

@@ -32,6 +32,9 @@ public:
         Q_UNUSED(call)
         refers.append(state);
     }
+    bool referRequested(Call* call, const SipMessage& refer) override {
+        return onRefer && onRefer(call, refer);
+    }
 
     int count(RegistrationStateKind kind, std::optional<int> code = std::nullopt) const {
         int n = 0;
@@ -70,6 +73,8 @@ public:
     QList<SipMessage> messages;
     QList<ReferState> refers;
     std::function<void(Call*, const CallState&)> onCall;
+    // Takes a REFER when set and true (the agent refuses it otherwise).
+    std::function<bool(Call*, const SipMessage&)> onRefer;
 };
 
 }  // namespace softdesk::sip::test

@@ -148,7 +148,6 @@ public:
         t.tickerMs = 100;
         t.closeCallViewMs = 300;
         t.ringtoneStopDelayMs = 50;
-        t.powerDialerRestartMs = 100;
         return t;
     }
 

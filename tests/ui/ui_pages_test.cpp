@@ -4,12 +4,19 @@
 // sizes as PNG files (scripts/screenshots.sh).
 
 #include "app/translations/app_translations.h"
+#include "bloc/contact_book/components/clients/clients_list_widget.h"
+#include "bloc/contact_book/components/departments/departments_list_widget.h"
+#include "bloc/contact_book/components/employees/employees_list_widget.h"
+#include "bloc/contact_page/contact_info_row_widget.h"
 #include "bloc/splash/splash_page.h"
 #include "support/await.h"
 #include "support/test_main.h"
 #include "ui/buttons/custom_button.h"
+#include "ui/buttons/hyperlink_button.h"
+#include "ui/elements/elided_label.h"
 #include "ui/elements/tr_label.h"
 #include "ui/form/search.h"
+#include "ui/helpers/plain_tool_tip.h"
 #include "ui/indicators/circular_indicator.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
@@ -23,6 +30,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -42,6 +50,15 @@ struct Recorder : NavigatorObserver {
     }
 };
 
+// What a tooltip shows: Qt renders one that looks like markup as rich text.
+QString shownToolTip(const QWidget* w) {
+    const QString tip = w ? w->toolTip() : QString();
+    if (!Qt::mightBeRichText(tip)) return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
 QWidget* labelPage(const QString& name) {
     auto* l = new QLabel(name);
     l->setObjectName(name);
@@ -58,6 +75,8 @@ private slots:
     void routesAndObservers();
     void dialogsAndSheets();
     void simplePageBack();
+    void outsideTextToolTips_data();
+    void outsideTextToolTips();
     void screenshots();
 
 private:
@@ -78,6 +97,55 @@ private:
 };
 
 void UiPagesTest::initTestCase() { softdesk::test::await(appTranslations().ensureInitialized()); }
+
+void UiPagesTest::outsideTextToolTips_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("markup") << "<img src=x><b>Name</b>";
+    QTest::newRow("entity") << "Tom &amp; <i>Jerry</i>";
+    QTest::newRow("plain") << "Olena Kovalenko";
+}
+
+// Server and peer texts in tooltips show literally, never as markup.
+void UiPagesTest::outsideTextToolTips() {
+    QFETCH(QString, text);
+    Window w(QSize(320, 568));
+    QWidget* page = new QWidget();
+    w.navigator->push("/tips", page);
+    // Long enough to be cut in any row.
+    const QString longText = text + QString(60, QLatin1Char('x'));
+
+    auto* elided = new ElidedLabel(longText, page);
+    elided->resize(40, 20);
+    QCOMPARE(shownToolTip(elided), longText);
+    QCOMPARE(plainToolTip(text).isEmpty(), text.isEmpty());
+    if (!Qt::mightBeRichText(text)) QCOMPARE(plainToolTip(text), text);
+
+    ContactBookTabArgs args;
+    Employee employee;
+    employee.fio = text;
+    employee.extensionNumber = "105";
+    auto* colleague = new EmployeesListRow(employee, args, "101", page);
+    QCOMPARE(shownToolTip(colleague->title()), text);
+
+    Department department;
+    department.name = text;
+    department.extensionNumber = "200";
+    auto* desk = new DepartmentsListRow(department, args, "host", page);
+    QCOMPARE(shownToolTip(desk->findChild<QLabel*>("departmentName")), text);
+
+    Client client;
+    client.fullName = text;
+    auto* row = new ClientsListRow(0, client, args, ContactBookLoadedState{}, false, page);
+    auto* name = row->findChild<ElidedLabel*>("clientName");
+    QVERIFY(name);
+    QCOMPARE(shownToolTip(name->parentWidget()), text);
+
+    auto* info = new ContactInfoRowWidget(QIcon(), "WORK", text, 42, {}, {}, page);
+    QCOMPARE(shownToolTip(info->findChildren<QLabel*>().last()), text);
+
+    auto* link = new HyperlinkButton("link", text, Qt::blue, 12, page);
+    QCOMPARE(shownToolTip(link), text);
+}
 
 void UiPagesTest::splashPage_data() {
     QTest::addColumn<QSize>("size");

@@ -58,8 +58,15 @@ HttpAnswer callsList(LocalService& service, const HttpRequest& request) {
         throw badRequest("\"order\" must be calldate desc or calldate asc");
     }
 
+    learnKamailioCalls(service);
     std::vector<const DemoCall*> rows;
-    for (const DemoCall& call : project->calls) {
+    std::vector<const DemoCall*> candidates;
+    for (const DemoCall& call : project->calls)
+        candidates.push_back(&call);
+    for (const DemoCall& call : service.state().learnedCalls.calls[project->id])
+        candidates.push_back(&call);
+    for (const DemoCall* candidate : candidates) {
+        const DemoCall& call = *candidate;
         if (call.unixTime < fromTime) continue;
         if (!employee.isEmpty() && call.row.value("employee_number", std::string()) != employee.toStdString())
             continue;
@@ -113,8 +120,15 @@ Json missedCalls(LocalService& service, const RpcCall& call) {
     const std::size_t offset = limit[0].get<std::size_t>();
     const std::size_t count = limit[1].get<std::size_t>();
 
+    learnKamailioCalls(service);
     std::vector<const DemoCall*> rows;
-    for (const DemoCall& missed : project->missedCalls) {
+    std::vector<const DemoCall*> candidates;
+    for (const DemoCall& missed : project->missedCalls)
+        candidates.push_back(&missed);
+    for (const DemoCall& missed : service.state().learnedCalls.missed[project->id])
+        candidates.push_back(&missed);
+    for (const DemoCall* candidate : candidates) {
+        const DemoCall& missed = *candidate;
         if (missed.unixTime < from || missed.unixTime > to) continue;
         if (missed.row.value("userId", userId) != userId) continue;
         rows.push_back(&missed);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "http_exchange.h"
+#include "kamailio_calls.h"
 
 namespace local_service {
 
@@ -38,11 +39,6 @@ struct DemoUser {
 
     const DemoAccount* account(qint64 projectId) const;
     bool ownsSip(const std::string& sip) const;
-};
-
-struct DemoCall {
-    qint64 unixTime = 0;
-    Json row;  // the server's columns, "calldate" filled in at load time
 };
 
 struct DemoProject {

@@ -36,6 +36,9 @@ public:
 
     const DemoData& data() const { return _data; }
     ServiceState& state() { return _state; }
+    // Where Kamailio's acc module writes its call records (empty: none).
+    void setKamailioAccDir(const QString& dir) { _kamailioAccDir = dir; }
+    QString kamailioAccDir() const { return _kamailioAccDir; }
 
     // The JSON-RPC methods of one endpoint path (created on first use).
     RpcEndpoint& rpc(const QString& path) { return _rpcEndpoints[path]; }
@@ -72,6 +75,7 @@ private:
 
     DemoData _data;
     ServiceState _state;
+    QString _kamailioAccDir;
     bool _quiet = false;
     quint64 _seq = 0;
     std::map<QString, RpcEndpoint> _rpcEndpoints;

@@ -83,7 +83,12 @@ int main(int argc, char* argv[]) {
                                       QStringLiteral("Demo data file (JSON) instead of the built-in one."),
                                       QStringLiteral("FILE"));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Write no line per request."));
-    parser.addOptions({port, controlPort, probePort, dataFile, quiet});
+    const QCommandLineOption kamailioAcc(
+        QStringLiteral("kamailio-acc"),
+        QStringLiteral("Directory where Kamailio's acc module writes its call records (acc_*.log): the calls "
+                       "through it join the calls list and the missed calls."),
+        QStringLiteral("DIR"));
+    parser.addOptions({port, controlPort, probePort, dataFile, quiet, kamailioAcc});
     parser.process(app);
 
     bool ok = true;
@@ -113,6 +118,7 @@ int main(int argc, char* argv[]) {
     }
 
     local_service::LocalService service(std::move(data), parser.isSet(quiet));
+    if (parser.isSet(kamailioAcc)) service.setKamailioAccDir(parser.value(kamailioAcc));
     QString error;
     if (!service.listen(mainPortValue, controlPortValue, probePortValue, &error)) {
         std::fprintf(stderr, "softdesk_local_service: %s\n", qPrintable(error));

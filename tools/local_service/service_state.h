@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kamailio_calls.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -50,6 +52,7 @@ struct ServiceState {
     std::map<qint64, nlohmann::ordered_json> messengerIntegrations;  // project -> integrations a test set
     std::map<qint64, nlohmann::ordered_json> smsNumbers;             // project -> SMS senders a test set
     std::int64_t messengerNextId = 0;                                // last id given to a message or dialog
+    LearnedCalls learnedCalls;                                       // the calls read from Kamailio's records
 
     void reset() { *this = ServiceState(); }
 };

@@ -17,6 +17,7 @@ application's translator falls back to from any class context.
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -73,7 +74,34 @@ def extract(lupdate, sources):
             for location in message.findall("location"):
                 name = os.path.relpath(os.path.normpath(os.path.join(tmp, location.get("filename"))), ROOT)
                 places.append(name + ":" + location.get("line", "?"))
-        return texts
+    for source, places in wrapped_literals(sources).items():
+        texts.setdefault(source, []).extend(p for p in places if p not in texts.get(source, []))
+    return texts
+
+
+# lupdate reads only a plain string literal as the text of tr() and its
+# aliases; a literal wrapped in QStringLiteral() or QLatin1String() is
+# invisible to it, so those are found here.
+WRAPPED = re.compile(r"\b(?:%s|tr)\(\s*(?:QStringLiteral|QLatin1String|QLatin1StringView|QString::fromUtf8)"
+                     r"\(\s*((?:\"(?:[^\"\\\n]|\\.)*\"\s*)+)\)" % "|".join(ALIASES))
+LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
+
+
+def wrapped_literals(sources):
+    """{text: [location, ...]} of the literals lupdate does not see."""
+    found = {}
+    for top in sources:
+        paths = [top] if os.path.isfile(top) else [
+            os.path.join(d, n) for d, _, names in os.walk(top) for n in names if n.endswith((".cpp", ".h"))]
+        for path in sorted(paths):
+            with open(path, encoding="utf-8") as f:
+                content = f.read()
+            for match in WRAPPED.finditer(content):
+                text = "".join(bytes(m, "utf-8").decode("unicode_escape").encode("latin-1").decode("utf-8")
+                               for m in LITERAL.findall(match.group(1)))
+                line = content.count("\n", 0, match.start()) + 1
+                found.setdefault(text, []).append(os.path.relpath(os.path.abspath(path), ROOT) + ":" + str(line))
+    return found
 
 
 def read_table(path):

@@ -1,7 +1,10 @@
 #include "app/deep_linking/app_deep_linking.h"
 
+#include "app/notifications/windows_notifications_manager.h"
+#include "app/translations/app_translations.h"
 #include "app/window/app_window_manager.h"
 #include "base/app_logs.h"
+#include "base/task_helper.h"
 #include "platform/single_instance.h"
 
 #include <QCoreApplication>
@@ -29,6 +32,12 @@ const QStringList& AppDeepLinking::acceptedSchemes() {
 
 std::optional<QString> AppDeepLinking::tryGetDeepLinkParamFromUri(const QString& link) {
     if (link.isEmpty()) return tryGetDeepLinkParamFromUri(std::optional<QUrl>());
+    // Bounded before it is parsed: a start link of 100,000 digits must not
+    // hold the start-up.
+    if (link.size() > kMaxLink) {
+        log.d("AppDeepLinking:_tryGetDeepLinkParamFromUri Too long");
+        return std::nullopt;
+    }
     return tryGetDeepLinkParamFromUri(std::optional<QUrl>(QUrl(link, QUrl::TolerantMode)));
 }
 
@@ -43,21 +52,32 @@ std::optional<QString> AppDeepLinking::tryGetDeepLinkParamFromUri(const std::opt
         log.d("AppDeepLinking:_tryGetDeepLinkParamFromUri Unsupported scheme " + scheme);
         return std::nullopt;
     }
-    static const QRegularExpression brackets("[()]");
-    static const QRegularExpression spaces("\\s+");
-    static const QRegularExpression notPhone("[^+0-9]");
-    static const QRegularExpression notName("[^A-Za-z0-9_]");
     QString value = uri->path(QUrl::FullyDecoded);
-    value.remove(brackets);
-    value.remove(spaces);
-    value = value.trimmed();
-    if (value.startsWith('+'))
-        value.remove(notPhone);
-    else
-        value.remove(notName);
+    if (value.size() > kMaxLinkValue) {
+        log.d("AppDeepLinking:_tryGetDeepLinkParamFromUri Too long");
+        return std::nullopt;
+    }
+    // RFC 3966: the number ends at the first parameter (";ext=", ";phone-
+    // context="), which is never glued to it; blanks and the visual
+    // separators are only for reading.
+    value = value.section(QLatin1Char(';'), 0, 0);
+    static const QRegularExpression separators(QStringLiteral("[()\\-.\\s]+"));
+    value.remove(separators);
+    // What is left must be a number or a SIP user name as it stands: text
+    // of any other kind is never cleaned into something to dial.
+    static const QRegularExpression number(QStringLiteral("^\\+[0-9]*\\z"));
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_]*\\z"));
+    if (!number.match(value).hasMatch() && !name.match(value).hasMatch()) {
+        log.d("AppDeepLinking:_tryGetDeepLinkParamFromUri Not a number");
+        return std::nullopt;
+    }
     const qsizetype minimum = value.startsWith('+') ? 4 : 2;
     if (value.isEmpty() || value.size() < minimum) {
         log.d("AppDeepLinking:_tryGetDeepLinkParamFromUri Empty value");
+        return std::nullopt;
+    }
+    if (value.size() > kMaxNumber) {
+        log.d("AppDeepLinking:_tryGetDeepLinkParamFromUri Too long");
         return std::nullopt;
     }
     return value;
@@ -135,7 +155,16 @@ QCoro::Task<bool> AppDeepLinking::initialization() {
                 co_return true;
             }
             auto subscription = std::make_unique<SingleInstance>(name);
-            if (!subscription->listen()) throw std::runtime_error("cannot listen for links");
+            if (!subscription->listen()) {
+                // Another launch started at the same moment and listens now:
+                // it is the running one.
+                if (SingleInstance::sendToRunning(name, links)) {
+                    log.i("AppDeepLinking:initialization handed over to the running instance");
+                    _handedOver = true;
+                    co_return true;
+                }
+                throw std::runtime_error("cannot listen for links");
+            }
             connect(subscription.get(), &SingleInstance::messageReceived, this, &AppDeepLinking::onMessage);
             _linkSubscription = std::move(subscription);
         }
@@ -155,8 +184,23 @@ void AppDeepLinking::onMessage(const QString& message) {
     receiveLink(message);
 }
 
+// A call link that holds nothing to dial is said so, not dropped unseen,
+// once the shell has set up the notifications (before it, only logged).
+QCoro::Task<> AppDeepLinking::tellLinkRefused() {
+    log.d("AppDeepLinking:uriLinkStream link refused");
+    NotificationsManager& notify = appNotify();
+    if (!notify.initialized()) co_return;
+    auto sent = notify.send(trKey(QStringLiteral("The link was not dialled")),
+                            trKey(QStringLiteral("It holds no phone number or SIP name to call")), false);
+    co_await sent;
+}
+
 void AppDeepLinking::receiveLink(const QString& link) {
     log.d("AppDeepLinking:uriLinkStream receive uri");
+    if (link.size() > kMaxLink) {
+        log.d("AppDeepLinking:uriLinkStream link too long, dropped");
+        return;
+    }
     const QUrl uri(link, QUrl::TolerantMode);
     const QString scheme = uri.scheme().toLower();
     const QUrlQuery query(uri);
@@ -193,7 +237,11 @@ void AppDeepLinking::receiveLink(const QString& link) {
         return;
     }
     const auto number = tryGetDeepLinkParamFromUri(std::optional<QUrl>(uri));
-    if (!number) return;
+    if (!number) {
+        if (acceptedSchemes().contains(scheme))
+            startTask(tellLinkRefused(), QStringLiteral("AppDeepLinking:uriLinkStream"));
+        return;
+    }
     _voipHandlers.dispatch("AppDeepLinking:uriLinkStream:voipHandler", [&](auto& h) { h(*number); });
 }
 

@@ -64,12 +64,19 @@ public:
     static bool isSafeId(const QString& value);
     static bool isSafeCode(const QString& value);
 
+    // Bounds of outside text: a whole link, the path of a call link, and the
+    // number or name taken from it.
+    static constexpr qsizetype kMaxLink = 2048;
+    static constexpr qsizetype kMaxLinkValue = 256;
+    static constexpr qsizetype kMaxNumber = 64;
+
 protected:
     QCoro::Task<bool> initialization() override;
     QString serviceName() const override { return "AppDeepLinking"; }
 
 private:
     void onMessage(const QString& message);
+    QCoro::Task<> tellLinkRefused();
     QStringList linksOf(const QStringList& arguments) const;
 
     ListenerList<VoIPHandler> _voipHandlers;

@@ -145,7 +145,8 @@ QCoro::Task<AppInternetConnectionChecker::Status> AppInternetConnectionChecker::
 QCoro::Task<bool> AppInternetConnectionChecker::isOnline() {
     log.d("AppInternetConnectionChecker:isOnline");
     if (!_subscribed) co_return false;
-    const Status status = co_await check();
+    auto checkTask = check();
+    const Status status = co_await std::move(checkTask);
     co_return status == Status::connected;
 }
 
@@ -169,7 +170,8 @@ void AppInternetConnectionChecker::announce(Status status) {
 QCoro::Task<> AppInternetConnectionChecker::runScheduledCheck() {
     if (_stopped) co_return;
     QPointer<AppInternetConnectionChecker> self(this);
-    const Status status = co_await check();
+    auto checkTask = check();
+    const Status status = co_await std::move(checkTask);
     if (!self || _stopped) co_return;
     announce(status);
     // The next check 10 s after this one ended.
@@ -182,7 +184,8 @@ QCoro::Task<> AppInternetConnectionChecker::onNetworkChange(QString connectionTy
     _previousIPAddress = _currentIPAddress;
     if (_clientIpLookup) {
         try {
-            const std::optional<QString> address = co_await _clientIpLookup();
+            auto clientIpLookupTask = _clientIpLookup();
+            const std::optional<QString> address = co_await std::move(clientIpLookupTask);
             if (!self) co_return;
             _currentIPAddress = address;
             log.d("AppInternetConnectionChecker:onConnectivityChanged:getCurrentIPAddress: " +

@@ -5,9 +5,10 @@
 
 namespace softdesk {
 
-WindowsNotificationTaskbar::WindowsNotificationTaskbar(std::unique_ptr<LauncherBadge> badge)
+WindowsNotificationTaskbar::WindowsNotificationTaskbar(std::unique_ptr<LauncherBadge> badge, Overlay overlay)
     : _badge(badge ? std::move(badge)
-                   : std::make_unique<LauncherBadge>(QDBusConnection::sessionBus(), kAppUri)) {}
+                   : std::make_unique<LauncherBadge>(QDBusConnection::sessionBus(), kAppUri)),
+      _overlay(std::move(overlay)) {}
 
 WindowsNotificationTaskbar::~WindowsNotificationTaskbar() = default;
 
@@ -18,16 +19,24 @@ void WindowsNotificationTaskbar::setNotificationNumber(int count) {
         return;
     }
     _badge->setCount(count);
+    if (_overlay.show) _overlay.show(overlayLabel(count));
+}
+
+QString WindowsNotificationTaskbar::overlayLabel(int count) {
+    if (count <= 0) return {};
+    return count <= 9 ? QString::number(count) : QStringLiteral("9+");
 }
 
 void WindowsNotificationTaskbar::setNotification() {
     log.d("WindowsNotificationTaskbar:setNotification");
     _badge->setDot();
+    if (_overlay.show) _overlay.show(QString());
 }
 
 void WindowsNotificationTaskbar::clearNotification() {
     log.d("WindowsNotificationTaskbar:clearNotification");
     _badge->clear();
+    if (_overlay.clear) _overlay.clear();
 }
 
 NotificationTaskbarRepository::NotificationTaskbarRepository(std::unique_ptr<NotificationTaskbar> taskbar)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+#include <functional>
 #include <memory>
 
 namespace softdesk {
@@ -15,12 +17,22 @@ public:
     virtual void clearNotification() = 0;
 };
 
-// The desktop member: the launcher-entry counter on the session bus. 1 to 9
-// and more show the count; 0 or less show a plain mark.
+// The desktop member: the launcher-entry counter on the session bus, and a
+// small overlay drawn over the window's icon for task bars that show window
+// icons. Docks draw the launcher count themselves; the overlay reads "1" to
+// "9", "9+" for ten and more, and a plain mark ("") for 0 or less.
 class WindowsNotificationTaskbar : public NotificationTaskbar {
 public:
-    // Without a badge it talks on the session bus.
-    explicit WindowsNotificationTaskbar(std::unique_ptr<LauncherBadge> badge = {});
+    // Draws the overlay with a label (an empty one is the plain mark), or
+    // takes it away.
+    struct Overlay {
+        std::function<void(const QString& label)> show;
+        std::function<void()> clear;
+    };
+
+    // Without a badge it talks on the session bus; without an overlay only
+    // the launcher entry is set.
+    explicit WindowsNotificationTaskbar(std::unique_ptr<LauncherBadge> badge = {}, Overlay overlay = {});
     ~WindowsNotificationTaskbar() override;
 
     void setNotificationNumber(int count) override;
@@ -29,8 +41,12 @@ public:
 
     static constexpr const char* kAppUri = "application://vexmoor-softdesk.desktop";
 
+    // The overlay's label for a count: "1" to "9", "9+", or "" for the mark.
+    static QString overlayLabel(int count);
+
 private:
     std::unique_ptr<LauncherBadge> _badge;
+    Overlay _overlay;
 };
 
 class NotificationTaskbarRepository {

@@ -37,7 +37,8 @@ QCoro::Task<bool> WindowsNotificationsManager::initialization() {
             QObject::connect(_notifications.get(), &DesktopNotifications::actionInvoked, this,
                              [](uint, const QString&) { appWindowManager().show(); });
         }
-        if (!co_await _notifications->connectToServer()) throw std::runtime_error("no notification server");
+        auto connectTask = _notifications->connectToServer();
+        if (!co_await std::move(connectTask)) throw std::runtime_error("no notification server");
         co_return true;
     } catch (...) {
         log.e("WindowsNotificationsManager:initialization", ErrorInfo::fromCurrentException());
@@ -48,7 +49,8 @@ QCoro::Task<bool> WindowsNotificationsManager::initialization() {
 QCoro::Task<int> WindowsNotificationsManager::send(QString title, QString body, bool playSound) {
     log.d("WindowsNotificationsManager:send");
     if (!initialized() || !_notifications) throw std::runtime_error("notifications are not set up");
-    co_await _notifications->notify(std::move(title), std::move(body), playSound);
+    auto notifyTask = _notifications->notify(std::move(title), std::move(body), playSound);
+    co_await std::move(notifyTask);
     co_return -1;
 }
 

@@ -59,11 +59,15 @@ bool DesktopSleepHelper::isCurrent() const { return gCurrent == this; }
 QCoro::Task<> DesktopSleepHelper::onNotification(QString text) {
     log.d("DesktopSleepHelper:onNotification " + text);
     if (text == "woke_up") {
-        if (_wokeUp) co_await _wokeUp();
+        if (_wokeUp) {
+            auto wokeUpTask = _wokeUp();
+            co_await std::move(wokeUpTask);
+        }
     } else if (text == "terminate_app") {
-        if (_terminateApp)
-            co_await _terminateApp();
-        else
+        if (_terminateApp) {
+            auto terminateTask = _terminateApp();
+            co_await std::move(terminateTask);
+        } else
             appWindowManager().terminate();
     }
 }

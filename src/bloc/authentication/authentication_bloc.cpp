@@ -33,8 +33,10 @@ QCoro::Task<> AuthenticationBloc::close() {
         QObject::disconnect(_authenticationStatusSubscription);
         _authenticationStatusSubscription = {};
     }
-    co_await _authenticationRepository->dispose();
-    co_await AbstractInternetBloc<AuthenticationState>::close();
+    auto disposeTask = _authenticationRepository->dispose();
+    co_await std::move(disposeTask);
+    auto closeTask = AbstractInternetBloc<AuthenticationState>::close();
+    co_await std::move(closeTask);
 }
 
 QCoro::Task<> AuthenticationBloc::_onStatusChanged(AuthenticationStatusChanged event,
@@ -56,9 +58,13 @@ QCoro::Task<> AuthenticationBloc::_onRefreshUser(AuthenticationRefreshUser,
                                                  Emitter<AuthenticationState> emitter) {
     log.d("AuthenticationBloc:_onAuthenticationRefreshUser");
     AuthenticationRepository* repository = _authenticationRepository;
-    co_await repository->refreshUser();
+    auto refreshUserTask = repository->refreshUser();
+    co_await std::move(refreshUserTask);
     if (emitter.isDone()) co_return;
-    if (state().status != AuthenticationStatus::authenticated) co_await repository->logout();
+    if (state().status != AuthenticationStatus::authenticated) {
+        auto logoutTask = repository->logout();
+        co_await std::move(logoutTask);
+    }
 }
 
 }  // namespace softdesk

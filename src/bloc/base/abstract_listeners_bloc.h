@@ -25,7 +25,8 @@ public:
             _listenersRemoved = true;
             removeListeners();
         }
-        co_await BaseBloc<State>::close();
+        auto closeTask = BaseBloc<State>::close();
+        co_await std::move(closeTask);
     }
 
 protected:

@@ -50,7 +50,8 @@ private:
                   " exist:" + currentStateTypeName(self->state()));
             co_return;
         }
-        co_await handler(std::move(event), std::move(emitter));
+        auto handlerTask = handler(std::move(event), std::move(emitter));
+        co_await std::move(handlerTask);
     }
 };
 

@@ -1,11 +1,13 @@
 #include "bloc/call/call_view.h"
 
 #include "base/app_logs.h"
+#include "base/task_helper.h"
 #include "bloc/call/create_contact_modal.h"
 #include "bloc/call/dialer_modal.h"
 #include "bloc/call/edit_contact_modal.h"
 #include "bloc/call/new_call_modal.h"
 #include "bloc/call/transfer_call_modal.h"
+#include "bloc/contact_book/contact_book_bloc.h"
 #include "bloc/contact_book/tile/tile_call_rules.h"
 #include "bloc/core/core_bloc.h"
 #include "bloc/core/view/core_call_bars_view.h"
@@ -21,11 +23,13 @@
 #include "services/helpers/str_helper.h"
 #include "services/helpers/transformer_helper.h"
 #include "ui/elements/elided_label.h"
+#include "ui/helpers/plain_tool_tip.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
 #include "ui/painting/gradients.h"
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
+#include "ui/widgets/modal_overlay.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -67,6 +71,12 @@ bool settingUp(ExtendedCallStatuses s) {
 
 QString digitsOf(const QString& number) { return TransformerHelper::clearedPhoneNumber(number); }
 
+QCoro::Task<> closeCallViewBook(std::unique_ptr<ContactBookBloc> bloc) {
+    // The controller lives until its close has run.
+    QCoro::Task<> closing = bloc->close();
+    co_await std::move(closing);
+}
+
 // The white back arrow of the top bar, 40 x 60.
 QToolButton* backArrow(const QString& name, QWidget* parent) {
     auto* b = new QToolButton(parent);
@@ -81,11 +91,25 @@ QToolButton* backArrow(const QString& name, QWidget* parent) {
     return b;
 }
 
+const QColor kPendingFill = QColor::fromRgba(0xFFE0E0E0);
+
 // A small round icon button of the action row.
 PhoneButton* actionIcon(const QString& icon, const QColor& colour, const QString& tooltip,
                         std::function<void()> onPressed) {
     auto* b = new PhoneButton(std::move(onPressed), icon, colour, Qt::transparent, 24, 4, 32, 32);
     b->setToolTip(tooltip);
+    return b;
+}
+
+// Mute or hold: while pending, pressed (grey disc), dimmed and inert.
+PhoneButton* mediaToggle(const QString& icon, QColor colour, const QString& tooltip, bool pending,
+                         std::function<void()> onPressed) {
+    if (!pending) return actionIcon(icon, colour, tooltip, std::move(onPressed));
+    colour.setAlphaF(0.45);
+    auto* b = new PhoneButton({}, icon, colour, kPendingFill, 24, 4, 32, 32);
+    b->setToolTip(tooltip);
+    b->setEnabled(false);
+    b->setProperty("pending", true);
     return b;
 }
 
@@ -256,12 +280,13 @@ CallView::CallView(CorePageContext context, QWidget* opener, std::optional<QStri
     _createContact = new CreateContactButton([this] { _onCreateContact(); }, _controls);
     _createContactLabel = whiteLabel(styles::getFontSizeSmall(), 400, _controls);
     labelled(_createContact, _createContactLabel);
-    _newCall = new NewCallButton([this] { newCallModal(_opener ? _opener.data() : this, this); }, _controls);
+    _newCall = new NewCallButton([this] { _keepSheet(newCallModal(_opener ? _opener.data() : this, this)); },
+                                 _controls);
     auto* newCallLabel = whiteLabel(styles::getFontSizeSmall(), 400, _controls);
     newCallLabel->setText(tr("New \ncall"));
     labelled(_newCall, newCallLabel);
-    _dialpad =
-        new DialpadButton([this] { dialerModal(this, _opener ? _opener.data() : this); }, 58, _controls);
+    _dialpad = new DialpadButton([this] { _keepSheet(dialerModal(this, _opener ? _opener.data() : this, _activeId())); },
+                                 58, _controls);
     auto* dialLabel = whiteLabel(styles::getFontSizeSmall(), 400, _controls);
     dialLabel->setText(tr("Dialer call"));
     labelled(_dialpad, dialLabel);
@@ -306,10 +331,12 @@ CallView::CallView(CorePageContext context, QWidget* opener, std::optional<QStri
     _actions->setMinimumHeight(60);
     root->addWidget(_actions);
 
-    // The route recorded before this screen was pushed is an earlier
-    // screen's (the record outlives it), never this one's.
-    if (_context.core && _context.core->state().callViewRoute)
-        _routeBeforePush = _context.core->state().callViewRoute->id;
+    _pendingTimer.setSingleShot(true);
+    connect(&_pendingTimer, &QTimer::timeout, this, [this] {
+        _pendingMute.reset();
+        _pendingHold.reset();
+        if (_context.voip) _rebuildActions(_context.voip->state());
+    });
     if (_context.voip) connect(_context.voip, &BlocBase::stateChanged, this, [this] { _onState(); });
     if (_context.core) connect(_context.core, &BlocBase::stateChanged, this, [this] { _onCoreState(); });
     if (_context.powerDialer)
@@ -323,6 +350,27 @@ CallView::CallView(CorePageContext context, QWidget* opener, std::optional<QStri
 CallView::~CallView() {
     if (_context.voip) _context.voip->disconnect(this);
     if (_context.core) _context.core->disconnect(this);
+    // The screen closes by itself 3 s after the last call: its sheets go
+    // with it rather than act through a screen that is gone.
+    for (const QPointer<ModalOverlay>& sheet : std::as_const(_sheets))
+        if (sheet) sheet->close();
+    if (_contactBook)
+        startTask(closeCallViewBook(std::move(_contactBook)), QStringLiteral("CallView:dispose"));
+}
+
+ContactBookBloc* CallView::contactBookBloc() {
+    if (!_contactBook && _context.user && _context.contactBook) {
+        log.d("CallView:contactBookBloc");
+        _contactBook = std::make_unique<ContactBookBloc>(_context.user, _context.contactBook);
+        _contactBook->add(ContactBookLoadEvent{});
+    }
+    return _contactBook.get();
+}
+
+void CallView::_keepSheet(ModalOverlay* sheet) {
+    if (!sheet) return;
+    _sheets.removeAll(nullptr);
+    _sheets << sheet;
 }
 
 std::optional<CorePageContext> CallView::contextOf(QWidget* widget) {
@@ -341,6 +389,9 @@ void CallView::route(QWidget* opener, const std::optional<QString>& number) {
     log.d("CallView:route");
     Navigator* navigator = Navigator::of(opener);
     if (!navigator) return;
+    // A call screen on top already shows the active call: a second one
+    // would stay behind on the ended call.
+    if (qobject_cast<CallView*>(navigator->currentPage())) return;
     const CorePageContext context = contextOf(opener).value_or(CorePageContext{});
     navigator->push(QStringLiteral("CallView"), new CallView(context, opener, number),
                     number ? QVariant(*number) : QVariant());
@@ -385,7 +436,7 @@ void CallView::_onState() {
     if (!organisations.isEmpty()) {
         _organisations->setText(
             StrHelper::ellipsis(30, call ? call->getOrganizations(organisations) : organisations));
-        _organisations->setToolTip(organisations);
+        setPlainToolTip(_organisations, organisations);
     }
     _status->setText(call ? getExtendedStatusText(call.get()) : QString());
     _timer->setText(call ? getDurationText(call.get()) : QString());
@@ -394,12 +445,17 @@ void CallView::_onState() {
     _cardColour = declined ? kDeclinedCard : kCard;
     _card->setStyleSheet(QString("#callViewCard { background: %1; border-radius: 12px; }")
                              .arg(_cardColour.name(QColor::HexArgb)));
-    const QString host = state.user ? state.user->host : QString();
-    _hostLine->setText(directionLabel() + ": " + host);
-    _fromLine->setVisible(_record.from.size() > 5);
-    _fromLine->setText(TransformerHelper::prettyDirectionTransformer(_record.from));
-    _toLine->setVisible(_record.to.size() > 5);
-    _toLine->setText(TransformerHelper::prettyDirectionTransformer(_record.to));
+    // The card names the far end, not the account's own project.
+    const QString farEnd = call ? TransformerHelper::prettyDirectionTransformer(call->number) : QString();
+    _hostLine->setText(farEnd.isEmpty() ? directionLabel() : directionLabel() + ": " + farEnd);
+    // The server's caller and called numbers, each once: not again when it
+    // is the far end's number already on the first line.
+    const auto extraLine = [&](QLabel* line, const QString& number) {
+        line->setVisible(number.size() > 5 && !(call && digitsOf(number) == digitsOf(call->number)));
+        line->setText(TransformerHelper::prettyDirectionTransformer(number));
+    };
+    extraLine(_fromLine, _record.from);
+    extraLine(_toLine, _record.to);
     const bool live =
         call && (settingUp(call->extendedStatus) || call->extendedStatus == ExtendedCallStatuses::progress);
     _cardIcon->setVisible(call != nullptr);
@@ -412,6 +468,9 @@ void CallView::_onState() {
     _updateSitePanel();
 
     _rebuildActions(state);
+    // Messages ("Number copied to clipboard", ...) never cover the call's
+    // controls: they sit above the action row (once the screen is in a window).
+    if (window() != this) SnackBarHost::keepClear(_actions);
     _updatePowerDialerHeader();
     update();
     QTimer::singleShot(0, this, [this] { _closeIfAsked(); });
@@ -453,29 +512,32 @@ void CallView::_updateSitePanel() {
 
 void CallView::_onCoreState() {
     if (!_context.core) return;
-    // The route the shell records while this screen is on top is its own.
-    const auto& recorded = _context.core->state().callViewRoute;
-    Navigator* navigator = Navigator::of(this);
-    if (recorded && !_ownRouteId && recorded->id != _routeBeforePush && navigator &&
-        navigator->currentPage() == this)
-        _ownRouteId = recorded->id;
+    // A withdrawn close of the application lets a pending close go ahead.
     QTimer::singleShot(0, this, [this] { _closeIfAsked(); });
 }
 
 void CallView::_closeIfAsked() {
     if (_closing || !_context.voip || !_context.voip->state().isCloseCallView) return;
     if (_context.core && _context.core->state().closeWindows) return;
+    // A call that came in the meantime keeps the screen.
+    if (!_context.voip->state().calls->isEmpty()) return;
     log.d("CallView:_closeIfAsked");
     _closing = true;
-    const auto recorded = _context.core ? _context.core->state().callViewRoute : std::nullopt;
-    Navigator* navigator = Navigator::of(this);
-    const bool own = !_context.core || (recorded && _ownRouteId && recorded->id == *_ownRouteId);
+    // Every call screen goes once no call is left, not only the one on top:
+    // calls placed one after another (links, several calls at once) may
+    // have stacked screens, and one reset of the request must not strand
+    // the others on an ended call.
+    if (Navigator* navigator = Navigator::of(this)) {
+        QList<QPointer<CallView>> screens;
+        for (const Route& r : navigator->history())
+            if (auto* screen = qobject_cast<CallView*>(r.page.data())) screens << screen;
+        for (const QPointer<CallView>& screen : screens) {
+            if (!screen) continue;
+            screen->_closing = true;
+            navigator->removeRoute(screen);
+        }
+    }
     _context.voip->add(CloseCallViewVoIPEvent{false});
-    // Only this screen's own route goes; a screen under another one stays.
-    if (navigator && own)
-        navigator->removeRoute(this);
-    else
-        _closing = false;
 }
 
 void CallView::_onScroll(int offset) {
@@ -487,7 +549,11 @@ void CallView::_onScroll(int offset) {
         _showCallBar = false;
 }
 
-QString CallView::directionLabel() const { return _record.to.isEmpty() ? tr("From") : tr("To"); }
+QString CallView::directionLabel() const {
+    // The far end called us, or we called it.
+    const CallPtr call = _context.voip ? _context.voip->state().activeCall : nullptr;
+    return call && !call->isIncomingType() ? tr("To") : tr("From");
+}
 
 QString CallView::createContactText() const {
     return _record.crmId ? tr("Edit \ncontact") : tr("Create \ncontact");
@@ -495,10 +561,13 @@ QString CallView::createContactText() const {
 
 void CallView::_rebuildActions(const VoIPState& state) {
     const CallPtr& call = state.activeCall;
+    _settlePending(call);
     QString key;
     if (call) {
+        const auto pending = [](const std::optional<bool>& v) { return v ? (*v ? "1" : "0") : "-"; };
         key = extendedStatusName(call->extendedStatus) + extendedTypeName(call->extendedType) +
-              QString::number(int(call->callState));
+              QString::number(int(call->callState)) + (call->isAnswering ? "a" : "") + (call->isMuted ? "m" : "") +
+              (call->isHold() ? "h" : "") + pending(_pendingMute) + pending(_pendingHold);
     }
     if (key == _actionsKey) return;
     _actionsKey = key;
@@ -521,45 +590,58 @@ void CallView::_rebuildActions(const VoIPState& state) {
                 add(sms);
             }
             add(actionIcon("phone_forwarded", kDarkIcon, tr("Transfer call"), [this] {
-                transferCallModal(_opener ? _opener.data() : this, _opener ? _opener.data() : this);
+                QWidget* opener = _opener ? _opener.data() : this;
+                _keepSheet(transferCallModal(opener, opener, contactBookBloc()));
             }));
         }
         auto* hangUp = new PutDownPhoneBig([this] { _hangUpTalking(); });
         hangUp->setToolTip(tr("Hangup call"));
         add(hangUp);
-        // Whether the microphone is off, not the last report: muting a held
-        // call reports "muted" before its resume completes.
-        if (call->isMuted) {
-            add(actionIcon("mic", kRedIcon, tr("Unmute"), [this] {
-                if (!_activeId().isEmpty())
-                    _context.voip->add(UnmuteCallControlVoipEvent{_activeId(), false});
-            }));
-        } else {
-            // Muting releases a hold first.
-            add(actionIcon("mic_off", kDarkIcon, tr("Mute"), [this] {
+        // The microphone's own state, not the last report (a hold report may
+        // follow a mute). A pressed button shows the state asked for, dimmed
+        // and inert, until the agent reports it.
+        const bool mutePending = _pendingMute.has_value();
+        const bool muted = mutePending ? *_pendingMute : call->isMuted;
+        if (muted) {
+            add(mediaToggle("mic_off", kRedIcon, tr("Unmute"), mutePending, [this] {
                 const QString id = _activeId();
                 if (id.isEmpty()) return;
-                _context.voip->add(UnholdCallControlVoipEvent{id});
+                _setPending(_pendingMute, false);
+                _context.voip->add(UnmuteCallControlVoipEvent{id, false});
+            }));
+        } else {
+            // Only the microphone: a held call stays held.
+            add(mediaToggle("mic", kDarkIcon, tr("Mute"), mutePending, [this] {
+                const QString id = _activeId();
+                if (id.isEmpty()) return;
+                _setPending(_pendingMute, true);
                 _context.voip->add(MuteCallControlVoipEvent{id, false});
             }));
         }
         if (!spy) {
-            if (call->callState == CallSessionStates::hold) {
-                add(actionIcon("play", kRedIcon, tr("Play"), [this] {
-                    if (!_activeId().isEmpty()) _context.voip->add(UnholdCallControlVoipEvent{_activeId()});
+            const bool holdPending = _pendingHold.has_value();
+            if (holdPending ? *_pendingHold : call->isHold()) {
+                add(mediaToggle("play", kRedIcon, tr("Play"), holdPending, [this] {
+                    const QString id = _activeId();
+                    if (id.isEmpty()) return;
+                    _setPending(_pendingHold, false);
+                    _context.voip->add(UnholdCallControlVoipEvent{id});
                 }));
             } else {
                 // Holding releases a mute first.
-                add(actionIcon("pause", kDarkIcon, tr("Pause"), [this] {
+                add(mediaToggle("pause", kDarkIcon, tr("Pause"), holdPending, [this] {
                     const QString id = _activeId();
                     if (id.isEmpty()) return;
+                    _setPending(_pendingHold, true);
+                    if (_context.voip->state().activeCall && _context.voip->state().activeCall->isMuted)
+                        _setPending(_pendingMute, false);
                     _context.voip->add(UnmuteCallControlVoipEvent{id, false});
                     _context.voip->add(HoldCallControlVoipEvent{id});
                 }));
             }
         }
         _actionsLayout->setSpacing(4);
-    } else if (call->isIncomingType()) {
+    } else if (call->isIncomingType() && !call->isAnswering) {
         _actionsLayout->addStretch();
         auto* pickUp = new PickUpPhoneBig([this] {
             if (!_activeId().isEmpty()) _context.voip->add(AcceptCallControlVoIPEvent{_activeId(), true});
@@ -578,6 +660,30 @@ void CallView::_rebuildActions(const VoIPState& state) {
         hangUp->setToolTip(tr("Hangup call"));
         add(hangUp);
     }
+}
+
+void CallView::_setPending(std::optional<bool>& pending, bool wanted) {
+    pending = wanted;
+    _pendingCallId = _activeId();
+    // A refused hold or mute is never reported: the buttons come back.
+    _pendingTimer.start(kPendingMs);
+    if (_context.voip) _rebuildActions(_context.voip->state());
+}
+
+void CallView::_settlePending(const CallPtr& call) {
+    // Another call on the screen, or the agent reported what was asked.
+    if (!call || call->id != _pendingCallId) {
+        _pendingMute.reset();
+        _pendingHold.reset();
+        return;
+    }
+    if (_pendingMute && call->isMuted == *_pendingMute) _pendingMute.reset();
+    if (_pendingHold && call->isHold() == *_pendingHold) _pendingHold.reset();
+}
+
+bool CallView::isActionPending(const QString& tooltip) const {
+    QAbstractButton* b = actionButton(tooltip);
+    return b && b->property("pending").toBool();
 }
 
 QStringList CallView::actionTexts() const {
@@ -672,7 +778,8 @@ void CallView::_onCreateContact() {
     if (!crm && call && !call->number.isEmpty()) {
         QWidget* opener = _opener ? _opener.data() : this;
         if (!_record.crmId) {
-            createContact(opener, this, crm, call->number, state.user ? state.user->id : 0, _record);
+            _keepSheet(
+                createContact(opener, this, crm, call->number, state.user ? state.user->id : 0, _record));
         } else {
             editContact(opener, *_record.crmId, opener, crm, call->number);
         }
@@ -699,6 +806,11 @@ void CallView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), _colour);
     if (_actions->isVisible()) p.fillRect(_actions->geometry(), linearWhiteGradient(_actions->geometry()));
+}
+
+void CallView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (window() != this) SnackBarHost::keepClear(_actions);
 }
 
 void CallView::changeEvent(QEvent* event) {

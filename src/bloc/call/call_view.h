@@ -6,8 +6,10 @@
 #include "ui/buttons/phone_buttons.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QHBoxLayout;
@@ -17,8 +19,10 @@ class QToolButton;
 
 namespace softdesk {
 
+class ContactBookBloc;
 class CoreWaitingCallListCallBarView;
 class ElidedLabel;
+class ModalOverlay;
 class PowerDialerView;
 class ScoutInfoQVDView;
 
@@ -65,6 +69,10 @@ public:
 
     const CorePageContext& context() const { return _context; }
     QWidget* opener() const { return _opener; }
+    // The contact book its sheets share, made and loaded on first use, so
+    // that each opening shows the book without reading it again; none
+    // without the shell's repositories.
+    ContactBookBloc* contactBookBloc();
     std::optional<QString> number() const { return _number; }
 
     QColor screenColor() const { return _colour; }
@@ -82,6 +90,8 @@ public:
     // The tooltips of the action row's buttons, left to right.
     QStringList actionTexts() const;
     QAbstractButton* actionButton(const QString& tooltip) const;
+    // Mute or hold pressed and not yet reported by the agent.
+    bool isActionPending(const QString& tooltip) const;
     QString nameText() const;
     // The name line as drawn: cut with an ellipsis when the column is narrow.
     QString nameShown() const;
@@ -106,6 +116,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The CRM panel of the active call's number (6 digits or more).
@@ -116,6 +127,8 @@ private:
     void _onScroll(int offset);
     void _closeIfAsked();
     void _rebuildActions(const VoIPState& state);
+    void _setPending(std::optional<bool>& pending, bool wanted);
+    void _settlePending(const CallPtr& call);
     void _updatePowerDialerHeader();
     void _back_();
     void _backFromPowerDialer();
@@ -125,6 +138,9 @@ private:
     void _hangUpTalking();
     void _hangUpSettingUp();
     QString _activeId() const;
+    // A sheet of this screen: it closes with the screen, as its book and
+    // buttons act through it.
+    void _keepSheet(ModalOverlay* sheet);
 
     CorePageContext _context;
     QPointer<QWidget> _opener;
@@ -135,8 +151,14 @@ private:
     QColor _cardColour;
     TelephonyData _record;
     QString _actionsKey;
-    std::optional<int> _ownRouteId;
-    std::optional<int> _routeBeforePush;
+    std::unique_ptr<ContactBookBloc> _contactBook;
+    QList<QPointer<ModalOverlay>> _sheets;
+    // Mute and hold asked for on `_pendingCallId`, until the agent reports them.
+    std::optional<bool> _pendingMute;
+    std::optional<bool> _pendingHold;
+    QString _pendingCallId;
+    QTimer _pendingTimer;
+    static constexpr int kPendingMs = 10000;
 
     QWidget* _topBar;
     QToolButton* _back;

@@ -107,14 +107,16 @@ void CreateContactSheet::_setSelecting(bool selecting) {
     _title->setText(selecting ? tr("Select contact") : tr("Select action"));
     _actions->setVisible(!selecting);
     if (selecting && !_contactBook) {
-        QWidget* host = _callScreen ? _callScreen : _opener;
-        const std::optional<CorePageContext> page = CallView::contextOf(_opener ? _opener : host);
+        QWidget* host = _callScreen ? _callScreen.data() : _opener.data();
+        const std::optional<CorePageContext> page = CallView::contextOf(_opener ? _opener.data() : host);
         ContactBookViewOptions options;
         options.isAddToExistingContact = true;
         options.hostContext = host;
         options.searchController = new SearchTextController(this);
         options.phone = _number;
         options.hostBloc = page ? static_cast<QObject*>(page->voip) : nullptr;
+        // The call screen's book: shown as it is, not read again.
+        if (auto* view = qobject_cast<CallView*>(_callScreen.data())) options.bloc = view->contactBookBloc();
         _contactBook = new ContactBookView(std::move(options), page, _book);
         _book->layout()->addWidget(_contactBook);
     }

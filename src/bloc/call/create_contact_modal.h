@@ -2,6 +2,7 @@
 
 #include "models/telephony_data.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -39,8 +40,8 @@ private:
     void _setSelecting(bool selecting);
     void _onCreate();
 
-    QWidget* _opener;
-    QWidget* _callScreen;
+    QPointer<QWidget> _opener;
+    QPointer<QWidget> _callScreen;
     bool _crmIntegration;
     QString _number;
     long long _projectId;

@@ -9,9 +9,9 @@
 
 namespace softdesk {
 
-void dialerModal(QWidget* context, QWidget* opener) {
+ModalOverlay* dialerModal(QWidget* context, QWidget* opener, const QString& toneCallId) {
     log.d("dialerModal");
-    if (!context) return;
+    if (!context) return nullptr;
     auto* sheet = new QWidget();
     sheet->setObjectName(QStringLiteral("DialerModal"));
     sheet->setAutoFillBackground(true);
@@ -20,10 +20,17 @@ void dialerModal(QWidget* context, QWidget* opener) {
     sheet->setPalette(p);
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 10);
-    auto* dialer = new DialerView(opener, true, sheet);
+    auto* dialer = new DialerView(opener, true, sheet, toneCallId);
     layout->addWidget(dialer);
     ModalOverlay* overlay = ModalOverlay::open(context, sheet, ModalOverlay::Placement::sheet, true);
     QObject::connect(dialer, &DialerView::closeRequested, overlay, &ModalOverlay::close);
+    // A placed call is the job of this sheet and of the sheets it was opened
+    // from (a new call, a transfer): they all close, over the call screen.
+    QObject::connect(dialer, &DialerView::callPlaced, overlay, [overlay] {
+        for (ModalOverlay* open : ModalOverlay::openOverlays(overlay))
+            if (open == overlay || open->placement() == ModalOverlay::Placement::sheet) open->close();
+    });
+    return overlay;
 }
 
 }  // namespace softdesk

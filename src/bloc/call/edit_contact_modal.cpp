@@ -8,7 +8,7 @@
 
 namespace softdesk {
 
-void editContact(QWidget* opener, int clientId, QWidget* context, bool crmIntegration,
+void editContact(QWidget* opener, long long clientId, QWidget* context, bool crmIntegration,
                  const QString& number) {
     log.d("editContact " + QString::number(clientId));
     if (!context || !Navigator::of(context)) return;

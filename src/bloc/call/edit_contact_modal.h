@@ -8,6 +8,7 @@ namespace softdesk {
 
 // Opens the client editor for `clientId` over the navigator of `context`;
 // nothing when that context is gone.
-void editContact(QWidget* opener, int clientId, QWidget* context, bool crmIntegration, const QString& number);
+void editContact(QWidget* opener, long long clientId, QWidget* context, bool crmIntegration,
+                 const QString& number);
 
 }  // namespace softdesk

@@ -2,6 +2,7 @@
 
 #include "base/app_logs.h"
 #include "bloc/call/call_sheet_widget.h"
+#include "bloc/call/call_view.h"
 #include "bloc/contact_book/components/contact_book_tab_view.h"
 #include "bloc/contact_book/contact_book_view.h"
 #include "ui/painting/styles.h"
@@ -32,6 +33,8 @@ ModalOverlay* newCallModal(QWidget* opener, QWidget* callScreen) {
         if (sheet) sheet->update();
     };
     options.hostContext = context;
+    // The call screen's book: shown as it is, not read again.
+    if (auto* view = qobject_cast<CallView*>(callScreen)) options.bloc = view->contactBookBloc();
     options.searchController = new SearchTextController(body);
     auto* book = new ContactBookView(std::move(options), std::nullopt, body);
     book->setFixedHeight(qRound(styles::getModalHeight()));

@@ -20,7 +20,7 @@
 
 namespace softdesk {
 
-TransferCallSheet::TransferCallSheet(QWidget* opener, VoIPBloc* voip, QWidget* parent)
+TransferCallSheet::TransferCallSheet(QWidget* opener, VoIPBloc* voip, ContactBookBloc* book, QWidget* parent)
     : QWidget(parent), _opener(opener), _voip(voip) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -45,6 +45,7 @@ TransferCallSheet::TransferCallSheet(QWidget* opener, VoIPBloc* voip, QWidget* p
     ContactBookViewOptions options;
     options.isTransferCall = true;
     options.hostContext = opener;
+    options.bloc = book;
     options.searchController = new SearchTextController(this);
     _book = new ContactBookView(std::move(options), std::nullopt, this);
     layout->addWidget(_book, 1);
@@ -62,7 +63,7 @@ void TransferCallSheet::_onTransfer() {
     emit done();
 }
 
-ModalOverlay* transferCallModal(QWidget* opener, QWidget* context) {
+ModalOverlay* transferCallModal(QWidget* opener, QWidget* context, ContactBookBloc* book) {
     log.d("transferCallModal");
     QWidget* on = context ? context : opener;
     if (!on) return nullptr;
@@ -77,7 +78,7 @@ ModalOverlay* transferCallModal(QWidget* opener, QWidget* context) {
     headerBox->setLayout(header);
     header->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(headerBox);
-    auto* sheet = new TransferCallSheet(opener, page ? page->voip : nullptr, body);
+    auto* sheet = new TransferCallSheet(opener, page ? page->voip : nullptr, book, body);
     layout->addWidget(sheet, 1);
     ModalOverlay* overlay = ModalOverlay::open(on, body, ModalOverlay::Placement::sheet, true);
     QObject::connect(sheet, &TransferCallSheet::done, overlay, &ModalOverlay::close);

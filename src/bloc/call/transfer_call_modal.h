@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QLineEdit;
@@ -7,6 +8,7 @@ class QToolButton;
 
 namespace softdesk {
 
+class ContactBookBloc;
 class ContactBookView;
 class ModalOverlay;
 class VoIPBloc;
@@ -18,7 +20,10 @@ class VoIPBloc;
 class TransferCallSheet : public QWidget {
     Q_OBJECT
 public:
-    TransferCallSheet(QWidget* opener, VoIPBloc* voip, QWidget* parent = nullptr);
+    // `book`: the call screen's contact book, shown as it is; the sheet's
+    // book makes its own when none.
+    TransferCallSheet(QWidget* opener, VoIPBloc* voip, ContactBookBloc* book = nullptr,
+                      QWidget* parent = nullptr);
 
     QLineEdit* numberField() const { return _number; }
     QToolButton* transferButton() const { return _transfer; }
@@ -30,15 +35,16 @@ signals:
 private:
     void _onTransfer();
 
-    QWidget* _opener;
-    VoIPBloc* _voip;
+    QPointer<QWidget> _opener;
+    QPointer<VoIPBloc> _voip;
     QLineEdit* _number;
     QToolButton* _transfer;
     ContactBookView* _book;
 };
 
 // The "Transfer call" sheet over `context`: a blind transfer of the active
-// call through the engine of the shell `opener`.
-ModalOverlay* transferCallModal(QWidget* opener, QWidget* context);
+// call through the engine of the shell `opener`, with the call screen's
+// contact book when one is given.
+ModalOverlay* transferCallModal(QWidget* opener, QWidget* context, ContactBookBloc* book = nullptr);
 
 }  // namespace softdesk

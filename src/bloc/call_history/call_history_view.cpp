@@ -36,7 +36,8 @@ const char* const kMissedCallsEmpty = QT_TRANSLATE_NOOP(
 
 QCoro::Task<> closeAndRelease(std::unique_ptr<CallHistoryBloc> bloc) {
     // The controller lives until its close has run.
-    co_await bloc->close();
+    auto closeTask = bloc->close();
+    co_await std::move(closeTask);
 }
 
 template <typename Call>

@@ -20,7 +20,8 @@ const char* const kEmpty = QT_TRANSLATE_NOOP("softdesk", "Everyone is resting.")
 
 QCoro::Task<> closeAndRelease(std::unique_ptr<ClientsOnSiteBloc> bloc) {
     // The controller lives until its close has run.
-    co_await bloc->close();
+    auto closeTask = bloc->close();
+    co_await std::move(closeTask);
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ namespace {
 
 QCoro::Task<> closeAndRelease(std::unique_ptr<ContactBookBloc> bloc) {
     // The controller lives until its close has run.
-    co_await bloc->close();
+    auto closeTask = bloc->close();
+    co_await std::move(closeTask);
 }
 
 }  // namespace
@@ -36,9 +37,11 @@ ContactBookView::ContactBookView(ContactBookViewOptions options, std::optional<C
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    if (!scope) scope = CallView::contextOf(_options.hostContext ? _options.hostContext : parent);
+    if (!scope) scope = CallView::contextOf(_options.hostContext ? _options.hostContext.data() : parent);
+    if (!_options.hostContext) _options.hostContext = this;
     const CorePageContext context = scope.value_or(CorePageContext{});
-    if (!context.user || !context.contactBook) {
+    ContactBookBloc* shared = _options.bloc;
+    if (!shared && (!context.user || !context.contactBook)) {
         // Only a shell without the root's repositories (a test of another
         // part) gets here.
         log.w("ContactBookView:constructor", "no contact book repositories: nothing to show");
@@ -47,22 +50,31 @@ ContactBookView::ContactBookView(ContactBookViewOptions options, std::optional<C
     }
     _search = _options.searchController;
     if (!_search) _search = new SearchTextController(this);
-    _bloc = std::make_unique<ContactBookBloc>(context.user, context.contactBook);
+    if (!shared) _bloc = std::make_unique<ContactBookBloc>(context.user, context.contactBook);
+    ContactBookBloc* shown = bloc();
     // Pages opened from this book's rows find its controller here (the
     // client page removes a client through it).
-    setProperty(ContactPageClientView::kContactBookBlocProperty, QVariant::fromValue<QObject*>(_bloc.get()));
-    _inner = new ContactBookInnerView(_bloc.get(), _options, _search, context.voip, this);
+    setProperty(ContactPageClientView::kContactBookBlocProperty, QVariant::fromValue<QObject*>(shown));
+    _inner = new ContactBookInnerView(shown, _options, _search, context.voip, this);
     layout->addWidget(_inner);
-    _bloc->add(ContactBookLoadEvent{});
+    if (_bloc) {
+        _bloc->add(ContactBookLoadEvent{});
+    } else if (const auto* loaded = std::get_if<ContactBookLoadedState>(&shared->state());
+               loaded && !loaded->search.isEmpty() && !shared->isClosed()) {
+        // The opener's book as it is, with the empty search of this opening.
+        shared->add(ContactBookClientsSearchEvent{QString()});
+    }
 }
 
+ContactBookBloc* ContactBookView::bloc() const { return _bloc ? _bloc.get() : _options.bloc.data(); }
+
 ContactBookView::~ContactBookView() {
-    if (!_bloc) return;
+    if (!_inner) return;
     setProperty(ContactPageClientView::kContactBookBlocProperty, QVariant());
     // The body goes first: it listens to the controller until it is gone.
     delete _inner;
     _inner = nullptr;
-    startTask(closeAndRelease(std::move(_bloc)), QStringLiteral("ContactBookView:dispose"));
+    if (_bloc) startTask(closeAndRelease(std::move(_bloc)), QStringLiteral("ContactBookView:dispose"));
 }
 
 }  // namespace softdesk

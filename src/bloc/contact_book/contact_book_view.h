@@ -33,8 +33,9 @@ struct ContactBookViewOptions {
     // Asks the sheet that hosts the book to redraw; may be empty.
     std::function<void()> setHostState;
     // The opener's widget, through which the shell's controllers are found
-    // and pages are pushed; the book itself when empty.
-    QWidget* hostContext = nullptr;
+    // and pages are pushed; the book itself when empty. Guarded: a sheet
+    // may outlive the screen that opened it.
+    QPointer<QWidget> hostContext;
     // The search text the tabs share; the view makes its own when empty.
     SearchTextController* searchController = nullptr;
     std::optional<QString> phone;
@@ -42,6 +43,9 @@ struct ContactBookViewOptions {
     // guarded, as the opener's page may go while a sheet still loads.
     QPointer<QObject> hostBloc;
     std::optional<QString> dialogId;
+    // The opener's controller to show (the call screen's, shared by its
+    // sheets); when empty the view makes its own and loads it.
+    QPointer<ContactBookBloc> bloc;
 };
 
 class ContactBookView : public QWidget {
@@ -54,14 +58,14 @@ public:
                              std::optional<CorePageContext> scope = std::nullopt, QWidget* parent = nullptr);
     ~ContactBookView() override;
 
-    ContactBookBloc* bloc() const { return _bloc.get(); }
+    ContactBookBloc* bloc() const;
     ContactBookInnerView* innerView() const { return _inner; }
     SearchTextController* searchController() const { return _search; }
     const ContactBookViewOptions& options() const { return _options; }
 
 private:
     ContactBookViewOptions _options;
-    std::unique_ptr<ContactBookBloc> _bloc;
+    std::unique_ptr<ContactBookBloc> _bloc;  // none when the opener gave one
     SearchTextController* _search = nullptr;
     ContactBookInnerView* _inner = nullptr;
 };

@@ -4,19 +4,20 @@
 // number), the opener's widget and controller, and the dialog to hand over
 // (read by the transfer-dialog sheet only).
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <optional>
-
-class QObject;
-class QWidget;
 
 namespace softdesk {
 
 struct ModalBottomSheet {
     std::optional<QString> phone;
-    QWidget* context = nullptr;
-    QObject* bloc = nullptr;
+    // Guarded: the opener may go while its sheet is open.
+    QPointer<QWidget> context;
+    QPointer<QObject> bloc;
     std::optional<QString> dialogId;
 };
 

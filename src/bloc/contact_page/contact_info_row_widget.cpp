@@ -1,6 +1,7 @@
 #include "bloc/contact_page/contact_info_row_widget.h"
 
 #include "services/helpers/str_helper.h"
+#include "ui/helpers/plain_tool_tip.h"
 #include "ui/painting/styles.h"
 
 #include <QHBoxLayout>
@@ -35,7 +36,7 @@ ContactInfoRowWidget::ContactInfoRowWidget(const QIcon& icon, const QString& cap
     _value = new QLabel(StrHelper::ellipsis(maxLength, value), this);
     _value->setTextFormat(Qt::PlainText);
     _value->setFont(styles::font("Roboto", styles::getFontSizeMedium()));
-    _value->setToolTip(value);
+    setPlainToolTip(_value, value);
     texts->addWidget(_value);
     line->addLayout(texts, 1);
     _hold.setSingleShot(true);

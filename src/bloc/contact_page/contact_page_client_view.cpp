@@ -175,12 +175,14 @@ ContactPageClientView::ContactPageClientView(ContactPageClientArgs args, QWidget
         case ClientContactType::messenger:
             rows << new ContactInfoRowWidget(
                 menuPicture(QStringLiteral("send_message"), kInactive), caption, value, length,
-                [this, value] {
+                [this, value, length] {
                     // The service's text opens only as a web link; anything
                     // else stays text on the page.
                     const QUrl url(value, QUrl::StrictMode);
                     if (!url.isValid() || !UriHelper::isAllowed(url)) {
                         log.w("ContactPageClientView: the messenger value is no web link; not opened");
+                        SnackBarAlert::show(this,
+                                            trKey("Could not launch ") + StrHelper::ellipsis(length, value));
                         return;
                     }
                     UriHelper::launch(this, value);
@@ -218,8 +220,9 @@ ContactPageClientView::ContactPageClientView(ContactPageClientArgs args, QWidget
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
-    // Editing and removing need the client's id; removing also the book.
-    if (!_args.crmIntegrationExists && client.id) {
+    // Without the project's own CRM: editing always; removing needs the
+    // client's id and the book.
+    if (!_args.crmIntegrationExists) {
         _menu = new QToolButton(page);
         _menu->setObjectName(QStringLiteral("clientMenu"));
         _menu->setAutoRaise(true);
@@ -232,7 +235,7 @@ ContactPageClientView::ContactPageClientView(ContactPageClientArgs args, QWidget
         QAction* edit =
             menu->addAction(menuPicture(QStringLiteral("edit"), kInactive), trKey("Edit contact"));
         connect(edit, &QAction::triggered, this, [this] { editContact(); });
-        if (_book) {
+        if (client.id && _book) {
             QAction* remove =
                 menu->addAction(menuPicture(QStringLiteral("delete"), kInactive), trKey("Remove contact"));
             connect(remove, &QAction::triggered, this, [this] { removeContact(); });
@@ -295,8 +298,12 @@ void ContactPageClientView::onScout() {
     const Client& client = _args.client;
     if (!client.googleClientId || client.googleClientId->isEmpty()) return;
     const std::optional<ClientContact> main = client.mainContact();
-    tile_routes::openScoutInfo(_hostContext ? _hostContext.data() : this,
-                               ScoutInfoArgs{*client.googleClientId, main ? main->value : QString()});
+    // The ids make the CRM lookup by id reachable.
+    ScoutInfoArgs args{*client.googleClientId, main ? main->value : QString()};
+    if (client.id) args.id = QString::number(*client.id);
+    args.leadId = client.leadId;
+    args.externalId = client.externalId;
+    tile_routes::openScoutInfo(_hostContext ? _hostContext.data() : this, args);
 }
 
 void ContactPageClientView::_dial(const QString& number) {
@@ -310,9 +317,8 @@ void ContactPageClientView::_copy(const QString& text, const QString& messageKey
 
 void ContactPageClientView::editContact() {
     log.d("ContactPageClientView:editContact");
-    if (!_args.client.id) return;
     EditContactPageClientActionArgs args;
-    args.contactId = *_args.client.id;
+    args.contactId = _args.client.id;
     args.crmIntegrationExists = _args.crmIntegrationExists;
     args.isDisabledSave = false;
     // The book shows the saved client: it reads it again after the save.

@@ -181,15 +181,9 @@ void ContactPageView::_onItemTab(const QString& number) {
     if (!_voip || _voip->isClosed()) return;
     Navigator* navigator = Navigator::of(this);
     if (_args.isTransferCall) {
-        // The checks of the book's transfer button: not to oneself, not to a
-        // colleague who is away, and only a call that is talking while
-        // nothing else rings.
-        if (_args.isCurrentUser || _args.employee.status != EmployeeStatus::online ||
-            !tile_call_rules::canTransfer(_voip->state())) {
-            log.d("ContactPageView:_onItemTab the call cannot be handed over now");
-            SnackBarAlert::show(this, trKey("Transfer is not possible now"));
-            return;
-        }
+        // Every contact of the page transfers, an away colleague's mobile or
+        // external number too, whatever the number of calls: the engine
+        // hands the call over or reports why not.
         // Not translated: the same words in every language.
         SnackBarInfo::show(this, QStringLiteral("Transfer to ") + number);
         _voip->add(BlindTransferVoipEvent{number});

@@ -60,7 +60,8 @@ void ContactPageClientActionBloc::onInternetOnline() {
 
 QCoro::Task<> ContactPageClientActionBloc::close() {
     log.d("ContactPageClientActionBloc:close");
-    co_await AbstractEventsBloc<ContactPageClientActionState>::close();
+    auto closeTask = AbstractEventsBloc<ContactPageClientActionState>::close();
+    co_await std::move(closeTask);
 }
 
 void ContactPageClientActionBloc::_publishLoaded(const Emitter<ContactPageClientActionState>& emitter,

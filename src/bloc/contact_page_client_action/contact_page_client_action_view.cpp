@@ -58,7 +58,8 @@ constexpr int kMinRow = 10;
 
 QCoro::Task<> closeAndRelease(std::unique_ptr<ContactPageClientActionBloc> bloc) {
     // The controller lives until its close has run.
-    co_await bloc->close();
+    auto closeTask = bloc->close();
+    co_await std::move(closeTask);
 }
 
 int indexOf(ClientContactType type) {
@@ -255,35 +256,34 @@ void ContactPageClientActionView::_showLoaded(const ContactPageClientActionLoade
         _form = _buildForm();
         _name->field()->setText(client.fullName);
     }
-    if (reload && client.id) {
-        // The service's client replaces what the page held: every row is
-        // made again from its directions, so no row the client no longer
-        // lists can be saved unseen.
-        for (auto& [id, field] : _fields)
-            if (field) field->deleteLater();
-        _fields.clear();
-        _rows.clear();
-        _name->field()->setText(client.fullName);
-    }
-    if (newLoad) {
-        // Rows of directions the client does not list go.
-        std::vector<long long> ids;
-        for (const auto* list : {&client.contactDirections.phones, &client.contactDirections.emails,
-                                 &client.contactDirections.messengers})
-            for (const ClientContact& c : *list)
-                ids.push_back(c.id);
-        std::erase_if(_rows, [&](const TextFieldData& row) {
-            return std::find(ids.begin(), ids.end(), row.id) == ids.end();
-        });
-    }
     _syncSection(ClientContactType::phone, client.contactDirections.phones);
     _syncSection(ClientContactType::email, client.contactDirections.emails);
     _syncSection(ClientContactType::messenger, client.contactDirections.messengers);
     _save->setEnabled(!state.isDisabledSaveBtn);
     _shownLoad = state.load;
     _stack->setCurrentWidget(_form);
+    if (!reload) return;
+    // A reload (after a failed save) keeps what was typed: the name and
+    // every row. Rows the client read again does not list (added before
+    // the save) are shown again with their text.
+    std::vector<long long> listed;
+    for (const auto* list : {&client.contactDirections.phones, &client.contactDirections.emails,
+                             &client.contactDirections.messengers})
+        for (const ClientContact& c : *list)
+            listed.push_back(c.id);
+    for (const TextFieldData& row : _rows) {
+        if (std::find(listed.begin(), listed.end(), row.id) != listed.end()) continue;
+        ClientContact contact;
+        contact.id = row.id;
+        contact.type = row.type;
+        contact.name = row.name;
+        contact.value = row.controller->text;
+        contact.isNew = row.isNew;
+        contact.iri = row.iri;
+        _bloc->add(ContactPageClientActionAddNewDirectionEvent{contact});
+    }
     // A reload starts with the button disabled; the restored form decides.
-    if (reload) _isSavedBtnDisabled();
+    _isSavedBtnDisabled();
 }
 
 QWidget* ContactPageClientActionView::_buildForm() {
@@ -507,8 +507,13 @@ bool ContactPageClientActionView::_isSavedBtnDisabled(bool isDisabled) {
         }
     }
     const auto* loaded = std::get_if<ContactPageClientActionLoadedState>(&_bloc->state());
-    if (loaded && disabled != loaded->isDisabledSaveBtn)
+    // Compared with what was last asked too: a keystroke may undo the one
+    // before it while that one's event still waits.
+    if (loaded &&
+        (disabled != loaded->isDisabledSaveBtn || _requestedDisabled.value_or(disabled) != disabled)) {
+        _requestedDisabled = disabled;
         _bloc->add(ContactPageClientActionDisabledSaveBtnEvent{disabled});
+    }
     return disabled;
 }
 
@@ -555,7 +560,7 @@ void ContactPageClientActionView::_afterSave(const Client& saved) {
             if (n && _context.telephony) {
                 TelephonyData data = _context.telephony->getTelephonyData(*n);
                 data.name = saved.fullName;
-                data.crmId = saved.id ? std::optional<int>(int(*saved.id)) : std::nullopt;
+                data.crmId = saved.id;
                 data.organizations = saved.organizations.getNames();
                 _context.telephony->setTelephonyData(*n, data);
             }

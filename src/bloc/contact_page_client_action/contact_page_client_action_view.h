@@ -104,6 +104,9 @@ private:
     int _shownLoad = 0;
     std::optional<int> _previousKind;
     bool _afterSaveDone = false;
+    // The last value asked of the controller: its events run later, so the
+    // state may not show it yet.
+    std::optional<bool> _requestedDisabled;
 };
 
 }  // namespace softdesk

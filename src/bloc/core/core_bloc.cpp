@@ -38,7 +38,8 @@ QCoro::Task<> coreSleep(std::chrono::milliseconds wait) {
     timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
     timer.start(wait);
-    co_await qCoro(timer).waitForTimeout();
+    auto waitForTimeoutTask = qCoro(timer).waitForTimeout();
+    co_await std::move(waitForTimeoutTask);
 }
 
 namespace {
@@ -72,6 +73,17 @@ Settings readSettings(SettingsRepository* settings) {
 
 QDateTime nowOf(const std::function<QDateTime()>& clock) {
     return clock ? clock() : QDateTime::currentDateTime();
+}
+
+// One warm-up step: its failure is logged and ends only that step; the
+// cache it fills stays empty, so its page fetches again when shown.
+template <typename T>
+QCoro::Task<> warmUpStep(QString what, QCoro::Task<T> step) {
+    try {
+        co_await std::move(step);
+    } catch (...) {
+        log.e("CoreBloc:_internetConnected " + what, ErrorInfo::fromCurrentException());
+    }
 }
 
 }  // namespace
@@ -328,22 +340,24 @@ QCoro::Task<> CoreBloc::_internetConnected(InternetAvailableEvent, E emitter) {
     add(CheckVersionEvent{});
     add(CheckProjectStatusEvent{});
     add(SetQVDCallStatisticRedisEvent{});
-    // A warm-up that fails ends the handler before the power dialer reloads.
+    // Each warm-up stands on its own: one that fails skips none of the
+    // others, nor the power dialer's reload.
     if (_c.callHistory) {
-        auto mine = _c.callHistory->getCachedMyCallsList();
+        auto mine = warmUpStep(QStringLiteral("my calls"), _c.callHistory->getCachedMyCallsList());
         co_await mine;
         if (emitter.isDone()) co_return;
-        auto missed = _c.callHistory->getCachedMissedCallsList();
+        auto missed = warmUpStep(QStringLiteral("missed calls"), _c.callHistory->getCachedMissedCallsList());
         co_await missed;
         if (emitter.isDone()) co_return;
     }
     if (_r.contactBook) {
-        auto book = _r.contactBook->getCachedContactBookData();
+        auto book = warmUpStep(QStringLiteral("contact book"), _r.contactBook->getCachedContactBookData());
         co_await book;
         if (emitter.isDone()) co_return;
     }
     if (_r.clientsOnSite) {
-        auto visitors = _r.clientsOnSite->getCachedClientsOnSite();
+        auto visitors =
+            warmUpStep(QStringLiteral("clients on site"), _r.clientsOnSite->getCachedClientsOnSite());
         co_await visitors;
         if (emitter.isDone()) co_return;
     }

@@ -153,6 +153,7 @@ private:
 
     QCoro::Task<CoreDialogFigures> _getDialogFigures();
     QCoro::Task<> _recountDialogs(int kind, std::optional<MessengerWSSDialogChat> chat);
+    QCoro::Task<> _chatMessage(MessengerWSSDialogChat chat);
     QCoro::Task<> _lookUpActiveCallInCrm();
     QCoro::Task<> _toast(QString title, QString body, bool playSound = true);
     void _armDndEndTimer(const QDateTime& end);

@@ -172,12 +172,21 @@ void CoreBloc::onDialogClosedEvent() {
 
 void CoreBloc::onChatMessage(MessengerWSSDialogChat chat) {
     log.d("CoreBloc:onChatMessage dialog: " + chat.dialogId);
-    startTask(_recountDialogs(kChat, chat), QStringLiteral("CoreBloc:onChatMessage"));
-    if (chat.dialogId == openedDialogId && _isResumed()) return;
-    if (chat.messages.isEmpty()) return;
+    startTask(_chatMessage(std::move(chat)), QStringLiteral("CoreBloc:onChatMessage"));
+}
+
+// The toast comes after the recount and its broadcast; a failed reading of
+// the figures ends it, as it ends the recount.
+QCoro::Task<> CoreBloc::_chatMessage(MessengerWSSDialogChat chat) {
+    QPointer<CoreBloc> self(this);
+    auto recount = _recountDialogs(kChat, chat);
+    co_await recount;
+    if (!self || self->isClosed()) co_return;
+    if (chat.dialogId == openedDialogId && _isResumed()) co_return;
+    if (chat.messages.isEmpty()) co_return;
     const bool fromManager = chat.messages.last().isFromManager();
     const NotificationsAndSoundsSettings n = _settings().notificationsAndSoundsSettings;
-    if (fromManager || !n.isMessengerPushNotificationEnabled) return;
+    if (fromManager || !n.isMessengerPushNotificationEnabled) co_return;
     startTask(_toast(trKey(QStringLiteral("Dear Manager")),
                      trKey(QStringLiteral("You have a message from ")) + chat.client,
                      n.isMessengerSoundNotificationOnMessageEnabled),

@@ -29,7 +29,8 @@ namespace softdesk {
 namespace {
 QCoro::Task<> closeAndRelease(std::unique_ptr<DebugBloc> bloc) {
     if (!bloc) co_return;
-    co_await bloc->close();
+    auto closeTask = bloc->close();
+    co_await std::move(closeTask);
 }
 
 // The platform calls have no effect on the desktop; their answers are only logged.

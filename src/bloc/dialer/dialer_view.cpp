@@ -324,13 +324,15 @@ bool NumPad::applySizes(int maxCell) {
 
 // ---- the page ----
 
-DialerView::DialerView(QWidget* opener, bool modal, QWidget* parent)
-    : QWidget(parent), _opener(opener), _modal(modal) {
+DialerView::DialerView(QWidget* opener, bool modal, QWidget* parent, QString toneCallId)
+    : QWidget(parent), _opener(opener), _modal(modal), _toneCallId(std::move(toneCallId)) {
     log.d("DialerView:constructor");
     setObjectName(QStringLiteral("DialerView"));
     setFocusPolicy(Qt::ClickFocus);
     if (CorePage* page = CorePage::of(opener)) {
-        _dialer = page->dialerBloc();
+        // The tones of a call are not a number to dial: they stay out of
+        // the shared one.
+        if (_toneCallId.isEmpty()) _dialer = page->dialerBloc();
         _voip = page->context().voip;
     }
 
@@ -425,7 +427,8 @@ void DialerView::pressKey(DialerKey key, bool longPress) {
     }
     const QString character = dialerKeyCharacter(key);
     append(character);
-    if (_voip && !_voip->isClosed()) _voip->add(SendDTMFVoipEvent{character});
+    if (!_toneCallId.isEmpty() && _voip && !_voip->isClosed())
+        _voip->add(SendDTMFVoipEvent{character, _toneCallId});
 }
 
 void DialerView::append(const QString& character) {
@@ -450,6 +453,7 @@ void DialerView::callAction() {
     Navigator* navigator = Navigator::of(this);
     if (!_modal && navigator && !navigator->canPop()) call_bars::pushCallView(this, number);
     _field->clear();
+    emit callPlaced();
 }
 
 void DialerView::smsAction() {
@@ -464,6 +468,9 @@ void DialerView::smsAction() {
         return;
     }
     SMSMessengerDialogChatView::route(this, SMSMessengerDialogChatArgs{number, QString()});
+    // The number went to the chat; left in the shared field, it would
+    // prefix the next number dialled.
+    _field->clear();
 }
 
 void DialerView::deleteAction() {

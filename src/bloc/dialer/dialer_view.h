@@ -130,16 +130,20 @@ private:
     int _cell = 0;
 };
 
-// The dial pad: the shell's dial tab, or (modal) the content of the call
-// screen's dial-pad sheet. The number lives in the shell's DialerBloc;
-// calls and tones go to the call engine, both found through `opener`.
+// The dial pad: the shell's dial tab, or (modal) the content of a sheet.
+// A pad for dialling keeps its number in the shell's DialerBloc and sends
+// no tones. A pad for the tones of one call (`toneCallId`, the call
+// screen's "Dialer call") sends each key to that call only and keeps its
+// digits to itself, so they never end up in a number dialled later. Calls
+// and tones go to the call engine, both found through `opener`.
 class DialerView : public QWidget {
     Q_OBJECT
 public:
-    DialerView(QWidget* opener, bool modal, QWidget* parent = nullptr);
+    DialerView(QWidget* opener, bool modal, QWidget* parent = nullptr, QString toneCallId = {});
     ~DialerView() override;
 
     bool isModal() const { return _modal; }
+    QString toneCallId() const { return _toneCallId; }
     NumTextField* field() const { return _field; }
     NumPad* pad() const { return _pad; }
     QAbstractButton* closeButton() const { return _closeButton; }
@@ -152,6 +156,8 @@ public:
 signals:
     // The close button of the modal form.
     void closeRequested();
+    // The call key dialled the number.
+    void callPlaced();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -167,6 +173,7 @@ private:
 
     QWidget* _opener;
     bool _modal;
+    QString _toneCallId;
     QPointer<DialerBloc> _dialer;
     QPointer<VoIPBloc> _voip;
     QScrollArea* _scroll;

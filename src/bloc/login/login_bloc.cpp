@@ -55,13 +55,19 @@ LoginBloc::LoginBloc(AuthenticationRepository* authenticationRepository, AppDeep
     // Without callbacks: on the login page an end-of-session notice ends the
     // application and wake-ups are ignored.
     _sleepHelper = std::make_unique<DesktopSleepHelper>();
+    _oauthExpiry.setSingleShot(true);
+    QObject::connect(&_oauthExpiry, &QTimer::timeout, this, [this] {
+        log.d("LoginBloc:oauthExpiry the Google sign-in is no longer pending");
+        removeOauthHandler();
+    });
 }
 
 LoginBloc::~LoginBloc() { removeOauthHandler(); }
 
 QCoro::Task<> LoginBloc::close() {
     removeOauthHandler();
-    co_await AbstractLifecycleBloc<LoginState>::close();
+    auto closeTask = AbstractLifecycleBloc<LoginState>::close();
+    co_await std::move(closeTask);
 }
 
 void LoginBloc::onPausedLifecycle() { AbstractLifecycleBloc<LoginState>::onPausedLifecycle(); }
@@ -87,9 +93,11 @@ void LoginBloc::registerOauthHandler(const QString& nonce) {
     };
     _oauthHandler = handler;
     _deepLinking->addOauthHandler(handler);
+    _oauthExpiry.start(_oauthLifetime);
 }
 
 void LoginBloc::removeOauthHandler() {
+    _oauthExpiry.stop();
     if (!_oauthHandler) return;
     _deepLinking->removeOauthHandler(_oauthHandler);
     _oauthHandler.reset();
@@ -118,6 +126,9 @@ QCoro::Task<> LoginBloc::_onPasswordChanged(LoginPasswordChanged event, Emitter<
 QCoro::Task<> LoginBloc::_onSubmitted(LoginSubmitted, Emitter<LoginState> emitter) {
     log.d("LoginBloc:_onSubmitted");
     if (!state().username.isValid() || !state().password.isValid()) co_return;
+    // The user went on with a password: a Google return from now on would
+    // sign in with a code nobody here asked for.
+    removeOauthHandler();
     emitter(state().copyWith([&](LoginState& s) {
         s.status = LoginStatus::form;
         s.formStatus = SubmissionStatus::inProgress;
@@ -127,7 +138,8 @@ QCoro::Task<> LoginBloc::_onSubmitted(LoginSubmitted, Emitter<LoginState> emitte
     AuthenticationRepository* repository = _authenticationRepository;
     std::exception_ptr failure;
     try {
-        QList<Account> accounts = co_await repository->login(username, password, LoginType::credentials);
+        auto loginTask = repository->login(username, password, LoginType::credentials);
+        QList<Account> accounts = co_await std::move(loginTask);
         if (emitter.isDone()) co_return;
         emitter(state().copyWith([&](LoginState& s) {
             s.status = LoginStatus::accounts;
@@ -199,8 +211,8 @@ QCoro::Task<> LoginBloc::submitAccount(LoginType loginType, CredentialsOf creden
         const Account account = *found;
         const SipLoginCredentials credentials = credentialsOf(current, account, option);
         const QStringList sips{option.sipName};
-        const QString sipPassword =
-            co_await repository->authSips(credentials.login, credentials.password, sips, loginType);
+        auto authSipsTask = repository->authSips(credentials.login, credentials.password, sips, loginType);
+        const QString sipPassword = co_await std::move(authSipsTask);
         if (emitter.isDone()) co_return;
         const User user = User::fromAccount(account, AppStatus::online, credentials.userLogin,
                                             credentials.password, sipPassword, option.sipName, std::nullopt,
@@ -256,12 +268,16 @@ QCoro::Task<> LoginBloc::_requestToGoogleSignIn(RequestToGoogleSignIn, Emitter<L
 QCoro::Task<> LoginBloc::_onGoogleSignInLogin(GoogleSignInLogin, Emitter<LoginState> emitter) {
     log.d("LoginBloc:_onGoogleSignInLogin");
     removeOauthHandler();
-    co_await socialSignInLogin(LoginType::googleOauth, "LoginBloc:_onGoogleSignInLogin", emitter);
+    auto socialSignInLoginTask =
+        socialSignInLogin(LoginType::googleOauth, "LoginBloc:_onGoogleSignInLogin", emitter);
+    co_await std::move(socialSignInLoginTask);
 }
 
 QCoro::Task<> LoginBloc::_onAppleSignInLogin(AppleSignInLogin, Emitter<LoginState> emitter) {
     log.d("LoginBloc:_onAppleSignInLogin");
-    co_await socialSignInLogin(LoginType::appleOauth, "LoginBloc:_onAppleSignInLogin", emitter);
+    auto socialSignInLoginTask =
+        socialSignInLogin(LoginType::appleOauth, "LoginBloc:_onAppleSignInLogin", emitter);
+    co_await std::move(socialSignInLoginTask);
 }
 
 QCoro::Task<> LoginBloc::socialSignInLogin(LoginType loginType, QString tag, Emitter<LoginState> emitter) {
@@ -275,7 +291,8 @@ QCoro::Task<> LoginBloc::socialSignInLogin(LoginType loginType, QString tag, Emi
     AuthenticationRepository* repository = _authenticationRepository;
     std::exception_ptr failure;
     try {
-        QList<Account> accounts = co_await repository->login(code, nonce, loginType);
+        auto loginTask = repository->login(code, nonce, loginType);
+        QList<Account> accounts = co_await std::move(loginTask);
         if (emitter.isDone()) co_return;
         emitter(state().copyWith([&](LoginState& s) {
             s.status = LoginStatus::accounts;
@@ -290,10 +307,12 @@ QCoro::Task<> LoginBloc::socialSignInLogin(LoginType loginType, QString tag, Emi
         log.e(tag, ErrorInfo::fromCurrentException());
     }
     if (emitter.isDone()) co_return;
-    // The spent code and its nonce are not kept.
+    // The spent code and its nonce are not kept; the form is a password
+    // form again, with its checks shown.
     emitter(state().copyWith([&](LoginState& s) {
         s.status = LoginStatus::form;
         s.formStatus = SubmissionStatus::failure;
+        s.loginType = LoginType::credentials;
         s.username = Username();
         s.password = Password();
         s.error = failureText(failure);

@@ -5,6 +5,9 @@
 #include "bloc/login/login_event.h"
 #include "bloc/login/login_state.h"
 
+#include <QTimer>
+
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -31,6 +34,11 @@ public:
 
     // Random texts for the Google request's nonce (tests).
     void setNonceSource(std::function<QString()> source) { _nonceSource = std::move(source); }
+
+    // How long a Google attempt waits for its return link; a link that
+    // comes later is not taken. For the attempts that start afterwards.
+    void setGoogleSignInLifetime(std::chrono::milliseconds lifetime) { _oauthLifetime = lifetime; }
+    static constexpr std::chrono::minutes kGoogleSignInLifetime{10};
 
 private:
     QCoro::Task<> _onUsernameChanged(LoginUsernameChanged event, Emitter<LoginState> emitter);
@@ -73,6 +81,8 @@ private:
     std::unique_ptr<DesktopSleepHelper> _sleepHelper;
     std::shared_ptr<AppDeepLinking::OauthHandler> _oauthHandler;
     std::function<QString()> _nonceSource;
+    std::chrono::milliseconds _oauthLifetime = kGoogleSignInLifetime;
+    QTimer _oauthExpiry;
 };
 
 }  // namespace softdesk

@@ -68,7 +68,8 @@ QWidget* transparentWidget() {
 
 QCoro::Task<> closeAndRelease(std::unique_ptr<LoginBloc> bloc) {
     // The controller lives until its close has run.
-    co_await bloc->close();
+    auto closeTask = bloc->close();
+    co_await std::move(closeTask);
 }
 }  // namespace
 

@@ -242,6 +242,13 @@ void ChatView::send() {
     _input->clear();
 }
 
+void ChatView::restoreUnsent(const QString& text) {
+    if (text.isEmpty()) return;
+    const QString typed = _input->toPlainText();
+    _input->setPlainText(typed.isEmpty() ? text : text + "\n" + typed);
+    _input->moveCursor(QTextCursor::End);
+}
+
 bool ChatView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _input) {
         switch (event->type()) {

@@ -57,6 +57,9 @@ public:
     int inputLineCount() const;
     // Sends the typed text, as the send button and Enter do.
     void send();
+    // Puts back a message the service did not take: into an empty box as it
+    // was, otherwise before what was typed since.
+    void restoreUnsent(const QString& text);
 
     ChatMessageListWidget* messageList() const { return _list; }
 

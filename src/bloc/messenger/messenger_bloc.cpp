@@ -95,7 +95,8 @@ QCoro::Task<> MessengerBloc::close() {
     _unsubscribe();
     // The list is gone, so no chat of it stays open.
     _forgetOpenedDialog();
-    co_await AbstractEventsBloc<MessengerState>::close();
+    auto closeTask = AbstractEventsBloc<MessengerState>::close();
+    co_await std::move(closeTask);
 }
 
 QCoro::Task<> MessengerBloc::_onMessengerLoadEvent(MessengerLoadEvent event, E emitter) {

@@ -1,5 +1,6 @@
 #include "bloc/messenger/messenger_dialog_chat_bloc.h"
 
+#include "bloc/messenger/chat_dialog_actions.h"
 #include "repositories/messenger_api_repository.h"
 #include "repositories/mini_crm_repository.h"
 #include "repositories/user_repository.h"
@@ -54,11 +55,33 @@ MessengerDialogChatBloc::MessengerDialogChatBloc(QString dialogId, QString phone
     on<MessengerDialogChatRequestContactDetailsEvent>(&B::_onMessengerDialogChatRequestContactDetailsEvent);
 }
 
-void MessengerDialogChatBloc::_fail(const QString& tag, const ErrorInfo& failure, E& emitter, bool reload) {
+void MessengerDialogChatBloc::_fail(const QString& tag, const ErrorInfo& failure, E& emitter, bool reload,
+                                    std::optional<QString> unsentText) {
     log.e(tag, failure);
     if (emitter.isDone()) return;
-    emitter(MessengerDialogChatErrorState{failure.text});
+    emitter(MessengerDialogChatErrorState{failure.text, std::move(unsentText)});
     if (reload) add(MessengerDialogChatLoadEvent{});
+}
+
+void MessengerDialogChatBloc::_settle(const QString& tag, const ChatDialogActionOutcome& outcome, E& emitter,
+                                      std::optional<MessengerDialogChatState> done, bool reloadAfterFailure,
+                                      std::optional<QString> unsentText) {
+    if (outcome.accepted) {
+        if (done && !emitter.isDone()) emitter(std::move(*done));
+        return;
+    }
+    if (outcome.failure) {
+        ErrorInfo failure;
+        try {
+            std::rethrow_exception(outcome.failure);
+        } catch (...) {
+            failure = ErrorInfo::fromCurrentException();
+        }
+        _fail(tag, failure, emitter, reloadAfterFailure, std::move(unsentText));
+        return;
+    }
+    // Refused: said, and the chat shows what the server holds.
+    _fail(tag, ErrorInfo(refusedText()), emitter, true, std::move(unsentText));
 }
 
 void MessengerDialogChatBloc::onInternetOnline() {
@@ -189,62 +212,35 @@ QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatSendMessageEvent(
     MessengerDialogChatSendMessageEvent event, E emitter) {
     const QString tag = kChatTag + "_onMessengerDialogChatSendMessageEvent";
     log.d(tag);
-    std::optional<ErrorInfo> failure;
-    try {
-        // The message shows once the server pushes it back.
-        auto send = _messengerRepository->sendMessage(_dialogId, event.text);
-        const bool sent = co_await send;
-        if (sent) co_return;
-        failure = ErrorInfo(refusedText());
-    } catch (...) {
-        failure = ErrorInfo::fromCurrentException();
-        _fail(tag, *failure, emitter, false);
-        co_return;
-    }
-    // Refused: said, and the chat shows what the server holds.
-    _fail(tag, *failure, emitter, true);
+    // The message shows once the server pushes it back.
+    auto send = runChatDialogAction(
+        [this, text = event.text] { return _messengerRepository->sendMessage(_dialogId, text); });
+    const ChatDialogActionOutcome outcome = co_await send;
+    _settle(tag, outcome, emitter, std::nullopt, false, event.text);
 }
 
 QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatCloseDialogEvent(
     MessengerDialogChatCloseDialogEvent, E emitter) {
     const QString tag = kChatTag + "_closeDialogMessengerDialogChatEvent";
     log.d(tag);
-    std::optional<ErrorInfo> failure;
-    try {
-        emitter(MessengerDialogChatLoadingState{});
-        auto closing = _messengerRepository->closeDialog(_dialogId);
-        const bool closed = co_await closing;
-        if (closed) {
-            emitter(MessengerDialogChatUpdateState{false});
-            co_return;
-        }
-        failure = ErrorInfo(refusedText());
-    } catch (...) {
-        failure = ErrorInfo::fromCurrentException();
-    }
-    _fail(tag, *failure, emitter, true);
+    emitter(MessengerDialogChatLoadingState{});
+    auto closing = runChatDialogAction([this] { return _messengerRepository->closeDialog(_dialogId); });
+    const ChatDialogActionOutcome outcome = co_await closing;
+    _settle(tag, outcome, emitter, MessengerDialogChatUpdateState{false}, true);
 }
 
 QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatTransferDialogEvent(
     MessengerDialogChatTransferDialogEvent event, E emitter) {
     const QString tag = kChatTag + "_onMessengerDialogChatTransferDialogEvent";
     log.d(tag);
-    std::optional<ErrorInfo> failure;
-    try {
-        emitter(MessengerDialogChatLoadingState{});
+    emitter(MessengerDialogChatLoadingState{});
+    auto transfer = runChatDialogAction([this, event] {
         const User user = requireChatUser(_userRepository);
-        auto transfer =
-            _messengerRepository->transferDialog(event.dialogId, event.message, user.id, event.toManagerId);
-        const bool handedOn = co_await transfer;
-        if (handedOn) {
-            emitter(MessengerDialogChatUpdateState{true});
-            co_return;
-        }
-        failure = ErrorInfo(refusedText());
-    } catch (...) {
-        failure = ErrorInfo::fromCurrentException();
-    }
-    _fail(tag, *failure, emitter, true);
+        return _messengerRepository->transferDialog(event.dialogId, event.message, user.id,
+                                                    event.toManagerId);
+    });
+    const ChatDialogActionOutcome outcome = co_await transfer;
+    _settle(tag, outcome, emitter, MessengerDialogChatUpdateState{true}, true);
 }
 
 QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatRequestPhoneNumberEvent(

@@ -12,6 +12,7 @@
 
 namespace softdesk {
 
+struct ChatDialogActionOutcome;
 class MessengerAPIRepository;
 class MiniCrmRepository;
 class UserRepository;
@@ -49,7 +50,14 @@ private:
         MessengerDialogChatRequestContactDetailsEvent event, E emitter);
 
     // The error state, and with `reload` a plain reload after it.
-    void _fail(const QString& tag, const ErrorInfo& failure, E& emitter, bool reload);
+    void _fail(const QString& tag, const ErrorInfo& failure, E& emitter, bool reload,
+               std::optional<QString> unsentText = std::nullopt);
+    // The end of a send, close or transfer: accepted, `done` is published;
+    // refused, the error state and a reload; failed, the error state and a
+    // reload with `reloadAfterFailure`. The error state keeps `unsentText`.
+    void _settle(const QString& tag, const ChatDialogActionOutcome& outcome, E& emitter,
+                 std::optional<MessengerDialogChatState> done, bool reloadAfterFailure,
+                 std::optional<QString> unsentText = std::nullopt);
 
     QString _dialogId;
     QString _phone;

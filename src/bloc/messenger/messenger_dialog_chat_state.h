@@ -52,11 +52,15 @@ struct MessengerDialogChatLoadedState {
     QList<ChatMessage> getDashChatList() const;
 };
 
-// Any two are equal.
+// Any two are equal, unless they keep different unsent texts.
 struct MessengerDialogChatErrorState {
     QString message;
+    // The text of a message the service did not take: it goes back into the box.
+    std::optional<QString> unsentText = std::nullopt;
 
-    bool operator==(const MessengerDialogChatErrorState&) const { return true; }
+    bool operator==(const MessengerDialogChatErrorState& other) const {
+        return unsentText == other.unsentText;
+    }
 };
 
 // The dialog was handed on (true) or closed (false): the page leaves with this.

@@ -19,6 +19,7 @@
 #include "services/helpers/transformer_helper.h"
 #include "ui/buttons/custom_button.h"
 #include "ui/helpers/clipboard_helper.h"
+#include "ui/helpers/plain_tool_tip.h"
 #include "ui/indicators/circular_indicator.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
@@ -40,6 +41,7 @@
 #include <QVBoxLayout>
 
 #include <stdexcept>
+#include <utility>
 
 namespace softdesk {
 
@@ -286,6 +288,9 @@ QList<QPair<int, QString>> MessengerDialogChatView::menuEntries() const {
 void MessengerDialogChatView::_onState(bool react) {
     const MessengerDialogChatState state = _bloc ? _bloc->state() : MessengerDialogChatState{};
     const auto* loaded = std::get_if<MessengerDialogChatLoadedState>(&state);
+    // A message the service did not take waits for the chat to come back.
+    if (const auto* error = std::get_if<MessengerDialogChatErrorState>(&state); react && error)
+        if (error->unsentText) _unsent = _unsent ? *_unsent + "\n" + *error->unsentText : *error->unsentText;
     _buildHeader(loaded);
     _buildBar(loaded);
     _buildBody(loaded, std::holds_alternative<MessengerDialogChatErrorState>(state) || !_bloc);
@@ -334,7 +339,7 @@ void MessengerDialogChatView::_buildHeader(const MessengerDialogChatLoadedState*
     }
     _fullName = name;
     _name->setText(StrHelper::ellipsis(styles::getEllipsisLengthName(), name));
-    _name->setToolTip(name);
+    setPlainToolTip(_name, name);
     const bool phone = loaded && !loaded->dialog.phone.isEmpty();
     _phone->setText(phone ? TransformerHelper::prettyDirectionTransformer(loaded->dialog.phone) : QString());
     _phone->setVisible(phone);
@@ -472,6 +477,7 @@ void MessengerDialogChatView::_buildBody(const MessengerDialogChatLoadedState* l
             _stack->addWidget(_chat);
         }
         _stack->setCurrentWidget(_chat);
+        if (_unsent) _chat->restoreUnsent(*std::exchange(_unsent, std::nullopt));
         _placeHistoryButton();
         _history->raise();
         return;

@@ -149,6 +149,7 @@ private:
     QStackedWidget* _stack = nullptr;
     LoadingView* _loading = nullptr;
     ChatView* _chat = nullptr;
+    std::optional<QString> _unsent;
     ErrorPage* _error = nullptr;
     QToolButton* _history = nullptr;
     QPointer<ModalOverlay> _confirmation;

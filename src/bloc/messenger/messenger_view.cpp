@@ -13,7 +13,8 @@ namespace {
 
 QCoro::Task<> closeMessengerViewBloc(std::unique_ptr<MessengerBloc> bloc) {
     // The controller lives until its close has run.
-    co_await bloc->close();
+    auto closeTask = bloc->close();
+    co_await std::move(closeTask);
 }
 
 }  // namespace

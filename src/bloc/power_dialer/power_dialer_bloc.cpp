@@ -72,8 +72,15 @@ void PowerDialerBloc::setPause(bool paused) {
     if (!isClosed()) add(PowerDialerSetPauseEvent{paused});
 }
 
-void PowerDialerBloc::callEnded() {
-    if (!isClosed()) add(PowerDialerCallEndedEvent{_voip.data()});
+void PowerDialerBloc::callEnded(const QString& failure) {
+    if (isClosed()) return;
+    // Without media no row can be called: the dialer stops rather than use
+    // up the campaign's rows one after another.
+    if (failure == QLatin1String("No media")) {
+        add(PowerDialerSetPauseEvent{true, failure});
+        return;
+    }
+    add(PowerDialerCallEndedEvent{_voip.data(), failure});
 }
 
 void PowerDialerBloc::start() {
@@ -92,7 +99,8 @@ void PowerDialerBloc::onInternetOnline() {
 QCoro::Task<> PowerDialerBloc::close() {
     log.d("PowerDialerBloc:close");
     _cancelCountdown();
-    co_await AbstractEventsBloc<PowerDialerState>::close();
+    auto closeTask = AbstractEventsBloc<PowerDialerState>::close();
+    co_await std::move(closeTask);
 }
 
 void PowerDialerBloc::_cancelCountdown() {
@@ -213,11 +221,14 @@ QCoro::Task<> PowerDialerBloc::_onPowerDialerStartEvent(PowerDialerStartEvent e,
             data.to = row.phoneNumber;
             _telephonyData->setTelephonyData(row.phoneNumber, data);
         }
-        if (voip && !voip->isClosed() && !voip->state().disableOutgoingCall())
-            voip->add(CallTheNumberVoipEvent{row.phoneNumber, QString(), ExtendedCallTypes::powerDialer});
+        // Started before the call is placed: a call that fails at once
+        // reports its end to a running dialer, which then moves on.
         if (const PowerDialerLoadedState* s = loaded()) {
-            emitter(s->copyWith(
-                {.isPaused = false, .isTimer = false, .isStarted = true, .powerDialerData = row}));
+            emitter(s->copyWith({.isPaused = false,
+                                 .isTimer = false,
+                                 .isStarted = true,
+                                 .powerDialerData = row,
+                                 .lastCallFailure = QString()}));
         } else {
             const std::optional<User> user = _userRepository->getUser();
             if (!user) throw std::runtime_error("no user is stored");
@@ -228,6 +239,8 @@ QCoro::Task<> PowerDialerBloc::_onPowerDialerStartEvent(PowerDialerStartEvent e,
             started.powerDialerData = row;
             emitter(started);
         }
+        if (voip && !voip->isClosed() && !voip->state().disableOutgoingCall())
+            voip->add(CallTheNumberVoipEvent{row.phoneNumber, QString(), ExtendedCallTypes::powerDialer});
     } catch (...) {
         log.e("PowerDialerBloc:_onPowerDialerStartEvent", ErrorInfo::fromCurrentException());
         if (!emitter.isDone()) emitter(PowerDialerErrorState{});
@@ -306,6 +319,8 @@ QCoro::Task<> PowerDialerBloc::_onPowerDialerCallEndedEvent(PowerDialerCallEnded
         bool ok = false;
         const int total = text.toInt(&ok);
         if (!ok) throw std::runtime_error("timeoutBetweenCalls is not a whole number: " + text.toStdString());
+        // A failed row waits the same pause as any other: the bar says why.
+        emitter(s->copyWith({.lastCallFailure = e.failure}));
         // The time first: the countdown never shows (nor reads as a new
         // start at) the 0 left from the call's start.
         add(PowerDialerSetTimeForTimerEvent{total});
@@ -348,11 +363,13 @@ QCoro::Task<> PowerDialerBloc::_onPowerDialerSetTimerValueEvent(PowerDialerSetTi
     co_return;
 }
 
-QCoro::Task<> PowerDialerBloc::_onPowerDialerSetPauseEvent(PowerDialerSetPauseEvent, E emitter) {
+QCoro::Task<> PowerDialerBloc::_onPowerDialerSetPauseEvent(PowerDialerSetPauseEvent e, E emitter) {
     log.d("PowerDialerBloc:_onPowerDialerSetPauseEvent");
     if (const PowerDialerLoadedState* s = loaded()) {
         if (_countdown) add(PowerDialerSetTimerValueEvent{false});
-        emitter(s->copyWith({.isPaused = true}));
+        PowerDialerLoadedChanges c{.isPaused = true};
+        if (!e.failure.isEmpty()) c.lastCallFailure = e.failure;
+        emitter(s->copyWith(c));
     }
     _cancelCountdown();
     co_return;

@@ -50,7 +50,7 @@ public:
     void setPause(bool paused) override;
     bool isRunning() const override;
     bool isLastNumber() const override;
-    void callEnded() override;
+    void callEnded(const QString& failure) override;
     void start() override;
     // CorePowerDialer
     void load() override;

@@ -13,9 +13,11 @@ struct PowerPowerDialerHasNewNumbersEvent {
     bool hasNumbers = false;
 };
 struct PowerDialerStaffWasAddedToPowerDialerEvent {};
-// A power-dialer call of `voip` ended without failure.
+// A power-dialer call of `voip` ended; `failure` says why it failed (empty
+// for an ordinary end).
 struct PowerDialerCallEndedEvent {
     VoIPBloc* voip = nullptr;
+    QString failure = QString();
 };
 struct PowerDialerSetTimeForTimerEvent {
     int seconds = 0;
@@ -25,6 +27,8 @@ struct PowerDialerSetTimerValueEvent {
 };
 struct PowerDialerSetPauseEvent {
     bool isPaused = true;
+    // Why the dialer stops by itself (a call that could not be placed).
+    QString failure = QString();
 };
 struct PowerDialerStaffWasRemovedFromPowerDialerEvent {};
 struct PowerDialerClearDataEvent {};

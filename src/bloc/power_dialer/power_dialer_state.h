@@ -22,6 +22,7 @@ struct PowerDialerLoadedChanges {
     std::optional<bool> campaignsHasNumbersForPowerDialer = std::nullopt;
     std::optional<bool> hasAccessToPowerDialer = std::nullopt;
     std::optional<PowerDialer> powerDialerData = std::nullopt;
+    std::optional<QString> lastCallFailure = std::nullopt;
 };
 
 struct PowerDialerLoadedState {
@@ -35,12 +36,15 @@ struct PowerDialerLoadedState {
     // The row fetched last; it takes no part in equality, so a new row alone
     // is never published.
     std::optional<PowerDialer> powerDialerData;
+    // Why the last row's call failed ("Busy", "Not found", ...); empty when
+    // it ended as calls do, and cleared by the next row.
+    QString lastCallFailure;
 
     bool operator==(const PowerDialerLoadedState& o) const {
         return isPaused == o.isPaused && isTimer == o.isTimer && timeToCall == o.timeToCall &&
                isStarted == o.isStarted &&
                campaignsHasNumbersForPowerDialer == o.campaignsHasNumbersForPowerDialer &&
-               hasAccessToPowerDialer == o.hasAccessToPowerDialer;
+               hasAccessToPowerDialer == o.hasAccessToPowerDialer && lastCallFailure == o.lastCallFailure;
     }
 
     PowerDialerLoadedState copyWith(const PowerDialerLoadedChanges& c) const {
@@ -53,6 +57,7 @@ struct PowerDialerLoadedState {
             s.campaignsHasNumbersForPowerDialer = *c.campaignsHasNumbersForPowerDialer;
         if (c.hasAccessToPowerDialer) s.hasAccessToPowerDialer = *c.hasAccessToPowerDialer;
         if (c.powerDialerData) s.powerDialerData = *c.powerDialerData;
+        if (c.lastCallFailure) s.lastCallFailure = *c.lastCallFailure;
         return s;
     }
 };

@@ -125,9 +125,16 @@ void _PowerDialerView::_build() {
             visible = false;
         } else {
             _title->setText(l.isPaused ? trKey("Power Dialer - paused") : QStringLiteral("Power Dialer"));
-            if (l.isStarted && l.isTimer) {
-                _second->setText(trKey("Next call in: ") +
-                                 TransformerHelper::getTimeFormatFromSeconds(l.timeToCall));
+            QString second;
+            if (l.isStarted && l.isTimer)
+                second = trKey("Next call in: ") + TransformerHelper::getTimeFormatFromSeconds(l.timeToCall);
+            // Why the last row's call failed, beside the countdown or alone.
+            if (!l.lastCallFailure.isEmpty()) {
+                const QString failure = trKey(l.lastCallFailure);
+                second = second.isEmpty() ? failure : second + QStringLiteral(" · ") + failure;
+            }
+            if (!second.isEmpty()) {
+                _second->setText(second);
                 _second->show();
                 top = true;
             }

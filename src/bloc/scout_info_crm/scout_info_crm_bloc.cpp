@@ -79,8 +79,8 @@ QCoro::Task<> ScoutInfoCRMBloc::_requestScoutInfoCRMEvent(ScoutInfoCRMRequestEve
     const TelephonyData record = telephony->getTelephonyData(e.number);
     // The store keeps a known name when this one holds no letter.
     const QString name = card.firstName + " " + card.patronymic + " " + card.lastName;
-    std::optional<int> crmId;
-    if (card.id) crmId = int(*card.id);
+    std::optional<long long> crmId;
+    if (card.id) crmId = *card.id;
     telephony->setTelephonyData(e.number, TelephonyData{record.clientId, record.from, record.to, name,
                                                         card.getOrganizationsNames(), crmId});
 }

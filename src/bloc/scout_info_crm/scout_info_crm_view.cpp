@@ -28,7 +28,10 @@ namespace {
 };
 const QColor kSecondaryBackground = QColor::fromRgba(0xFFE8F5E9);
 
-QCoro::Task<> closeAndRelease(std::unique_ptr<ScoutInfoCRMBloc> bloc) { co_await bloc->close(); }
+QCoro::Task<> closeAndRelease(std::unique_ptr<ScoutInfoCRMBloc> bloc) {
+    auto closeTask = bloc->close();
+    co_await std::move(closeTask);
+}
 
 QLabel* selectable(const QString& text, double px, int weight, const QString& objectName) {
     auto* l = new QLabel(text);

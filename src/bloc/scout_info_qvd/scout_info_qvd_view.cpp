@@ -7,6 +7,7 @@
 #include "bloc/scout_info_qvd/scout_info_qvd_bloc.h"
 #include "services/helpers/str_helper.h"
 #include "services/helpers/transformer_helper.h"
+#include "ui/helpers/plain_tool_tip.h"
 #include "ui/helpers/uri_helper.h"
 #include "ui/indicators/circular_indicator.h"
 #include "ui/notifications/snack_bar.h"
@@ -53,7 +54,10 @@ const QColor kLiveCard = QColor::fromRgba(0xFF59B75C);
 const QColor kLastPageMissing = QColor::fromRgba(0xFFE8F5E9);
 const QColor kPaleBox = QColor::fromRgba(0xFFF5F5F5);
 
-QCoro::Task<> closeAndRelease(std::unique_ptr<ScoutInfoQVDBloc> bloc) { co_await bloc->close(); }
+QCoro::Task<> closeAndRelease(std::unique_ptr<ScoutInfoQVDBloc> bloc) {
+    auto closeTask = bloc->close();
+    co_await std::move(closeTask);
+}
 
 QLabel* label(const QString& text, double px, const QColor& color, int weight = 400,
               QWidget* parent = nullptr) {
@@ -108,11 +112,11 @@ QWidget* visitorLine(const QString& countryIso, const QString& city, const QStri
     layout->addWidget(label(city, styles::getFontSizeMedium(), styles::kText), 1);
     const double h = styles::getFontSizeLarge();
     SvgPicture* b = AppIcons::browser(browser, h);
-    b->setToolTip(AppIcons::browserName(browser).toHtmlEscaped());
+    setPlainToolTip(b, AppIcons::browserName(browser));
     SvgPicture* o = AppIcons::os(operatingSystem, h);
-    o->setToolTip(AppIcons::systemName(operatingSystem).toHtmlEscaped());
+    setPlainToolTip(o, AppIcons::systemName(operatingSystem));
     SvgPicture* d = AppIcons::device(device, h);
-    d->setToolTip(trKey(AppIcons::deviceName(device)).toHtmlEscaped());
+    setPlainToolTip(d, trKey(AppIcons::deviceName(device)));
     layout->addWidget(b);
     layout->addWidget(o);
     layout->addWidget(d);
@@ -245,7 +249,7 @@ QWidget* eventRow(const SessionData& event) {
     if (event.type == QLatin1String("call")) {
         auto* call = new QHBoxLayout();
         SvgPicture* status = AppIcons::callStatus(event.status, styles::getFontSizeLarge());
-        status->setToolTip(trKey(AppIcons::callStatusName(event.status)).toHtmlEscaped());
+        setPlainToolTip(status, trKey(AppIcons::callStatusName(event.status)));
         call->addWidget(status);
         call->addWidget(label(trKey("from") + ": " + event.caller + " " + trKey("to:") + " " + event.callee,
                               styles::getFontSizeSmall(), styles::kText),

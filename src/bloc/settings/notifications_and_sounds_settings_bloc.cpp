@@ -5,14 +5,19 @@
 #include "bloc/voip/voip_collaborators.h"
 #include "repositories/settings_repository.h"
 
+#include "app/translations/app_translations.h"
+
+#include <QCoroFuture>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPromise>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <stdexcept>
@@ -51,6 +56,39 @@ private:
 namespace {
 
 const QString kSettingsTag = QStringLiteral("NotificationsAndSoundsSettingsBloc");
+
+struct RingtoneFileRead {
+    QByteArray content;
+    QString error;  // empty when read
+    bool tooLarge = false;
+};
+
+// Reads the chosen file on a pool thread: it may be large or on a slow disk,
+// and the window must not stop meanwhile.
+QFuture<RingtoneFileRead> readRingtoneFile(const QString& path, qint64 maxBytes) {
+    auto promise = std::make_shared<QPromise<RingtoneFileRead>>();
+    QFuture<RingtoneFileRead> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, path, maxBytes] {
+        RingtoneFileRead read;
+        QFile input(path);
+        if (!input.open(QIODevice::ReadOnly)) {
+            read.error = input.errorString();
+        } else if (input.size() > maxBytes) {
+            read.tooLarge = true;
+        } else {
+            // Bounded even if the file grows while it is read.
+            read.content = input.read(maxBytes + 1);
+            if (read.content.size() > maxBytes) {
+                read.tooLarge = true;
+                read.content.clear();
+            }
+        }
+        promise->addResult(std::move(read));
+        promise->finish();
+    });
+    return future;
+}
 
 NotificationsAndSoundsSettingsOptions withDefaults(NotificationsAndSoundsSettingsOptions options) {
     if (options.documentsDir.isEmpty())
@@ -190,10 +228,14 @@ QCoro::Task<> NotificationsAndSoundsSettingsBloc::_uploadRingtoneEvent(UploadRin
         const QFileInfo source(e.files.first());
         const QString name = source.fileName();
         if (!isPlainFileName(name)) throw std::runtime_error("The chosen file has no usable name");
-        QFile input(source.absoluteFilePath());
-        if (!input.open(QIODevice::ReadOnly)) throw std::runtime_error(input.errorString().toStdString());
-        const QByteArray content = input.readAll();
-        input.close();
+        auto reading = readRingtoneFile(source.absoluteFilePath(), _options.maxRingtoneBytes);
+        const RingtoneFileRead read = co_await reading;
+        if (emitter.isDone()) co_return;
+        if (read.tooLarge)
+            throw std::runtime_error(
+                trKey(QStringLiteral("The file is too large for a ringtone (at most 10 MB)")).toStdString());
+        if (!read.error.isEmpty()) throw std::runtime_error(read.error.toStdString());
+        const QByteArray& content = read.content;
 
         const QDir documents(_options.documentsDir);
         if (!documents.exists() && !QDir().mkpath(documents.absolutePath()))
@@ -223,7 +265,8 @@ QCoro::Task<> NotificationsAndSoundsSettingsBloc::_uploadRingtoneEvent(UploadRin
         emitter(state().copyWith({.ringtoneFileName = name}));
     } catch (const std::exception& error) {
         log.e(tag, ErrorInfo::fromCurrentException());
-        emitter(state().copyWith({.errorMessage = QString::fromStdString(error.what())}));
+        emitter(state().copyWith(
+            {.errorMessage = QString::fromStdString(error.what()), .errorSerial = state().errorSerial + 1}));
     } catch (...) {
         log.e(tag, ErrorInfo::fromCurrentException());
     }

@@ -35,6 +35,9 @@ struct NotificationsAndSoundsSettingsOptions {
     // therefore remove): in the application's data folder when empty.
     QString copiesRecordPath;
     std::chrono::milliseconds previewLength{5000};
+    // A larger file is refused: a ring-tone is a short sound, and the copy
+    // is held in memory while it is made.
+    qint64 maxRingtoneBytes = 10 * 1024 * 1024;
 };
 
 class NotificationsAndSoundsSettingsBloc : public Bloc<NotificationsAndSoundsSettingsState> {

@@ -10,13 +10,16 @@ namespace softdesk {
 
 // What the notifications and sounds page shows. `errorMessage` and
 // `replaceRequest` are one-shot: every copy that does not name them clears
-// them, so each is shown once. `coreStateHash` changes whenever the shell's
-// audio devices do, so the page rebuilds its device lists.
+// them, so each is shown once; their serials tell a new one from the one the
+// page has shown already (the page renders the same state again when it is
+// resized), and make the same failure twice in a row a new state. `coreStateHash` changes whenever the
+// shell's audio devices do, so the page rebuilds its device lists.
 struct NotificationsAndSoundsSettingsState {
     double ringtoneVolumeLevel = 100.0;
     bool isMessengerPushNotificationEnabled = true;
     QString ringtoneFileName = QStringLiteral("ringtone.mp3");
     QString errorMessage;
+    int errorSerial = 0;
     bool isMessengerSoundNotificationOnMessageEnabled = true;
     bool isMessengerSoundNotificationOnDialogueEnabled = true;
     int coreStateHash = 0;
@@ -41,6 +44,7 @@ struct NotificationsAndSoundsSettingsState {
         std::optional<bool> isMessengerPushNotificationEnabled = std::nullopt;
         std::optional<QString> ringtoneFileName = std::nullopt;
         std::optional<QString> errorMessage = std::nullopt;
+        std::optional<int> errorSerial = std::nullopt;
         std::optional<bool> isMessengerSoundNotificationOnMessageEnabled = std::nullopt;
         std::optional<bool> isMessengerSoundNotificationOnDialogueEnabled = std::nullopt;
         std::optional<int> coreStateHash = std::nullopt;
@@ -54,6 +58,7 @@ struct NotificationsAndSoundsSettingsState {
             s.isMessengerPushNotificationEnabled = *c.isMessengerPushNotificationEnabled;
         if (c.ringtoneFileName) s.ringtoneFileName = *c.ringtoneFileName;
         s.errorMessage = c.errorMessage.value_or(QString());
+        if (c.errorSerial) s.errorSerial = *c.errorSerial;
         if (c.isMessengerSoundNotificationOnMessageEnabled)
             s.isMessengerSoundNotificationOnMessageEnabled = *c.isMessengerSoundNotificationOnMessageEnabled;
         if (c.isMessengerSoundNotificationOnDialogueEnabled)

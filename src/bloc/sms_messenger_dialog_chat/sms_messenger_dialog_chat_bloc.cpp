@@ -1,6 +1,7 @@
 #include "bloc/sms_messenger_dialog_chat/sms_messenger_dialog_chat_bloc.h"
 
 #include "bloc/core/core_bloc.h"
+#include "bloc/messenger/chat_dialog_actions.h"
 #include "repositories/messenger_api_repository.h"
 #include "repositories/mini_crm_repository.h"
 #include "repositories/user_repository.h"
@@ -130,7 +131,8 @@ void SMSMessengerDialogChatBloc::onInternetOnline() {
 
 QCoro::Task<> SMSMessengerDialogChatBloc::close() {
     _unsubscribe();
-    co_await AbstractEventsBloc<SMSMessengerDialogChatState>::close();
+    auto closeTask = AbstractEventsBloc<SMSMessengerDialogChatState>::close();
+    co_await std::move(closeTask);
 }
 
 void SMSMessengerDialogChatBloc::_reload() {
@@ -138,11 +140,35 @@ void SMSMessengerDialogChatBloc::_reload() {
 }
 
 void SMSMessengerDialogChatBloc::_fail(const QString& tag, const ErrorInfo& failure,
-                                       const TranslatableError& error, E& emitter, bool reload) {
+                                       const TranslatableError& error, E& emitter, bool reload,
+                                       std::optional<QString> unsentText) {
     log.e(tag, failure);
     if (emitter.isDone()) return;
-    emitter(SMSMessengerDialogChatErrorState{error});
+    emitter(SMSMessengerDialogChatErrorState{error, std::move(unsentText)});
     if (reload) _reload();
+}
+
+void SMSMessengerDialogChatBloc::_settle(const QString& tag, const ChatDialogActionOutcome& outcome,
+                                         const QString& refusal, E& emitter,
+                                         std::optional<SMSMessengerDialogChatState> done,
+                                         bool reloadAfterFailure, std::optional<QString> unsentText) {
+    if (outcome.accepted) {
+        if (done && !emitter.isDone()) emitter(std::move(*done));
+        return;
+    }
+    if (outcome.failure) {
+        std::optional<Failure> failure;
+        try {
+            std::rethrow_exception(outcome.failure);
+        } catch (...) {
+            failure = currentFailure();
+        }
+        _fail(tag, failure->info, failure->error, emitter, reloadAfterFailure, std::move(unsentText));
+        return;
+    }
+    // Refused: nothing will follow, so the user is told and the dialog reloads.
+    const Failure no = refused(refusal);
+    _fail(tag, no.info, no.error, emitter, true, std::move(unsentText));
 }
 
 QCoro::Task<> SMSMessengerDialogChatBloc::_onSMSMessengerDialogChatLoadEvent(
@@ -315,50 +341,32 @@ QCoro::Task<> SMSMessengerDialogChatBloc::_onSMSMessengerInitiateDialogEvent(
     } catch (...) {
         failure = currentFailure();
     }
-    _fail(tag, failure->info, failure->error, emitter, false);
+    _fail(tag, failure->info, failure->error, emitter, false, event.text);
 }
 
 QCoro::Task<> SMSMessengerDialogChatBloc::_onSMSMessengerDialogChatSendMessageEvent(
     SMSMessengerDialogChatSendMessageEvent event, E emitter) {
     const QString tag = kSmsChatTag + "_onSMSMessengerDialogChatSendMessageEvent";
     log.d(tag);
-    std::optional<Failure> failure;
-    try {
-        emitter(SMSMessengerDialogChatLoadingState{});
-        // Sent: the loading state stays until the server pushes the message.
-        auto send = _messengerRepository->sendMessage(event.dialogId, event.text);
-        const bool sent = co_await send;
-        if (sent) co_return;
-    } catch (...) {
-        failure = currentFailure();
-    }
-    if (failure) {
-        _fail(tag, failure->info, failure->error, emitter, false);
-        co_return;
-    }
-    // Refused: no push will come, so the user is told and the dialog reloads.
-    const Failure no = refused(QStringLiteral("the service did not send the message"));
-    _fail(tag, no.info, no.error, emitter, true);
+    emitter(SMSMessengerDialogChatLoadingState{});
+    // Sent: the loading state stays until the server pushes the message.
+    auto send = runChatDialogAction(
+        [this, event] { return _messengerRepository->sendMessage(event.dialogId, event.text); });
+    const ChatDialogActionOutcome outcome = co_await send;
+    _settle(tag, outcome, QStringLiteral("the service did not send the message"), emitter, std::nullopt,
+            false, event.text);
 }
 
 QCoro::Task<> SMSMessengerDialogChatBloc::_onSMSMessengerDialogChatCloseDialogEvent(
     SMSMessengerDialogChatCloseDialogEvent event, E emitter) {
     const QString tag = kSmsChatTag + "_onSMSMessengerDialogChatCloseDialogEvent";
     log.d(tag);
-    std::optional<Failure> failure;
-    try {
-        emitter(SMSMessengerDialogChatLoadingState{});
-        auto closing = _messengerRepository->closeDialog(event.dialogId);
-        const bool closed = co_await closing;
-        if (closed) {
-            emitter(SMSMessengerDialogChatUpdateState{false});
-            co_return;
-        }
-        failure = refused(QStringLiteral("the service did not close the dialog"));
-    } catch (...) {
-        failure = currentFailure();
-    }
-    _fail(tag, failure->info, failure->error, emitter, true);
+    emitter(SMSMessengerDialogChatLoadingState{});
+    auto closing =
+        runChatDialogAction([this, event] { return _messengerRepository->closeDialog(event.dialogId); });
+    const ChatDialogActionOutcome outcome = co_await closing;
+    _settle(tag, outcome, QStringLiteral("the service did not close the dialog"), emitter,
+            SMSMessengerDialogChatUpdateState{false}, true);
 }
 
 QCoro::Task<> SMSMessengerDialogChatBloc::_onSMSMessengerDialogChatLoadHistoryEvent(
@@ -391,22 +399,15 @@ QCoro::Task<> SMSMessengerDialogChatBloc::_onSMSMessengerDialogChatTransferDialo
     SMSMessengerDialogChatTransferDialogEvent event, E emitter) {
     const QString tag = kSmsChatTag + "_onSMSMessengerDialogChatTransferDialogEvent";
     log.d(tag);
-    std::optional<Failure> failure;
-    try {
-        emitter(SMSMessengerDialogChatLoadingState{});
+    emitter(SMSMessengerDialogChatLoadingState{});
+    auto transfer = runChatDialogAction([this, event] {
         const User user = requireSmsChatUser(_userRepository);
-        auto transfer =
-            _messengerRepository->transferDialog(event.dialogId, event.message, user.id, event.toManagerId);
-        const bool handedOn = co_await transfer;
-        if (handedOn) {
-            emitter(SMSMessengerDialogChatUpdateState{true});
-            co_return;
-        }
-        failure = refused(QStringLiteral("the service did not transfer the dialog"));
-    } catch (...) {
-        failure = currentFailure();
-    }
-    _fail(tag, failure->info, failure->error, emitter, true);
+        return _messengerRepository->transferDialog(event.dialogId, event.message, user.id,
+                                                    event.toManagerId);
+    });
+    const ChatDialogActionOutcome outcome = co_await transfer;
+    _settle(tag, outcome, QStringLiteral("the service did not transfer the dialog"), emitter,
+            SMSMessengerDialogChatUpdateState{true}, true);
 }
 
 QCoro::Task<> SMSMessengerDialogChatBloc::_onSMSMessengerChatMessageWSSEvent(

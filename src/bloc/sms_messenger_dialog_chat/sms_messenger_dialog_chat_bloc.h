@@ -16,6 +16,7 @@
 
 namespace softdesk {
 
+struct ChatDialogActionOutcome;
 class CoreBloc;
 class MessengerAPIRepository;
 class MiniCrmRepository;
@@ -55,7 +56,14 @@ private:
 
     // The error state; with `reload` a reload of the current dialog after it.
     void _fail(const QString& tag, const ErrorInfo& failure, const TranslatableError& error, E& emitter,
-               bool reload);
+               bool reload, std::optional<QString> unsentText = std::nullopt);
+    // The end of a send, close or transfer: accepted, `done` is published;
+    // refused (logged as `refusal`), the error state and a reload; failed,
+    // the error state and a reload with `reloadAfterFailure`. The error
+    // state keeps `unsentText`.
+    void _settle(const QString& tag, const ChatDialogActionOutcome& outcome, const QString& refusal,
+                 E& emitter, std::optional<SMSMessengerDialogChatState> done, bool reloadAfterFailure,
+                 std::optional<QString> unsentText = std::nullopt);
     void _reload();
     void _unsubscribe();
 

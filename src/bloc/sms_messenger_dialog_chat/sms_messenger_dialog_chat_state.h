@@ -67,6 +67,9 @@ struct SMSMessengerDialogChatLoadedState {
 
 struct SMSMessengerDialogChatErrorState {
     TranslatableError error;
+    // The text of a message (or a new dialog's first one) the service did
+    // not take: it goes back into the box.
+    std::optional<QString> unsentText = std::nullopt;
 
     bool operator==(const SMSMessengerDialogChatErrorState&) const = default;
 };

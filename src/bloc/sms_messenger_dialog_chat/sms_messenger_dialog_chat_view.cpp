@@ -19,6 +19,7 @@
 #include "ui/buttons/custom_button.h"
 #include "ui/elements/tr_label.h"
 #include "ui/helpers/clipboard_helper.h"
+#include "ui/helpers/plain_tool_tip.h"
 #include "ui/indicators/circular_indicator.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
@@ -37,6 +38,8 @@
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace softdesk {
 
@@ -62,12 +65,8 @@ const QString kSmsTurboSms = QStringLiteral("turbosms");
 
 QCoro::Task<> closeSmsChatBloc(std::unique_ptr<SMSMessengerDialogChatBloc> bloc) {
     // The controller lives until its close has run.
-    co_await bloc->close();
-}
-
-// A tooltip shows the client's name as it is, never as markup.
-QString smsChatPlainTooltip(const QString& text) {
-    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
+    auto closeTask = bloc->close();
+    co_await std::move(closeTask);
 }
 
 QLabel* smsChatPlainLabel(const QString& text, QWidget* parent) {
@@ -284,13 +283,21 @@ void SMSMessengerDialogChatView::_onState() {
     if (!_bloc) return;
     const SMSMessengerDialogChatState state = _bloc->state();
     const bool changed = !_previous || !(*_previous == state);
+    // Two failures alike are told once, whatever text each kept.
+    const auto* previousError =
+        _previous ? std::get_if<SMSMessengerDialogChatErrorState>(&*_previous) : nullptr;
+    const auto* error = std::get_if<SMSMessengerDialogChatErrorState>(&state);
+    const bool newError = changed && error && !(previousError && previousError->error == error->error);
     _previous = state;
     const auto* loaded = std::get_if<SMSMessengerDialogChatLoadedState>(&state);
     _updateHeader(loaded);
     if (loaded) {
         _showLoaded(*loaded);
-    } else if (const auto* error = std::get_if<SMSMessengerDialogChatErrorState>(&state)) {
-        _showError(changed, error->error);
+    } else if (error) {
+        // A message the service did not take waits for the chat to come back.
+        if (changed && error->unsentText)
+            _unsent = _unsent ? *_unsent + "\n" + *error->unsentText : *error->unsentText;
+        _showError(newError, error->error);
     } else if (std::holds_alternative<SMSMessengerNoTarnIdState>(state)) {
         _showError(false, std::nullopt);
     } else if (const auto* enabled = std::get_if<SMSMessengerIsEnabledState>(&state);
@@ -317,7 +324,7 @@ void SMSMessengerDialogChatView::_updateHeader(const SMSMessengerDialogChatLoade
     if (named) {
         const QString fullName = loaded->clientMiniCrm->fullName;
         _name->setText(StrHelper::ellipsis(styles::getEllipsisLengthName(), fullName));
-        _name->setToolTip(smsChatPlainTooltip(fullName));
+        setPlainToolTip(_name, fullName);
     }
     _name->setVisible(named && !loaded->clientMiniCrm->fullName.isEmpty());
     _close->setVisible(loaded && loaded->dialog);
@@ -358,6 +365,7 @@ void SMSMessengerDialogChatView::_showLoaded(const SMSMessengerDialogChatLoadedS
         _chat->setMessages(messages);
     }
     _stack->setCurrentWidget(_chat);
+    if (_unsent) _chat->restoreUnsent(*std::exchange(_unsent, std::nullopt));
 }
 
 void SMSMessengerDialogChatView::_showError(bool alert, const std::optional<TranslatableError>& error) {

@@ -122,6 +122,7 @@ private:
     QStackedWidget* _stack = nullptr;
     LoadingView* _loading = nullptr;
     ChatView* _chat = nullptr;
+    std::optional<QString> _unsent;
     ErrorPage* _error = nullptr;
     QWidget* _noNumbersPage = nullptr;
     QLabel* _noNumbers = nullptr;

@@ -98,12 +98,6 @@ VoIPBloc::VoIPBloc(SIPUARepository* sipuaRepository, UserRepository* userReposit
             log.d("VoIPBloc:registrationStateChanged:_conflictRegistrationTimer: skip ReconnectVoIPEvent");
         }
     });
-    _powerDialerRestartTimer.setSingleShot(true);
-    QObject::connect(&_powerDialerRestartTimer, &QTimer::timeout, this, [this] {
-        if (isClosed() || !_c.powerDialer) return;
-        _c.powerDialer->start();
-        add(CloseCallViewVoIPEvent{_c.powerDialer->isLastNumber()});
-    });
 
     _sipua->connect(this);
 
@@ -189,7 +183,8 @@ QCoro::Task<> VoIPBloc::_conflictSignOut() {
     VoIPSignOut* signOut = _c.signOut;
     if (!signOut) co_return;
     try {
-        co_await signOut->conflictLogout();
+        auto conflictLogoutTask = signOut->conflictLogout();
+        co_await std::move(conflictLogoutTask);
     } catch (...) {
         // The account is in use elsewhere: the session must end here even
         // when the server's logout call fails.
@@ -219,6 +214,18 @@ void VoIPBloc::onNewMessage(const SIPUAMessageReport& request) {
 }
 
 bool VoIPBloc::hasCallRecord(const QString& id) const { return state().calls->contains(id); }
+
+void VoIPBloc::transferRefused(const QString& id, std::optional<int> statusCode) {
+    log.d("VoIPBloc:transferRefused id:" + id +
+          " status:" + (statusCode ? QString::number(*statusCode) : "none"));
+    if (isClosed()) return;
+    const CallPtr record = state().calls->get(id);
+    if (!record) return;
+    // The call goes on; its screen says the transfer did not happen, and why.
+    record->transferRefusal = callEndReason(statusCode, {}, QStringLiteral("remote"));
+    if (record->transferRefusal.isEmpty()) record->transferRefusal = QStringLiteral("Failed");
+    publish(state().copyWith({.activeCallsSessionTime = nowMs()}));
+}
 
 QString VoIPBloc::_getCallRemoteNumber(const SIPUACallReport& report) const {
     log.d("VoIPBloc:_getCallRemoteNumber");
@@ -251,6 +258,22 @@ void VoIPBloc::callStateChanged(const SIPUACallReport& st) {
         record->callState = st.state;
         if (st.state == CallSessionStates::muted) record->isMuted = true;
         if (st.state == CallSessionStates::unmuted) record->isMuted = false;
+        // A later change of the call replaces the news of a refused transfer.
+        if (st.state == CallSessionStates::hold || st.state == CallSessionStates::unhold ||
+            st.state == CallSessionStates::muted || st.state == CallSessionStates::unmuted)
+            record->transferRefusal.clear();
+        if (st.state == CallSessionStates::ended || st.state == CallSessionStates::failed)
+            record->endReason = callEndReason(st.causeCode, st.cause, st.originator);
+        if (st.state == CallSessionStates::hold) record->isHeld = true;
+        if (st.state == CallSessionStates::unhold) record->isHeld = false;
+        if (st.state == CallSessionStates::muted || st.state == CallSessionStates::unmuted ||
+            st.state == CallSessionStates::hold || st.state == CallSessionStates::unhold) {
+            // The records changed in place: without a new state the screens
+            // would show it only at the next tick.
+            VoIPState s = state();
+            ++s.callMediaReports;
+            publish(s);
+        }
     }
 
     if (st.state == CallSessionStates::progress) {
@@ -287,6 +310,7 @@ void VoIPBloc::_incomingCall(const QString& id, const QString& number, const SIP
             log.d("VoIPBloc:DeclineCallControlVoIPEvent: count off calls more than " +
                   QString::number(kMaxCalls));
             add(DeclineCallControlVoIPEvent{id});
+            _notifyRefused(number);
             return;
         }
         if (_isDeclineCall()) {
@@ -294,6 +318,7 @@ void VoIPBloc::_incomingCall(const QString& id, const QString& number, const SIP
                 "VoIPBloc:DeclineCallControlVoIPEvent:settings decline inbound is true or power dialer is a "
                 "priority");
             add(DeclineCallControlVoIPEvent{id});
+            _notifyRefused(number);
             return;
         }
         log.d("VoIPBloc:_incomingCall: callId: " + id +
@@ -344,6 +369,15 @@ void VoIPBloc::_incomingCall(const QString& id, const QString& number, const SIP
         return;
     default: return;
     }
+}
+
+void VoIPBloc::_notifyRefused(const QString& number) {
+    log.d("VoIPBloc:_notifyRefused");
+    // A call refused because the user is busy never rings: without this the
+    // user would not know it came (a do-not-disturb presence asks for quiet).
+    if (!_c.desktop) return;
+    startTask(_c.desktop->notify(trVoip("Dear Manager"), trVoip("Missed call from") + ' ' + number),
+              QStringLiteral("VoIPBloc:_notifyRefused"));
 }
 
 bool VoIPBloc::_isDeclineCall() {
@@ -523,11 +557,19 @@ void VoIPBloc::_endCallsLocally() {
     _updateCallSound();
 }
 
-QCoro::Task<> VoIPBloc::_reconnectVoIPEvent(ReconnectVoIPEvent, E) {
+QCoro::Task<> VoIPBloc::_reconnectVoIPEvent(ReconnectVoIPEvent, E emitter) {
     log.d("VoIPBloc:_reconnectVoIPEvent");
     _sipua->dispose(this);
     _endCallsLocally();
-    _sipua->connect(this);
+    try {
+        _sipua->connect(this);
+    } catch (...) {
+        // No agent now: the shell shows the lost registration, and the
+        // restart is tried again on the rule of a failed registration.
+        log.e("VoIPBloc:_reconnectVoIPEvent", ErrorInfo::fromCurrentException());
+        emitter(state().copyWith({.kamailioRegistrationStatus = KamailioRegistrationStatus::failed}));
+        if (!isClosed()) _conflictRegistrationTimer.start(_timings.conflictRegistrationMs);
+    }
     co_return;
 }
 
@@ -552,7 +594,10 @@ QCoro::Task<> VoIPBloc::handleCallLink(QString number) {
         co_return;
     }
     QPointer<VoIPBloc> self(this);
-    if (_c.desktop) co_await _c.desktop->showWindow();
+    if (_c.desktop) {
+        auto shown = _c.desktop->showWindow();
+        co_await std::move(shown);
+    }
     // Other calls may have come up while the window was raised.
     if (!self || !self->_linkMayCall("handleCallLink")) co_return;
     add(CallTheNumberVoipEvent{number, {}, ExtendedCallTypes::outgoing});
@@ -567,7 +612,10 @@ QCoro::Task<> VoIPBloc::handleSpyLink(QString number, QString spyId, QString cli
         co_return;
     }
     QPointer<VoIPBloc> self(this);
-    if (_c.desktop) co_await _c.desktop->showWindow();
+    if (_c.desktop) {
+        auto shown = _c.desktop->showWindow();
+        co_await std::move(shown);
+    }
     if (!self || !self->_linkMayCall("handleSpyLink")) co_return;
     add(SpyCallTheNumberVoipEvent{number, spyId, ExtendedCallTypes::deepLinkSpy, clientId});
     add(AutoRouteToCallViewEvent{true});
@@ -592,14 +640,14 @@ QCoro::Task<> VoIPBloc::close() {
     _sipua->dispose(this);
     _ticker.stop();
     _conflictRegistrationTimer.stop();
-    _powerDialerRestartTimer.stop();
     _closeCallViewTimer.stop();
     // The stopped agent reports no more ends: no ring-tone outlives the engine.
     _ringingIds.clear();
     _ringBackIds.clear();
     _updateCallSound();
     _telephonyData->clear();
-    co_await AbstractInternetBloc<VoIPState>::close();
+    auto closeTask = AbstractInternetBloc<VoIPState>::close();
+    co_await std::move(closeTask);
 }
 
 void VoIPBloc::shutdown(int timeoutMs) {

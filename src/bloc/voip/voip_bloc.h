@@ -33,7 +33,9 @@ public:
     void transportStateChanged(const SIPUATransportReport& report) override;
     void callStateChanged(const SIPUACallReport& report) override;
     void onNewMessage(const SIPUAMessageReport& report) override;
+    void referStateChanged(const SIPUAReferReport& report) override;
     bool hasCallRecord(const QString& id) const override;
+    void transferRefused(const QString& id, std::optional<int> statusCode) override;
 
     // The call-link and listen-in-link handlers. Inert once closed; a link
     // obeys the call limit like every other control.
@@ -106,6 +108,8 @@ private:
     void _incomingCall(const QString& id, const QString& number, const SIPUACallReport& report);
     void _outgoingCall(const QString& id, const QString& number, const SIPUACallReport& report);
     bool _isDeclineCall();
+    // Tells the desktop of a call refused while the user was busy.
+    void _notifyRefused(const QString& number);
     void _declineAllIncomingCall();
     void _startTicker();
     void _stopTicker();
@@ -138,9 +142,19 @@ private:
     int _dialingLimit = 30;
     QTimer _closeCallViewTimer;
     QTimer _conflictRegistrationTimer;
-    QTimer _powerDialerRestartTimer;
     // Calls whose end the engine asked for and has not seen yet.
     QSet<QString> _hangingUp;
+    // An attended transfer under way: REFER went on `referId`, the far end
+    // is to replace `replacedId`. Both calls stay until its outcome.
+    struct PendingTransfer {
+        QString referId;
+        QString replacedId;
+        QString activeId;
+    };
+    std::optional<PendingTransfer> _transfer;
+    // The outcome of the pending transfer: both legs end, or both stay.
+    void _transferSucceeded(const QString& endedId);
+    void _transferFailed(const QString& why);
     // Incoming calls whose ring-tone is on, and outgoing calls that ring
     // back (180 seen, no 183, answer or end yet).
     QSet<QString> _ringingIds;

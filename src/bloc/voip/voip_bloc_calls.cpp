@@ -30,14 +30,17 @@ QCoro::Task<> VoIPBloc::_incomeCallVoIPEvent(IncomeCallVoIPEvent e, E emitter) {
     if (_c.desktop) {
         // A desktop that fails does not keep the call from ringing.
         try {
-            co_await _c.desktop->notify(trVoip("Dear Manager"), trVoip("You have an incoming call") + ' ' +
-                                                                    trVoip("from") + ' ' + e.number);
+            auto notifyTask =
+                _c.desktop->notify(trVoip("Dear Manager"), trVoip("You have an incoming call") + ' ' +
+                                                               trVoip("from") + ' ' + e.number);
+            co_await std::move(notifyTask);
         } catch (...) {
             log.e("VoIPBloc:_incomeCallVoIPEvent: notify", ErrorInfo::fromCurrentException());
         }
         if (emitter.isDone()) co_return;
         try {
-            co_await _c.desktop->showWindow();
+            auto showWindowTask = _c.desktop->showWindow();
+            co_await std::move(showWindowTask);
         } catch (...) {
             log.e("VoIPBloc:_incomeCallVoIPEvent: showWindow", ErrorInfo::fromCurrentException());
         }
@@ -148,7 +151,14 @@ QCoro::Task<> VoIPBloc::_declineCallVoIPEvent(DeclineCallVoIPEvent, E) { co_retu
 QCoro::Task<> VoIPBloc::_endCallVoIPEvent(EndCallVoIPEvent e, E emitter) {
     log.d("VoIPBloc:_endCallVoIPEvent id: " + e.id +
           " callsCount: " + QString::number(state().calls->size()));
-    _hangingUp.remove(e.id);
+    const bool endedByUs = _hangingUp.remove(e.id);
+    if (_transfer && e.id == _transfer->replacedId && !endedByUs) {
+        // The far end dropped the dialog it replaced: the transfer took place.
+        _transferSucceeded(e.id);
+    } else if (_transfer && (e.id == _transfer->replacedId || e.id == _transfer->referId)) {
+        log.d("VoIPBloc:_endCallVoIPEvent: the transfer's call ended before its outcome");
+        _transfer.reset();
+    }
     const CallPtr previousActive = state().activeCall;
     const bool wasActive = previousActive && previousActive->id == e.id;
     const bool otherTalking = !wasActive && previousActive && state().calls->contains(previousActive->id) &&
@@ -230,11 +240,17 @@ void VoIPBloc::_powerDialerCallEndedEvent(const CallPtr& call, CallSessionStates
         log.e("VoIPBloc:_powerDialerCallEndedEvent: id:" + call->id, "the power dialer is not running");
         return;
     }
+    // A failed row is followed by the same pause between calls as any
+    // other, so the campaign is not run through in seconds, and the bar
+    // tells why it failed.
+    QString failure;
     if (lastState == CallSessionStates::failed) {
-        _powerDialerRestartTimer.start(_timings.powerDialerRestartMs);
-    } else {
-        _c.powerDialer->callEnded();
+        // A call we gave up ourselves (cancelled) is no failure.
+        failure = call->endReason;
+        if (failure.isEmpty() && call->extendedStatus == ExtendedCallStatuses::busy)
+            failure = QStringLiteral("Busy");
     }
+    _c.powerDialer->callEnded(failure);
 }
 
 // ---- commands --------------------------------------------------------------
@@ -248,8 +264,11 @@ QCoro::Task<> VoIPBloc::_acceptCallControlVoIPEvent(AcceptCallControlVoIPEvent e
     add(EndSpyCallEvent{});
     const CallPtr record = state().calls->get(e.id);
     if (!record) co_return;
+    // Until the agent confirms it, the call is answered: the screen and the
+    // bars offer no second answer.
+    record->isAnswering = true;
     _sipua->answer(e.id);
-    emitter(state().copyWith({.callingCallId = e.id}));
+    emitter(state().copyWith({.activeCallsSessionTime = nowMs(), .callingCallId = e.id}));
     if (_powerDialerStarted()) _c.powerDialer->setPause(true);
 }
 
@@ -387,6 +406,10 @@ QCoro::Task<> VoIPBloc::_sendDTMFVoipEvent(SendDTMFVoipEvent e, E) {
     log.d("VoIPBloc:_sendDTMFVoipEvent");
     const CallPtr active = state().activeCall;
     if (!active || active->extendedStatus != ExtendedCallStatuses::progress) co_return;
+    // A held call keeps status progress: its far end must not hear tones
+    // meant for another call, nor tones typed while it waits.
+    if (!e.id.isEmpty() && e.id != active->id) co_return;
+    if (active->isHold() || _sipua->isOnLocalHold(active->id)) co_return;
     _sipua->sendDtmf(active->id, e.tones);
 }
 
@@ -396,28 +419,77 @@ QCoro::Task<> VoIPBloc::_blindTransferVoipEvent(BlindTransferVoipEvent e, E) {
     // The power dialer hears of this call's end when it really ends (the
     // agent hangs up once the far end accepted the REFER); a refused
     // transfer leaves the call up, and the dialer must not dial over it.
-    if (active) _sipua->blindTransfer(active->id, e.number);
+    if (active) {
+        active->transferRefusal.clear();
+        _sipua->blindTransfer(active->id, e.number);
+    }
     co_return;
 }
 
 QCoro::Task<> VoIPBloc::_attendedTransferVoipEvent(AttendedTransferTheNumberVoipEvent e, E) {
     const CallPtr held = state().calls->get(e.id);
     const CallPtr active = state().activeCall;
-    if (!held || !active || !state().calls->contains(active->id) || !_sipua->hasCall(held->id) ||
-        !_sipua->hasCall(active->id))
+    if (!held || !active || held == active || !state().calls->contains(active->id) ||
+        !_sipua->hasCall(held->id) || !_sipua->hasCall(active->id))
         co_return;
     log.d("VoIPBloc:_attendedTransferVoipEvent");
-    // The repository picks the dialog to replace and the call to send REFER
-    // on; whatever the agent makes of the REFER, both legs end.
+    if (_transfer) {
+        log.w("VoIPBloc:_attendedTransferVoipEvent: a transfer is under way");
+        co_return;
+    }
+    // The repository replaces an outgoing dialog whenever there is one (the
+    // active call's when both are) and sends REFER on the other call.
+    const bool activeOut = !active->isIncomingType();
+    const QString referId = activeOut ? held->id : active->id;
+    const QString replacedId = activeOut ? active->id : held->id;
     const std::optional<bool> referred = _sipua->attendedTransfer(held->id, active->id);
     if (!referred.has_value()) co_return;
-    // Both legs end now: the held one is not resumed when the active one ends.
-    _hangingUp.insert(active->id);
-    _hangingUp.insert(held->id);
-    add(EndCallControlVoIPEvent{active->id, false});
-    add(EndCallControlVoIPEvent{held->id, false});
+    if (!*referred) {
+        _transferFailed(QStringLiteral("the agent did not send the REFER"));
+        co_return;
+    }
+    // Both legs stay until the far end tells the outcome: a NOTIFY with a
+    // 2xx sipfrag, or the BYE of the replaced dialog from its far end.
+    _transfer = PendingTransfer{referId, replacedId, active->id};
+}
+
+void VoIPBloc::referStateChanged(const SIPUAReferReport& report) {
+    log.d("VoIPBloc:referStateChanged: id:" + report.id + " state:" + QString::number(int(report.state)) +
+          " code:" + (report.statusCode ? QString::number(*report.statusCode) : QStringLiteral("none")));
+    if (isClosed() || !_transfer || report.id != _transfer->referId) return;
+    switch (report.state) {
+    case SIPUAReferStates::requested:
+    case SIPUAReferStates::progress: return;
+    case SIPUAReferStates::accepted: _transferSucceeded({}); return;
+    case SIPUAReferStates::requestFailed:
+    case SIPUAReferStates::failed:
+        _transferFailed("refused with " + QString::number(report.statusCode.value_or(0)));
+        return;
+    }
+}
+
+void VoIPBloc::_transferSucceeded(const QString& endedId) {
+    log.d("VoIPBloc:_transferSucceeded");
+    const PendingTransfer t = *std::exchange(_transfer, std::nullopt);
+    // The two far ends talk to each other now: both our legs end (but the
+    // one that just ended), and neither is resumed while the other's end
+    // comes in.
+    QStringList legs;
+    for (const QString& id : {t.referId, t.replacedId})
+        if (id != endedId && state().calls->contains(id)) legs << id;
+    for (const QString& id : legs)
+        _hangingUp.insert(id);
+    for (const QString& id : legs)
+        add(EndCallControlVoIPEvent{id, false});
     appMobileCallScreen().endAllCalls();
-    _powerDialerCallEndedEvent(active, CallSessionStates::ended);
+    _powerDialerCallEndedEvent(state().calls->get(t.activeId), CallSessionStates::ended);
+}
+
+void VoIPBloc::_transferFailed(const QString& why) {
+    log.e("VoIPBloc:_attendedTransferVoipEvent", why);
+    _transfer.reset();
+    // Both calls go on as they were; the user is told.
+    add(SetVoIPErrorEvent{VoIPError::transferFailed});
 }
 
 QCoro::Task<> VoIPBloc::_spyCallTheNumberVoipEvent(SpyCallTheNumberVoipEvent e, E emitter) {

@@ -59,7 +59,9 @@ public:
     // Loaded with access and numbers, started and not paused.
     virtual bool isRunning() const = 0;
     virtual bool isLastNumber() const = 0;
-    virtual void callEnded() = 0;
+    // A power-dialer call ended; `failure` is the short reason of a failed
+    // call ("Busy", "No media", ...), empty for an ordinary end.
+    virtual void callEnded(const QString& failure) = 0;
     virtual void start() = 0;
 };
 
@@ -82,7 +84,6 @@ struct VoIPTimings {
     int tickerMs = 1000;
     int closeCallViewMs = 3000;
     int ringtoneStopDelayMs = 500;
-    int powerDialerRestartMs = 1500;
 };
 
 }  // namespace softdesk

@@ -206,6 +206,9 @@ struct SetActiveCallNumberAfterTransferEvent {
 };
 struct SendDTMFVoipEvent {
     QString tones{};
+    // The call the tones are for: they play only while it is the talking
+    // active call (empty: the active call).
+    QString id{};
     bool operator==(const SendDTMFVoipEvent&) const = default;
 };
 struct SetVoIPErrorEvent {

@@ -138,7 +138,8 @@ bool VoIPState::operator==(const VoIPState& o) const {
            activeCallsSessionTime == o.activeCallsSessionTime && extendedType == o.extendedType &&
            isCloseCallView == o.isCloseCallView && awaitedCallId == o.awaitedCallId &&
            spyClientId == o.spyClientId && spyClientNumber == o.spyClientNumber && voIPError == o.voIPError &&
-           awaitedIOSDeclineCallId == o.awaitedIOSDeclineCallId && awaitedNumber == o.awaitedNumber;
+           awaitedIOSDeclineCallId == o.awaitedIOSDeclineCallId && awaitedNumber == o.awaitedNumber &&
+           callMediaReports == o.callMediaReports;
 }
 
 }  // namespace softdesk

@@ -17,7 +17,7 @@ namespace softdesk {
 
 enum class KamailioTransportStatus { connecting, connected, disconnected };
 enum class KamailioRegistrationStatus { registered, failed };
-enum class VoIPError { connectToSpyError, spyCallExistError };
+enum class VoIPError { connectToSpyError, spyCallExistError, transferFailed };
 
 QString kamailioTransportStatusName(KamailioTransportStatus status);
 QString kamailioRegistrationStatusName(KamailioRegistrationStatus status);
@@ -92,6 +92,9 @@ public:
     std::optional<QString> awaitedCallId;
     std::optional<QString> awaitedIOSDeclineCallId;
     std::optional<QString> awaitedNumber;
+    // Counts the agent's hold and mute reports, which change the records in
+    // place: a state after one differs, so screens show it at once.
+    int callMediaReports = 0;
 
     static VoIPState initState(std::optional<User> user);
     VoIPState copyWith(const VoIPStateChanges& changes) const;

@@ -80,7 +80,8 @@ QCoro::Task<QList<Account>> AuthenticationAPIDataProvider::login(QString login, 
     Json& params = signIn.params;
     params["data"] = std::move(signIn.data);
     params["platform"] = kPlatformName;
-    const ApiResponse response = co_await apiClient().rpc("qvdApplicationGetSips", url(), params);
+    auto rpcTask = apiClient().rpc("qvdApplicationGetSips", url(), params);
+    const ApiResponse response = co_await std::move(rpcTask);
     const Json result = response.result();
     if (!result.is_array()) throw ModelError("qvdApplicationGetSips: \"result\" is not a list");
     QList<Account> accounts;
@@ -99,7 +100,8 @@ QCoro::Task<QString> AuthenticationAPIDataProvider::authSips(QString login, QStr
         params["sips"] = textList(sips);
         params["platform"] = kPlatformName;
         params["data"] = std::move(signIn.data);
-        const ApiResponse response = co_await apiClient().rpc("qvdApplicationAuthSips", url(), params);
+        auto rpcTask = apiClient().rpc("qvdApplicationAuthSips", url(), params);
+        const ApiResponse response = co_await std::move(rpcTask);
         const Json result = response.result();
         if (!result.is_array() || result.empty() || !result.front().is_object()) {
             throw ModelError("qvdApplicationAuthSips: \"result\" holds no SIP login");
@@ -117,7 +119,8 @@ QCoro::Task<bool> AuthenticationAPIDataProvider::logout(QStringList sips, long l
         Json params = Json::object();
         params["sips"] = textList(sips);
         params["projectId"] = projectId;
-        const ApiResponse response = co_await apiClient().rpc("qvdApplicationLogout", url(), params);
+        auto rpcTask = apiClient().rpc("qvdApplicationLogout", url(), params);
+        const ApiResponse response = co_await std::move(rpcTask);
         const Json result = response.result();
         if (!result.is_object()) throw ModelError("qvdApplicationLogout: \"result\" is not an object");
         const auto it = result.find("logout");

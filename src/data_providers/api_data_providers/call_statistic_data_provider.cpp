@@ -18,7 +18,8 @@ QCoro::Task<bool> CallStatisticDataProvider::setQVDCallStatisticRedis(QString si
         // A named local: g++ 12 destroys a conditional temporary inside a
         // co_await expression twice.
         const QString url = _url.isEmpty() ? Env::qvdBackendApi() : _url;
-        const ApiResponse response = co_await apiClient().rpc("setSoftdeskCallStatisticsRedis", url, params);
+        auto rpcTask = apiClient().rpc("setSoftdeskCallStatisticsRedis", url, params);
+        const ApiResponse response = co_await std::move(rpcTask);
         const Json result = response.result();
         co_return result.is_string() && result.get<std::string>() == "OK";
     });

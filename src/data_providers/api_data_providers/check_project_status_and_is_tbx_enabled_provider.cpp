@@ -39,8 +39,8 @@ QCoro::Task<bool> CheckProjectStatusAndIsTbxEnabledProvider::checkProjectStatusA
                           // A decimal text here, unlike the other calls.
                           params["projectId"] = QString::number(projectId).toStdString();
                           const QString url = _url.isEmpty() ? Env::qvdBackendApi() : _url;
-                          const ApiResponse response =
-                              co_await apiClient().rpc("checkProjectStatusAndIsTbxEnabled", url, params);
+                          auto rpcTask = apiClient().rpc("checkProjectStatusAndIsTbxEnabled", url, params);
+                          const ApiResponse response = co_await std::move(rpcTask);
                           co_return isActive(response.result());
                       });
 }

@@ -14,7 +14,8 @@ QCoro::Task<std::optional<QString>> ClientIpDataProvider::getClientIp() {
                           // Named locals: this compiler mishandles temporaries inside co_await.
                           const QString url = _url.isEmpty() ? Env::qvdBackendApi() : _url;
                           const Json params = Json::object();
-                          ApiResponse response = co_await apiClient().rpc("getClientIP", url, params);
+                          auto rpcTask = apiClient().rpc("getClientIP", url, params);
+                          ApiResponse response = co_await std::move(rpcTask);
                           const Json result = response.result();
                           std::optional<QString> address;
                           if (!result.is_null()) {

@@ -15,7 +15,8 @@ QCoro::Task<std::vector<ClientOnSite>> ClientsOnSiteDataProvider::getClientOnSit
             Json params = Json::object();
             params["projectId"] = projectId;
             const QString url = _url.isEmpty() ? Env::platformIntegration() : _url;
-            const ApiResponse response = co_await apiClient().rpc("getRealtimeUsers", url, params);
+            auto rpcTask = apiClient().rpc("getRealtimeUsers", url, params);
+            const ApiResponse response = co_await std::move(rpcTask);
             if (!response.data.is_object() || !response.data.contains("result")) {
                 throw ModelError("getRealtimeUsers: the answer has no \"result\"");
             }

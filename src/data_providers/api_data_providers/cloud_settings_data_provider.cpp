@@ -20,7 +20,8 @@ QCoro::Task<bool> CloudSettingsDataProvider::saveSettingsToCloud(QString login, 
                           params["lang"] = settings.applicationSettings.lang.toStdString();
                           // Named locals: this compiler mishandles temporaries inside co_await.
                           const QString url = _url.isEmpty() ? Env::qvdBackendApi() : _url;
-                          ApiResponse response = co_await apiClient().rpc("saveSettings", url, params);
+                          auto rpcTask = apiClient().rpc("saveSettings", url, params);
+                          ApiResponse response = co_await std::move(rpcTask);
                           const Json result = response.result();
                           if (!result.is_boolean())
                               throw ModelError("saveSettings: \"result\" is not a flag");

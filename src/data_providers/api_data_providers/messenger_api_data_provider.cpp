@@ -45,19 +45,21 @@ QString MessengerAPIDataProvider::backendUrl() const {
 
 QCoro::Task<MessengerDialogChat> MessengerAPIDataProvider::getOpenedDialog(QString managerId,
                                                                            QString dialogId) {
-    return serverCall(
-        "MessengerAPIDataProvider:getOpenedDialog", [=, this]() -> QCoro::Task<MessengerDialogChat> {
-            Json params = Json::object();
-            params["managerId"] = text(managerId);
-            params["dialogId"] = text(dialogId);
-            params["showHistoryButton"] = true;
-            params["needIntroduce"] = true;
-            const QString endpoint = url();
-            const ApiResponse response = co_await apiClient().rpc("getOpennedDialog", endpoint, params);
-            const Json result = response.result();
-            if (!result.is_object()) json::fail("getOpennedDialog", "result", "is not an object");
-            co_return MessengerDialogChat::fromJson(result);
-        });
+    return serverCall("MessengerAPIDataProvider:getOpenedDialog",
+                      [=, this]() -> QCoro::Task<MessengerDialogChat> {
+                          Json params = Json::object();
+                          params["managerId"] = text(managerId);
+                          params["dialogId"] = text(dialogId);
+                          params["showHistoryButton"] = true;
+                          params["needIntroduce"] = true;
+                          const QString endpoint = url();
+                          auto rpcTask = apiClient().rpc("getOpennedDialog", endpoint, params);
+                          const ApiResponse response = co_await std::move(rpcTask);
+                          const Json result = response.result();
+                          if (!result.is_object())
+                              json::fail("getOpennedDialog", "result", "is not an object");
+                          co_return MessengerDialogChat::fromJson(result);
+                      });
 }
 
 QCoro::Task<std::vector<MessengerDialog>> MessengerAPIDataProvider::getOpenedDialogsByManager(
@@ -67,8 +69,8 @@ QCoro::Task<std::vector<MessengerDialog>> MessengerAPIDataProvider::getOpenedDia
                           Json params = Json::object();
                           params["managerId"] = text(managerId);
                           const QString endpoint = url();
-                          const ApiResponse response =
-                              co_await apiClient().rpc("getOpenedDialogsByManager", endpoint, params);
+                          auto rpcTask = apiClient().rpc("getOpenedDialogsByManager", endpoint, params);
+                          const ApiResponse response = co_await std::move(rpcTask);
                           const Json result = response.result();
                           std::vector<MessengerDialog> dialogs;
                           for (const Json& item : listResult(result, "getOpenedDialogsByManager"))
@@ -84,7 +86,8 @@ QCoro::Task<int> MessengerAPIDataProvider::getDialogsWithoutManager(QString mana
         Json params = Json::object();
         params["managerId"] = text(managerId);
         const QString endpoint = url();
-        const ApiResponse response = co_await apiClient().rpc("getDialogsWithOutManager", endpoint, params);
+        auto rpcTask = apiClient().rpc("getDialogsWithOutManager", endpoint, params);
+        const ApiResponse response = co_await std::move(rpcTask);
         const Json result = response.result();
         // A count is never negative and must fit the badge's int; anything
         // else is a broken answer, not a figure to wrap around.
@@ -105,8 +108,8 @@ QCoro::Task<QString> MessengerAPIDataProvider::assignFreeDialogToManager(QString
                           Json params = Json::object();
                           params["managerId"] = text(managerId);
                           const QString endpoint = url();
-                          const ApiResponse response =
-                              co_await apiClient().rpc("assignFreeDialogToManager", endpoint, params);
+                          auto rpcTask = apiClient().rpc("assignFreeDialogToManager", endpoint, params);
+                          const ApiResponse response = co_await std::move(rpcTask);
                           co_return dialogIdResult(response, "assignFreeDialogToManager");
                       });
 }
@@ -117,7 +120,8 @@ QCoro::Task<bool> MessengerAPIDataProvider::requestContactDetails(QString manage
         params["managerId"] = text(managerId);
         params["dialogId"] = text(dialogId);
         const QString endpoint = url();
-        const ApiResponse response = co_await apiClient().rpc("requestNeedIntroduce", endpoint, params);
+        auto rpcTask = apiClient().rpc("requestNeedIntroduce", endpoint, params);
+        const ApiResponse response = co_await std::move(rpcTask);
         co_return boolResult(response, "requestNeedIntroduce");
     });
 }
@@ -130,7 +134,8 @@ QCoro::Task<bool> MessengerAPIDataProvider::requestPhoneNumber(QString managerId
         params["dialogId"] = text(dialogId);
         params["text"] = text(msg);
         const QString endpoint = url();
-        const ApiResponse response = co_await apiClient().rpc("requestPhoneNumber", endpoint, params);
+        auto rpcTask = apiClient().rpc("requestPhoneNumber", endpoint, params);
+        const ApiResponse response = co_await std::move(rpcTask);
         co_return boolResult(response, "requestPhoneNumber");
     });
 }
@@ -148,7 +153,8 @@ QCoro::Task<bool> MessengerAPIDataProvider::transferDialog(QString dialogId, QSt
         params["toManagerId"] = text(toManagerId);
         params["message"] = text(message);
         const QString endpoint = url();
-        const ApiResponse response = co_await apiClient().rpc("transferDialog", endpoint, params);
+        auto rpcTask = apiClient().rpc("transferDialog", endpoint, params);
+        const ApiResponse response = co_await std::move(rpcTask);
         co_return boolResult(response, "transferDialog");
     });
 }
@@ -159,7 +165,8 @@ QCoro::Task<bool> MessengerAPIDataProvider::closeDialog(QString managerId, QStri
         params["managerId"] = text(managerId);
         params["dialogId"] = text(dialogId);
         const QString endpoint = url();
-        const ApiResponse response = co_await apiClient().rpc("closeDialog", endpoint, params);
+        auto rpcTask = apiClient().rpc("closeDialog", endpoint, params);
+        const ApiResponse response = co_await std::move(rpcTask);
         co_return boolResult(response, "closeDialog");
     });
 }
@@ -171,7 +178,8 @@ QCoro::Task<bool> MessengerAPIDataProvider::sendMessage(QString managerId, QStri
         params["dialogId"] = text(dialogId);
         params["msg"] = text(msg);
         const QString endpoint = url();
-        const ApiResponse response = co_await apiClient().rpc("sendMessage", endpoint, params);
+        auto rpcTask = apiClient().rpc("sendMessage", endpoint, params);
+        const ApiResponse response = co_await std::move(rpcTask);
         co_return boolResult(response, "sendMessage");
     });
 }
@@ -192,7 +200,8 @@ QCoro::Task<std::optional<MessengerHistoryDialogChat>> MessengerAPIDataProvider:
                           body["method"] = "getHistoryDialogsByClientId";
                           body["params"] = params;
                           const QString endpoint = url();
-                          const ApiResponse response = co_await apiClient().post(endpoint, body);
+                          auto postTask = apiClient().post(endpoint, body);
+                          const ApiResponse response = co_await std::move(postTask);
                           if (response.status == ApiResponseStatus::error && response.exception)
                               response.exception->raise();
                           if (response.data.is_object()) {
@@ -227,8 +236,8 @@ QCoro::Task<QString> MessengerAPIDataProvider::initiateSmsDialog(long long proje
         params["text"] = text(smsText);
         params["transport"] = text(transport);
         const QString endpoint = url();
-        const ApiResponse response =
-            co_await apiClient().rpc("initiateNewSmsDialogByManager", endpoint, params);
+        auto rpcTask = apiClient().rpc("initiateNewSmsDialogByManager", endpoint, params);
+        const ApiResponse response = co_await std::move(rpcTask);
         co_return dialogIdResult(response, "initiateNewSmsDialogByManager");
     });
 }
@@ -241,7 +250,8 @@ QCoro::Task<std::vector<SMSMessengerIntegration>> MessengerAPIDataProvider::getA
                           Json params = Json::object();
                           params["projectId"] = projectId;
                           const QString endpoint = url();
-                          const ApiResponse response = co_await apiClient().rpc(method, endpoint, params);
+                          auto rpcTask = apiClient().rpc(method, endpoint, params);
+                          const ApiResponse response = co_await std::move(rpcTask);
                           const Json result = response.result();
                           std::vector<SMSMessengerIntegration> integrations;
                           for (const Json& item : listResult(result, method)) {
@@ -263,8 +273,8 @@ QCoro::Task<std::vector<SMSMessengerNumber>> MessengerAPIDataProvider::getNumber
                           params["projectId"] = projectId;
                           params["managerId"] = text(managerId);
                           const QString endpoint = backendUrl();
-                          const ApiResponse response =
-                              co_await apiClient().rpc("getNumbersForSms", endpoint, params);
+                          auto rpcTask = apiClient().rpc("getNumbersForSms", endpoint, params);
+                          const ApiResponse response = co_await std::move(rpcTask);
                           const Json result = response.result();
                           std::vector<SMSMessengerNumber> numbers;
                           for (const Json& item : listResult(result, "getNumbersForSms"))
@@ -276,24 +286,26 @@ QCoro::Task<std::vector<SMSMessengerNumber>> MessengerAPIDataProvider::getNumber
 QCoro::Task<std::optional<QString>> MessengerAPIDataProvider::fillUpMessengerData(
     QString fio, QString userName, QString phone, QString messengerName, long long projectId,
     long long staffId, QString clientId) {
-    return serverCall(
-        "MessengerAPIDataProvider:fillUpMessengerData", [=, this]() -> QCoro::Task<std::optional<QString>> {
-            Json params = Json::object();
-            params["fio"] = text(fio);
-            params["userName"] = text(userName);
-            params["phone"] = text(phone);
-            params["type"] = "messenger";
-            params["projectId"] = projectId;
-            params["messengerName"] = text(messengerName);
-            params["staffId"] = staffId;
-            params["clientId"] = text(clientId);
-            const QString endpoint = backendUrl();
-            const ApiResponse response = co_await apiClient().rpc("fillUpMessengerData", endpoint, params);
-            const Json result = response.result();
-            if (result.is_null()) co_return std::nullopt;
-            if (!result.is_string()) json::fail("fillUpMessengerData", "result", "is not a text");
-            co_return QString::fromStdString(result.get<std::string>());
-        });
+    return serverCall("MessengerAPIDataProvider:fillUpMessengerData",
+                      [=, this]() -> QCoro::Task<std::optional<QString>> {
+                          Json params = Json::object();
+                          params["fio"] = text(fio);
+                          params["userName"] = text(userName);
+                          params["phone"] = text(phone);
+                          params["type"] = "messenger";
+                          params["projectId"] = projectId;
+                          params["messengerName"] = text(messengerName);
+                          params["staffId"] = staffId;
+                          params["clientId"] = text(clientId);
+                          const QString endpoint = backendUrl();
+                          auto rpcTask = apiClient().rpc("fillUpMessengerData", endpoint, params);
+                          const ApiResponse response = co_await std::move(rpcTask);
+                          const Json result = response.result();
+                          if (result.is_null()) co_return std::nullopt;
+                          if (!result.is_string())
+                              json::fail("fillUpMessengerData", "result", "is not a text");
+                          co_return QString::fromStdString(result.get<std::string>());
+                      });
 }
 
 }  // namespace softdesk

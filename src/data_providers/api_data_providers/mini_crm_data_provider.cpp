@@ -73,7 +73,8 @@ QCoro::Task<MiniCrmAccess> MiniCrmAPIDataProvider::getAccess(QString id, QString
                           body["apitoken"] = apiToken.toStdString();
                           // Named locals throughout: g++ 12 mishandles temporaries inside co_await.
                           const QString url = base() + "/login";
-                          const ApiResponse response = co_await apiClient().post(url, std::move(body));
+                          auto postTask = apiClient().post(url, std::move(body));
+                          const ApiResponse response = co_await std::move(postTask);
                           const Json& answer = requireObjectAnswer(answerOf(response));
                           throwOnMessage(answer);
                           MiniCrmAccess access;
@@ -89,7 +90,8 @@ QCoro::Task<ClientsData> MiniCrmAPIDataProvider::getClientsList(int page, QStrin
         QString url = base() + "/contacts?itemsPerPage=" + QString::number(kItemsPerPage) +
                       "&page=" + QString::number(page);
         if (!search.isEmpty()) url += "&search=" + encoded(search);
-        const ApiResponse response = co_await apiClient().get(url);
+        auto getTask = apiClient().get(url);
+        const ApiResponse response = co_await std::move(getTask);
         const Json& answer = requireObjectAnswer(answerOf(response));
         throwOnMessage(answer);
 
@@ -116,7 +118,8 @@ QCoro::Task<Client> MiniCrmAPIDataProvider::getClientById(QString id, User user)
                       [=, this]() -> QCoro::Task<Client> {
                           authorize(user);
                           const QString url = base() + "/contacts/" + encoded(id);
-                          const ApiResponse response = co_await apiClient().get(url);
+                          auto getTask = apiClient().get(url);
+                          const ApiResponse response = co_await std::move(getTask);
                           const Json& answer = requireObjectAnswer(answerOf(response));
                           throwOnMessage(answer);
                           co_return Client::fromJson(answer);
@@ -154,7 +157,8 @@ QCoro::Task<> MiniCrmAPIDataProvider::removeClientContact(User user, long long i
                       [=, this]() -> QCoro::Task<> {
                           authorize(user);
                           const QString url = base() + "/contacts/" + QString::number(id);
-                          const ApiResponse response = co_await apiClient().del(url);
+                          auto delTask = apiClient().del(url);
+                          const ApiResponse response = co_await std::move(delTask);
                           // A refusal can come with a success status: the client is still there.
                           throwOnMessage(answerOf(response));
                           co_return;
@@ -171,7 +175,8 @@ QCoro::Task<CRMCallData> MiniCrmAPIDataProvider::getCallerDataFromMiniCRM(User u
             const QString url =
                 contactId ? base() + "/contacts/" + encoded(*contactId)
                           : base() + "/contacts?search=" + encoded(caller) + "&itemsPerPage=1&page=1";
-            const ApiResponse response = co_await apiClient().get(url);
+            auto getTask = apiClient().get(url);
+            const ApiResponse response = co_await std::move(getTask);
             const Json& answer = requireObjectAnswer(answerOf(response));
             throwOnMessage(answer);
             if (json::optionalInt(answer, "CRMCallData", "hydra:totalItems") == 0) {

@@ -16,7 +16,8 @@ QCoro::Task<PowerDialer> PowerDialerAPIDataProvider::getPowerDialerData(User use
                           const QString base = _baseUrl.isEmpty() ? Env::powerDialer() : _baseUrl;
                           const QString url =
                               base + QStringLiteral("/campaign-rows/staffs/") + QString::number(user.staffId);
-                          const ApiResponse response = co_await apiClient().get(url);
+                          auto getTask = apiClient().get(url);
+                          const ApiResponse response = co_await std::move(getTask);
                           if (!response.isCompleted() && response.exception) response.exception->raise();
                           co_return PowerDialer::fromJson(response.data);
                       });

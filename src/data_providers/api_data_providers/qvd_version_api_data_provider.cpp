@@ -20,7 +20,8 @@ QCoro::Task<QString> QVDVersionAPIDataProvider::checkQVDVersion(QString appName,
         params["platform"] = platform.toStdString();
         // Named locals: this compiler mishandles temporaries inside co_await.
         const QString url = _url.isEmpty() ? Env::qvdBackendApi() : _url;
-        ApiResponse response = co_await apiClient().rpc("checkVersion", url, params);
+        auto rpcTask = apiClient().rpc("checkVersion", url, params);
+        ApiResponse response = co_await std::move(rpcTask);
         const Json result = response.result();
         if (result.is_boolean() && !result.get<bool>()) co_return QString("none");
         co_return json::requireString(result, "checkVersion result", "severity");

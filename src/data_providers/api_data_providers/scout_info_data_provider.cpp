@@ -31,7 +31,8 @@ QCoro::Task<ScoutInfo> ScoutInfoAPIDataProvider::getQVDScoutInfoData(QString pro
         body["method"] = "getQvdScoutData";
         body["params"] = std::move(params);
         const QString analytics = _analyticsUrl.isEmpty() ? Env::analyticsApi() : _analyticsUrl;
-        const ApiResponse response = co_await apiClient().post(analytics, std::move(body));
+        auto postTask = apiClient().post(analytics, std::move(body));
+        const ApiResponse response = co_await std::move(postTask);
         if (!response.isCompleted() && response.exception) response.exception->raise();
         const QString reports = _reportsUrl.isEmpty() ? Env::reports() : _reportsUrl;
         const Json& answer = response.data;
@@ -76,7 +77,8 @@ QCoro::Task<CRMCallData> ScoutInfoAPIDataProvider::getCallerDataFromCRM(QString 
             params["leadId"] = leadId.toStdString();
             params["contactId"] = contactId.toStdString();
             const QString platform = _platformUrl.isEmpty() ? Env::platformIntegration() : _platformUrl;
-            const ApiResponse response = co_await apiClient().rpc("getCallerDataFromCRM", platform, params);
+            auto rpcTask = apiClient().rpc("getCallerDataFromCRM", platform, params);
+            const ApiResponse response = co_await std::move(rpcTask);
             if (!response.data.is_object())
                 throw ModelError("getCallerDataFromCRM: the answer is not a JSON object");
             co_return CRMCallData::fromJson(

@@ -16,7 +16,8 @@ QCoro::Task<bool> TBXAPIDataProvider::setTbxSipStatus(QString projectId, QString
         params["tbxOffline"] = !online;
         // Named locals: this compiler mishandles temporaries inside co_await.
         const QString url = _url.isEmpty() ? Env::qvdBackendApi() : _url;
-        ApiResponse response = co_await apiClient().rpc("catchTbxSipStatus", url, params);
+        auto rpcTask = apiClient().rpc("catchTbxSipStatus", url, params);
+        ApiResponse response = co_await std::move(rpcTask);
         const Json result = response.result();
         if (!result.is_boolean()) throw ModelError("catchTbxSipStatus: \"result\" is not a flag");
         co_return result.get<bool>();

@@ -53,8 +53,14 @@ void DesktopEventsDataProvider::setup(const User& user) {
 QCoro::Task<> DesktopEventsDataProvider::connect() {
     QPointer<DesktopEventsDataProvider> self(this);
     try {
-        if (_notifications) co_await _notifications->connect();
-        if (self && _messenger) co_await _messenger->connect();
+        if (_notifications) {
+            auto notificationsTask = _notifications->connect();
+            co_await std::move(notificationsTask);
+        }
+        if (self && _messenger) {
+            auto messengerTask = _messenger->connect();
+            co_await std::move(messengerTask);
+        }
     } catch (...) {
         log.e("DesktopEventsDataProvider:connect", ErrorInfo::fromCurrentException());
     }
@@ -63,8 +69,14 @@ QCoro::Task<> DesktopEventsDataProvider::connect() {
 QCoro::Task<> DesktopEventsDataProvider::dispose(bool needReset) {
     QPointer<DesktopEventsDataProvider> self(this);
     try {
-        if (_notifications) co_await _notifications->dispose(needReset);
-        if (self && _messenger) co_await _messenger->dispose(needReset);
+        if (_notifications) {
+            auto notificationsTask = _notifications->dispose(needReset);
+            co_await std::move(notificationsTask);
+        }
+        if (self && _messenger) {
+            auto messengerTask = _messenger->dispose(needReset);
+            co_await std::move(messengerTask);
+        }
     } catch (...) {
         log.e("DesktopEventsDataProvider:dispose", ErrorInfo::fromCurrentException());
     }

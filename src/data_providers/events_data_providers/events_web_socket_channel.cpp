@@ -25,6 +25,8 @@ EventsWebSocketChannel::EventsWebSocketChannel(QString className, QString baseUr
     QObject::connect(&_retryTimer, &QTimer::timeout, this, &EventsWebSocketChannel::reconnectNow);
     _pongTimer.setSingleShot(true);
     QObject::connect(&_pongTimer, &QTimer::timeout, this, &EventsWebSocketChannel::onPongTimeout);
+    _handshakeTimer.setSingleShot(true);
+    QObject::connect(&_handshakeTimer, &QTimer::timeout, this, &EventsWebSocketChannel::onHandshakeTimeout);
     _stableTimer.setSingleShot(true);
     QObject::connect(&_stableTimer, &QTimer::timeout, this, [this] {
         if (!isOpen()) return;
@@ -63,10 +65,11 @@ void EventsWebSocketChannel::sendPing() {
 }
 
 void EventsWebSocketChannel::onPongTimeout() {
-    QWebSocket* socket = _socket;
-    if (!socket) return;
-    onSocketEnded(socket, true, "no answer to pings");
-    socket->abort();
+    if (_socket) onSocketEnded(_socket, true, "no answer to pings");
+}
+
+void EventsWebSocketChannel::onHandshakeTimeout() {
+    if (_socket && !_socketOpened) onSocketEnded(_socket, true, "no answer to the handshake");
 }
 
 std::chrono::milliseconds EventsWebSocketChannel::retryDelay(int refused, double random,
@@ -108,7 +111,8 @@ QCoro::Task<> EventsWebSocketChannel::connect() {
     _retryTimer.stop();
     QPointer<EventsWebSocketChannel> self(this);
     if (_socket) {
-        co_await dispose(false);
+        auto disposeTask = dispose(false);
+        co_await std::move(disposeTask);
         if (!self) co_return;
         // Another connect() may have started while the old socket closed.
         if (_active) co_return;
@@ -137,6 +141,7 @@ QCoro::Task<> EventsWebSocketChannel::connect() {
     QObject::connect(socket, &QWebSocket::connected, this, [this, socket] {
         if (socket != _socket) return;
         _socketOpened = true;
+        _handshakeTimer.stop();
         _pingTimer.start();
         // The back-off starts over only once the server has kept the socket.
         _stableTimer.start(_stableAfter);
@@ -153,6 +158,7 @@ QCoro::Task<> EventsWebSocketChannel::connect() {
     request.setRawHeader("Content-Length", "0");
     _active = true;
     _closed = false;
+    _handshakeTimer.start(_handshakeTimeout);
     socket->open(request);
 }
 
@@ -164,6 +170,16 @@ void EventsWebSocketChannel::onSocketEnded(QWebSocket* socket, bool error, const
     _pingTimer.stop();
     _pongTimer.stop();
     _stableTimer.stop();
+    _handshakeTimer.stop();
+    // An ended socket is done with, whatever state Qt leaves it in: after a
+    // refused handshake it stays "connecting" for good, which must not hold
+    // up the next attempt. Dropped outside its own signal.
+    socket->disconnect(this);
+    _socket = nullptr;
+    QTimer::singleShot(0, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
     const bool wasOpen = _socketOpened;
     if (error) {
         log.w(prefix() + "]:onError", ErrorInfo(errorText));
@@ -191,7 +207,8 @@ void EventsWebSocketChannel::reconnectNow() {
     QPointer<EventsWebSocketChannel> self(this);
     auto run = [](QPointer<EventsWebSocketChannel> channel) -> QCoro::Task<> {
         try {
-            co_await channel->connect();
+            auto connectTask = channel->connect();
+            co_await std::move(connectTask);
         } catch (...) {
             if (channel) log.e(channel->prefix() + "]:connect", ErrorInfo::fromCurrentException());
         }
@@ -209,6 +226,7 @@ QCoro::Task<> EventsWebSocketChannel::dispose(bool needReset) {
     _pingTimer.stop();
     _pongTimer.stop();
     _stableTimer.stop();
+    _handshakeTimer.stop();
     QPointer<QWebSocket> socket = _socket;
     _socket = nullptr;
     if (!socket) co_return;

@@ -19,8 +19,10 @@ namespace softdesk {
 // socket that stayed open a while ends it reconnects at once; while the
 // server refuses, or closes soon after the handshake, it backs off with
 // jitter (1, 2, 4 ... 30 s), and only a socket that stayed open resets the
-// back-off. An open socket is pinged; one whose pings go unanswered is taken
-// for dead and replaced. A disposed (closed) channel never reconnects.
+// back-off. Any failed attempt counts: a refused or dropped connection, an
+// answer other than the upgrade, a handshake that never completes. An open
+// socket is pinged; one whose pings go unanswered is taken for dead and
+// replaced. A disposed (closed) channel never reconnects.
 class EventsWebSocketChannel : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +37,8 @@ public:
     static constexpr std::chrono::milliseconds kPongTimeout{10000};
     // Open this long: the server took the socket, the back-off starts over.
     static constexpr std::chrono::milliseconds kStableAfter{10000};
+    // A handshake not completed in this time has failed.
+    static constexpr std::chrono::milliseconds kHandshakeTimeout{15000};
 
     EventsWebSocketChannel(QString className, QString baseUrl, OnData onData, QObject* parent = nullptr);
     ~EventsWebSocketChannel() override;
@@ -56,6 +60,7 @@ public:
     void setTiming(std::chrono::milliseconds ping, std::chrono::milliseconds firstRetry,
                    std::chrono::milliseconds maxRetry);
     void setLiveness(std::chrono::milliseconds pongTimeout, std::chrono::milliseconds stableAfter);
+    void setHandshakeTimeout(std::chrono::milliseconds timeout) { _handshakeTimeout = timeout; }
     void setRandom(Random random) { _random = std::move(random); }
     // Whether the current socket has stayed open for the stable time.
     bool isStable() const { return _socketStable; }
@@ -75,6 +80,7 @@ private:
     void onSocketEnded(QWebSocket* socket, bool error, const QString& errorText);
     void sendPing();
     void onPongTimeout();
+    void onHandshakeTimeout();
     void reconnectNow();
 
     QString _className;
@@ -92,10 +98,12 @@ private:
     QTimer _retryTimer;
     QTimer _pongTimer;
     QTimer _stableTimer;
+    QTimer _handshakeTimer;
     std::chrono::milliseconds _firstRetry = kFirstRetry;
     std::chrono::milliseconds _maxRetry = kMaxRetry;
     std::chrono::milliseconds _pongTimeout = kPongTimeout;
     std::chrono::milliseconds _stableAfter = kStableAfter;
+    std::chrono::milliseconds _handshakeTimeout = kHandshakeTimeout;
     Random _random;
 };
 

@@ -66,7 +66,8 @@ protected:
     QCoro::Task<T> firstLoad(typename CancellableOperation<T>::Fetch fetch) {
         if (newOperationAllowed()) _operation = CancellableOperation<T>::start(std::move(fetch));
         auto operation = _operation;
-        const T value = co_await operation->result();
+        auto resultTask = operation->result();
+        const T value = co_await std::move(resultTask);
         // A cancelled operation threw above, so the cache is still alive.
         updateCache(value);
         co_return value;
@@ -107,7 +108,14 @@ public:
 
     QCoro::Task<T> get(Fetch fetch, Update onUpdate) {
         log.d("CallbackCache:get");
-        if (!this->_value) co_return co_await this->firstLoad(std::move(fetch));
+        if (!this->_value) {
+            QCoro::Task<T> load = this->firstLoad(std::move(fetch));
+            T loaded = co_await std::move(load);
+            co_return loaded;
+        }
+        // The stale value is taken first: a fetch that fails before it
+        // suspends has emptied the cache by the time start() returns.
+        T value = *this->_value;
         if (this->isCacheExpired() && this->newOperationAllowed()) {
             this->_operation = CancellableOperation<T>::start(
                 std::move(fetch),
@@ -124,8 +132,7 @@ public:
                     this->clear();
                 });
         }
-        T value = *this->_value;  // a copy: QCoro moves from an lvalue
-        co_return value;
+        co_return value;  // a copy: QCoro moves from an lvalue
     }
 
     QCoro::Task<> dispose() { return this->disposeCore(); }
@@ -146,8 +153,14 @@ public:
     // `identity`: see CallbackStack; null for a callback made by this caller.
     QCoro::Task<T> get(Fetch fetch, Update onUpdate, const void* identity = nullptr) {
         log.d("MultiCallbackCache:get");
-        if (!this->_value) co_return co_await this->firstLoad(std::move(fetch));
+        if (!this->_value) {
+            QCoro::Task<T> load = this->firstLoad(std::move(fetch));
+            T loaded = co_await std::move(load);
+            co_return loaded;
+        }
         _stack.push(std::move(onUpdate), identity);
+        // Taken before the refresh starts, which may empty the cache at once.
+        T value = *this->_value;
         if (this->isCacheExpired() && this->newOperationAllowed()) {
             this->_operation = CancellableOperation<T>::start(
                 std::move(fetch),
@@ -157,8 +170,7 @@ public:
                 },
                 [this](std::exception_ptr) { this->clear(); });
         }
-        T value = *this->_value;  // a copy: QCoro moves from an lvalue
-        co_return value;
+        co_return value;  // a copy: QCoro moves from an lvalue
     }
 
     // The callback stack is kept: its callbacks hear the next refresh.

@@ -70,7 +70,8 @@ private:
         std::optional<T> value;
         std::exception_ptr error;
         try {
-            value = co_await fetch();
+            auto fetchTask = fetch();
+            value = co_await std::move(fetchTask);
         } catch (...) {
             error = std::current_exception();
         }

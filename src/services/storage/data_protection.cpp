@@ -108,7 +108,8 @@ QCoro::Task<> DataProtection::load() {
     const bool keyringExpected = content.has_value();
     if (_useKeyring || keyringExpected) {
         bool answered = false;
-        std::optional<QByteArray> key = co_await readKeyring(&answered);
+        auto readKeyringTask = readKeyring(&answered);
+        std::optional<QByteArray> key = co_await std::move(readKeyringTask);
         if (key && key->size() == aes_gcm::kKeySize) {
             _key = *key;
             _location = QStringLiteral("keyring");
@@ -121,7 +122,8 @@ QCoro::Task<> DataProtection::load() {
         if (answered) {
             // No key stored anywhere: make one and keep it in the keyring.
             const QByteArray fresh = aes_gcm::randomBytes(aes_gcm::kKeySize);
-            if (co_await writeKeyring(fresh)) {
+            auto writeTask = writeKeyring(fresh);
+            if (co_await std::move(writeTask)) {
                 if (!writeOwnerOnly(_keyFilePath, kKeyringMarker)) {
                     throw ProtectionUnavailable("cannot write the key file");
                 }

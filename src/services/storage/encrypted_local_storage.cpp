@@ -106,7 +106,8 @@ QCoro::Task<> EncryptedLocalStorage::init() {
         co_return;
     }
     try {
-        co_await _protection->load();
+        auto loadTask = _protection->load();
+        co_await std::move(loadTask);
     } catch (const ProtectionUnavailable& e) {
         log.e("EncryptedLocalStorage:init", e);
         _store->setWritable(false);

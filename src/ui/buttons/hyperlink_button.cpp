@@ -1,6 +1,7 @@
 #include "ui/buttons/hyperlink_button.h"
 
 #include "base/app_logs.h"
+#include "ui/helpers/plain_tool_tip.h"
 #include "ui/helpers/uri_helper.h"
 #include "ui/painting/styles.h"
 
@@ -12,7 +13,7 @@ HyperlinkButton::HyperlinkButton(const QString& text, const QString& url, QColor
                                  QWidget* parent)
     : QLabel(parent), _text(text), _url(url), _color(color), _fontSize(fontSize) {
     setObjectName("HyperlinkButton");
-    setToolTip(url);
+    setPlainToolTip(this, url);
     setCursor(Qt::PointingHandCursor);
     setWordWrap(false);
     setTextFormat(Qt::PlainText);

@@ -1,4 +1,5 @@
 #include "ui/elements/elided_label.h"
+#include "ui/helpers/plain_tool_tip.h"
 
 #include <QEvent>
 
@@ -36,7 +37,7 @@ void ElidedLabel::changeEvent(QEvent* event) {
 void ElidedLabel::elide() {
     const QString shown = fontMetrics().elidedText(_fullText, Qt::ElideRight, qMax(1, width()));
     if (shown != text()) setText(shown);
-    setToolTip(shown == _fullText ? QString() : _fullText);
+    setToolTip(shown == _fullText ? QString() : plainToolTip(_fullText));
 }
 
 }  // namespace softdesk

@@ -131,16 +131,44 @@ void SnackBarHost::hideCurrent() {
     }
 }
 
+void SnackBarHost::keepClear(QWidget* widget) {
+    SnackBarHost* host = widget ? of(widget) : nullptr;
+    if (!host || host->_keptClear.contains(widget)) return;
+    // Screens come and go: the ones gone leave no entry behind.
+    host->_keptClear.removeIf([](const QPointer<QWidget>& w) { return w.isNull(); });
+    host->_keptClear.append(widget);
+    widget->installEventFilter(host);
+    host->place();
+}
+
+int SnackBarHost::_bottomEdge() const {
+    int edge = _window->height();
+    for (const QPointer<QWidget>& w : _keptClear) {
+        if (!w || !w->isVisible() || w->window() != _window) continue;
+        edge = qMin(edge, w->mapTo(_window, QPoint(0, 0)).y());
+    }
+    return qMax(0, edge);
+}
+
 void SnackBarHost::place() {
     if (!_current) return;
     const int w = _window->width();
     const int h =
         _current->heightForWidth(w) > 0 ? _current->heightForWidth(w) : _current->sizeHint().height();
-    _current->setGeometry(0, _window->height() - h, w, h);
+    _current->setGeometry(0, qMax(0, _bottomEdge() - h), w, h);
 }
 
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _window && event->type() == QEvent::Resize) place();
+    if (watched != _window) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize: place(); break;
+        default: break;
+        }
+    }
     if (watched == _window && event->type() == QEvent::ChildAdded && _current) _current->raise();
     return QObject::eventFilter(watched, event);
 }

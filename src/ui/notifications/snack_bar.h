@@ -64,6 +64,9 @@ public:
 
     // Every duration is multiplied by this (tests shorten them).
     static void setTimeScale(double scale);
+    // Snack bars of `widget`'s window sit above `widget` while it is shown
+    // (the call's controls along the bottom), never over it.
+    static void keepClear(QWidget* widget);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,7 +75,11 @@ private:
     explicit SnackBarHost(QWidget* window);
     void place();
 
+    // The lowest top edge of the shown widgets kept clear, in the window.
+    int _bottomEdge() const;
+
     QWidget* _window;
+    QList<QPointer<QWidget>> _keptClear;
     QPointer<SnackBar> _current;
     QTimer _timer;
 };

@@ -85,15 +85,90 @@ private slots:
         QCOMPARE(call.duration(1'001'600), QString("00 min  02 sec "));
         QCOMPARE(call.duration(1'000'000 + 3725'000), QString("62 min  05 sec "));
 
+        // A call being set up shows only its time, as a talking one does.
         call.extendedStatus = ExtendedCallStatuses::init;
-        QCOMPARE(getExtendedStatusText(&call), QString("Connecting"));
-        QCOMPARE(getDurationText(&call, 1'002'000), QString("Waiting ... : 00 min  02 sec "));
-        call.extendedStatus = ExtendedCallStatuses::busy;
-        QCOMPARE(getExtendedStatusText(&call), QString("Busy"));
+        QCOMPARE(getDurationText(&call, 1'002'000), QString("00 min  02 sec "));
         call.extendedStatus = ExtendedCallStatuses::progress;
         QCOMPARE(getDurationText(&call, 1'002'000), QString("00 min  02 sec "));
         QCOMPARE(getExtendedStatusText(nullptr), QString());
         QCOMPARE(getDurationText(nullptr), QString());
+    }
+
+    // The status line in an agent's words: ringing, talking, on hold, muted,
+    // and why a call failed rather than only "Ended".
+    void callStatusTexts_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("sessionState");
+        QTest::addColumn<bool>("muted");
+        QTest::addColumn<bool>("answering");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("text");
+        using S = ExtendedCallStatuses;
+        using T = ExtendedCallTypes;
+        const int none = int(CallSessionStates::none);
+        const int hold = int(CallSessionStates::hold);
+        // clang-format off
+        QTest::newRow("dialling") << int(S::init) << int(T::outgoing) << none << false << false << "" << "Connecting";
+        QTest::newRow("far end rings") << int(S::connecting) << int(T::outgoing) << none << false << false << "" << "Ringing";
+        QTest::newRow("a caller rings") << int(S::connecting) << int(T::incoming) << none << false << false << "" << "Incoming call";
+        QTest::newRow("answered, not confirmed") << int(S::connecting) << int(T::incoming) << none << false << true << "" << "Connecting";
+        QTest::newRow("talking") << int(S::progress) << int(T::outgoing) << none << false << false << "" << "Talking";
+        QTest::newRow("on hold") << int(S::progress) << int(T::incoming) << hold << false << false << "" << "On hold";
+        QTest::newRow("muted") << int(S::progress) << int(T::incoming) << none << true << false << "" << "Muted";
+        QTest::newRow("busy") << int(S::busy) << int(T::outgoing) << none << false << false << "" << "Busy";
+        QTest::newRow("ended") << int(S::ended) << int(T::outgoing) << none << false << false << "" << "Ended";
+        QTest::newRow("failed: not found") << int(S::ended) << int(T::outgoing) << none << false << false << "Not found" << "Not found";
+        // clang-format on
+    }
+    void callStatusTexts() {
+        QFETCH(int, status);
+        QFETCH(int, type);
+        QFETCH(int, sessionState);
+        QFETCH(bool, muted);
+        QFETCH(bool, answering);
+        QFETCH(QString, reason);
+        QFETCH(QString, text);
+        ExtendedCall call;
+        call.extendedStatus = ExtendedCallStatuses(status);
+        call.extendedType = ExtendedCallTypes(type);
+        call.callState = CallSessionStates(sessionState);
+        call.isMuted = muted;
+        call.isAnswering = answering;
+        call.endReason = reason;
+        QCOMPARE(getExtendedStatusText(&call), text);
+    }
+
+    // The reason of a failed call from the agent's final report.
+    void callEndReasons_data() {
+        QTest::addColumn<int>("code");  // 0: none
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("originator");
+        QTest::addColumn<QString>("reason");
+        // clang-format off
+        QTest::newRow("far end hangs up") << 0 << "Bye" << "remote" << "";
+        QTest::newRow("we hang up") << 0 << "Terminated" << "local" << "";
+        QTest::newRow("caller gives up") << 0 << "Canceled" << "remote" << "";
+        QTest::newRow("busy") << 486 << "Busy" << "remote" << "Busy";
+        QTest::newRow("busy everywhere") << 600 << "Busy" << "remote" << "Busy";
+        QTest::newRow("unknown number") << 404 << "Not Found" << "remote" << "Not found";
+        QTest::newRow("incomplete number") << 484 << "Address Incomplete" << "remote" << "Not found";
+        QTest::newRow("far end declines") << 603 << "Rejected" << "remote" << "Declined";
+        QTest::newRow("forbidden") << 403 << "Rejected" << "remote" << "Declined";
+        QTest::newRow("we decline a caller") << 486 << "Busy" << "local" << "Declined";
+        QTest::newRow("unavailable") << 480 << "Unavailable" << "remote" << "No answer";
+        QTest::newRow("no media here") << 0 << "WebRTC Error" << "local" << "No media";
+        QTest::newRow("media refused") << 488 << "Incompatible SDP" << "remote" << "No media";
+        QTest::newRow("connection lost") << 0 << "Connection Error" << "system" << "No connection";
+        QTest::newRow("server error") << 503 << "Service Unavailable" << "remote" << "Failed";
+        // clang-format on
+    }
+    void callEndReasons() {
+        QFETCH(int, code);
+        QFETCH(QString, cause);
+        QFETCH(QString, originator);
+        QFETCH(QString, reason);
+        QCOMPARE(callEndReason(code ? std::optional<int>(code) : std::nullopt, cause, originator), reason);
     }
     void callNames() {
         ExtendedCall call;

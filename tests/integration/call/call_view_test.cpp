@@ -20,6 +20,7 @@
 #include "bloc/core/view/core_call_bars_view.h"
 #include "bloc/core/view/core_calling_call_bar.h"
 #include "bloc/core/view/core_page.h"
+#include "bloc/dialer/dialer_view.h"
 #include "bloc/scout_info_crm/scout_info_crm_view.h"
 #include "bloc/scout_info_qvd/scout_info_qvd_bloc.h"
 #include "bloc/scout_info_qvd/scout_info_qvd_view.h"
@@ -81,10 +82,16 @@ void click(QWidget* w) {
 }
 
 // A rebuilt action row shows its new buttons from the event loop: wait
-// until the button of that label is on screen.
+// until the button of that label is on screen and no longer pending.
 void clickAction(CallView* view, const QString& label) {
-    QTRY_VERIFY(view->actionButton(label) && view->actionButton(label)->isVisible());
+    QTRY_VERIFY(view->actionButton(label) && view->actionButton(label)->isVisible() &&
+                view->actionButton(label)->isEnabled());
     click(view->actionButton(label));
+}
+
+QString iconOf(CallView* view, const QString& label) {
+    auto* b = qobject_cast<PhoneButton*>(view->actionButton(label));
+    return b ? b->iconName() : QString();
 }
 
 using ::test::screenshotsDir;
@@ -123,6 +130,17 @@ struct ScoutLookups {
                service.requests("getCallerDataFromCRM").size();
     }
 };
+
+// The far end answers every call a moment after it rings.
+void answerCallsOf(FarEnd& far) {
+    far.listener.onCall = [&far](sip::Call* c, const sip::CallState& st) {
+        if (st.state != CallStateKind::CallInitiation) return;
+        QPointer<sip::Call> call(c);
+        QTimer::singleShot(50, &far.ua, [&far, call] {
+            if (call) call->answer(far.ua.callOptions());
+        });
+    };
+}
 
 QStringList talkingRow(bool muted, bool held) {
     return {"Send SMS", "Transfer call", "Hangup call", muted ? "Unmute" : "Mute", held ? "Play" : "Pause"};
@@ -163,6 +181,153 @@ private slots:
     }
     void blindTransfer() { transferScenario(); }
 
+    // A call that fails says why on the call screen, from the SIP status
+    // (or the media) behind its end, not only "Ended".
+    void failureReasons_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("farEndAnswer");  // 0: the far end lets it ring
+        QTest::addColumn<bool>("noMedia");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("unknown number") << "199" << 0 << false << "Not found";
+        QTest::newRow("far end busy") << "102" << 486 << false << "Busy";
+        QTest::newRow("far end declines") << "102" << 603 << false << "Declined";
+        QTest::newRow("far end unavailable") << "102" << 480 << false << "No answer";
+        QTest::newRow("no audio") << "102" << 0 << true << "No media";
+    }
+    void failureReasons() {
+        QFETCH(QString, target);
+        QFETCH(int, farEndAnswer);
+        QFETCH(bool, noMedia);
+        QFETCH(QString, status);
+        failureScenario(target, farEndAnswer, noMedia, status);
+    }
+
+    // A transfer the far end refuses leaves the call up, and the screen says
+    // so with the reason, until the call changes again.
+    void refusedTransferSaysWhy() {
+        EngineFixture e("101");
+        FarEnd far("102");  // its agent refuses every REFER (603)
+        answerCallsOf(far);
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        Shell s(e, QSize(320, 568));
+        QVERIFY(CallView::dialAndRoute(s.page, e.bloc.get(), "102", s.page));
+        CallView* view = s.callView();
+        QVERIFY(view);
+        QTRY_COMPARE_WITH_TIMEOUT(view->actionTexts(), talkingRow(false, false), 8000);
+        clickAction(view, "Transfer call");
+        QCOMPARE(ModalOverlay::openOverlays(s.window.get()).size(), 1);
+        auto* sheet =
+            ModalOverlay::openOverlays(s.window.get()).first()->content()->findChild<TransferCallSheet*>();
+        QVERIFY(sheet);
+        QTest::keyClicks(sheet->numberField(), "103");
+        click(sheet->transferButton());
+        QTRY_COMPARE_WITH_TIMEOUT(view->statusText(), QString("Transfer refused: Declined"), 8000);
+        QCOMPARE(e.s().calls->size(), 1);
+        QCOMPARE(view->actionTexts(), talkingRow(false, false));
+        shoot(s, "call_view_transfer_refused");
+        clickAction(view, "Pause");
+        QTRY_COMPARE_WITH_TIMEOUT(view->statusText(), QString("On hold"), 8000);
+        e.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY(e.waitCalls(0));
+    }
+
+    // A call answered from the ringing bar is being connected: while the
+    // far end is slow to confirm, neither the bar nor the call screen
+    // offers to pick it up again.
+    void answeredFromTheBar() {
+        EngineFixture e("101");
+        QVERIFY(e.waitRegistered());
+        Shell s(e, QSize(320, 568));
+        sip::test::Sipp sipp;
+        sipp.startCaller("caller_acks_late.xml", "101", 5090);
+        QVERIFY(e.waitCalls(1));
+        CoreCallingCallBarView* bar = s.page->findChild<CoreCallingCallBarView*>();
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->isVisible() && bar->answerButton()->isVisible());
+        click(bar->answerButton());
+        QCOMPARE(s.top(), QString("CallView"));
+        const QPointer<CallView> view = s.callView();
+        QVERIFY(view);
+        // Our answer is out; the far end has not confirmed it yet.
+        QTRY_VERIFY_WITH_TIMEOUT(e.media->last() && e.media->last()->answers.size() == 1, 8000);
+        QCOMPARE(e.call(0)->extendedStatus, ExtendedCallStatuses::connecting);
+        QTRY_VERIFY(view && view->actionTexts() == QStringList({"Hangup call"}));
+        QCOMPARE(view->statusText(), QString("Connecting"));
+        QVERIFY(bar->answerButton()->isHidden());
+        QTRY_COMPARE_WITH_TIMEOUT(e.call(0)->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        QTRY_VERIFY(view && view->actionTexts() == talkingRow(false, false));
+        QVERIFY(e.waitCalls(0, 10000));
+        QVERIFY2(sipp.finishedOk(), qPrintable(sipp.output().right(2000) + sipp.errors()));
+    }
+
+    // Several calls placed one after another from the dial pad or links, then
+    // all hung up at once: the call screen closes once no call is left, and
+    // no screen stays behind on an ended call.
+    void closesAfterSeveralCalls_data() {
+        QTest::addColumn<bool>("links");
+        QTest::newRow("dial pad") << false;
+        QTest::newRow("call links") << true;
+    }
+    void closesAfterSeveralCalls() {
+        QFETCH(bool, links);
+        EngineFixture e("101");
+        FarEnd far("102");
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        Shell s(e, QSize(320, 568));
+        for (int i = 1; i <= 5; ++i) {
+            if (links) {
+                // A link dials and asks the shell to open the call screen.
+                test::await(e.bloc->handleCallLink("102"));
+                QTRY_COMPARE(s.top(), QString("CallView"));
+            } else {
+                QWidget* opener = s.callView() ? static_cast<QWidget*>(s.callView()) : s.page;
+                QVERIFY(CallView::dialAndRoute(s.page, e.bloc.get(), "102", opener));
+            }
+            QVERIFY(e.waitCalls(i));
+            QTRY_VERIFY(!e.s().isAutoRouteToCallView);
+            QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::CallInitiation), i, 8000);
+        }
+        QCOMPARE(s.top(), QString("CallView"));
+        QCOMPARE(s.navigator->history().size(), 2);
+        e.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY(e.waitCalls(0));
+        QTRY_COMPARE_WITH_TIMEOUT(s.top(), QString("/core"), 5000);
+        QCOMPARE(s.navigator->history().size(), 1);
+        QTRY_VERIFY(!e.s().isCloseCallView);
+    }
+
+    // The dial pad opened from the new-call sheet places a call: both
+    // sheets have done their job and close over the call screen.
+    void dialPadSheetClosesAfterTheCall() {
+        EngineFixture e("101");
+        FarEnd far("102");
+        answerCallsOf(far);
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        Shell s(e, QSize(320, 568));
+        QVERIFY(CallView::dialAndRoute(s.page, e.bloc.get(), "102", s.page));
+        CallView* view = s.callView();
+        QVERIFY(view);
+        QTRY_COMPARE_WITH_TIMEOUT(view->actionTexts(), talkingRow(false, false), 8000);
+        click(view->newCallButton());
+        QTRY_COMPARE(ModalOverlay::openOverlays(s.window.get()).size(), 1);
+        auto* dialpad = ModalOverlay::openOverlays(s.window.get())
+                            .first()
+                            ->content()
+                            ->findChild<QWidget*>("callSheetDialpad");
+        click(dialpad);
+        QTRY_COMPARE(ModalOverlay::openOverlays(s.window.get()).size(), 2);
+        auto* dialer = ModalOverlay::openOverlays(s.window.get()).last()->content()->findChild<DialerView*>();
+        QVERIFY(dialer);
+        QTest::keyClicks(dialer->field(), "102");
+        dialer->pressKey(DialerKey::call);
+        QVERIFY(e.waitCalls(2));
+        QTRY_VERIFY(ModalOverlay::openOverlays(s.window.get()).isEmpty());
+        QCOMPARE(s.top(), QString("CallView"));
+        QCOMPARE(s.callView(), view);
+        e.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY(e.waitCalls(0));
+    }
+
     // The name line and the caller card of a ringing far end: the line
     // shows the stored name, else the number (never an empty line), at
     // both sizes; the card adds the caller and the called number only when
@@ -181,8 +346,9 @@ private slots:
         QTest::newRow("caller of 5 digits not shown") << "102" << "12345" << "" << "102" << "From" << QStringList();
         QTest::newRow("caller of 12 digits formatted") << "102" << "380671234567" << "" << "102" << "From"
                                                        << QStringList{ua};
-        QTest::newRow("short called number: label only") << "102" << "" << "101" << "102" << "To" << QStringList();
-        QTest::newRow("both numbers") << "102" << "380671234567" << "16502530000" << "102" << "To"
+        // The far end called: "From" it, whatever number it called.
+        QTest::newRow("short called number: not shown") << "102" << "" << "101" << "102" << "From" << QStringList();
+        QTest::newRow("both numbers") << "102" << "380671234567" << "16502530000" << "102" << "From"
                                       << QStringList{ua, "+1 650-253-0000"};
         // clang-format on
     }
@@ -250,13 +416,44 @@ private slots:
         dialledScenario(QSize(320, 568));
         transferScenario();
         listenInScenario(QSize(320, 568));
-        namesScenario(TelephonyData{{}, "380671234567", "16502530000", "102", {}, {}}, "102", "To",
+        namesScenario(TelephonyData{{}, "380671234567", "16502530000", "102", {}, {}}, "102", "From",
                       {"+380 67 123 4567", "+1 650-253-0000"}, "call_view_caller_numbers");
         callerInformationScenario("380441234567", "", "GA1.2.5501.1", true, "GA1.2.5501.1",
                                   "call_view_caller_information");
+        failureScenario("199", 0, false, "Not found", "call_view_not_found");
+        refusedTransferSaysWhy();
     }
 
 private:
+    // Dials `target`; the far end refuses with `farEndAnswer` (0: lets it
+    // ring), or the call has no audio: the screen shows `status`.
+    void failureScenario(const QString& target, int farEndAnswer, bool noMedia, const QString& status,
+                         const QString& shot = {}) {
+        // The screen stays on the ended call long enough to read it.
+        VoIPTimings timings = EngineFixture::fastTimings();
+        timings.closeCallViewMs = 60000;
+        EngineFixture e("101", {}, timings);
+        FarEnd far("102");
+        far.listener.onCall = [farEndAnswer](sip::Call* c, const sip::CallState& st) {
+            if (farEndAnswer == 0 || st.state != CallStateKind::CallInitiation) return;
+            QPointer<sip::Call> call(c);
+            QTimer::singleShot(50, c, [call, farEndAnswer] {
+                if (call) call->terminate(farEndAnswer);
+            });
+        };
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        e.media->failSessions = noMedia;
+        Shell s(e, QSize(320, 568));
+        QVERIFY(CallView::dialAndRoute(s.page, e.bloc.get(), target, s.page));
+        CallView* view = s.callView();
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(e.s().calls->isEmpty() && e.s().activeCall, 8000);
+        QTRY_COMPARE(view->statusText(), status);
+        QCOMPARE(view->actionTexts(), QStringList());
+        QCOMPARE(s.top(), QString("CallView"));
+        if (!shot.isEmpty()) shoot(s, shot);
+    }
+
     void sizes() {
         QTest::addColumn<QSize>("size");
         QTest::newRow("320x568") << QSize(320, 568);
@@ -282,6 +479,10 @@ private:
         QTRY_COMPARE(view->actionTexts(), QStringList({"Pick up call", "Hangup call"}));
         QCOMPARE(view->screenColor(), kBlue);
         QCOMPARE(view->directionLabel(), QString("From"));
+        // The card names the far end; the states are an agent's words.
+        QCOMPARE(view->callerLines().first(), QString("From: 102"));
+        QCOMPARE(view->statusText(), QString("Incoming call"));
+        QVERIFY(!view->timerText().contains("Waiting"));
         QVERIFY(view->callControls()->isVisible());
         QCOMPARE(view->createContactText(), QString("Create \ncontact"));
         QVERIFY(!view->crmSlot()->isVisible());  // "102": fewer than 6 digits
@@ -292,37 +493,56 @@ private:
         QTRY_COMPARE(view->actionTexts(), talkingRow(false, false));
         QCOMPARE(view->screenColor(), kGreen);
         QVERIFY(view->actionRow()->isVisible());
+        QTRY_COMPARE(view->statusText(), QString("Talking"));
         sip::test::FakeMediaSession* ours = e.media->last();
         sip::test::FakeMediaSession* theirs = far.media.last();
         QVERIFY(ours && theirs);
         shoot(s, "call_view_talking");
 
-        // Mute stops our audio; no re-INVITE for it.
+        // Mute stops our audio; no re-INVITE for it. A microphone that is
+        // off shows as one, in red.
         const int offersBefore = ours->offers.size();
+        QCOMPARE(iconOf(view, "Mute"), QString("mic"));
         clickAction(view, "Mute");
         QTRY_VERIFY(ours->isMuted());
         QTRY_COMPARE(view->actionTexts(), talkingRow(true, false));
         QCOMPARE(qobject_cast<PhoneButton*>(view->actionButton("Unmute"))->iconColor(),
                  QColor::fromRgba(0xFFB3261E));
+        QTRY_COMPARE(view->statusText(), QString("Muted"));
+        QCOMPARE(iconOf(view, "Unmute"), QString("mic_off"));
+        QTRY_VERIFY(!view->isActionPending("Unmute"));
         shoot(s, "call_view_muted");
 
         // Pause on a muted call: unmuted first, then a re-INVITE sendonly.
+        // The press shows at once, pending, until the far end agreed.
         clickAction(view, "Pause");
+        QCOMPARE(view->actionTexts(), talkingRow(false, true));
+        QVERIFY(view->isActionPending("Play"));
+        QVERIFY(!view->actionButton("Play")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(
             theirs->remoteOffers.size() >= 1 && theirs->remoteOffers.last().contains("a=sendonly"), 8000);
         QCOMPARE(ours->offers.mid(offersBefore).first(), MediaDirection::SendOnly);
         QVERIFY(!ours->isMuted());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isActionPending("Play"), 8000);
         QTRY_COMPARE(view->actionTexts(), talkingRow(false, true));
+        QTRY_COMPARE(view->statusText(), QString("On hold"));
         shoot(s, "call_view_held");
 
-        // Mute on a held call: resumed first (sendrecv again), then muted.
+        // Mute on a held call changes only the microphone: no re-INVITE,
+        // the far end stays on hold.
+        const int remoteOffersHeld = theirs->remoteOffers.size();
         clickAction(view, "Mute");
-        QTRY_VERIFY_WITH_TIMEOUT(theirs->remoteOffers.last().contains("a=sendrecv"), 8000);
         QTRY_VERIFY(ours->isMuted());
-        // The resume completes after the mute: the row still offers Unmute.
-        QTRY_COMPARE(view->actionTexts(), talkingRow(true, false));
-        QTest::qWait(100);
-        QCOMPARE(view->actionTexts(), talkingRow(true, false));
+        QTRY_COMPARE(view->actionTexts(), talkingRow(true, true));
+        QVERIFY(e.agentCall(call)->isOnLocalHold());
+        QVERIFY(call->isHold());
+        // Play resumes it: the one offer since the hold is this one.
+        clickAction(view, "Play");
+        QTRY_VERIFY_WITH_TIMEOUT(theirs->remoteOffers.size() > remoteOffersHeld, 8000);
+        QVERIFY(theirs->remoteOffers.last().contains("a=sendrecv"));
+        QTRY_COMPARE_WITH_TIMEOUT(view->actionTexts(), talkingRow(true, false), 8000);
+        QCOMPARE(theirs->remoteOffers.size(), remoteOffersHeld + 1);
+        QVERIFY(ours->isMuted());
 
         // The number is copied as digits.
         QApplication::clipboard()->clear();
@@ -331,6 +551,21 @@ private:
         QTRY_VERIFY(SnackBarHost::of(s.window.get())->current());
         QCOMPARE(SnackBarHost::of(s.window.get())->current()->spec().message,
                  QString("Number copied to clipboard"));
+        // The message sits above the call's controls, never over them.
+        {
+            SnackBar* message = SnackBarHost::of(s.window.get())->current();
+            const QRect controls(view->actionRow()->mapTo(s.window.get(), QPoint(0, 0)),
+                                 view->actionRow()->size());
+            QVERIFY(message->isVisible());
+            QVERIFY2(!message->geometry().intersects(controls),
+                     qPrintable(QString("message %1,%2 %3x%4 over the controls at %5")
+                                    .arg(message->x())
+                                    .arg(message->y())
+                                    .arg(message->width())
+                                    .arg(message->height())
+                                    .arg(controls.y())));
+            shoot(s, "call_view_number_copied");
+        }
 
         // A talking incoming call is declined (the engine sends BYE).
         clickAction(view, "Hangup call");
@@ -359,6 +594,8 @@ private:
         QVERIFY(view);
         QTRY_COMPARE(view->actionTexts(), QStringList({"Hangup call"}));
         QCOMPARE(view->screenColor(), kBlue);
+        QCOMPARE(view->callerLines().first(), QString("To: 102"));
+        QTRY_COMPARE(view->statusText(), QString("Ringing"));
         shoot(s, "call_view_dialling");
         // Scrolling past 50 px raises the flag; back under 30 px clears it.
         QScrollBar* bar = view->body()->verticalScrollBar();
@@ -479,6 +716,7 @@ private:
             QTRY_COMPARE(view->nameShown(), shownName);
             QCOMPARE(view->nameText(), shownName);
             QCOMPARE(view->directionLabel(), label);
+            QCOMPARE(view->callerLines().first(), label + ": 102");
             QCOMPARE(view->callerLines().mid(1), numbers);
         }
         if (!shot.isEmpty()) shoot(s, shot);

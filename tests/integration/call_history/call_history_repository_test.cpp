@@ -253,6 +253,48 @@ private slots:
         QCOMPARE(rig.myCallsFetches(), std::size_t(4));
         QVERIFY(logs.matching("demo-key-1001").isEmpty());
     }
+
+    // The provider's headers belong to the signed-in user and project: after
+    // a sign-out and another user's sign-in, and after a change of project,
+    // no request carries an earlier key, the first calls list included.
+    void headersBelongToTheSignedInUser() {
+        Rig rig;
+        struct Session {
+            bool signOutFirst;
+            Json changes;
+            QString key;
+        };
+        const std::vector<Session> sessions{
+            {false, Json::object(), "demo-key-1001"},
+            {true,
+             {{"id", 1003},
+              {"userId", 7002},
+              {"username", "testuser"},
+              {"kongAuthKey", "demo-key-1003"},
+              {"extensionNumber", "104"},
+              {"qvdSip", "104"}},
+             "demo-key-1003"},
+            {false,
+             {{"id", 1002}, {"kongAuthKey", "demo-key-1002"}, {"extensionNumber", "103"}, {"qvdSip", "103"}},
+             "demo-key-1002"},
+        };
+        for (const Session& session : sessions) {
+            if (session.signOutFirst) rig.users.clear();
+            rig.users.setUser(test::signedInUser(session.changes));
+            const std::size_t before = rig.service.requests().size();
+            test::await(rig.repository->getMyCallsList());
+            test::await(rig.repository->getMissedCallsList());
+            test::await(rig.repository->getMyCallsList());
+            const Json sent = rig.service.requests();
+            QCOMPARE(sent.size(), before + 3);
+            for (std::size_t i = before; i < sent.size(); ++i) {
+                const QString apikey = header(sent[i], "apikey");
+                QVERIFY2(apikey == "<none>" || apikey == session.key,
+                         qPrintable(text(sent[i], "path") + " carried " + apikey + " for " + session.key));
+            }
+            QCOMPARE(header(sent[before + 1], "apikey"), session.key);
+        }
+    }
 };
 
 }  // namespace softdesk

@@ -23,6 +23,7 @@
 #include "ui/painting/styles.h"
 #include "ui/widgets/standard_pages.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -83,8 +84,8 @@ struct Rig {
     Navigator* navigator = new Navigator(window.get());
     CallHistoryView* view = nullptr;
 
-    Rig() {
-        if (!service.start()) qFatal("%s", qPrintable(service.errorString()));
+    explicit Rig(const QStringList& serviceArguments = {}) {
+        if (!service.start({}, serviceArguments)) qFatal("%s", qPrintable(service.errorString()));
         e.users.setUser(historyUser());
         auto clock = [this] { return now; };
         repository = std::make_unique<CallHistoryRepository>(
@@ -111,6 +112,16 @@ struct Rig {
     CallsListRow* row(int tab, int i) const {
         CallsListWidget* list = page()->list(tab);
         return list && i < list->rows().size() ? list->rows()[i] : nullptr;
+    }
+    // Each row of a tab as "picture first-line result".
+    QStringList rowTexts(int tab) const {
+        QStringList out;
+        CallsListWidget* list = page()->list(tab);
+        if (!list) return out;
+        for (CallsListRow* r : list->rows())
+            out << QFileInfo(r->icon()->assetPath()).baseName() + ' ' + r->firstLine()->text() + ' ' +
+                       r->icon()->toolTip();
+        return out;
     }
 };
 
@@ -139,6 +150,66 @@ private slots:
         QVERIFY2(_kamailio.start(), "Kamailio did not start again");
     }
 
+    // The calls through the demo's Kamailio join the history, from the
+    // server's call records: one the far end answered, and one the engine
+    // declined, which is also a missed call.
+    void callsThroughKamailio() {
+        Rig r({"--kamailio-acc", _kamailio.accDir()});
+        FarEnd far("102");
+        QVERIFY(r.e.waitRegistered() && far.waitRegistered());
+        r.e.bloc->add(CallTheNumberVoipEvent{"102", "", ExtendedCallTypes::outgoing});
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::CallInitiation), 1, 8000);
+        QVERIFY(far.listener.lastCall()->answer(far.ua.callOptions()));
+        QTRY_VERIFY_WITH_TIMEOUT(far.listener.lastCall()->isEstablished(), 8000);
+        far.listener.lastCall()->hangup();
+        QVERIFY(r.e.waitCalls(0));
+        far.dial("101");
+        QVERIFY(r.e.waitCalls(1));
+        r.e.bloc->add(DeclineCallControlVoIPEvent{r.e.call(0)->id});
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Failed), 1, 8000);
+
+        r.open();
+        QTRY_VERIFY(r.loaded());
+        const QStringList mine = r.rowTexts(0);
+        QVERIFY2(mine.contains("outgoing 102 ANSWERED"), qPrintable(mine.join('|')));
+        QVERIFY2(mine.contains("incoming 102 BUSY"), qPrintable(mine.join('|')));
+        // The demo's own rows are still there, after the new ones.
+        QVERIFY2(mine.size() >= 4 && mine.indexOf("outgoing 102 ANSWERED") < 2, qPrintable(mine.join('|')));
+        click(r.page()->tabButton(1));
+        QTRY_VERIFY(r.page()->list(1));
+        const QStringList missed = r.rowTexts(1);
+        QVERIFY2(missed.contains("busy 102 BUSY"), qPrintable(missed.join('|')));
+    }
+
+    // A missed call's picture says how it went unanswered; whatever the
+    // server wrote, never a green one.
+    void missedCallPictures_data() {
+        QTest::addColumn<QString>("disposition");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("no answer") << "NO ANSWER"
+                                   << "no_answer";
+        QTest::newRow("busy") << "BUSY"
+                              << "busy";
+        QTest::newRow("failed") << "FAILED"
+                                << "failed";
+        QTest::newRow("answered elsewhere") << "ANSWERED"
+                                            << "no_answer";
+        QTest::newRow("unknown") << "SOMETHING"
+                                 << "no_answer";
+    }
+    void missedCallPictures() {
+        QFETCH(QString, disposition);
+        QFETCH(QString, picture);
+        const MissedCall call = MissedCall::fromJson(Json{{"client", "380671231231"},
+                                                          {"dst", "101"},
+                                                          {"call_type", "in"},
+                                                          {"disposition", disposition.toStdString()},
+                                                          {"calldate", "2026-12-16 10:15:00"}});
+        const CallsListEntry entry = CallsListEntry::of(call, QDateTime::currentDateTime());
+        QCOMPARE(entry.icon, "assets/images/call_statuses_and_types/" + picture + ".svg");
+        QCOMPARE(entry.dispositionKey, disposition);
+    }
+
     // What a row's call button asks the engine to dial: a SIP name as it
     // is, a number as its digits, a text without digits nothing.
     void dialledNumber_data() {
@@ -150,6 +221,9 @@ private slots:
                                    << "102";
         QTest::newRow("SIP name") << "operator"
                                   << "operator";
+        QTest::newRow("letters after the digits") << "102 ext"
+                                                  << "102";
+        QTest::newRow("Cyrillic first") << QString::fromUtf8("тел. 102") << "102";
         QTest::newRow("no digits") << "+ ( ) -"
                                    << "";
         QTest::newRow("empty") << ""
@@ -278,6 +352,9 @@ private:
         QCOMPARE(missed->leftLine()->text(), QString("Main line"));
         QCOMPARE(colourOf(missed->firstLine()), styles::kText);
         QCOMPARE(missed->icon()->toolTip(), QString("NO ANSWER"));
+        // A missed call never wears the green picture of a taken call.
+        QCOMPARE(missed->icon()->assetPath(), QString("assets/images/call_statuses_and_types/no_answer.svg"));
+        QVERIFY(missed->icon()->isValidPicture());
         if (shots) shoot(r, "call_history_missed_calls");
         // An empty missed list shows its text; my calls still show rows.
         r.now = r.now.addSecs(6);

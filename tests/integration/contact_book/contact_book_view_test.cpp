@@ -380,7 +380,7 @@ private slots:
             QCOMPARE(book->searchController()->text(), QString());
             QCOMPARE(book->options().phone, std::optional<QString>("380501234567"));
             QCOMPARE(book->options().hostBloc, &chat);
-            QCOMPARE(book->options().hostContext, s.page);
+            QCOMPARE(book->options().hostContext.data(), s.page);
             QVERIFY(!book->options().setHostState);
             QCOMPARE(book->options().dialogId,
                      sheet == "transfer" ? std::optional<QString>("dialog-7") : std::nullopt);
@@ -409,7 +409,7 @@ private slots:
         QVERIFY(book);
         QVERIFY(book->options().isNewCall && !book->options().isMainPage);
         QVERIFY(book->options().setHostState);
-        QCOMPARE(book->options().hostContext, view);
+        QCOMPARE(book->options().hostContext.data(), view);
         QCOMPARE(book->height(), 430);
         QTRY_VERIFY_WITH_TIMEOUT(loaded(book), 15000);
         QCOMPARE(book->innerView()->tabsView()->tabNames(),
@@ -440,6 +440,53 @@ private slots:
         // Opened within 5 s of the others: the cached book, no request.
         QCOMPARE(r.allRequests(), requests);
         create->close();
+    }
+
+    // The call screen gives its sheets one book: a second opening shows it
+    // at once, read once for every sheet; the sheets close with the screen
+    // (it closes itself after the last call), so no row acts through it.
+    void callScreenSheetsShareOneBook() {
+        Repositories r;
+        test::EngineFixture e("101");
+        Shell s(r, e.bloc.get(), &e.telephony, QSize(600, 800));
+        CallView::route(s.page);
+        QPointer<CallView> view = s.callView();
+        QVERIFY(view);
+        test::LogCapture logs;
+        view->newCallButton()->click();
+        ContactBookView* book = bookIn(s.topSheet()->content());
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(book), 15000);
+        QCOMPARE(book->bloc(), view->contactBookBloc());
+        s.topSheet()->close();
+        QTRY_VERIFY(ModalOverlay::openOverlays(s.window.get()).isEmpty());
+
+        view->newCallButton()->click();
+        QVERIFY(loaded(bookIn(s.topSheet()->content())));  // at once, no loading view
+        ModalOverlay* transfer = transferCallModal(s.page, s.page, view->contactBookBloc());
+        ContactBookView* transferBook = transfer->content()->findChild<TransferCallSheet*>()->contactBook();
+        QVERIFY(loaded(transferBook));
+        QCOMPARE(transferBook->bloc(), view->contactBookBloc());
+        QCOMPARE(logs.matching("ContactBookBloc:_onContactBookLoadEvent").size(), 1);
+        view->dialpadButton()->click();
+        QCOMPARE(ModalOverlay::openOverlays(s.window.get()).size(), 3);
+
+        // A search left by an earlier sheet does not filter the next
+        // opening, whose search field starts empty.
+        ContactBookBloc* shared = view->contactBookBloc();
+        const auto searched = [shared]() -> std::optional<QString> {
+            const auto* state = std::get_if<ContactBookLoadedState>(&shared->state());
+            return state ? std::optional<QString>(state->search) : std::nullopt;
+        };
+        shared->add(ContactBookClientsSearchEvent{"Sal"});
+        QTRY_COMPARE_WITH_TIMEOUT(searched(), std::optional<QString>("Sal"), 15000);
+        view->newCallButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(searched(), std::optional<QString>(QString()), 15000);
+
+        // The screen goes; the sheets it opened go with it.
+        transfer->close();
+        s.navigator->removeRoute(view);
+        QTRY_VERIFY(!view);
+        QTRY_VERIFY(ModalOverlay::openOverlays(s.window.get()).isEmpty());
     }
 
     // A colleague called from the new-call sheet: the INVITE reaches them

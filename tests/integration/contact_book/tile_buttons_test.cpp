@@ -270,6 +270,11 @@ private slots:
         FarEnd second("103");
         QVERIFY(e.waitRegistered() && far.waitRegistered() && second.waitRegistered());
         Shell s(e.bloc.get(), &e.telephony);
+        // A number without digits is not dialled; the user is told.
+        auto* empty = s.add("Nobody", new TileCallButton(e.bloc.get(), std::nullopt, "+ ( ) -"));
+        click(empty);
+        QTRY_COMPARE(s.snack(), QString("Contact has no number"));
+        QCOMPARE(e.bloc->state().calls->size(), std::size_t(0));
         auto* button = s.add("Anna", new TileCallButton(e.bloc.get(), QString("visitor-1"), "+1 02"));
         click(button);
         QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::CallInitiation), 1, 8000);
@@ -422,9 +427,9 @@ private slots:
             click(tray->tileButtons().first());
             QCOMPARE(routes.editors.size(), 1u);
             const auto& edit = std::get<EditContactPageClientActionArgs>(routes.editors.front());
-            QCOMPARE(edit.contactId, 7LL);
+            QCOMPARE(edit.contactId, std::optional<long long>(7));
             QCOMPARE(edit.number, QString("380501234567"));
-            QCOMPARE(edit.openerBloc, &historyBloc);
+            QCOMPARE(edit.openerBloc.data(), &historyBloc);
         } else if (labels.first() == "Create new\ncontact") {
             click(tray->tileButtons().first());
             QCOMPARE(routes.editors.size(), 1u);

@@ -223,11 +223,13 @@ struct RecordedRoutes {
             opened << "sms " + a.phone + " " + a.clientId;
         };
         r.openScoutInfo = [this](QWidget*, const ScoutInfoArgs& a) {
-            opened << "scout " + a.clientId + " " + a.number;
+            const auto id = [](const std::optional<QString>& v) { return v ? *v : QString("-"); };
+            opened << "scout " + a.clientId + " " + a.number + " " + id(a.id) + " " + id(a.leadId) + " " +
+                          id(a.externalId);
         };
         r.openClientEditor = [this](QWidget*, const ContactPageClientActionArgs& a) {
             if (const auto* e = std::get_if<EditContactPageClientActionArgs>(&a))
-                opened << "edit " + QString::number(e->contactId);
+                opened << "edit " + (e->contactId ? QString::number(*e->contactId) : QString("-"));
         };
         tile_routes::install(r);
     }
@@ -368,8 +370,8 @@ private slots:
 
     // A client that cannot be read shows the error page with Reload (not
     // an endless loading view); a connectivity return reloads only then,
-    // never a form being edited; a reload rebuilds the rows from the
-    // client read, so a row the client no longer has is not saved.
+    // never a form being edited; a reload after a failed save keeps the
+    // typed name and rows, also a row the client read again does not list.
     void readFailureAndReloads() {
         Crm crm;
         const Json seeded =
@@ -394,24 +396,28 @@ private slots:
         QCOMPARE(crm.sent("GET", path).size(), std::size_t(2));
         QCOMPARE(view->rowFields(ClientContactType::email).size(), 1);
 
-        // The save fails; the client is read again and has no e-mail: the
-        // typed row goes with it.
+        // The save fails; the client read again has no e-mail, yet the
+        // typed name and e-mail row stay and are saved.
+        type(view->nameField(), "Olga Savchuk-Bondar");
         QTRY_VERIFY(saveEnabled(view));
         QVERIFY(crm.service.failNext({{"path", path.toStdString()}, {"httpStatus", 500}}));
         click(view->saveButton());
         QTRY_VERIFY(view->errorPage() && view->errorPage()->isVisible());
         click(view->errorPage()->reloadButton());
         QVERIFY(waitLoaded(view));
-        QCOMPARE(view->rowFields(ClientContactType::email).size(), 0);
-        QCOMPARE(view->rows().size(), std::size_t(1));
-        type(view->nameField(), "Olga Savchuk-Bondar");
+        QCOMPARE(crm.sent("GET", path).size(), std::size_t(3));
+        QCOMPARE(view->nameField()->text(), QString("Olga Savchuk-Bondar"));
+        QTRY_COMPARE(view->rowFields(ClientContactType::email).size(), 1);
+        QCOMPARE(view->rowFields(ClientContactType::email).front()->text(), QString("olga@mail.example"));
+        QCOMPARE(view->rows().size(), std::size_t(2));
         QTRY_VERIFY(saveEnabled(view));
         click(view->saveButton());
         QTRY_COMPARE(w.top(), QString("/core"));
         const auto puts = crm.sent("PUT", path);
         QCOMPARE(puts.size(), std::size_t(2));
         const Json body = Json::parse(puts[1].at("body").get<std::string>());
-        QCOMPARE(body.at("contactDirections").size(), std::size_t(1));
+        QCOMPARE(body.at("fullName").get<std::string>(), std::string("Olga Savchuk-Bondar"));
+        QCOMPARE(body.at("contactDirections").size(), std::size_t(2));
     }
 
     // Add mode over a client with 5 phones: the alert once, the number not
@@ -665,6 +671,28 @@ private slots:
         test::await(visitors.dispose());
     }
 
+    // An opener controller that closed while the editor was open is not
+    // reached after the save: only the editor closes.
+    void openerGoneBeforeSave() {
+        Crm crm;
+        const Json seeded =
+            crm.seed("Ivan Opener", Json::array({Json::array({"phone", "work", "380671230021"})}));
+        Window w;
+        w.navigator->push("Under", new QWidget());
+        auto opener = std::make_unique<QObject>();
+        AddContactPageClientActionArgs add;
+        add.contactId = idOf(seeded);
+        add.contact = newPhone("380671230022");
+        add.openerBloc = opener.get();
+        QPointer<ContactPageClientActionView> view = w.editor(add, crm.context());
+        QVERIFY(waitLoaded(view));
+        QTRY_VERIFY(saveEnabled(view));
+        opener.reset();
+        click(view->saveButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!view, 15000);
+        QCOMPARE(w.top(), QString("Under"));
+    }
+
     // The client page's buttons by what the client has, its menu by its id
     // and the project's CRM, and the rows by type with their copy texts.
     void clientPageButtons() {
@@ -683,7 +711,12 @@ private slots:
         auto* page =
             new ContactPageClientView(ContactPageClientArgs{bare, false}, w.root, nullptr, noBook, nullptr);
         w.navigator->push("ContactPageClientView", page);
-        QVERIFY(!page->menuButton());  // nothing to edit or remove without an id
+        // Without an id the client can be edited, not removed.
+        QVERIFY(page->menuButton());
+        QCOMPARE(page->menuItems(), QStringList({"Edit contact"}));
+        page->editContact();
+        QCOMPARE(routes.opened, QStringList({"edit -"}));
+        routes.opened.clear();
         QCOMPARE(page->callButton()->property("colour").value<QColor>(), QColor::fromRgba(0xFF979797));
         QCOMPARE(page->smsButton()->property("colour").value<QColor>(), QColor::fromRgba(0xFF979797));
         QCOMPARE(page->scoutButton()->property("colour").value<QColor>(), QColor::fromRgba(0xFF979797));
@@ -696,6 +729,7 @@ private slots:
         full.id = 77;
         full.fullName = "Olena Kovalenko";
         full.googleClientId = "GA1.2.5501.1";
+        full.leadId = "L-77";  // no external id
         full.organizations.items.push_back(Organization{"/o/7", "Organization", 7, 1001, "Acme", false});
         auto add = [&](ClientContactType type, const QString& name, const QString& value) {
             ClientContact c;
@@ -722,8 +756,8 @@ private slots:
         QCOMPARE(card->menuItems(), QStringList({"Edit contact"}));  // removing needs the book
         click(card->smsButton());
         click(card->scoutButton());
-        QCOMPARE(routes.opened,
-                 QStringList({"sms +38 044 123 45 67 GA1.2.5501.1", "scout GA1.2.5501.1 +38 044 123 45 67"}));
+        QCOMPARE(routes.opened, QStringList({"sms +38 044 123 45 67 GA1.2.5501.1",
+                                             "scout GA1.2.5501.1 +38 044 123 45 67 77 L-77 -"}));
         card->editContact();
         QCOMPARE(routes.opened.last(), QString("edit 77"));
 
@@ -746,6 +780,7 @@ private slots:
         // Only web links open; the service's other texts stay text.
         rows[2]->tap();
         rows[3]->tap();
+        QTRY_COMPARE(w.alert(), QString("Could not launch javascript:alert(1)"));  // told, not opened
         rows[1]->tap();
         QCOMPARE(_opened, QStringList({"https://t.me/olena_k", "mailto:olena@acme.example"}));
 
@@ -797,38 +832,55 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QString("105"));
     }
 
-    // From the transfer picker the page hands the call over only when the
-    // book's button would: a talking call and an online colleague.
-    void employeeTransferChecks() {
+    // From the transfer picker every contact row hands the talking call
+    // over, an away colleague's mobile too.
+    void employeeTransfers() {
         test::LogCapture logs;
         EngineFixture e("101");
         FarEnd far("102");
         QVERIFY(e.waitRegistered() && far.waitRegistered());
+        far.dial("101");
+        QVERIFY(e.waitCalls(1));
+        e.bloc->add(AcceptCallControlVoIPEvent{e.call(0)->id});
+        QTRY_VERIFY(e.bloc->state().activeCall &&
+                    e.bloc->state().activeCall->extendedStatus == ExtendedCallStatuses::progress);
         Window w;
         Employee away = colleague();
         away.status = EmployeeStatus::offline;
         auto* offline = new ContactPageView(ContactPageArgs{away, false, true, false}, w.root, e.bloc.get());
         w.navigator->push("ContactPageView", offline);
-        offline->rows()[0]->tap();
-        QTRY_COMPARE(w.alert(), QString("Transfer is not possible now"));
-        QCOMPARE(w.top(), QString("ContactPageView"));
-        w.navigator->pop();
+        QCOMPARE(offline->rows()[2]->caption(), QString("PHONE"));
+        offline->rows()[2]->tap();
+        QTRY_COMPARE(w.top(), QString("/core"));
+        QTRY_COMPARE(w.alert(), QString("Transfer to +380671234567"));
+        QTRY_COMPARE(logs.matching("VoIPBloc:_blindTransferVoipEvent").size(), 1);
+    }
 
+    // A caller's mini-CRM id beyond 32 bits reaches the client editor whole
+    // from the call screen's "Edit contact".
+    void editFromCallScreenKeepsTheWholeId() {
+        Crm crm;
+        EngineFixture e("101");
+        FarEnd far("102");
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        Window w;
+        auto* shell = new CorePage(crm.context(e.bloc.get(), &e.telephony));
+        w.navigator->push("/shell", shell);
         far.dial("101");
         QVERIFY(e.waitCalls(1));
-        auto* ringing =
-            new ContactPageView(ContactPageArgs{colleague(), false, true, false}, w.root, e.bloc.get());
-        w.navigator->push("ContactPageView", ringing);
-        ringing->rows()[0]->tap();  // nothing talks yet
-        QCOMPARE(w.top(), QString("ContactPageView"));
-        QCOMPARE(logs.matching("VoIPBloc:_blindTransferVoipEvent").size(), 0);
-        e.bloc->add(AcceptCallControlVoIPEvent{e.call(0)->id});
-        QTRY_VERIFY(e.bloc->state().activeCall &&
-                    e.bloc->state().activeCall->extendedStatus == ExtendedCallStatuses::progress);
-        ringing->rows()[0]->tap();
-        QTRY_COMPARE(w.top(), QString("/core"));
-        QTRY_COMPARE(w.alert(), QString("Transfer to 105"));
-        QTRY_COMPARE(logs.matching("VoIPBloc:_blindTransferVoipEvent").size(), 1);
+        TelephonyData known;
+        known.name = "Big Id";
+        known.crmId = 5000000001LL;
+        e.telephony.setTelephonyData(e.call(0)->number, known);
+        CallView::route(shell, e.call(0)->number);
+        auto* callView = qobject_cast<CallView*>(w.navigator->currentPage());
+        QVERIFY(callView);
+        QTRY_COMPARE(callView->createContactText(), QString("Edit \ncontact"));
+        callView->createContactButton()->click();
+        QTRY_COMPARE(w.top(), QString("ContactPageClientActionView"));
+        QTRY_COMPARE(crm.sent("GET", "/minicrm/contacts/5000000001").size(), std::size_t(1));
+        e.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY(e.waitCalls(0));
     }
 
     // A ringing call's create-contact flow: the saved client's name reaches

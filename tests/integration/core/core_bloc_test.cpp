@@ -6,18 +6,27 @@
 #include "app/notifications/notification_taskbar.h"
 #include "app/notifications/notifications_manager.h"
 #include "base/app_version.h"
+#include "data_providers/api_data_providers/call_history_data_provider.h"
+#include "data_providers/api_data_providers/clients_on_site_data_provider.h"
+#include "data_providers/api_data_providers/departments_data_provider.h"
+#include "data_providers/api_data_providers/employees_data_provider.h"
+#include "data_providers/api_data_providers/mini_crm_data_provider.h"
 #include "data_providers/store_data_providers/app_info_data_provider.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
 #include "models/messenger/messenger_wss_dialog_chat.h"
 #include "repositories/authentication_repository.h"
+#include "repositories/call_history_repository.h"
 #include "repositories/call_statistic_repository.h"
 #include "repositories/check_project_status_and_is_tbx_enabled_repository.h"
+#include "repositories/clients_on_site_repository.h"
+#include "repositories/contact_book_repository.h"
 #include "repositories/settings_repository.h"
 #include "repositories/user_repository.h"
 #include "repositories/version_repository.h"
 #include "services/storage/preferences_local_storage.h"
 #include "support/await.h"
+#include "support/demo_user.h"
 #include "support/local_service_process.h"
 #include "support/shell_stores.h"
 #include "support/test_main.h"
@@ -39,8 +48,10 @@ struct Toast {
 class FakeNotifications : public NotificationsManager {
 public:
     QList<Toast> sent;
+    QStringList* order = nullptr;  // where a toast is logged beside other happenings
     QCoro::Task<int> send(QString title, QString body, bool) override {
         sent << Toast{title, body};
+        if (order) *order << "toast: " + body;
         co_return -1;
     }
     QString serviceName() const override { return "FakeNotifications"; }
@@ -76,8 +87,12 @@ public:
 class FakeMessenger : public CoreMessenger {
 public:
     int queued = 0;
+    bool failing = false;
     std::vector<CoreMessengerDialog> open;
-    QCoro::Task<int> getDialogsWithoutManager() override { co_return queued; }
+    QCoro::Task<int> getDialogsWithoutManager() override {
+        if (failing) throw std::runtime_error("messenger down");
+        co_return queued;
+    }
     QCoro::Task<std::vector<CoreMessengerDialog>> getOpenedDialogsByManager() override { co_return open; }
 };
 
@@ -101,6 +116,33 @@ CoreTimings fastTimings() {
     return t;
 }
 
+// The call-history caches as the shell warms them.
+class CallHistoryCaches : public CoreCallHistory {
+public:
+    explicit CallHistoryCaches(CallHistoryRepository* repository) : _repository(repository) {}
+    QCoro::Task<> getCachedMyCallsList() override {
+        auto task = _repository->getCachedMyCallsList();
+        co_await task;
+    }
+    QCoro::Task<> getCachedMissedCallsList() override {
+        auto task = _repository->getCachedMissedCallsList();
+        co_await task;
+    }
+    QCoro::Task<> dispose() override {
+        auto task = _repository->dispose();
+        co_await task;
+    }
+
+private:
+    CallHistoryRepository* _repository;
+};
+
+class CountedPowerDialer : public CorePowerDialer {
+public:
+    int loads = 0;
+    void load() override { ++loads; }
+};
+
 // One shell over a fresh store, the service's demo ports and fakes for the
 // window, the toasts, the taskbar and the messenger.
 struct Shell : test::ShellStores {
@@ -109,6 +151,8 @@ struct Shell : test::ShellStores {
     FakeNotifications notifications;
     FakeWindow window;
     FakeMessenger messenger;
+    // Fills in what a test adds to the shell's parts.
+    std::function<void(CoreRepositories&, CoreCollaborators&)> extend;
     std::unique_ptr<CoreBloc> bloc;
 
     explicit Shell(std::optional<User> user = demoUser())
@@ -125,6 +169,7 @@ struct Shell : test::ShellStores {
         c.notifications = &notifications;
         c.isOnline = [online]() -> QCoro::Task<bool> { co_return online; };
         c.isResumed = [] { return true; };
+        if (extend) extend(r, c);
         bloc = std::make_unique<CoreBloc>(r, c, timings);
         return *bloc;
     }
@@ -318,22 +363,35 @@ private slots:
     }
 
     // A pushed message of a dialog not in front toasts only when its last
-    // message is the client's, whatever JSON type its direction comes in.
+    // message is the client's, whatever JSON type its direction comes in, and
+    // only after the figures were read again and the message broadcast; a
+    // failed reading ends it all.
     void chatMessageToast_data() {
         QTest::addColumn<QString>("lastDirection");  // JSON, "" for none
-        QTest::addColumn<bool>("toast");
-        QTest::newRow("manager, number") << "0" << false;
-        QTest::newRow("manager, text") << R"("0")" << false;
-        QTest::newRow("client, number") << "1" << true;
-        QTest::newRow("client, text") << R"("1")" << true;
-        QTest::newRow("no direction") << "" << true;
-        QTest::newRow("no message") << "none" << false;
+        QTest::addColumn<bool>("figuresFail");
+        QTest::addColumn<QStringList>("happened");
+        const QStringList both{"broadcast", "toast: You have a message from Olena"};
+        const QStringList broadcast{"broadcast"};
+        QTest::newRow("manager, number") << "0" << false << broadcast;
+        QTest::newRow("manager, text") << R"("0")" << false << broadcast;
+        QTest::newRow("client, number") << "1" << false << both;
+        QTest::newRow("client, text") << R"("1")" << false << both;
+        QTest::newRow("no direction") << "" << false << both;
+        QTest::newRow("no message") << "none" << false << broadcast;
+        QTest::newRow("figures fail") << "1" << true << QStringList{};
     }
     void chatMessageToast() {
         QFETCH(QString, lastDirection);
-        QFETCH(bool, toast);
+        QFETCH(bool, figuresFail);
+        QFETCH(QStringList, happened);
         Shell shell;
+        QStringList order;
+        shell.notifications.order = &order;
+        shell.messenger.failing = figuresFail;
         CoreBloc& bloc = shell.open(false);
+        bloc.coreEvents().listen([&](const CoreBroadcastEvent& e) {
+            if (std::holds_alternative<ChatMessageWSSCoreEvent>(e)) order << "broadcast";
+        });
         Json messages = Json::array();
         if (lastDirection != "none") {
             Json m = Json::parse(
@@ -346,11 +404,9 @@ private slots:
         }
         bloc.onChatMessage(MessengerWSSDialogChat::fromJson(
             Json{{"dialog_id", "d-9"}, {"client", "Olena"}, {"messages", messages}}));
-        // The toast is sent at once, before the figures are read again.
-        const auto toasted =
-            std::count_if(shell.notifications.sent.begin(), shell.notifications.sent.end(),
-                          [](const Toast& t) { return t.body == "You have a message from Olena"; });
-        QCOMPARE(toasted, toast ? 1 : 0);
+        if (!happened.isEmpty()) QTRY_COMPARE(order, happened);
+        QTest::qWait(200);
+        QCOMPARE(order, happened);
     }
 
     void closeHandshakeAndTeardown() {
@@ -379,6 +435,47 @@ private slots:
         bloc.onWindowClose();
         QTest::qWait(400);
         QVERIFY(_service.requests("saveSettings").empty());
+    }
+
+    // Whichever warm-up step fails, the other lists are still fetched and
+    // the power dialer still reloads.
+    void everyWarmUpStepRunsOnItsOwn_data() {
+        QTest::addColumn<QByteArray>("failure");
+        // clang-format off
+        QTest::newRow("calls list 500") << QByteArray(R"({"path":"/api/calls/calls/list","httpStatus":500})");
+        QTest::newRow("missed calls 500") << QByteArray(R"({"method":"getDataForMissedCallsForQVD","httpStatus":500})");
+        QTest::newRow("mini-CRM login refused") << QByteArray(R"({"path":"/minicrm/login","httpStatus":401})");
+        QTest::newRow("visitors 500") << QByteArray(R"({"method":"getRealtimeUsers","httpStatus":500})");
+        // clang-format on
+    }
+    void everyWarmUpStepRunsOnItsOwn() {
+        QFETCH(QByteArray, failure);
+        Shell shell(test::signedInUser());
+        CallHistoryRepository history(&shell.users, &shell.settingsStore,
+                                      std::make_unique<CallHistoryDataProvider>(test::quickApiClient()));
+        CallHistoryCaches caches(&history);
+        ContactBookRepository book(&shell.users,
+                                   std::make_unique<EmployeesAPIDataProvider>(test::quickApiClient()),
+                                   std::make_unique<DepartmentsDataProvider>(test::quickApiClient()),
+                                   std::make_shared<MiniCrmAPIDataProvider>(test::quickApiClient()));
+        ClientsOnSiteRepository visitors(&shell.users,
+                                         std::make_unique<ClientsOnSiteDataProvider>(test::quickApiClient()));
+        CountedPowerDialer dialer;
+        shell.extend = [&](CoreRepositories& r, CoreCollaborators& c) {
+            r.contactBook = &book;
+            r.clientsOnSite = &visitors;
+            c.callHistory = &caches;
+            c.powerDialer = &dialer;
+        };
+        QVERIFY(_service.failNext(Recorded::parse(failure.toStdString())));
+        shell.open();
+        QTRY_COMPARE_WITH_TIMEOUT(dialer.loads, 1, 10000);
+        QCOMPARE(_service.requests({}, "/api/calls/calls/list").size(), std::size_t(1));
+        QCOMPARE(_service.requests("getDataForMissedCallsForQVD").size(), std::size_t(1));
+        QCOMPARE(_service.requests({}, "/minicrm/login").size(), std::size_t(1));
+        QCOMPARE(_service.requests("getRealtimeUsers").size(), std::size_t(1));
+        test::await(shell.bloc->close());
+        test::await(book.dispose());
     }
 
     void noStoredUserSignsOut() {

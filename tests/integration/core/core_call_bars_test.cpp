@@ -171,6 +171,16 @@ private:
                  qPrintable(active->statusText()));  // the talk time
         QVERIFY(!active->showsSpyCall());
         QCOMPARE(strip->height(), 60);
+        // Muted or on hold, the bar says so beside the talk time.
+        e.bloc->add(MuteCallControlVoipEvent{call->id, false});
+        QTRY_VERIFY2(active->statusText().endsWith(" · Muted"), qPrintable(active->statusText()));
+        e.bloc->add(UnmuteCallControlVoipEvent{call->id, false});
+        e.bloc->add(HoldCallControlVoipEvent{call->id});
+        QTRY_VERIFY2_WITH_TIMEOUT(active->statusText().endsWith(" · On hold"),
+                                  qPrintable(active->statusText()), 8000);
+        e.bloc->add(UnholdCallControlVoipEvent{call->id});
+        QTRY_VERIFY2_WITH_TIMEOUT(!active->statusText().contains(" · "), qPrintable(active->statusText()),
+                                  8000);
         // A tap opens the call screen without a number, only from the top page.
         click(active);
         QCOMPARE(s.top(), QString("CallView"));
@@ -191,7 +201,8 @@ private:
         EngineFixture e("101");
         QVERIFY(e.waitRegistered());
         sip::test::Sipp held;
-        held.startAnswerer("answerer_attended.xml", 5080);
+        // The held far end completes the transfer (NOTIFY 200).
+        held.startAnswerer("answerer_attended_notify.xml", 5080, {"-key", "sipfrag", "200 OK"});
         sip::test::Sipp talking;
         talking.startAnswerer("answerer_held.xml", 5180);
         QVERIFY(held.waitForStarted() && talking.waitForStarted());
@@ -234,7 +245,8 @@ private:
         SnackBar* snack = SnackBarHost::of(s.window.get())->current();
         QVERIFY(snack);
         QCOMPARE(snack->spec().message, QString("Transfer to sipp5180"));
-        // The REFER goes on the held call and replaces the talking one.
+        // The REFER goes on the held call and replaces the talking one;
+        // both end once the far end tells the transfer took place.
         QVERIFY(e.waitCalls(0));
         QVERIFY2(held.finishedOk(), qPrintable(held.output().right(2000) + held.errors()));
         QVERIFY2(talking.finishedOk(), qPrintable(talking.output().right(2000) + talking.errors()));

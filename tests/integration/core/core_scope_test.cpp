@@ -9,6 +9,7 @@
 #include "bloc/core/core_bloc.h"
 #include "bloc/core/view/core_close_app_dialog_view.h"
 #include "bloc/power_dialer/power_dialer_bloc.h"
+#include "bloc/settings/application_settings_bloc.h"
 #include "bloc/voip/voip_bloc.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
@@ -267,6 +268,25 @@ private slots:
         QCOMPARE(call->extendedType, ExtendedCallTypes::powerDialer);
         voip->add(EndCallControlVoIPEvent{call->id, false});
         QTRY_VERIFY_WITH_TIMEOUT(voip->state().calls->isEmpty(), 10000);
+    }
+
+    // The route's own app-wide settings controller takes the shell's
+    // resizes into the stored record and closes with the route.
+    void theRouteOwnsTheAppWideSettings() {
+        Settings stored = Settings::defaultState();
+        stored.applicationSettings.appWidth = 333;
+        stored.applicationSettings.appHeight = 600;
+        ScopeRig rig(shellUser(), true, stored);
+        auto scope = rig.open();
+        ApplicationSettingsBloc* appWide = scope->applicationSettingsBloc();
+        QVERIFY(appWide && scope->coreBloc());
+        scope->coreBloc()->onWindowResized();
+        QTRY_COMPARE(appWide->state().appWidth, 400.0);
+        QCOMPARE(appWide->state().appHeight, 710.0);
+        QCOMPARE(rig.settings.getSettings()->applicationSettings.appWidth, 400.0);
+        scope->close();
+        QTRY_VERIFY(appWide->isClosed());
+        QVERIFY(scope->coreBloc()->isClosed());
     }
 
     // Without a stored user there is no call engine and the shell's

@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -275,12 +276,15 @@ private slots:
         d->field()->setText(number);
         click(d->pad()->button(DialerKey::sms));
         QCOMPARE(s.snack(), alert);
-        QCOMPARE(d->field()->text(), number);
         if (alert.isEmpty()) {
             QCOMPARE(s.top(), QString("SMSMessengerDialogChatView"));
             QCOMPARE(s.topArgument().toString(), number);
+            // The number went to the chat: the next call is not dialled after it.
+            QCOMPARE(d->field()->text(), QString());
+            QTRY_COMPARE(s.page->dialerBloc()->state().number, QString());
         } else {
             QCOMPARE(s.top(), QString("/core"));
+            QCOMPARE(d->field()->text(), number);  // kept to be mended
         }
     }
 
@@ -305,63 +309,89 @@ private slots:
         QCOMPARE(d->field()->text(), QString("+70"));
     }
 
-    // Each digit, "*" and "#" sends its tone, which plays only into a
-    // talking call; the sheet's pad shares the number and sends tones too.
-    void dtmfWhileTalking() {
+    // Tones go only from the talking call's own pad: the tab's pad and a
+    // pad for dialling send none; the call's pad sends each key to its call
+    // while that call talks (not while it rings or is held), and its digits
+    // never join the shared number that the next call is dialled from.
+    void dtmfOnlyFromTheCallsPad() {
         EngineFixture e("101");
         FarEnd far("102");
         QVERIFY(e.waitRegistered() && far.waitRegistered());
         Shell s(e);
         DialerView* d = s.dialer();
+        const auto openSheet = [&](const QString& toneCallId) -> DialerView* {
+            dialerModal(s.window.get(), s.page->callBars(), toneCallId);
+            const QList<ModalOverlay*> overlays = ModalOverlay::openOverlays(s.window.get());
+            if (overlays.size() != 1 || overlays[0]->placement() != ModalOverlay::Placement::sheet)
+                return nullptr;
+            return overlays[0]->content()->findChild<DialerView*>();
+        };
+        const auto closeSheet = [&](DialerView* sheetPad) {
+            click(sheetPad->closeButton());
+            QTRY_VERIFY(ModalOverlay::openOverlays(s.window.get()).isEmpty());
+        };
 
         far.dial("101");
         QVERIFY(e.waitCalls(1));
         const CallPtr call = e.call(0);
-        press(d, {DialerKey::one});  // ringing: nothing to play into
+        DialerView* tonePad = openSheet(call->id);
+        QVERIFY(tonePad && tonePad->isModal() && tonePad != d);
+        QCOMPARE(tonePad->toneCallId(), call->id);
+        press(tonePad, {DialerKey::one});  // ringing: nothing to play into
         e.bloc->add(AcceptCallControlVoIPEvent{call->id, true});
         QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Confirmed), 1, 8000);
         QTRY_COMPARE(call->extendedStatus, ExtendedCallStatuses::progress);
 
-        press(d, {DialerKey::two, DialerKey::asterisk});
-        NumberButton* zero = d->pad()->button(DialerKey::zero);
+        press(d, {DialerKey::five});  // the tab dials; it sends no tone
+        press(tonePad, {DialerKey::two, DialerKey::asterisk});
+        NumberButton* zero = tonePad->pad()->button(DialerKey::zero);
         QTest::mousePress(zero, Qt::LeftButton, {}, zero->rect().center());
-        QTRY_COMPARE(d->field()->text(), QString("12*+"));
+        QTRY_COMPARE(tonePad->field()->text(), QString("12*+"));
         QTest::mouseRelease(zero, Qt::LeftButton, {}, zero->rect().center());
-        QTest::keyClick(d->field(), Qt::Key_NumberSign);
-        QTRY_COMPARE(tonesOf(e, call), (QStringList{"2", "*", "#"}));  // no "1", no "+" nor "0"
-        QCOMPARE(d->field()->text(), QString("12*+#"));
-
-        // The call screen's dial pad over the window.
-        const int before = s.navigator->history().size();
-        dialerModal(s.window.get(), s.page->callBars());
-        const QList<ModalOverlay*> overlays = ModalOverlay::openOverlays(s.window.get());
-        QCOMPARE(overlays.size(), 1);
-        QCOMPARE(overlays[0]->placement(), ModalOverlay::Placement::sheet);
-        auto* sheetPad = overlays[0]->content()->findChild<DialerView*>();
-        QVERIFY(sheetPad && sheetPad->isModal() && sheetPad != d);
-        QCOMPARE(sheetPad->field()->text(), QString("12*+#"));
+        QTest::keyClick(tonePad->field(), Qt::Key_NumberSign);
+        QTRY_COMPARE(tonesOf(e, call), (QStringList{"2", "*", "#"}));  // no "1", "5", "+" nor "0"
+        QCOMPARE(tonePad->field()->text(), QString("12*+#"));
         // The whole pad fits in the sheet.
-        QTRY_VERIFY(sheetPad->pad()->button(DialerKey::call)->isVisible());
-        const QRect callKey(sheetPad->pad()->button(DialerKey::call)->mapTo(s.window.get(), QPoint(0, 0)),
-                            sheetPad->pad()->button(DialerKey::call)->size());
+        QTRY_VERIFY(tonePad->pad()->button(DialerKey::call)->isVisible());
+        const QRect callKey(tonePad->pad()->button(DialerKey::call)->mapTo(s.window.get(), QPoint(0, 0)),
+                            tonePad->pad()->button(DialerKey::call)->size());
         QVERIFY(s.window->rect().contains(callKey));
-        press(sheetPad, {DialerKey::nine});
-        QTRY_COMPARE(tonesOf(e, call).size(), 4);
-        QCOMPARE(tonesOf(e, call).last(), QString("9"));
-        QCOMPARE(s.page->dialerBloc()->state().number, QString("12*+#9"));
-        click(sheetPad->closeButton());
-        QTRY_VERIFY(ModalOverlay::openOverlays(s.window.get()).isEmpty());
-        // The shell page stays under the call screen: its tab shows the number too.
-        QCOMPARE(d->field()->text(), QString("12*+#9"));
+        const int before = s.navigator->history().size();
+        closeSheet(tonePad);
         QCOMPARE(s.navigator->history().size(), before);
+        QTRY_COMPARE(s.page->dialerBloc()->state().number, QString("5"));
+        QCOMPARE(d->field()->text(), QString("5"));
+
+        // Held, the call hears nothing of its pad; a pad for dialling
+        // starts from the shared number and sends nothing either.
+        e.bloc->add(HoldCallControlVoipEvent{call->id});
+        QTRY_VERIFY_WITH_TIMEOUT(call->isHold(), 8000);
+        tonePad = openSheet(call->id);
+        QVERIFY(tonePad);
+        QCOMPARE(tonePad->field()->text(), QString());
+        press(tonePad, {DialerKey::nine});
+        closeSheet(tonePad);
+        DialerView* dialPad = openSheet({});
+        QVERIFY(dialPad && dialPad->toneCallId().isEmpty());
+        QCOMPARE(dialPad->field()->text(), QString("5"));
+        press(dialPad, {DialerKey::three});
+        QTRY_COMPARE(s.page->dialerBloc()->state().number, QString("53"));
+        closeSheet(dialPad);
+        e.bloc->add(UnholdCallControlVoipEvent{call->id});
+        QTRY_COMPARE_WITH_TIMEOUT(call->callState, CallSessionStates::unhold, 8000);
+        tonePad = openSheet(call->id);
+        QVERIFY(tonePad);
+        press(tonePad, {DialerKey::eight});
+        QTRY_COMPARE(tonesOf(e, call), (QStringList{"2", "*", "#", "8"}));  // no "9", no "3"
+        closeSheet(tonePad);
 
         e.bloc->add(EndAllCallsVoIPEvent{});
         QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Ended), 1, 8000);
         QVERIFY(e.waitCalls(0));
     }
 
-    // Over real media the far end hears the tone of each key pressed while
-    // talking, in order, and nothing of a key pressed while the call rang
+    // Over real media the far end hears the tone of each key of the call's
+    // pad pressed while talking, in order, and nothing of a key pressed while the call rang
     // nor of the "+" of a long-pressed zero.
     void dtmfHeardAtFarEnd() {
         media::ensureGstInitialized();
@@ -380,13 +410,15 @@ private slots:
         QVERIFY(engine.waitRegistered());
         QTRY_VERIFY_WITH_TIMEOUT(far.isRegistered(), 8000);
         Shell s(engine.bloc.get(), &engine.telephony);
-        DialerView* d = s.dialer();
-        QVERIFY(d);
 
         sip::Call* farCall = far.call("101", far.callOptions());
         QVERIFY(farCall);
         QVERIFY(engine.waitCalls(1));
         const CallPtr call = engine.call(0);
+        dialerModal(s.window.get(), s.page->callBars(), call->id);
+        DialerView* d =
+            ModalOverlay::openOverlays(s.window.get()).value(0)->content()->findChild<DialerView*>();
+        QVERIFY(d);
         QTRY_COMPARE_WITH_TIMEOUT(call->extendedStatus, ExtendedCallStatuses::connecting, 8000);
         QTRY_VERIFY(farCall->mediaSession());
         auto* farSession = qobject_cast<media::WebRtcSession*>(farCall->mediaSession());
@@ -434,7 +466,7 @@ private slots:
         QVERIFY(e.waitRegistered() && far.waitRegistered());
         Shell s(e);
         dialerModal(s.window.get(), s.page->callBars());
-        auto* sheetPad =
+        const QPointer<DialerView> sheetPad =
             ModalOverlay::openOverlays(s.window.get()).value(0)->content()->findChild<DialerView*>();
         QVERIFY(sheetPad);
         press(sheetPad, {DialerKey::one, DialerKey::zero});
@@ -454,7 +486,9 @@ private slots:
         press(sheetPad, {DialerKey::two, DialerKey::call});
         QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::CallInitiation), 1, 8000);
         QCOMPARE(s.top(), QString("/core"));
-        QCOMPARE(sheetPad->field()->text(), QString());
+        // The sheet did its job: it closes, its number cleared.
+        QTRY_VERIFY(ModalOverlay::openOverlays(s.window.get()).isEmpty());
+        QTRY_VERIFY(!sheetPad);
         QCOMPARE(s.page->dialerBloc()->state().number, QString());
         e.bloc->add(EndAllCallsVoIPEvent{});
         QVERIFY(e.waitCalls(0));

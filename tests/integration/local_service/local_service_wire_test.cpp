@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "support/local_service_process.h"
@@ -515,6 +516,76 @@ private slots:
         QCOMPARE(_service.rpc(reports, "getDataForMissedCallsForQVD", params, {{"apikey", "demo-key-1002"}})
                      .status,
                  401);
+    }
+
+    // With Kamailio's call records the calls through it join the lists:
+    // answered ones with their talk time once the BYE is recorded, failed
+    // ones as missed calls of the called user; a record still being written,
+    // a malformed one or one naming no known extension adds nothing.
+    void callsThroughKamailio() {
+        QTemporaryDir acc;
+        QVERIFY(acc.isValid());
+        const qint64 t = QDateTime::currentSecsSinceEpoch() - 60;
+        const auto line = [](const QString& method, const QString& callId, int code, qint64 time,
+                             const QString& caller, const QString& called) {
+            return QString("%1|ft|tt|%2|%3|Reason|%4|%5|%6\n")
+                .arg(method, callId)
+                .arg(code)
+                .arg(time)
+                .arg(caller, called)
+                .toUtf8();
+        };
+        QFile records(acc.filePath("acc_7.log"));
+        QVERIFY(records.open(QIODevice::WriteOnly));
+        records.write(line("INVITE", "c1", 200, t, "101", "380501112233"));
+        records.write(line("BYE", "c1", 200, t + 42, "101", "380501112233"));
+        records.write(line("INVITE", "c2", 486, t + 50, "380671231231", "101"));
+        records.write("INVITE|broken\n");
+        records.write(line("INVITE", "c3", 200, t + 55, "evil|name", "101"));
+        records.write(line("INVITE", "c4", 404, t + 56, "101", "199").chopped(1));  // no end of line yet
+        records.flush();
+
+        LocalServiceProcess service;
+        QVERIFY2(service.start({}, {"--kamailio-acc", acc.path()}), qPrintable(service.errorString()));
+        const QString from = QDate::currentDate().addDays(-7).toString("yyyy-MM-dd");
+        const QString path = "/api/calls/calls/list?from=" + from +
+                             "&filters=employee_number=101&auth-key=demo-key-1001"
+                             "&fields=caller,dst,disposition,billsec,call_type&limit=25&order=calldate desc";
+        Json calls = service.send("GET", service.url(path)).json();
+        QCOMPARE(calls.size(), std::size_t(4 + 2));
+        QCOMPARE(calls[0].dump(), Json({{"caller", "380671231231"},
+                                        {"dst", "101"},
+                                        {"disposition", "BUSY"},
+                                        {"billsec", 0},
+                                        {"call_type", "in"}})
+                                      .dump());
+        QCOMPARE(calls[1].dump(), Json({{"caller", "101"},
+                                        {"dst", "380501112233"},
+                                        {"disposition", "ANSWERED"},
+                                        {"billsec", 42},
+                                        {"call_type", "out"}})
+                                      .dump());
+
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const Json params{{"projectId", 1001},
+                          {"userId", 7001},
+                          {"date", Json::array({now - 3600, now})},
+                          {"orderBy", {{"column", "calldate"}, {"direction", "DESC"}}},
+                          {"limit", Json::array({0, 25})}};
+        const Json missed =
+            service.rpc(reports, "getDataForMissedCallsForQVD", params, {{"apikey", "demo-key-1001"}})
+                .json()["result"];
+        QCOMPARE(missed[0]["client"].get<std::string>(), std::string("380671231231"));
+        QCOMPARE(missed[0]["disposition"].get<std::string>(), std::string("BUSY"));
+        QCOMPARE(keysOf(missed[0]), keysOf(missed[missed.size() - 1]));
+
+        // The finished line is read at the next request.
+        records.write("\n");
+        records.flush();
+        calls = service.send("GET", service.url(path)).json();
+        QCOMPARE(calls.size(), std::size_t(4 + 3));
+        QCOMPARE(calls[0]["disposition"].get<std::string>(), std::string("FAILED"));
+        QCOMPARE(calls[0]["dst"].get<std::string>(), std::string("199"));
     }
 
     void powerDialerHandsOutTheCampaignRows() {

@@ -7,8 +7,10 @@
 #include "media/gst_support.h"
 #include "media/webrtc_session.h"
 #include "media/webrtc_session_factory.h"
+#include "sip/fake_sip_server.h"
 #include "sip/user_agent.h"
 #include "support/audio_probe.h"
+#include "support/await.h"
 #include "support/demo_accounts.h"
 #include "support/kamailio_rig.h"
 #include "support/recording_listener.h"
@@ -16,6 +18,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -32,6 +36,57 @@ UaSettings accountSettings(const QString& login) {
     return softdesk::test::demoAccount(login, QStringLiteral("Softdesk media test"));
 }
 
+QString withoutMidLines(const QString& sdp) {
+    QStringList lines = sdp.split(QStringLiteral("\r\n"));
+    lines.removeIf([](const QString& line) {
+        return line.startsWith(QLatin1String("a=mid:")) || line.startsWith(QLatin1String("a=group:"));
+    });
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+// A session that keeps the descriptions it gives; as a far end that does
+// not bundle (a SIP client or gateway) its offers and answers carry no mid.
+class WatchedSession : public MediaSession {
+public:
+    WatchedSession(std::unique_ptr<MediaSession> inner, bool unbundled, QStringList& given)
+        : _inner(std::move(inner)), _unbundled(unbundled), _given(given) {
+        connect(_inner.get(), &MediaSession::connected, this, &MediaSession::connected);
+        connect(_inner.get(), &MediaSession::failed, this, &MediaSession::failed);
+    }
+    QCoro::Task<QString> createOffer(MediaDirection direction) override {
+        auto task = _inner->createOffer(direction);
+        const QString offer = co_await std::move(task);
+        co_return give(offer);
+    }
+    QCoro::Task<QString> createAnswer(QString remoteOffer, MediaDirection direction) override {
+        auto task = _inner->createAnswer(std::move(remoteOffer), direction);
+        const QString answer = co_await std::move(task);
+        co_return give(answer);
+    }
+    QCoro::Task<> setRemoteAnswer(QString remoteAnswer) override {
+        return _inner->setRemoteAnswer(std::move(remoteAnswer));
+    }
+    void setMuted(bool muted) override { _inner->setMuted(muted); }
+    bool isMuted() const override { return _inner->isMuted(); }
+    void setHold(bool onHold) override { _inner->setHold(onHold); }
+    bool sendDtmf(QString tones, int durationMs, int interToneGapMs) override {
+        return _inner->sendDtmf(std::move(tones), durationMs, interToneGapMs);
+    }
+    void setInputDevice(QString deviceId) override { _inner->setInputDevice(std::move(deviceId)); }
+    void setOutputDevice(QString deviceId) override { _inner->setOutputDevice(std::move(deviceId)); }
+    void close() override { _inner->close(); }
+
+private:
+    QString give(const QString& sdp) {
+        _given << (_unbundled ? withoutMidLines(sdp) : sdp);
+        return _given.last();
+    }
+
+    std::unique_ptr<MediaSession> _inner;
+    bool _unbundled;
+    QStringList& _given;
+};
+
 // Keeps the sessions it makes, to look at them.
 class TrackingFactory : public WebRtcSessionFactory {
 public:
@@ -43,25 +98,29 @@ public:
         QObject::connect(s, &WebRtcSession::firstAudioDecoded, s, [this] {
             if (clock && firstAudioMs < 0) firstAudioMs = clock->elapsed();
         });
-        return session;
+        return std::make_unique<WatchedSession>(std::move(session), unbundled, descriptions);
     }
     QList<QPointer<WebRtcSession>> sessions;
+    bool unbundled = false;
+    QStringList descriptions;  // the offers and answers of our sessions
     // For the reported figures: the first far audio, from the INVITE.
     const QElapsedTimer* clock = nullptr;
     qint64 firstAudioMs = -1;
 };
 
-WebRtcSessionOptions optionsFor(int tone, media::test::AudioProbe& heard) {
+// Loopback only, unless the agent runs as the application does (every
+// interface of the machine).
+WebRtcSessionOptions optionsFor(int tone, media::test::AudioProbe& heard, bool everyInterface) {
     WebRtcSessionOptions o;
     o.makeInput = [tone] { return media::test::makeTone(tone); };
     o.makeOutput = [&heard] { return heard.makeSink(); };
-    o.localAddresses = {QStringLiteral("127.0.0.1")};
+    if (!everyInterface) o.localAddresses = {QStringLiteral("127.0.0.1")};
     return o;
 }
 
 struct Agent {
-    Agent(const QString& login, int tone)
-        : media(optionsFor(tone, heard)),
+    Agent(const QString& login, int tone, bool everyInterface = false)
+        : media(optionsFor(tone, heard, everyInterface)),
           ua(media, [this](LogLevel, const QString& line) { logLines.append(line); }) {
         ua.setListener(&listener);
         ok = ua.start(accountSettings(login));
@@ -79,6 +138,28 @@ struct Agent {
     UserAgent ua;
     bool ok = false;
 };
+
+// An INVITE from the scripted peer to agent 101 (a re-INVITE with our tag).
+QByteArray peerInvite(int cseq, const QByteArray& toTag, const QByteArray& sdp) {
+    const QByteArray head =
+        "INVITE sip:101@127.0.0.1:5071;transport=ws SIP/2.0\r\n"
+        "Via: SIP/2.0/WSS peer.invalid;branch=z9hG4bK-peer" +
+        QByteArray::number(cseq) + "\r\nFrom: <sip:200@127.0.0.1>;tag=peer1\r\nTo: <sip:101@127.0.0.1>" +
+        (toTag.isEmpty() ? QByteArray() : ";tag=" + toTag) +
+        "\r\nCall-ID: peer-call\r\nCSeq: " + QByteArray::number(cseq) +
+        " INVITE\r\nContact: <sip:200@127.0.0.1:5060>\r\nMax-Forwards: 70\r\n"
+        "Content-Type: application/sdp\r\n";
+    return head + "Content-Length: " + QByteArray::number(sdp.size()) + "\r\n\r\n" + sdp;
+}
+
+QByteArray peerAck(int cseq, const QByteArray& toTag) {
+    return "ACK sip:101@127.0.0.1:5071;transport=ws SIP/2.0\r\nVia: SIP/2.0/WSS "
+           "peer.invalid;branch=z9hG4bK-ack" +
+           QByteArray::number(cseq) +
+           "\r\nFrom: <sip:200@127.0.0.1>;tag=peer1\r\nTo: <sip:101@127.0.0.1>;tag=" + toTag +
+           "\r\nCall-ID: peer-call\r\nCSeq: " + QByteArray::number(cseq) +
+           " ACK\r\nMax-Forwards: 70\r\nContent-Length: 0\r\n\r\n";
+}
 
 int threadCount() {
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
@@ -203,6 +284,177 @@ private slots:
         // meanwhile: GStreamer's clock thread and GLib's shared workers,
         // which idle out later.
         QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= threadsBefore + 3, 5000);
+    }
+
+    // A far end that does not bundle, calling or called: the call carries
+    // audio both ways, and hold and resume from either side work.
+    void callWithAPeerThatDoesNotBundle_data() {
+        QTest::addColumn<bool>("weCall");
+        QTest::newRow("we call") << true;
+        QTest::newRow("we are called") << false;
+    }
+
+    void callWithAPeerThatDoesNotBundle() {
+        QFETCH(bool, weCall);
+        Agent ours(QStringLiteral("101"), kToneA);
+        Agent far(QStringLiteral("102"), kToneB);
+        far.media.unbundled = true;
+        QVERIFY(ours.ok && far.ok);
+        QTRY_VERIFY_WITH_TIMEOUT(ours.listener.count(RegistrationStateKind::Registered) >= 1, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(far.listener.count(RegistrationStateKind::Registered) >= 1, 8000);
+        Agent& caller = weCall ? ours : far;
+        Agent& callee = weCall ? far : ours;
+        QPointer<Call> answered;
+        callee.listener.onCall = [&](Call* call, const CallState& state) {
+            if (state.state == CallStateKind::Progress && call->direction() == Call::Direction::Incoming)
+                QTimer::singleShot(0, call, [&, call] {
+                    answered = call;
+                    call->answer(callee.ua.callOptions());
+                });
+        };
+        QPointer<Call> call =
+            caller.ua.call(weCall ? QStringLiteral("102") : QStringLiteral("101"), caller.ua.callOptions());
+        QVERIFY(call);
+        QTRY_VERIFY_WITH_TIMEOUT(caller.listener.count(CallStateKind::Confirmed) == 1, 10000);
+        QVERIFY2(ours.hears(kToneB), qPrintable(ours.logLines.join('\n')));
+        QVERIFY(far.hears(kToneA));
+        QVERIFY(answered);
+        for (Call* holding : {call.data(), answered.data()}) {
+            Agent& holder = holding == call ? caller : callee;
+            Agent& held = holding == call ? callee : caller;
+            const int holds = holder.listener.count(CallStateKind::Hold);
+            QVERIFY(holding->hold());
+            QTRY_VERIFY_WITH_TIMEOUT(holder.listener.count(CallStateKind::Hold) == holds + 1, 8000);
+            QVERIFY(held.silent());
+            QVERIFY(holding->unhold());
+            QVERIFY(held.hears(held.media.unbundled ? kToneA : kToneB));
+        }
+        QCOMPARE(ours.listener.count(CallStateKind::Ended), 0);
+        QVERIFY(call->hangup());
+        QTRY_VERIFY_WITH_TIMEOUT(callee.listener.count(CallStateKind::Ended) == 1, 8000);
+        ours.ua.stop();
+        far.ua.stop();
+        QTest::qWait(300);
+    }
+
+    // A machine has a network interface besides loopback (or none), and the
+    // far end (the demo's answering peer) is on the same machine at
+    // 127.0.0.1 only: a call our way and one the other way both carry audio.
+    // The interface is one end of a veth pair in this test's private
+    // namespace.
+    void callWithASecondInterface_data() {
+        QTest::addColumn<bool>("weCall");
+        QTest::addColumn<bool>("link");
+        QTest::newRow("we call") << true << true;
+        QTest::newRow("we are called") << false << true;
+        QTest::newRow("loopback only") << true << false;
+    }
+
+    void callWithASecondInterface() {
+        QFETCH(bool, weCall);
+        QFETCH(bool, link);
+        if (qEnvironmentVariable("SOFTDESK_IN_NETNS") != QLatin1String("1"))
+            QSKIP("needs the private network namespace (root)");
+        auto ip = [](const QString& args) {
+            return QProcess::execute(QStringLiteral("ip"), args.split(QLatin1Char(' ')));
+        };
+        ip(QStringLiteral("link del softdesk0"));
+        auto dropLink = qScopeGuard([&] { ip(QStringLiteral("link del softdesk0")); });
+        if (link) {
+            QCOMPARE(ip(QStringLiteral("link add softdesk0 type veth peer name softdesk1")), 0);
+            QCOMPARE(ip(QStringLiteral("addr add 10.99.0.1/24 dev softdesk0")), 0);
+            QCOMPARE(ip(QStringLiteral("link set softdesk1 up")), 0);
+            QCOMPARE(ip(QStringLiteral("link set softdesk0 up")), 0);
+        }
+
+        Agent ours(QStringLiteral("101"), kToneA, true);
+        Agent far(QStringLiteral("102"), kToneB);
+        QVERIFY(ours.ok && far.ok);
+        QTRY_VERIFY_WITH_TIMEOUT(ours.listener.count(RegistrationStateKind::Registered) >= 1, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(far.listener.count(RegistrationStateKind::Registered) >= 1, 8000);
+        Agent& caller = weCall ? ours : far;
+        Agent& callee = weCall ? far : ours;
+        callee.listener.onCall = [&callee](Call* call, const CallState& state) {
+            if (state.state == CallStateKind::Progress && call->direction() == Call::Direction::Incoming)
+                QTimer::singleShot(0, call, [&callee, call] { call->answer(callee.ua.callOptions()); });
+        };
+        QPointer<Call> call =
+            caller.ua.call(weCall ? QStringLiteral("102") : QStringLiteral("101"), caller.ua.callOptions());
+        QVERIFY(call);
+        QTRY_VERIFY_WITH_TIMEOUT(caller.listener.count(CallStateKind::Confirmed) == 1, 10000);
+        // Our side sees the link: its address is among our candidates, and
+        // the default one for a peer without ICE.
+        QCOMPARE(ours.media.descriptions.size(), 1);
+        const QString& ourSdp = ours.media.descriptions.first();
+        QVERIFY2(ourSdp.contains(QLatin1String(" 127.0.0.1 ")) &&
+                     ourSdp.contains(QLatin1String(" 10.99.0.1 ")) == link &&
+                     ourSdp.contains(QLatin1String("\r\nc=IN IP4 10.99.0.1\r\n")) == link,
+                 qPrintable(ourSdp));
+        QVERIFY2(ours.hears(kToneB), qPrintable(ours.logLines.join('\n')));
+        QVERIFY(far.hears(kToneA));
+        QVERIFY(call->hangup());
+        QTRY_VERIFY_WITH_TIMEOUT(callee.listener.count(CallStateKind::Ended) == 1, 8000);
+        ours.ua.stop();
+        far.ua.stop();
+        QTest::qWait(300);
+    }
+
+    // Re-INVITEs from a peer (a media session of its own behind a scripted
+    // SIP peer) to an agent whose ICE gathering never completes, as on a
+    // machine without a usable interface: the first answer waits out the
+    // gathering bound (2 s), the re-INVITEs must not wait again. Ten of them,
+    // new offers and the last one sent again, are answered well within 5 s
+    // (once 2 s each).
+    void reinvitesAreAnsweredWithoutWaitingForGathering() {
+        sip::test::FakeSipServer peer;
+        QVERIFY(peer.listen());
+        media::test::AudioProbe heard, peerHeard;
+        WebRtcSessionOptions options = optionsFor(kToneA, heard, false);
+        options.localAddresses = {QStringLiteral("192.0.2.77")};  // on no interface
+        TrackingFactory media(options);
+        sip::test::RecordingListener listener;
+        UserAgent ua(media);
+        ua.setListener(&listener);
+        UaSettings settings = accountSettings(QStringLiteral("101"));
+        settings.webSocketUrl = peer.url();
+        settings.registerOnStart = false;
+        QVERIFY(ua.start(settings));
+        QTRY_VERIFY(peer.connected() && ua.isConnected());
+        WebRtcSession peerMedia(MediaSessionConfig{}, optionsFor(kToneB, peerHeard, false));
+
+        QByteArray offer = softdesk::test::await(peerMedia.createOffer(MediaDirection::SendRecv)).toUtf8();
+        peer.send(peerInvite(1, {}, offer));
+        QTRY_COMPARE(listener.count(CallStateKind::Progress), 1);
+        QPointer<Call> call = listener.lastCall();
+        QVERIFY(call->answer(ua.callOptions()));
+        auto answer = peer.waitResponseTo(200, "INVITE", 1, 10000);
+        QVERIFY(answer);
+        softdesk::test::await(peerMedia.setRemoteAnswer(QString::fromUtf8(answer->body())));
+        const QByteArray tag = call->localTag().toUtf8();
+        peer.send(peerAck(1, tag));
+        QTRY_COMPARE(listener.count(CallStateKind::Confirmed), 1);
+
+        QElapsedTimer clock;
+        clock.start();
+        for (int cseq = 2; cseq <= 11; ++cseq) {
+            const bool again = cseq % 2;  // the last offer once more
+            if (!again)
+                offer = softdesk::test::await(peerMedia.createOffer(MediaDirection::SendRecv)).toUtf8();
+            peer.send(peerInvite(cseq, tag, offer));
+            auto reanswer = peer.waitResponseTo(200, "INVITE", cseq, 5000);
+            QVERIFY2(reanswer, qPrintable(QStringLiteral("re-INVITE %1 not answered").arg(cseq)));
+            if (again)
+                QCOMPARE(reanswer->body(), answer->body());
+            else
+                softdesk::test::await(peerMedia.setRemoteAnswer(QString::fromUtf8(reanswer->body())));
+            answer = reanswer;
+            peer.send(peerAck(cseq, tag));
+        }
+        qInfo("ten re-INVITEs answered in %lld ms", clock.elapsed());
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QCOMPARE(listener.count(CallStateKind::Ended) + listener.count(CallStateKind::Failed), 0);
+        peerMedia.close();
+        ua.stop();
     }
 
     // A shift of calls must not grow the process: after a warm-up (pools,

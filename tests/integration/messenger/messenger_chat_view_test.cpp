@@ -324,6 +324,39 @@ private slots:
         QCOMPARE(chat->messages().first().user, loadedOf(page)->manager);
     }
 
+    // A message the service does not take comes back into the box once the
+    // chat is shown again (at once after a refusal, after the reload button
+    // after a failure), before what was typed meanwhile.
+    void failedSendKeepsTheText_data() {
+        QTest::addColumn<QByteArray>("failure");
+        // clang-format off
+        QTest::newRow("refused") << QByteArray(R"({"method":"sendMessage","result":false})");
+        QTest::newRow("error answer") << QByteArray(R"({"method":"sendMessage","rpcError":{"code":-32000,"message":"Dialog not found"}})");
+        QTest::newRow("server error") << QByteArray(R"({"method":"sendMessage","httpStatus":500})");
+        // clang-format on
+    }
+    void failedSendKeepsTheText() {
+        QFETCH(QByteArray, failure);
+        ChatRig rig;
+        QVERIFY(settle(rig));
+        QPointer<MessengerDialogChatView> page = rig.open(ChatRig::row("d-501"));
+        QVERIFY(waitLoaded(page));
+        QVERIFY(_service.failNext(Recorded::parse(failure.toStdString())));
+        page->chatView()->input()->setPlainText("It ships today");
+        page->chatView()->send();
+        page->chatView()->input()->setPlainText("Anything else?");
+        QTRY_COMPARE_WITH_TIMEOUT(int(sent("sendMessage").size()), 1, 10000);
+        auto restored = [&] {
+            return loadedOf(page) &&
+                   page->chatView()->input()->toPlainText() == "It ships today\nAnything else?";
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(restored() || (page->errorPage() && page->body() == page->errorPage()),
+                                 15000);
+        if (!restored()) click(page->errorPage()->reloadButton());
+        QTRY_VERIFY_WITH_TIMEOUT(restored(), 15000);
+        QVERIFY(!shownTexts(page).contains("It ships today"));
+    }
+
     // Each tap loads the closed dialog before the last one reached, until
     // none is left: the button goes and a late tap only says so.
     void historyUntilNoneIsLeft() {
@@ -596,7 +629,7 @@ private slots:
             QCOMPARE(editors.size(), 1);
             const auto* create = std::get_if<CreateContactPageClientActionArgs>(&editors[0]);
             QVERIFY(create);
-            QCOMPARE(create->openerBloc, static_cast<QObject*>(page->bloc()));
+            QCOMPARE(create->openerBloc.data(), static_cast<QObject*>(page->bloc()));
             QVERIFY(!create->isDisabledSave && !create->crmIntegrationExists);
             QCOMPARE(create->client.fullName, QString("Olga"));
             QCOMPARE(create->client.googleClientId, std::optional<QString>("gcid-d-601"));
@@ -607,9 +640,9 @@ private slots:
             QCOMPARE(editors.size(), 1);
             const auto* edit = std::get_if<EditContactPageClientActionArgs>(&editors[0]);
             QVERIFY(edit);
-            QCOMPARE(edit->contactId, 301LL);
+            QCOMPARE(edit->contactId, std::optional<long long>(301));
             QCOMPARE(edit->number, phone);
-            QCOMPARE(edit->openerBloc, static_cast<QObject*>(page->bloc()));
+            QCOMPARE(edit->openerBloc.data(), static_cast<QObject*>(page->bloc()));
         } else if (opened == "sheet") {
             QCOMPARE(int(ModalOverlay::openOverlays(rig.window.get()).size()), 1);
             QVERIFY(editors.isEmpty());

@@ -559,6 +559,41 @@ private slots:
         QCOMPARE(page->currentBody(), static_cast<QWidget*>(page->chatView()));
     }
 
+    // A message into the open dialog, or a new dialog's first text, that the
+    // service does not take comes back into the box with the conversation.
+    void failedSendKeepsTheText_data() {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QByteArray>("failure");
+        // clang-format off
+        QTest::newRow("message refused") << kSmsPhone << QByteArray(R"({"method":"sendMessage","result":false})");
+        QTest::newRow("message, error answer") << kSmsPhone << QByteArray(R"({"method":"sendMessage","rpcError":{"code":-32000,"message":"Too many messages for this number"}})");
+        QTest::newRow("first text, error answer") << kNewSmsPhone << QByteArray(R"({"method":"initiateNewSmsDialogByManager","rpcError":{"code":-32000,"message":"Invalid to"}})");
+        QTest::newRow("first text, server error") << kNewSmsPhone << QByteArray(R"({"method":"initiateNewSmsDialogByManager","httpStatus":500})");
+        // clang-format on
+    }
+    void failedSendKeepsTheText() {
+        QFETCH(QString, phone);
+        QFETCH(QByteArray, failure);
+        QVERIFY(project(Recorded::array({smsIntegration("telnyx")}),
+                        Recorded::array({smsSender(kSmsSender, "telnyx")})));
+        Rig rig;
+        Window w(rig.context());
+        QPointer<SMSMessengerDialogChatView> page = w.open(phone);
+        QVERIFY(waitLoaded(page));
+        const Recorded instruction = Recorded::parse(failure.toStdString());
+        QVERIFY(_service.failNext(instruction));
+        typeAndSend(page, "Hello from the page");
+        const QString method = QString::fromStdString(instruction.at("method").get<std::string>());
+        QTRY_COMPARE_WITH_TIMEOUT(countOf(method), 1, kWait);
+        auto restored = [&] {
+            return loadedOf(page) && page->currentBody() == page->chatView() &&
+                   page->chatView()->input()->toPlainText() == "Hello from the page";
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(restored() || page->currentBody() == page->errorPage(), kWait);
+        if (!restored()) click(page->errorPage()->reloadButton());
+        QTRY_VERIFY_WITH_TIMEOUT(restored(), kWait);
+    }
+
     // ---- leaving
 
     void leavesWithItsResult_data() {
@@ -681,7 +716,7 @@ private slots:
             const auto& a = std::get<CreateContactPageClientActionArgs>(*editor);
             QVERIFY(a.isDisabledSave);
             QVERIFY(!a.crmIntegrationExists);
-            QCOMPARE(a.openerBloc, static_cast<QObject*>(page->bloc()));
+            QCOMPARE(a.openerBloc.data(), static_cast<QObject*>(page->bloc()));
             QCOMPARE(a.client.getMainPhone()->value, kSmsPhone);
             QCOMPARE(a.client.getMainPhone()->name, QString("work"));
             QCOMPARE(a.client.fullName, QString());
@@ -691,10 +726,10 @@ private slots:
             menu->choose(ActionsMenu::editContact);
             QCOMPARE(opened, QStringList{"editor"});
             const auto& a = std::get<EditContactPageClientActionArgs>(*editor);
-            QCOMPARE(a.contactId, clientId);
+            QCOMPARE(a.contactId, std::optional<long long>(clientId));
             QCOMPARE(a.number, kSmsPhone);
             QVERIFY(!a.isDisabledSave);
-            QCOMPARE(a.openerBloc, static_cast<QObject*>(page->bloc()));
+            QCOMPARE(a.openerBloc.data(), static_cast<QObject*>(page->bloc()));
         } else if (action == "add") {
             menu->choose(ActionsMenu::addToExisting);
             QVERIFY(page->contactSheet());

@@ -49,8 +49,8 @@ struct LateDialer : VoIPPowerDialer {
     }
     bool isRunning() const override { return bloc && bloc->isRunning(); }
     bool isLastNumber() const override { return bloc && bloc->isLastNumber(); }
-    void callEnded() override {
-        if (bloc) bloc->callEnded();
+    void callEnded(const QString& failure) override {
+        if (bloc) bloc->callEnded(failure);
     }
     void start() override {
         if (bloc) bloc->start();
@@ -405,9 +405,9 @@ private slots:
         QCOMPARE(logs.lines().filter(kAuthKey), QStringList());
     }
 
-    // A call nobody answers is cancelled after `dialingDuration`; a busy far
-    // end makes the engine fetch the next row shortly after, with no
-    // countdown. Either way the last row ends the run.
+    // A call nobody answers is cancelled after `dialingDuration`; after a
+    // busy far end the next row waits the pause between calls too, and the
+    // bar says why the call failed. Either way the last row ends the run.
     void unansweredAndFailedCalls_data() {
         QTest::addColumn<bool>("busy");
         QTest::newRow("far end lets it ring") << false;
@@ -441,11 +441,62 @@ private slots:
         QCOMPARE(far.count(CallStateKind::Confirmed), 0);
         QTRY_COMPARE(far.count(CallStateKind::CallInitiation), 2);
         QVERIFY(r.e.waitCalls(0));
-        // A failed call fetches the next row shortly after, with no countdown.
+        QVERIFY(r.everTimer());
         if (busy) {
-            QVERIFY(!r.everTimer());
+            QVERIFY2(r.barLines().contains("Next call in: 00:01 · Busy"), qPrintable(r.barLines().join('|')));
             QVERIFY(!logs.matching("VoIPBloc:_busyCallControlVoipEvent").isEmpty());
         }
+    }
+
+    // A row whose number is unknown fails: the countdown of the settings
+    // runs before the next row (not a row every 2 s), the bar says why, and
+    // the call screen closes meanwhile instead of standing on the ended call.
+    void failedRowWaitsAndClosesTheCallScreen() {
+        loadRows(Json::array({row(931, "199"), row(932, "102")}));
+        Settings settings;
+        settings.powerDialerSettings.timeoutBetweenCalls = "10";
+        Rig r(settings, std::chrono::milliseconds(200));
+        Shell shell(r);
+        FarEnd far("102");
+        answerCalls(far);
+        QVERIFY(r.e.waitRegistered() && far.waitRegistered());
+        QTRY_VERIFY(r.loaded() && r.loaded()->hasAccessToPowerDialer);
+        QTRY_VERIFY(shell.bar() && shell.bar()->inner()->playButton()->isVisible());
+        r.click(shell.bar()->inner()->playButton());
+        QTRY_COMPARE_WITH_TIMEOUT(shell.navigator->currentRouteName(), QString("CallView"), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(r.loaded() && r.loaded()->isTimer, 8000);
+        QCOMPARE(r.loaded()->lastCallFailure, QString("Not found"));
+        QTRY_VERIFY(shell.bar()->inner()->secondLineText().endsWith(" · Not found"));
+        QTRY_COMPARE_WITH_TIMEOUT(shell.navigator->currentRouteName(), QString("/core"), 5000);
+        QCOMPARE(rowRequests().size(), std::size_t(1));
+        // After the countdown the next row rings, with no failure shown.
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::CallInitiation), 1, 8000);
+        QCOMPARE(rowRequests().size(), std::size_t(2));
+        QTRY_VERIFY(r.loaded() && r.loaded()->lastCallFailure.isEmpty());
+        r.e.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY(r.e.waitCalls(0));
+    }
+
+    // A call that cannot even start (no audio device) stops the dialer with
+    // the reason instead of standing started with no call, and no further
+    // rows are used up.
+    void callWithoutMediaPausesTheDialer() {
+        loadRows(Json::array({row(941, "102"), row(942, "102")}));
+        Rig r(Settings{}, std::chrono::milliseconds(40));
+        FarEnd far("102");
+        QVERIFY(r.e.waitRegistered() && far.waitRegistered());
+        r.e.media->failSessions = true;
+        QTRY_COMPARE(r.buttons(), QStringList{"Start power dialer"});
+        r.click(r.bar.inner()->playButton());
+        QTRY_VERIFY_WITH_TIMEOUT(r.loaded() && r.loaded()->isPaused, 8000);
+        QVERIFY(r.e.waitCalls(0));
+        QCOMPARE(r.loaded()->lastCallFailure, QString("No media"));
+        QVERIFY(!r.bloc.isPowerDialerStarted());
+        QTRY_COMPARE(r.bar.inner()->titleText(), QString("Power Dialer - paused"));
+        QCOMPARE(r.bar.inner()->secondLineText(), QString("No media"));
+        QCOMPARE(r.buttons(), QStringList{"Start power dialer"});
+        QCOMPARE(rowRequests().size(), std::size_t(1));
+        QCOMPARE(far.count(CallStateKind::CallInitiation), 0);
     }
 
     // While the dialer runs with `isPriority`, an incoming call is declined;
@@ -666,7 +717,8 @@ private slots:
     // number; a fresh bar or one under another page never does.
     void startOpensTheCallScreen() {
         loadRows(Json::array({row(971, "+1 02", "Olena Kovalenko"), row(972, "102")}));
-        Rig r(Settings{}, std::chrono::milliseconds(60000));
+        // The pause between calls (60 steps) passes in about a second.
+        Rig r(Settings{}, std::chrono::milliseconds(20));
         Shell shell(r);
         FarEnd far("102");
         QVERIFY(r.e.waitRegistered() && far.waitRegistered());
@@ -682,8 +734,8 @@ private slots:
         QCOMPARE(shell.bar()->inner()->callViewsOpened(), 0);
         QVERIFY(r.e.waitCalls(1));
         // Under another page (as under the call screen) the bar opens none.
-        // The far end never answers, so ending the call fails it, and the
-        // dialer dials the next row by itself.
+        // The far end never answers; ending the call, the dialer dials the
+        // next row by itself after the pause.
         shell.navigator->push("Other", new QWidget());
         const QString first = r.e.call(0)->id;
         r.e.bloc->add(EndCallControlVoIPEvent{first, false});

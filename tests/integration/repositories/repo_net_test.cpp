@@ -2,6 +2,7 @@
 #include "base/app_version.h"
 #include "base/type_name.h"
 #include "data_providers/api_data_providers/client_ip_data_provider.h"
+#include "data_providers/events_data_providers/desktop_events_data_provider.h"
 #include "data_providers/store_data_providers/app_info_data_provider.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
@@ -15,6 +16,7 @@
 #include "support/memory_storage.h"
 #include "support/test_main.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace softdesk {
@@ -302,6 +304,50 @@ private slots:
         QVERIFY(service.failNext(
             {{"method", "checkVersion"}, {"rpcError", {{"code", -32000}, {"message", "Try later"}}}}));
         QCOMPARE(thrown([&] { test::await(version.checkVersion()); }), QString("ErrorResponse:Try later"));
+    }
+
+    // The service drops both event sockets and refuses new ones for a while:
+    // each channel keeps trying through the refusals, is back within its
+    // back-off once the service takes sockets again, and gets what is pushed.
+    void eventChannelsComeBackAfterRefusedHandshakes() {
+        using std::chrono::milliseconds;
+        LocalServiceProcess service;
+        QVERIFY2(service.start(), qPrintable(service.errorString()));
+        DesktopEventsDataProvider events(service.wsUrl("/ws/notify").toString(),
+                                         service.wsUrl("/ws/chat").toString());
+        events.setChannelTiming(milliseconds(2000), milliseconds(50), milliseconds(200));
+        auto listener = std::make_shared<EventsListener>();
+        QStringList live;
+        listener->onLiveEvent = [&](QString clientId) { live << clientId; };
+        events.addListener(listener);
+        User user = signedIn();
+        user.id = 1001;
+        user.tarnId = "9101";
+        events.setup(user);
+        int notifyRetries = 0;
+        int chatRetries = 0;
+        connect(events.notificationsChannel(), &EventsWebSocketChannel::retryScheduled, this,
+                [&] { ++notifyRetries; });
+        connect(events.messengerChannel(), &EventsWebSocketChannel::retryScheduled, this,
+                [&] { ++chatRetries; });
+        test::await(events.connect());
+        QVERIFY(service.waitForSockets(2));
+
+        QCOMPARE(service.dropSockets(1500), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(notifyRetries >= 3 && chatRetries >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(service.control("GET", "/control/sockets").json()["accepting"] == true,
+                                 10000);
+        QElapsedTimer back;
+        back.start();
+        QVERIFY(service.waitForSockets(2, 10000));
+        // The ceiling is 200 ms; the rest is slack for a loaded machine.
+        QVERIFY2(back.elapsed() < 3000, qPrintable(QString::number(back.elapsed()) + " ms"));
+
+        const Json message{{"eventid", "live"}, {"text", {{"data", {{"clientId", "v1"}}}}}};
+        QCOMPARE(service.pushEvent("notify", "1001", message), 1);
+        QCOMPARE(service.pushEvent("chat", "9101", message), 1);
+        QTRY_COMPARE(live, QStringList({"v1", "v1"}));
+        test::await(events.dispose());
     }
 };
 

@@ -12,6 +12,7 @@
 #include "bloc/core/view/core_navigation_fragment.h"
 #include "bloc/core/view/core_page.h"
 #include "bloc/core/view/core_top_menu.h"
+#include "bloc/settings/application_settings_bloc.h"
 #include "bloc/settings/view/application_settings_view.h"
 #include "bloc/settings/view/notifications_and_sounds_settings_view.h"
 #include "bloc/settings/view/settings_page.h"
@@ -49,6 +50,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -493,7 +495,8 @@ private slots:
     void aResizeWhileThePageIsOpenIsKept() {
         Shell shell;
         Window w(QSize(320, 568), shell.context());
-        SettingsCoreAppSettings appWide(shell.settingsRepository.get());
+        ApplicationSettingsBloc appWideBloc(shell.settingsRepository.get());
+        SettingsCoreAppSettings appWide(&appWideBloc);
         auto* app = open<ApplicationSettingsView>(w, SettingsRow::application);
         QVERIFY(app);
         appWide.updateAppSize(500, 700);
@@ -642,6 +645,56 @@ private slots:
         QVERIFY(!QFile::exists(documents() + "/" + name));
         QVERIFY(QFile::exists(source));
         QTRY_VERIFY(!sounds->useDefaultButton()->isVisible());
+    }
+
+    // A failed upload is told once: not again when the window is resized
+    // (the page renders its state again), but again at the next failure,
+    // even with the same text. A file too large for a ring-tone is refused
+    // before it is read.
+    void aFailedUploadIsToldOncePerFailure() {
+        Shell shell;
+        Window w(QSize(320, 568), shell.context());
+        auto* sounds = open<NotificationsAndSoundsSettingsView>(w, SettingsRow::notificationsAndSounds);
+        QVERIFY(sounds);
+        auto* host = SnackBarHost::of(w.widget.get());
+        int shown = 0;
+        QString lastShown;
+        auto countShown = [&] {
+            const QString now = w.snack();
+            if (!now.isEmpty() && now != lastShown) ++shown;
+            lastShown = now;
+        };
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, countShown);
+        watch.start(5);
+
+        const QString large = _files->filePath("music/long.wav");
+        QVERIFY(QDir().mkpath(_files->filePath("music")));
+        QFile big(large);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(10 * 1024 * 1024 + 1));
+        big.close();
+        _chosen = QStringList{large};
+        click(sounds->chooseFileButton());
+        QTRY_COMPARE(w.snack(), QString("The file is too large for a ringtone (at most 10 MB)"));
+        QVERIFY(!QFile::exists(documents() + "/long.wav"));
+        QCOMPARE(shell.stored().notificationsAndSoundsSettings.ringtoneFileName, QString("ringtone.mp3"));
+        host->hideCurrent();
+        QTRY_VERIFY(w.snack().isEmpty());
+        w.widget->resize(600, 800);
+        QTest::qWait(300);
+        w.widget->resize(320, 568);
+        QTest::qWait(300);
+        QCOMPARE(w.snack(), QString());
+        QCOMPARE(shown, 1);
+
+        _chosen = QStringList{_files->filePath("music/missing.wav")};
+        for (int failure = 2; failure <= 3; ++failure) {
+            click(sounds->chooseFileButton());
+            QTRY_COMPARE(shown, failure);
+            host->hideCurrent();
+            QTRY_VERIFY(w.snack().isEmpty());
+        }
     }
 
     // A file picked from the documents folder itself is used where it is,

@@ -277,6 +277,88 @@ private slots:
         await(bloc.close());
     }
 
+    // A background sign-in whose answer comes after the session moved on:
+    // it writes onto the record as it is then, or, when that session ended,
+    // nothing at all (not even the sign-out of the old credentials).
+    void backgroundSignInMeetsALaterSession_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("refused");
+        // clang-format off
+        QTest::newRow("presence and project check changed") << "presence" << false;
+        QTest::newRow("signed out") << "signOut" << false;
+        QTest::newRow("signed out, then another user in") << "otherUser" << false;
+        QTest::newRow("another user in, the old credentials refused") << "otherUser" << true;
+        // clang-format on
+    }
+    void backgroundSignInMeetsALaterSession() {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, refused);
+        {
+            auto first = _f->makeRepository();
+            _f->signIn(*first);
+        }
+        User stale = *_f->users->getUser();
+        stale.apiToken = "stale-token";
+        _f->users->setUser(stale);
+        auto repository = _f->makeRepository();
+        // The other user's sign-in up to its last, local step.
+        QList<Account> otherAccounts;
+        QString otherSipPassword;
+        if (meanwhile == "otherUser") {
+            otherAccounts = await(repository->login("testuser", "Softdesk-test-1", LoginType::credentials));
+            otherSipPassword =
+                await(repository->authSips("testuser", "Softdesk-test-1", {"104"}, LoginType::credentials));
+        }
+        QVERIFY(_service.reset());
+        Json slow = {{"method", "qvdApplicationGetSips"}, {"delayMs", 3000}};
+        if (refused) slow["rpcError"] = {{"code", -32000}, {"message", "Invalid login or password"}};
+        QVERIFY(_service.failNext(slow));
+
+        bool done = false;
+        std::exception_ptr error;
+        QCoro::Task<> refresh = test::detail::capture(repository->refreshUser(), error, done);
+        QTRY_COMPARE(_service.requests("qvdApplicationGetSips").size(), std::size_t(1));
+        const QDateTime until = QDateTime::fromString("2031-05-04T10:20:30Z", Qt::ISODate);
+        const QDateTime checked = QDateTime::fromString("2031-05-04T09:00:00Z", Qt::ISODate);
+        std::optional<User> other;
+        if (meanwhile == "presence") {
+            _f->users->setUser(stale.copyWith(
+                {.appStatus = AppStatus::dnd1d, .dndUntil = until, .projectStatusTime = checked}));
+        } else {
+            await(repository->logout());
+        }
+        if (meanwhile == "otherUser") {
+            const Account& chosen = otherAccounts.at(0);
+            other = User::fromAccount(chosen, AppStatus::online, "testuser", "Softdesk-test-1",
+                                      otherSipPassword, "104", std::nullopt, std::nullopt, chosen.apiToken,
+                                      chosen.crmIntegrationExists, chosen.crmIntegrationEnabled, std::nullopt,
+                                      LoginType::credentials);
+            repository->authorization(*other, otherAccounts);
+        }
+        QVERIFY2(!done, "the answer came before the session moved on");
+        QTRY_VERIFY_WITH_TIMEOUT(done, 15000);
+        QVERIFY(!error);
+
+        const std::optional<User> user = _f->users->getUser();
+        if (meanwhile == "presence") {
+            QVERIFY(user);
+            QCOMPARE(user->appStatus, AppStatus::dnd1d);
+            QCOMPARE(user->dndUntil, std::optional<QDateTime>(until));
+            QCOMPARE(user->projectStatusTime, std::optional<QDateTime>(checked));
+            QCOMPARE(user->apiToken, std::optional<QString>("demo-crm-token-1001"));
+        } else if (meanwhile == "signOut") {
+            QVERIFY(!user);
+            QVERIFY(!_f->settings->getSettings());
+        } else {
+            QVERIFY(user);
+            QVERIFY(*user == *other);
+            QCOMPARE(ids(_f->settings->getSettings()->accountsSettings.accounts), (QList<long long>{1003}));
+        }
+        // Only the sign-out made meanwhile reached the server.
+        QCOMPARE(_service.requests("qvdApplicationLogout").size(),
+                 std::size_t(meanwhile == "presence" ? 0 : 1));
+    }
+
     void noStoredUserSignsOutWithoutServerCall() {
         auto repository = _f->makeRepository();
         AuthenticationBloc bloc(repository.get());
@@ -413,6 +495,42 @@ private slots:
         QTRY_VERIFY(_f->users->getUser().has_value());
         QCOMPARE(_f->users->getUser()->loginType, LoginType::googleOauth);
         QCOMPARE(_f->users->getUser()->username, QString("101"));
+        await(bloc.close());
+    }
+
+    // A Google return is taken only while its attempt waits for it: not
+    // once the user went on with a password, nor after the attempt's time.
+    void googleReturnOnlyWhilePending_data() {
+        QTest::addColumn<bool>("passwordInstead");
+        // clang-format off
+        QTest::newRow("the user signed in with a password") << true;
+        QTest::newRow("the attempt timed out") << false;
+        // clang-format on
+    }
+    void googleReturnOnlyWhilePending() {
+        QFETCH(bool, passwordInstead);
+        auto repository = _f->makeRepository();
+        LoginBloc bloc(repository.get());
+        bloc.setGoogleSignInLifetime(std::chrono::milliseconds(passwordInstead ? 60000 : 200));
+        bloc.add(RequestToGoogleSignIn{});
+        QTRY_COMPARE(_f->opened.size(), 1);
+        if (passwordInstead) {
+            QVERIFY(bloc.hasPendingGoogleSignIn());
+            bloc.add(LoginUsernameChanged{"demouser"});
+            bloc.add(LoginPasswordChanged{"Softdesk-demo-1"});
+            bloc.add(LoginSubmitted{});
+            QTRY_COMPARE(bloc.state().status, LoginStatus::accounts);
+        }
+        QTRY_VERIFY(!bloc.hasPendingGoogleSignIn());
+        const std::size_t checks = _service.requests("qvdApplicationGetSips").size();
+
+        appDeepLinking().receiveLink("vexmoor-oauth://oauth?code=someone-elses-code&state=qvd-app");
+        // Events run in order: once this one shows, a taken return would have, too.
+        bloc.add(LoginPasswordChanged{"after-the-link"});
+        QTRY_COMPARE(bloc.state().password.value(), QString("after-the-link"));
+        QCOMPARE(bloc.state().loginType, LoginType::credentials);
+        QCOMPARE(bloc.state().username.value(), QString(passwordInstead ? "demouser" : ""));
+        QCOMPARE(_service.requests("qvdApplicationGetSips").size(), checks);
         await(bloc.close());
     }
 

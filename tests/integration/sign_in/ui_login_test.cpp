@@ -7,6 +7,7 @@
 // SOFTDESK_SCREENSHOTS_DIR set it also writes each state at both sizes as
 // PNG files (scripts/screenshots.sh).
 
+#include "app/deep_linking/app_deep_linking.h"
 #include "app/translations/app_translations.h"
 #include "app/window/app_window_manager.h"
 #include "base/app_version.h"
@@ -515,6 +516,26 @@ private slots:
         QVERIFY(v->bloc()->hasPendingGoogleSignIn());
         QVERIFY(!v->showsAccountForm());
         QVERIFY(!w->snackBar());
+    }
+
+    // A refused Google code leaves a password form: its checks show again.
+    void googleFailureReturnsToTheForm() {
+        auto w = open({320, 568});
+        LoginView* v = w->view;
+        QTest::mouseClick(v->googleButton(), Qt::LeftButton);
+        QTRY_COMPARE(_f->opened.size(), 1);
+        QVERIFY(_service.failNext({{"method", "qvdApplicationGetSips"},
+                                   {"rpcError", {{"code", -32000}, {"message", "Invalid code"}}}}));
+        appDeepLinking().receiveLink("vexmoor-oauth://oauth?code=refused-code&state=qvd-app");
+        QTRY_COMPARE(v->bloc()->state().formStatus, SubmissionStatus::failure);
+        type(v->usernameField(), "demo user");
+        QTRY_COMPARE(v->usernameField()->errorText(), QString("Username contains invalid characters"));
+        QVERIFY(v->usernameField()->errorWidget()->isVisible());
+        type(v->usernameField(), kLogin);
+        type(v->passwordField(), kPassword);
+        QTest::mouseClick(v->loginButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(v->showsAccountForm(), 10000);
+        QCOMPARE(v->bloc()->state().loginType, LoginType::credentials);
     }
 
     void forcedSignOutNoticeOnce() {

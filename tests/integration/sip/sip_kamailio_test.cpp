@@ -300,6 +300,57 @@ private slots:
         QVERIFY(held.messages().contains(QLatin1String("Referred-By: <sip:sipp5080@127.0.0.1>")));
     }
 
+    // A REFER from the far end is refused (603) unless the listener takes
+    // it; a taken one is answered 202 and its NOTIFYs tell the referrer
+    // how it goes, the last one ending a blind transfer.
+    void referFromPeer_data() {
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("refused") << false;
+        QTest::newRow("taken") << true;
+    }
+    void referFromPeer() {
+        QFETCH(bool, taken);
+        Agent a(accountSettings(QStringLiteral("101"), true));
+        Agent b(accountSettings(QStringLiteral("102"), true));
+        QVERIFY(a.waitRegistered() && b.waitRegistered());
+        b.listener.onCall = [&](Call* call, const CallState& state) {
+            if (state.state == CallStateKind::CallInitiation)
+                QTimer::singleShot(0, call, [&b, call] { call->answer(b.ua.callOptions()); });
+        };
+        QString referTo;
+        QPointer<Call> referred;
+        if (taken) {
+            b.listener.onRefer = [&](Call* call, const SipMessage& refer) {
+                referTo = QString::fromUtf8(refer.header("Refer-To"));
+                referred = call;
+                return true;
+            };
+        }
+        QPointer<Call> call = a.ua.call(QStringLiteral("102"), a.ua.callOptions());
+        QTRY_VERIFY_WITH_TIMEOUT(a.listener.count(CallStateKind::Confirmed) == 1, 8000);
+        QVERIFY(call->refer(QStringLiteral("103")));
+        QTRY_VERIFY_WITH_TIMEOUT(!a.listener.refers.isEmpty(), 8000);
+        if (!taken) {
+            QCOMPARE(a.listener.refers[0].state, ReferStateKind::RequestFailed);
+            QCOMPARE(a.listener.refers[0].statusCode, 603);
+            QVERIFY(call && call->isEstablished());
+            return;
+        }
+        QCOMPARE(a.listener.refers[0].state, ReferStateKind::Requested);
+        QCOMPARE(a.listener.refers[0].statusCode, 202);
+        QCOMPARE(referTo, QString("<sip:103@127.0.0.1:5071>"));
+        QVERIFY(referred && referred->notifyRefer(100, "Trying"));
+        QTRY_COMPARE_WITH_TIMEOUT(a.listener.refers.size(), 2, 8000);
+        QCOMPARE(a.listener.refers[1].state, ReferStateKind::Progress);
+        QVERIFY(!referred->notifyRefer(200, "OK\r\nVia: x"));  // no header smuggled into the sipfrag
+        QVERIFY(referred->notifyRefer(200, "OK"));
+        QTRY_COMPARE_WITH_TIMEOUT(a.listener.refers.size(), 3, 8000);
+        QCOMPARE(a.listener.refers[2].state, ReferStateKind::Accepted);
+        QCOMPARE(a.listener.refers[2].statusCode, 200);
+        // The blind transfer took place: the referrer hangs up.
+        QTRY_VERIFY_WITH_TIMEOUT(b.listener.count(CallStateKind::Ended) == 1, 8000);
+    }
+
     void incomingMessage() {
         Agent a(accountSettings(QStringLiteral("102"), true));
         QVERIFY(a.waitRegistered());

@@ -340,7 +340,8 @@ private slots:
     }
 
     // Keys pressed while the active call rings or is being dialled send
-    // nothing; once it talks they go through its media.
+    // nothing, nor while it is held or when meant for another call; once it
+    // talks they go through its media.
     void noDtmfWhileRinging_data() {
         QTest::addColumn<bool>("incoming");
         // clang-format off
@@ -372,7 +373,13 @@ private slots:
             QVERIFY(peer.listener.lastCall()->answer(peer.ua.callOptions()));
         }
         QTRY_COMPARE_WITH_TIMEOUT(call->extendedStatus, ExtendedCallStatuses::progress, 8000);
-        e.bloc->add(SendDTMFVoipEvent{"2"});
+        e.bloc->add(HoldCallControlVoipEvent{call->id});
+        QTRY_VERIFY_WITH_TIMEOUT(call->isHold(), 8000);
+        e.bloc->add(SendDTMFVoipEvent{"9", call->id});  // held: its far end hears nothing
+        e.bloc->add(UnholdCallControlVoipEvent{call->id});
+        QTRY_VERIFY_WITH_TIMEOUT(!call->isHold() && !e.agentCall(call)->isOnLocalHold(), 8000);
+        e.bloc->add(SendDTMFVoipEvent{"8", "another call"});
+        e.bloc->add(SendDTMFVoipEvent{"2", call->id});
         auto* media = static_cast<sip::test::FakeMediaSession*>(e.agentCall(call)->mediaSession());
         QTRY_VERIFY(media && media->dtmf.contains("2"));
         QCOMPARE(media->dtmf, QStringList{"2"});

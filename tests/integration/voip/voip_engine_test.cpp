@@ -147,6 +147,9 @@ private slots:
         QTRY_COMPARE(e.s().calls->size(), 5);
         QCOMPARE(e.s().callingCalls->size(), 5);
         QVERIFY(e.player.playing);  // the others still ring
+        // It did not ring, but the user learns of it.
+        QTRY_COMPARE(e.desktop.notifications.size(), 6);
+        QCOMPARE(e.desktop.notifications.last(), QString("Dear Manager: Missed call from 102"));
         e.bloc->add(EndAllCallsVoIPEvent{});
         QVERIFY(e.waitCalls(0));
         QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Failed), 6, 8000);
@@ -179,7 +182,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Failed), 1, 8000);
         QCOMPARE(far.listener.last(CallStateKind::Failed)->causeCode, 486);
         QTRY_COMPARE(e.s().calls->size(), before);
-        QVERIFY(e.desktop.notifications.size() == before);  // the declined call never rang
+        // The declined call never rang; refused while talking, it is told
+        // of; do not disturb keeps the desktop quiet.
+        const QStringList told = e.desktop.notifications.mid(before);
+        if (doNotDisturb) {
+            QCOMPARE(told, QStringList());
+        } else {
+            QTRY_COMPARE(e.desktop.notifications.mid(before),
+                         QStringList{"Dear Manager: Missed call from 102"});
+        }
     }
 
     void holdSwitchAndDtmf() {
@@ -245,11 +256,24 @@ private slots:
         QVERIFY(sipp.messages().contains("Refer-To: <sip:103@127.0.0.1:5071>"));
     }
 
+    // Attended transfer: REFER with Replaces on the held call; both calls
+    // stay until the far end's NOTIFY tells the outcome. A 2xx ends both
+    // legs; a failure leaves them as they were (talking and held) and says so.
+    void attendedTransfer_data() {
+        QTest::addColumn<QString>("sipfrag");
+        QTest::addColumn<bool>("transferred");
+        // clang-format off
+        QTest::newRow("far end completes it") << "200 OK" << true;
+        QTest::newRow("far end fails it") << "503 Service Unavailable" << false;
+        // clang-format on
+    }
     void attendedTransfer() {
+        QFETCH(QString, sipfrag);
+        QFETCH(bool, transferred);
         EngineFixture e("101");
         QVERIFY(e.waitRegistered());
         sip::test::Sipp held;
-        held.startAnswerer("answerer_attended.xml", 5080);
+        held.startAnswerer("answerer_attended_notify.xml", 5080, {"-key", "sipfrag", sipfrag});
         sip::test::Sipp active;
         active.startAnswerer("answerer_held.xml", 5180);
         QVERIFY(held.waitForStarted() && active.waitForStarted());
@@ -266,9 +290,26 @@ private slots:
         const QString localTag = e.agentCall(second)->localTag();
         const QString remoteTag = e.agentCall(second)->remoteTag();
 
-        // Both dialled: REFER goes on the held call and replaces the active one.
+        // Both dialled: REFER goes on the held call and replaces the active
+        // one. A failure is told in one state, which the screens show.
+        bool told = false;
+        QObject scope;
+        QObject::connect(e.bloc.get(), &BlocBase::stateChanged, &scope,
+                         [&] { told |= e.s().voIPError == VoIPError::transferFailed; });
         e.bloc->add(AttendedTransferTheNumberVoipEvent{first->id});
-        QVERIFY(e.waitCalls(0));
+        if (transferred) {
+            QVERIFY(e.waitCalls(0));
+            QVERIFY(!told);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(told, 8000);
+            QCOMPARE(e.s().calls->size(), 2);
+            QCOMPARE(e.s().activeCall, second);
+            QCOMPARE(second->extendedStatus, ExtendedCallStatuses::progress);
+            QVERIFY(!second->isHold() && first->isHold());
+            QVERIFY(e.agentCall(first)->isOnLocalHold() && !e.agentCall(second)->isOnLocalHold());
+            e.bloc->add(EndAllCallsVoIPEvent{});
+            QVERIFY(e.waitCalls(0));
+        }
         QVERIFY2(held.finishedOk(), qPrintable(held.output().right(2000) + held.errors()));
         QVERIFY2(active.finishedOk(), qPrintable(active.output().right(2000) + active.errors()));
         const QString expected = "Refer-To: <sip:sipp5180@127.0.0.1:5071?Replaces=" +

@@ -114,6 +114,36 @@ private slots:
         QVERIFY(!e.signOut.signedOut);
     }
 
+    // A restart whose new agent cannot start leaves the registration shown
+    // as lost and is tried again on the failed registration's rule.
+    void failedRestartIsRetried_data() {
+        QTest::addColumn<bool>("userStored");
+        // clang-format off
+        QTest::newRow("no user stored") << false;
+        QTest::newRow("account the agent refuses") << true;
+        // clang-format on
+    }
+    void failedRestartIsRetried() {
+        QFETCH(bool, userStored);
+        ScriptedRegistrar registrar;
+        QVERIFY(registrar.listen());
+        test::LogCapture logs;
+        test::EngineFixture e("101");
+        QVERIFY(e.waitRegistered());
+        if (userStored) {
+            User refused = test::demoUser("101");
+            refused.qvdSip.clear();
+            e.users.setUser(refused);
+        } else {
+            e.users.clear();
+        }
+        e.bloc->add(ReconnectVoIPEvent{});
+        QTRY_COMPARE(e.s().kamailioRegistrationStatus, KamailioRegistrationStatus::failed);
+        e.users.setUser(test::demoUser("101"));
+        QVERIFY(e.waitRegistered());
+        QVERIFY(!logs.matching("_conflictRegistrationTimer: add ReconnectVoIPEvent").isEmpty());
+    }
+
     void startingLinkIsDialledOnce() {
         ScriptedRegistrar registrar;
         QVERIFY(registrar.listen());

@@ -7,6 +7,7 @@
 #include "bloc/contact_book/tile/tile_call_button.h"
 #include "services/helpers/str_helper.h"
 #include "ui/elements/list_separator.h"
+#include "ui/helpers/plain_tool_tip.h"
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
 
@@ -63,6 +64,14 @@ CallsListEntry CallsListEntry::of(const MyCall& call, const QDateTime& now) {
 
 CallsListEntry CallsListEntry::of(const MissedCall& call, const QDateTime& now) {
     CallsListEntry e = common(call, now);
+    // A missed call was not taken: its picture tells how it went unanswered
+    // (busy, failed, ...), never the green one of an incoming call.
+    static const QStringList kMissedStatuses{QStringLiteral("busy"), QStringLiteral("failed"),
+                                             QStringLiteral("failed_forbidden_destination"),
+                                             QStringLiteral("client_no_answer"), QStringLiteral("voicemail")};
+    const QString status = AppIcons::callStatusName(call.disposition);
+    e.icon =
+        AppIcons::callStatusAsset(kMissedStatuses.contains(status) ? status : QStringLiteral("no_answer"));
     e.leftLine = StrHelper::ellipsis(kSchemeLength, call.schemeName);
     e.leftTooltip = call.schemeName;
     return e;
@@ -99,7 +108,7 @@ CallsListRow::CallsListRow(int index, const CallsListEntry& entry, VoIPBloc* voi
     }
     auto* third = new QHBoxLayout();
     _left = plainLabel(entry.leftLine, styles::getFontSizeSmall(), styles::kGrey, this);
-    if (!entry.leftTooltip.isEmpty()) _left->setToolTip(entry.leftTooltip);
+    if (!entry.leftTooltip.isEmpty()) setPlainToolTip(_left, entry.leftTooltip);
     _right = plainLabel(entry.rightLine, styles::getFontSizeSmall(), styles::kGrey, this);
     third->addWidget(_left, 1);
     third->addWidget(_right, 0, Qt::AlignRight);

@@ -42,13 +42,14 @@ private:
 };
 
 struct ContactBookTabArgs {
-    ContactBookBloc* bloc = nullptr;
+    QPointer<ContactBookBloc> bloc;
     SearchTextController* searchController = nullptr;
     // Asks the sheet that hosts the book to redraw; may be empty.
     std::function<void()> setHostState;
     // The opener's widget: pages are pushed and the call engine is reached
-    // through it; the book itself when the opener gave none.
-    QWidget* hostContext = nullptr;
+    // through it; the book itself when the opener gave none. Guarded: the
+    // opener may go while a sheet with this book is still open.
+    QPointer<QWidget> hostContext;
     VoIPBloc* voip = nullptr;
     // The opener's controller, for the add and transfer-dialog buttons;
     // guarded, as the opener's page may go while a sheet still loads.

@@ -80,7 +80,7 @@ void ContactBookInnerView::rebuild() {
         args.bloc = _bloc.data();
         args.searchController = _search;
         args.setHostState = _options.setHostState;
-        args.hostContext = _options.hostContext ? _options.hostContext : this;
+        args.hostContext = _options.hostContext;
         args.voip = _voip;
         args.hostBloc = _options.hostBloc;
         args.isAddToExistingContact = _options.isAddToExistingContact;

@@ -61,7 +61,8 @@ TileCallButton::TileCallButton(VoIPBloc* voip, std::optional<QString> clientId, 
 }
 
 QString TileCallButton::dialledNumber(const QString& number) {
-    if (checkIsName(number)) return number;
+    // Only a SIP name (beginning with a Latin letter) goes as written.
+    if (checkNumberIsSip(number)) return number;
     return TransformerHelper::clearedPhoneNumber(number);
 }
 
@@ -75,6 +76,7 @@ void TileCallButton::onPressed() {
     const QString number = dialledNumber(_number);
     if (number.isEmpty()) {
         log.w("TileCallButton:onPressed", "the row's number has no digits: not dialled");
+        SnackBarAlert::show(this, trKey("Contact has no number"));
         return;
     }
     _voip->add(CallTheNumberVoipEvent{number, _clientId, ExtendedCallTypes::outgoing});

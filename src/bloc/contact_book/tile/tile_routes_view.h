@@ -9,39 +9,43 @@
 #include "models/contact_book/client_contact.h"
 #include "models/contact_book/employee.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <optional>
 #include <variant>
 
-class QObject;
 class QWidget;
 
 namespace softdesk {
+
+// The client editor's opener controller (`openerBloc`) is guarded: the
+// opener may close while the editor is open.
 
 // The client editor, adding a number to an existing client.
 struct AddContactPageClientActionArgs {
     bool crmIntegrationExists = false;
     bool isDisabledSave = false;
-    QObject* openerBloc = nullptr;
+    QPointer<QObject> openerBloc;
     std::optional<long long> contactId;
     ClientContact contact;
 };
 
 // The client editor over a linked client.
 struct EditContactPageClientActionArgs {
-    long long contactId = 0;
+    std::optional<long long> contactId;  // none for a client the service has not stored
     QString number;
     bool crmIntegrationExists = false;
-    QObject* openerBloc = nullptr;
+    QPointer<QObject> openerBloc;
     bool isDisabledSave = false;
 };
 
 // The client editor making a new client.
 struct CreateContactPageClientActionArgs {
     bool crmIntegrationExists = false;
-    QObject* openerBloc = nullptr;
+    QPointer<QObject> openerBloc;
     bool isDisabledSave = false;
     Client client;
 };

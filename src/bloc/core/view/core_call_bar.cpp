@@ -114,8 +114,14 @@ void CoreCallBarView::refresh(const VoIPState& state) {
     _callId = call->id;
     if (_context.telephony) _telephonyData = _context.telephony->getTelephonyData(call->number);
     _name->setFullText(call_bars::displayName(*call, _context.telephony));
-    _status->setText(call->extendedStatus == ExtendedCallStatuses::progress ? call->duration()
-                                                                            : trKey("Calling") + "...");
+    QString status = trKey("Calling") + "...";
+    if (call->extendedStatus == ExtendedCallStatuses::progress) {
+        status = call->duration().trimmed();
+        // A held or muted call says so beside its time.
+        if (call->isHold() || call->isMuted)
+            status += QStringLiteral(" · ") + getExtendedStatusText(call.get());
+    }
+    _status->setText(status);
     _spy->setVisible(call->extendedType == ExtendedCallTypes::deepLinkSpy);
     show();
     update();

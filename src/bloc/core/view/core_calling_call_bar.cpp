@@ -77,7 +77,8 @@ void CoreCallingCallBarView::refresh(const VoIPState& state) {
         incoming ? StrHelper::ellipsis(styles::getEllipsisCallStatusLength(), trKey("Incoming call"))
                  : trKey("Calling");
     _status->setText(status + ' ' + call->duration());
-    _answer->setVisible(incoming);
+    // An answered call is being connected: no second answer.
+    _answer->setVisible(incoming && !call->isAnswering);
     show();
     update();
 }

@@ -224,8 +224,11 @@ void CoreNotificationsView::afterFrame() {
     }
     if (voipFresh && voip->state().voIPError) {
         log.d("CoreNotificationsView:afterFrame: call engine error");
-        SnackBarAlert::show(this, *voip->state().voIPError == VoIPError::connectToSpyError
+        const VoIPError error = *voip->state().voIPError;
+        SnackBarAlert::show(this, error == VoIPError::connectToSpyError
                                       ? trKey("Failed to connect to the dialog, please try again")
+                                  : error == VoIPError::transferFailed
+                                      ? trKey("The transfer failed: both calls go on")
                                       : trKey("Finish the call before starting to listen to a new one"));
         voip->add(SetVoIPErrorEvent{});
     }

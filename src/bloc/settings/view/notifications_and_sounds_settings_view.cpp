@@ -7,6 +7,7 @@
 #include "bloc/settings/view/settings_widget.h"
 #include "ui/buttons/custom_button.h"
 #include "ui/elements/tr_label.h"
+#include "ui/helpers/plain_tool_tip.h"
 #include "ui/notifications/snack_bar.h"
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
@@ -278,11 +279,14 @@ void NotificationsAndSoundsSettingsView::onState() {
     _syncing = false;
     _volumeText->setText(QString::number(qRound(s.ringtoneVolumeLevel)));
     _fileName->setText(ellipsis(s.ringtoneFileName, styles::getEllipsisLengthFile()));
-    _fileName->setToolTip(s.ringtoneFileName);
+    setPlainToolTip(_fileName, s.ringtoneFileName);
     _useDefault->setVisible(s.ringtoneFileName !=
                             QString::fromUtf8(NotificationsAndSoundsSettingsBloc::kDefaultRingtone));
     _push->setValue(s.isMessengerPushNotificationEnabled);
-    if (!s.errorMessage.isEmpty()) SnackBarAlert::show(this, s.errorMessage);
+    if (!s.errorMessage.isEmpty() && s.errorSerial != _shownErrorSerial) {
+        _shownErrorSerial = s.errorSerial;
+        SnackBarAlert::show(this, s.errorMessage);
+    }
     if (!s.replaceRequest.isEmpty() && s.replaceRequestSerial != _shownReplaceSerial) {
         _shownReplaceSerial = s.replaceRequestSerial;
         askToReplace(s.replaceRequest);

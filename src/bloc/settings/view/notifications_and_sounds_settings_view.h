@@ -74,6 +74,7 @@ private:
     SettingsCheckRow* _push = nullptr;
     bool _syncing = false;
     int _shownReplaceSerial = 0;
+    int _shownErrorSerial = 0;
 };
 
 }  // namespace softdesk

@@ -12,6 +12,7 @@
 #include "services/helpers/str_helper.h"
 #include "services/helpers/transformer_helper.h"
 #include "ui/elements/elided_label.h"
+#include "ui/helpers/plain_tool_tip.h"
 #include "ui/indicators/circular_indicator.h"
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
@@ -61,7 +62,7 @@ ClientsListRow::ClientsListRow(int index, const Client& client, const ContactBoo
     const bool crm = state.crmIntegrationExists;
     const QString prettyName = TransformerHelper::prettyDirectionTransformer(client.fullName);
     const QString mainContact = prettyMainContact(client);
-    QWidget* context = args.hostContext;
+    QPointer<QWidget> context = args.hostContext;
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -78,15 +79,16 @@ ClientsListRow::ClientsListRow(int index, const Client& client, const ContactBoo
     const bool avatarActs = !args.isAddToExistingContact;
     _avatar = new AvatarButton(StrHelper::getInitials(client.fullName), styles::kGreen, avatarActs, header);
     if (avatarActs) {
-        connect(_avatar, &QAbstractButton::clicked, this, [this, context, pageArgs] {
+        connect(_avatar, &QAbstractButton::clicked, this, [context, pageArgs] {
             log.d("ClientsListRow:onAvatarPressed");
-            tile_routes::openClientPage(context ? context : this, pageArgs);
+            // The opener (a call screen under its sheet) may be gone.
+            if (context) tile_routes::openClientPage(context, pageArgs);
         });
     }
     line->addWidget(_avatar, 0, Qt::AlignVCenter);
 
     auto* column = new QWidget(header);
-    column->setToolTip(prettyName);
+    setPlainToolTip(column, prettyName);
     auto* texts = new QVBoxLayout(column);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);
@@ -125,7 +127,7 @@ ClientsListRow::ClientsListRow(int index, const Client& client, const ContactBoo
 void ClientsListRow::makeTray() {
     const Client& client = _client;
     const bool crm = _crm;
-    QWidget* context = _args.hostContext;
+    QPointer<QWidget> context = _args.hostContext;
     const QString mainContact = prettyMainContact(client);
     const ContactPageClientArgs pageArgs{client, crm};
     // The tray: Info, Edit contact (without an external CRM), Message and
@@ -133,9 +135,10 @@ void ClientsListRow::makeTray() {
     QPointer<ClientsListRow> self(this);
     auto here = [self]() -> QWidget* { return self ? static_cast<QWidget*>(self.data()) : nullptr; };
     QList<QWidget*> buttons;
-    buttons << new TileMenuButton(
-        trayPicture(QStringLiteral("contact_information"), true), trKey("Info") + "\n",
-        [this, context, pageArgs] { tile_routes::openClientPage(context ? context : this, pageArgs); });
+    buttons << new TileMenuButton(trayPicture(QStringLiteral("contact_information"), true),
+                                  trKey("Info") + "\n", [context, pageArgs] {
+                                      if (context) tile_routes::openClientPage(context, pageArgs);
+                                  });
     if (!crm && client.id) {
         EditContactPageClientActionArgs edit;
         edit.contactId = *client.id;
@@ -161,8 +164,8 @@ void ClientsListRow::makeTray() {
     const ScoutInfoArgs scout{clientId, canMessage ? firstPhone(client) : QString()};
     buttons << new TileMenuButton(trayPicture(QStringLiteral("scout_info"), hasScout),
                                   hasScout ? trKey("Scout\ninfo") : trKey("Scout is\nempty"),
-                                  hasScout ? std::function<void()>([this, context, scout] {
-                                      tile_routes::openScoutInfo(context ? context : this, scout);
+                                  hasScout ? std::function<void()>([context, scout] {
+                                      if (context) tile_routes::openScoutInfo(context, scout);
                                   })
                                            : std::function<void()>());
     _tray = new MenuTileChildren(buttons, this);

@@ -4,6 +4,7 @@
 #include "bloc/contact_book/components/contact_book_list_widget.h"
 #include "bloc/contact_book/tile/tile_action_button.h"
 #include "services/helpers/str_helper.h"
+#include "ui/helpers/plain_tool_tip.h"
 #include "ui/painting/styles.h"
 
 #include <QHBoxLayout>
@@ -26,7 +27,7 @@ DepartmentsListRow::DepartmentsListRow(const Department& department, const Conta
     _title = rowTextLabel(StrHelper::ellipsis(styles::getEllipsisFullName(), department.name),
                           styles::getFontSizeMedium(), Qt::black, this);
     _title->setObjectName(QStringLiteral("departmentName"));
-    _title->setToolTip(department.name);
+    setPlainToolTip(_title, department.name);
     _subtitle = rowTextLabel(host, styles::getFontSizeSmall(), styles::kGrey, this);
     _subtitle->setObjectName(QStringLiteral("departmentHost"));
     column->addStretch(1);

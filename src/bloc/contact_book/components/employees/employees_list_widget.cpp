@@ -7,6 +7,7 @@
 #include "bloc/contact_book/tile/tile_action_button.h"
 #include "bloc/contact_book/tile/tile_routes_view.h"
 #include "services/helpers/str_helper.h"
+#include "ui/helpers/plain_tool_tip.h"
 #include "ui/painting/styles.h"
 
 #include <QHBoxLayout>
@@ -39,10 +40,11 @@ EmployeesListRow::EmployeesListRow(const Employee& employee, const ContactBookTa
     _avatar->setPresence(online ? kOnline : kOffline);
     if (avatarActs) {
         const ContactPageArgs page{employee, ownRow, args.isTransferCall, args.isNewCall};
-        QWidget* context = args.hostContext;
-        connect(_avatar, &QAbstractButton::clicked, this, [this, context, page] {
+        QPointer<QWidget> context = args.hostContext;
+        connect(_avatar, &QAbstractButton::clicked, this, [context, page] {
             log.d("EmployeesListRow:onAvatarPressed");
-            tile_routes::openEmployeePage(context ? context : this, page);
+            // The opener (a call screen under its sheet) may be gone.
+            if (context) tile_routes::openEmployeePage(context, page);
         });
     }
     line->addWidget(_avatar, 0, Qt::AlignVCenter);
@@ -55,7 +57,7 @@ EmployeesListRow::EmployeesListRow(const Employee& employee, const ContactBookTa
     _title = rowTextLabel(StrHelper::ellipsis(room, employee.fio), styles::getFontSizeLarge(), styles::kText,
                           this);
     _title->setObjectName(QStringLiteral("employeeName"));
-    _title->setToolTip(employee.fio);
+    setPlainToolTip(_title, employee.fio);
     titleLine->addWidget(_title);
     if (employee.isCurrentUser) {
         _itsYou = rowTextLabel(trKey(" (It's you)"), styles::getFontSizeLarge(), styles::kGrey, this);
