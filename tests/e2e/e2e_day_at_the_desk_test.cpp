@@ -1,7 +1,7 @@
 // A working day at the desk, end to end: the shipped window over the
 // application's own registry and store, driven by clicks and keys where a
 // user would click, against the local service, the project's Kamailio and
-// two answering softphone engines. The namespace has a second interface
+// two softphone engines, with two answering peers for a transfer. The namespace has a second interface
 // (a link with an address), as a user's machine does, so the window's
 // agent runs with the shipped media settings. Faults come along the way:
 // refused socket handshakes, a 500 on a send, a request that never gets its
@@ -45,6 +45,7 @@
 #include "root/widget_app_window.h"
 #include "services/storage/preferences_local_storage.h"
 #include "support/await.h"
+#include "support/demo_accounts.h"
 #include "support/e2e_softphone.h"
 #include "support/kamailio_rig.h"
 #include "support/local_service_process.h"
@@ -53,6 +54,8 @@
 #include "ui/buttons/custom_button.h"
 #include "ui/widgets/modal_overlay.h"
 #include "ui/widgets/standard_pages.h"
+
+#include "answering_peer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -164,11 +167,11 @@ QList<QPair<QByteArray, QString>> keyedValues(const Json& request) {
     return out;
 }
 
-// A far end's media: a tone as its microphone, nothing as its speaker, and
-// the sessions it made, to read the tones they receive.
+// A far end's media on one address: a tone as its microphone, nothing as
+// its speaker, and the sessions it made, to read the tones they receive.
 class FarMedia : public media::WebRtcSessionFactory {
 public:
-    FarMedia() : WebRtcSessionFactory(options()) {}
+    explicit FarMedia(const QString& address) : WebRtcSessionFactory(options(address)) {}
     std::unique_ptr<sip::MediaSession> createSession(const sip::MediaSessionConfig& config) override {
         auto session = WebRtcSessionFactory::createSession(config);
         sessions << QPointer<media::WebRtcSession>(static_cast<media::WebRtcSession*>(session.get()));
@@ -177,13 +180,11 @@ public:
     QList<QPointer<media::WebRtcSession>> sessions;
 
 private:
-    static media::WebRtcSessionOptions options() {
+    static media::WebRtcSessionOptions options(const QString& address) {
         media::WebRtcSessionOptions o;
         o.makeInput = [] { return gst_element_factory_make("audiotestsrc", nullptr); };
         o.makeOutput = [] { return gst_element_factory_make("fakesink", nullptr); };
-        // Loopback takes no packets from the other interface's address:
-        // the far ends sit on that one, as peers on a LAN would.
-        o.localAddresses = {QStringLiteral("10.99.0.1")};
+        o.localAddresses = {address};
         return o;
     }
 };
@@ -270,6 +271,13 @@ class E2eDayAtTheDeskTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(top(), QString("/core"), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(registered(), kWait);
         QTRY_VERIFY(dialPad());
+    }
+
+    // The far end's newest call has its media up (ICE and DTLS through).
+    static bool mediaUp(const test::Softphone& far) {
+        const auto& sessions = static_cast<FarMedia*>(far.made)->sessions;
+        return QTest::qWaitFor(
+            [&] { return !sessions.isEmpty() && sessions.last() && sessions.last()->isConnected(); }, kWait);
     }
 
     void clickAction(const QString& label) {
@@ -377,11 +385,12 @@ private slots:
         AppLogs::instance().initializeWriter(false, {});
         _logs = std::make_unique<test::LogCapture>();
 
-        auto farMedia = [] { return std::make_unique<FarMedia>(); };
-        _b = std::make_unique<test::Softphone>(farMedia());
+        // One far end on the other interface's address (a peer on the
+        // LAN), one on loopback (as the demo's answering peer).
+        _b = std::make_unique<test::Softphone>(std::make_unique<FarMedia>("10.99.0.1"));
         _b->signIn("testuser", "Softdesk-test-1", 1003, "104");
         _b->start();
-        _c = std::make_unique<test::Softphone>(farMedia());
+        _c = std::make_unique<test::Softphone>(std::make_unique<FarMedia>("127.0.0.1"));
         _c->signIn("demouser", "Softdesk-demo-1", 1002, "103");
         _c->start();
         QVERIFY(_b->waitRegistered() && _c->waitRegistered());
@@ -394,6 +403,15 @@ private slots:
         launch();
     }
     void cleanup() {
+        // A step that failed with calls up leaves the next one none.
+        if (QTest::currentTestFailed()) {
+            for (VoIPBloc* bloc : {voip(), _b ? _b->bloc.get() : nullptr, _c ? _c->bloc.get() : nullptr}) {
+                if (bloc && !bloc->isClosed() && !bloc->state().calls->isEmpty()) {
+                    bloc->add(EndAllCallsVoIPEvent{});
+                    (void)QTest::qWaitFor([&] { return bloc->state().calls->isEmpty(); }, kWait);
+                }
+            }
+        }
         // A step that failed on a page leaves the rest of the day the shell.
         while (_app && _app->navigator()->currentRouteName() != "/core" &&
                _app->navigator()->currentRouteName() != "/login" && _app->navigator()->currentPage())
@@ -442,6 +460,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ba->extendedStatus, ExtendedCallStatuses::connecting, kWait);
         _b->bloc->add(AcceptCallControlVoIPEvent{ba->id, true});
         QTRY_COMPARE_WITH_TIMEOUT(view->actionTexts(), talkingRow(false, false), kWait);
+        QVERIFY2(mediaUp(*_b), "no media with the far end on the other interface");
 
         const QString toB = "INVITE sip:104@";
         const qsizetype invites = received(*_logs, toB).size();
@@ -493,16 +512,74 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ba->isHold(), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(voip()->state().calls->size(), 2, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(ca->extendedStatus, ExtendedCallStatuses::progress, kWait);
+        QVERIFY2(mediaUp(*_c), "no media with the far end on loopback");
 
         // Attended transfer of the held call to the consulted one: REFER
-        // with Replaces on the held leg, and both legs end everywhere.
+        // with Replaces on the held leg. This far agent takes no transfers
+        // (603): both calls stay as they were until the desk ends them.
         const QStringList held = voip()->state().getWaitingCallsWithoutActive().keys();
         QCOMPARE(held.size(), 1);
         voip()->add(AttendedTransferTheNumberVoipEvent{held.first()});
         QTRY_COMPARE_WITH_TIMEOUT(received(*_logs, "REFER sip:104@").size(), 2, kWait);
         QVERIFY2(received(*_logs, "REFER sip:104@").last().contains("?Replaces="),
                  qPrintable(received(*_logs, "REFER sip:104@").last()));
+        QTRY_COMPARE_WITH_TIMEOUT(received(*_logs, "SIP/2.0 603").size(), 2, kWait);
+        QCOMPARE(voip()->state().calls->size(), 2);
+        QCOMPARE(_b->s().calls->size(), 1);
+        QCOMPARE(_c->s().calls->size(), 1);
+        voip()->add(EndAllCallsVoIPEvent{});
         nothingLeft();
+    }
+
+    // An attended transfer that the far ends complete: two answering peers
+    // stand in for 102 (takes transfers) and 103 (takes the Replaces); the
+    // desk's two calls end once the held peer has called the consulted one.
+    void attendedTransferCompletes() {
+        _c->bloc->shutdown(3000);
+        QStringList heldSays;
+        QStringList consultedSays;
+        const auto peer = [](const QString& login, bool transfers, QStringList& says) {
+            tools::AnsweringPeerOptions o;
+            o.account = test::demoAccount(login, "transfer peer " + login);
+            o.account.registerContactParams = {};
+            o.ringMs = 100;
+            o.takeTransfers = transfers;
+            o.takeReplaces = !transfers;
+            return std::make_unique<tools::AnsweringPeer>(o, [&says](const QString& line) { says << line; });
+        };
+        auto held = peer("102", true, heldSays);
+        auto consulted = peer("103", false, consultedSays);
+        QString error;
+        QVERIFY2(held->start(&error) && consulted->start(&error), qPrintable(error));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            heldSays.contains("registered login=102") && consultedSays.contains("registered login=103"),
+            kWait);
+        DialerView* pad = dialPad();
+        QVERIFY(pad);
+        click(pad->field());
+        QTest::keyClicks(pad->field(), "102");
+        click(pad->pad()->button(DialerKey::call));
+        QTRY_COMPARE_WITH_TIMEOUT(voip()->state().calls->size(), 1, kWait);
+        const CallPtr first = voip()->state().calls->entries().at(0).second;
+        QTRY_COMPARE_WITH_TIMEOUT(first->extendedStatus, ExtendedCallStatuses::progress, kWait);
+        voip()->add(CallTheNumberVoipEvent{"103", "", ExtendedCallTypes::outgoing});
+        QTRY_COMPARE_WITH_TIMEOUT(voip()->state().calls->size(), 2, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(first->isHold(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(voip()->state().activeCall && voip()->state().activeCall->extendedStatus ==
+                                                                   ExtendedCallStatuses::progress,
+                                 kWait);
+        voip()->add(AttendedTransferTheNumberVoipEvent{first->id});
+        QTRY_VERIFY_WITH_TIMEOUT(heldSays.contains("transferred to=103"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(voip()->state().calls->isEmpty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(consultedSays.contains("replacing from=102 replaced=101"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(top(), QString("/core"), kWait);
+        held->stop();
+        consulted->stop();
+        // 103's softphone again, for the rest of the day.
+        _c = std::make_unique<test::Softphone>(std::make_unique<FarMedia>("127.0.0.1"));
+        _c->signIn("demouser", "Softdesk-demo-1", 1002, "103");
+        _c->start();
+        QVERIFY(_c->waitRegistered());
     }
 
     // Calls in: the far end calls and, once answered, hangs up itself; a
@@ -535,8 +612,9 @@ private slots:
         // Pipelines are torn down on the event loop after the calls end.
         const bool back =
             QTest::qWaitFor([&] { return (now = residentKb()) <= _memoryBefore + kMemorySlackKb; }, kWait);
-        QVERIFY2(back,
-                 qPrintable(QString("%1 kB before the calls, %2 kB after").arg(_memoryBefore).arg(now)));
+        const QString figures = QString("%1 kB before the calls, %2 kB after").arg(_memoryBefore).arg(now);
+        qInfo("%s", qPrintable(figures));
+        QVERIFY2(back, qPrintable(figures));
     }
 
     // The history the engine reads after each call; one read never gets
