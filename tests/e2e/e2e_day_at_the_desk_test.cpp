@@ -24,6 +24,7 @@
 #include "bloc/authentication/authentication_event.h"
 #include "bloc/call/call_view.h"
 #include "bloc/call/transfer_call_modal.h"
+#include "bloc/core/core_bloc.h"
 #include "bloc/core/view/core_calling_call_bar.h"
 #include "bloc/core/view/core_page.h"
 #include "bloc/dialer/dialer_view.h"
@@ -136,14 +137,17 @@ bool run(const QString& program, const QStringList& arguments) {
 bool inPrivateNamespace() { return qEnvironmentVariable("SOFTDESK_IN_NETNS") == QLatin1String("1"); }
 
 // A header that carries one user's key and belongs to some services only:
-// the paths (by prefix) that may carry it.
+// the paths (by prefix) of the providers that send it.
 struct KeyedHeader {
     QByteArray name;
     QStringList paths;
 };
 const QList<KeyedHeader>& keyedHeaders() {
     static const QList<KeyedHeader> headers{
-        {"apikey", {"/api/reports", "/api/analytics"}},
+        // A provider's client keeps its headers for all its calls: the
+        // history's calls list goes with its missed calls' key, the CRM
+        // lookup with the site data's.
+        {"apikey", {"/api/reports", "/api/analytics", "/api/platform", "/api/calls/calls/list"}},
         {"auth-key", {"/api/v3", "/api/calls/calls/list", "/api/power-dialer"}},
         {"authorization", {"/minicrm"}},
         {"x-project-id", {"/minicrm", "/api/power-dialer"}},
@@ -283,7 +287,10 @@ class E2eDayAtTheDeskTest : public QObject {
     void clickAction(const QString& label) {
         CallView* view = callView();
         QVERIFY(view);
-        QTRY_VERIFY(view->actionButton(label) && view->actionButton(label)->isVisible());
+        // A toggle whose change is under way is shown but inert.
+        QTRY_VERIFY_WITH_TIMEOUT(view->actionButton(label) && view->actionButton(label)->isVisible() &&
+                                     view->actionButton(label)->isEnabled(),
+                                 kWait);
         click(view->actionButton(label));
     }
 
@@ -751,6 +758,14 @@ private slots:
         _changed.powerDialerSettings.timeoutBetweenCalls = "45";
         test::await(settings.setSettings(_changed));
         QCOMPARE(settings.getSettings(), _changed);
+        // Leaving a settings page uploads the record, as its return does;
+        // the first upload fails (503) and the next one goes through.
+        const std::size_t uploads = _service.requests("saveSettings").size();
+        QVERIFY(_service.failNext({{"method", "saveSettings"}, {"httpStatus", 503}}));
+        _app->coreScope()->coreBloc()->add(CoreSaveSettingsToCloudEvent{true});
+        QTRY_COMPARE_WITH_TIMEOUT(_service.requests("saveSettings").size(), uploads + 1, kWait);
+        _app->coreScope()->coreBloc()->add(CoreSaveSettingsToCloudEvent{true});
+        QTRY_COMPARE_WITH_TIMEOUT(_service.requests("saveSettings").size(), uploads + 2, kWait);
     }
 
     // The process killed while it writes its settings, then the desk
