@@ -1,9 +1,9 @@
 // A working day at the desk, end to end: the shipped window over the
 // application's own registry and store, driven by clicks and keys where a
-// user would click, against the local service, the project's Kamailio and
-// two softphone engines, with two answering peers for a transfer. The namespace has a second interface
-// (a link with an address), as a user's machine does, so the window's
-// agent runs with the shipped media settings. Faults come along the way:
+// user would click, against the local service, the project's Kamailio, two
+// softphone engines and, for a transfer, two answering peers. The namespace
+// has a second interface (a link with an address), as a user's machine
+// does, so the window's agent runs with the shipped media settings. Faults come along the way:
 // refused socket handshakes, a 500 on a send, a request that never gets its
 // answer, Kamailio and the local service restarted, the link gone for a
 // while, the process killed while it writes its settings. The steps run in
