@@ -30,4 +30,11 @@ nice cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 # to what the process really holds.
 export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:abort_on_error=1:quarantine_size_mb=16:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+# Sanitized code runs several times slower: the day gets more time here.
+if [ "$tests" = "e2e_day_at_the_desk" ]; then
+  ctest --test-dir "$build" -R sip_test_certs --output-on-failure
+  cd "$build/tests/e2e"
+  exec env QT_QPA_PLATFORM=offscreen SOFTDESK_SOURCE_DIR="$root" SOFTDESK_BINARY_DIR="$build" \
+    timeout 1200 "$root/testing/netns-run" ./e2e_day_at_the_desk
+fi
 ctest --test-dir "$build" -R "$tests" --output-on-failure --timeout 900

@@ -363,7 +363,9 @@ class E2eDayAtTheDeskTest : public QObject {
 
     void startService() {
         // The demo ports of the env file; this test has its own namespace.
-        QVERIFY2(_service.start({18080, 18081, 18053}, {"--quiet"}), qPrintable(_service.errorString()));
+        // (Generous: a sanitizer build starts slowly.)
+        QVERIFY2(_service.start({18080, 18081, 18053}, {"--quiet"}, 4 * kWait),
+                 qPrintable(_service.errorString()));
     }
 
 private slots:
@@ -385,6 +387,7 @@ private slots:
         QVERIFY2(QFile::exists(sip::test::certDir() + "/ca.crt"), "test certificates missing");
         QVERIFY(_pulse.start());
         startService();
+        if (QTest::currentTestFailed()) return;
         QVERIFY2(_kamailio.start(), "Kamailio did not start");
         media::ensureGstInitialized();
         media::WebRtcSessionFactory::warmUp();
@@ -718,6 +721,7 @@ private slots:
         _readSeq = -1;
         QTRY_VERIFY_WITH_TIMEOUT(!sip::test::portAnswers(18080), kWait);
         startService();
+        if (QTest::currentTestFailed()) return;
         backWithin("service restarted");
         // The day goes on: a call after all of it.
         voip()->add(CallTheNumberVoipEvent{"104", "", ExtendedCallTypes::outgoing});
