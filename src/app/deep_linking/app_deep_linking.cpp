@@ -1,10 +1,7 @@
 #include "app/deep_linking/app_deep_linking.h"
 
-#include "app/notifications/windows_notifications_manager.h"
-#include "app/translations/app_translations.h"
 #include "app/window/app_window_manager.h"
 #include "base/app_logs.h"
-#include "base/task_helper.h"
 #include "platform/single_instance.h"
 
 #include <QCoreApplication>
@@ -184,17 +181,6 @@ void AppDeepLinking::onMessage(const QString& message) {
     receiveLink(message);
 }
 
-// A call link that holds nothing to dial is said so, not dropped unseen,
-// once the shell has set up the notifications (before it, only logged).
-QCoro::Task<> AppDeepLinking::tellLinkRefused() {
-    log.d("AppDeepLinking:uriLinkStream link refused");
-    NotificationsManager& notify = appNotify();
-    if (!notify.initialized()) co_return;
-    auto sent = notify.send(trKey(QStringLiteral("The link was not dialled")),
-                            trKey(QStringLiteral("It holds no phone number or SIP name to call")), false);
-    co_await sent;
-}
-
 void AppDeepLinking::receiveLink(const QString& link) {
     log.d("AppDeepLinking:uriLinkStream receive uri");
     if (link.size() > kMaxLink) {
@@ -238,8 +224,7 @@ void AppDeepLinking::receiveLink(const QString& link) {
     }
     const auto number = tryGetDeepLinkParamFromUri(std::optional<QUrl>(uri));
     if (!number) {
-        if (acceptedSchemes().contains(scheme))
-            startTask(tellLinkRefused(), QStringLiteral("AppDeepLinking:uriLinkStream"));
+        if (acceptedSchemes().contains(scheme)) refuseLink();
         return;
     }
     _voipHandlers.dispatch("AppDeepLinking:uriLinkStream:voipHandler", [&](auto& h) { h(*number); });

@@ -76,6 +76,9 @@ protected:
 
 private:
     void onMessage(const QString& message);
+    // Tells the user a call link was refused (refused_link_notice.cpp, apart
+    // so that the link parsing builds without the desktop services).
+    void refuseLink();
     QCoro::Task<> tellLinkRefused();
     QStringList linksOf(const QStringList& arguments) const;
 
