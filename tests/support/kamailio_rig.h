@@ -34,7 +34,7 @@ public:
     ~KamailioRig() { stop(); }
 
     // Where the server writes its call records (acc_*.log).
-    QString accDir() const { return _dir.path() + QStringLiteral("/work/acc"); }
+    QString accDir() const { return _dir.path() + QStringLiteral("/kamailio/acc"); }
 
     // `extraUsers`: a table of test-only SIP users (login, password) that the
     // server provisions besides the demo users, kept for later restarts.
@@ -44,7 +44,7 @@ public:
         _process = std::make_unique<QProcess>();
         _process->setProcessChannelMode(QProcess::MergedChannels);
         _process->setStandardOutputFile(_dir.path() + QStringLiteral("/kamailio.log"), QIODevice::Append);
-        QStringList args{_dir.path() + QStringLiteral("/work"), certDir()};
+        QStringList args{_dir.path() + QStringLiteral("/kamailio"), certDir()};
         if (!_extraUsers.isEmpty()) args << _extraUsers;
         _process->start(sourceDir() + QStringLiteral("/testing/kamailio/run-kamailio.sh"), args);
         if (!_process->waitForStarted(5000)) return false;
