@@ -52,6 +52,7 @@
 #include "support/local_service_process.h"
 #include "support/log_capture.h"
 #include "support/pulse_fixture.h"
+#include "support/window_driving.h"
 #include "ui/buttons/custom_button.h"
 #include "ui/widgets/modal_overlay.h"
 #include "ui/widgets/standard_pages.h"
@@ -90,28 +91,9 @@ constexpr int kDeskHeight = 711;
 // How far the process may stay above its size before the calls.
 constexpr qint64 kMemorySlackKb = 48 * 1024;
 
-void click(QWidget* w) {
-    QVERIFY(w && w->isVisible());
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
-template <typename W>
-W* visible(QWidget* root, const std::function<bool(W*)>& test = {}) {
-    for (W* w : root->findChildren<W*>()) {
-        if (w->isVisible() && (!test || test(w))) return w;
-    }
-    return nullptr;
-}
-
-// The SIP messages the agents logged as received, by their first line.
-QStringList received(const test::LogCapture& logs, const QString& start) {
-    QStringList out;
-    const QString head = QStringLiteral("SIPUA: UserAgent: received\n") + start;
-    for (const QString& m : logs.messages()) {
-        if (m.startsWith(head)) out << m;
-    }
-    return out;
-}
+using test::click;
+using test::received;
+using test::visible;
 
 QStringList talkingRow(bool muted, bool held) {
     return {"Send SMS", "Transfer call", "Hangup call", muted ? "Unmute" : "Mute", held ? "Play" : "Pause"};

@@ -40,6 +40,7 @@
 #include "support/log_capture.h"
 #include "support/pulse_fixture.h"
 #include "support/test_main.h"
+#include "support/window_driving.h"
 #include "ui/buttons/phone_buttons.h"
 #include "ui/painting/styles.h"
 #include "ui/widgets/modal_overlay.h"
@@ -135,30 +136,9 @@ bool hears(const media::test::AudioProbe& probe, int frequency, int ms = 10000) 
         ms);
 }
 
-void click(QWidget* w) {
-    QVERIFY(w && w->isVisible());
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
-// The visible widget of a type whose test holds, inside `root`.
-template <typename W>
-W* visible(QWidget* root, const std::function<bool(W*)>& test = {}) {
-    for (W* w : root->findChildren<W*>()) {
-        if (w->isVisible() && (!test || test(w))) return w;
-    }
-    return nullptr;
-}
-
-// The SIP messages the agents logged as received, by the start of their
-// first line: "INVITE sip:104@" is what reached the far end.
-QStringList received(const test::LogCapture& logs, const QString& start) {
-    QStringList out;
-    const QString head = QStringLiteral("SIPUA: UserAgent: received\n") + start;
-    for (const QString& m : logs.messages()) {
-        if (m.startsWith(head)) out << m;
-    }
-    return out;
-}
+using test::click;
+using test::received;
+using test::visible;
 
 // The SIP messages our agents sent, by the start of their first line.
 QStringList sent(const test::LogCapture& logs, const QString& start) {

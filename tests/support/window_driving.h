@@ -1,0 +1,42 @@
+#pragma once
+
+// Driving the shipped window as a user does, for the whole-application
+// tests: clicks on visible widgets, and what reached the SIP agents.
+
+#include "support/log_capture.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+
+namespace softdesk::test {
+
+inline void click(QWidget* w) {
+    QVERIFY(w && w->isVisible());
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+// The visible widget of a type whose test holds, inside `root`.
+template <typename W>
+W* visible(QWidget* root, const std::function<bool(W*)>& test = {}) {
+    for (W* w : root->findChildren<W*>()) {
+        if (w->isVisible() && (!test || test(w))) return w;
+    }
+    return nullptr;
+}
+
+// The SIP messages the agents logged as received, by the start of their
+// first line: "INVITE sip:104@" is what reached the far end.
+inline QStringList received(const LogCapture& logs, const QString& start) {
+    QStringList out;
+    const QString head = QStringLiteral("SIPUA: UserAgent: received\n") + start;
+    for (const QString& m : logs.messages()) {
+        if (m.startsWith(head)) out << m;
+    }
+    return out;
+}
+
+}  // namespace softdesk::test
