@@ -19,7 +19,7 @@ target_precompile_headers(softdesk_pch PRIVATE ${SOFTDESK_PCH_HEADERS})
 # in one unit, which shows every clash at once.
 include("${CMAKE_CURRENT_LIST_DIR}/Unity.cmake")
 option(SOFTDESK_UNITY_BUILD "Compile the libraries' sources in batches" ON)
-set(SOFTDESK_UNITY_BATCH 8 CACHE STRING "The .cpp files a unity unit includes (0: the whole library)")
+set(SOFTDESK_UNITY_BATCH 16 CACHE STRING "The .cpp files a unity unit includes (0: the whole library)")
 
 # softdesk_library(NAME SOURCES ... LIBS ...): a static library of one layer.
 function(softdesk_library name)
