@@ -553,7 +553,10 @@ private slots:
         click(pad->pad()->button(DialerKey::call));
         QTRY_COMPARE_WITH_TIMEOUT(voip()->state().calls->size(), 1, kWait);
         const CallPtr first = voip()->state().calls->entries().at(0).second;
-        QTRY_COMPARE_WITH_TIMEOUT(first->extendedStatus, ExtendedCallStatuses::progress, kWait);
+        // A new record starts as progress: the consultation is dialled once
+        // 102 has answered, as the user would.
+        QTRY_COMPARE_WITH_TIMEOUT(first->callState, CallSessionStates::confirmed, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(voip()->state().activeCall == first, kWait);
         voip()->add(CallTheNumberVoipEvent{"103", "", ExtendedCallTypes::outgoing});
         QTRY_COMPARE_WITH_TIMEOUT(voip()->state().calls->size(), 2, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(first->isHold(), kWait);
