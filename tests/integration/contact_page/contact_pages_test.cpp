@@ -21,6 +21,8 @@
 #include "bloc/contact_book/components/inner_view.h"
 #include "bloc/contact_book/contact_book_bloc.h"
 #include "bloc/contact_book/contact_book_view.h"
+#include "bloc/contact_book/tile/menu_tile_children_widget.h"
+#include "bloc/contact_book/tile/tile_menu_button.h"
 #include "bloc/contact_page/contact_info_row_widget.h"
 #include "bloc/contact_page/contact_page_client_view.h"
 #include "bloc/contact_page/contact_page_view.h"
@@ -33,6 +35,7 @@
 #include "repositories/contact_book_repository.h"
 #include "repositories/mini_crm_repository.h"
 #include "ui/buttons/custom_button.h"
+#include "ui/elements/elided_label.h"
 #include "ui/form/contact_page_field.h"
 #include "ui/helpers/uri_helper.h"
 #include "ui/navigation/navigator.h"
@@ -162,6 +165,63 @@ struct Window {
     QString alert() const {
         SnackBar* bar = SnackBarHost::of(window.get())->current();
         return bar ? bar->spec().message : QString();
+    }
+};
+
+// The shell page as the first route (the pages pushed later find their
+// repositories through it) and the main page's contact book above it, as
+// the user reaches a client.
+struct BookShell {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    Navigator* navigator = new Navigator(window.get());
+    ContactBookView* book = nullptr;
+
+    explicit BookShell(Crm& crm, QSize size = QSize(320, 568)) {
+        CorePageContext context = crm.context();
+        context.user = &crm.userRepository;
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(navigator);
+        window->resize(size);
+        DisplayMetrics::instance().setWindow(window.get());
+        navigator->push("/core", new CorePage(context));
+        ContactBookViewOptions options;
+        options.isMainPage = true;
+        auto* page = new QWidget();
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        book = new ContactBookView(options, context, page);
+        column->addWidget(book);
+        navigator->push("/book", page);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    QString top() const { return navigator->currentRouteName(); }
+    const ContactBookLoadedState* state() const {
+        return std::get_if<ContactBookLoadedState>(&book->bloc()->state());
+    }
+    // The client's index in the shown list (-1: not in it).
+    int indexOf(long long id) const {
+        const ContactBookLoadedState* s = state();
+        if (!s) return -1;
+        const auto& clients = s->contactBook->clientsData.clients;
+        for (std::size_t i = 0; i < clients.size(); ++i)
+            if (clients[i].id == id) return int(i);
+        return -1;
+    }
+    ClientsView* clients() const {
+        ContactBookTabsView* tabs = book->innerView() ? book->innerView()->tabsView() : nullptr;
+        return tabs ? qobject_cast<ClientsView*>(tabs->tab(0)) : nullptr;
+    }
+    ClientsListRow* row(long long id) const {
+        ClientsView* view = clients();
+        return view && indexOf(id) >= 0 ? view->list()->row(indexOf(id)) : nullptr;
+    }
+    // The name the list's row of the client shows ("" while it has none).
+    QString rowName(long long id) const {
+        ClientsListRow* r = row(id);
+        auto* label = r ? r->findChild<ElidedLabel*>("clientName") : nullptr;
+        return label ? label->fullText() : QString();
     }
 };
 
@@ -618,6 +678,61 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(indexOf(302), -1, 15000);
         QVERIFY(indexOf(301) >= 0);
         QCOMPARE(crm.sent("DELETE", {}).size(), std::size_t(1));
+    }
+
+    // A client renamed in the editor, opened from the client page's menu or
+    // from the row's tray: once saved, the list and the client page show
+    // the new name at once, also while the book's first page is still
+    // fresh in the cache.
+    void renameShowsAtOnce_data() {
+        QTest::addColumn<bool>("fromPage");
+        QTest::newRow("the client page's menu") << true;
+        QTest::newRow("the row's tray") << false;
+    }
+    void renameShowsAtOnce() {
+        QFETCH(bool, fromPage);
+        Crm crm;
+        BookShell shell(crm);
+        constexpr long long kId = 301;
+        QTRY_VERIFY_WITH_TIMEOUT(shell.row(kId) != nullptr, 15000);
+        const QString before = shell.rowName(kId);
+        QVERIFY(!before.isEmpty());
+        const QString renamed = before + " Renamed";
+        QPointer<ContactPageClientView> page;
+        if (fromPage) {
+            click(shell.row(kId)->avatar());
+            QTRY_COMPARE(shell.top(), QString("ContactPageClientView"));
+            page = qobject_cast<ContactPageClientView*>(shell.navigator->currentPage());
+            QVERIFY(page);
+            QCOMPARE(page->findChild<QLabel*>("contactName")->text(), before);
+            page->editContact();
+        } else {
+            ClientsListRow* row = shell.row(kId);
+            QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, 10));
+            QTRY_VERIFY(row->tray() && row->tray()->isVisible());
+            TileMenuButton* edit = nullptr;
+            for (TileMenuButton* b : row->trayButtons())
+                if (b->label() == QString("Edit \ncontact")) edit = b;
+            QVERIFY(edit);
+            click(edit);
+        }
+        QTRY_COMPARE(shell.top(), QString("ContactPageClientActionView"));
+        QPointer<ContactPageClientActionView> editor =
+            qobject_cast<ContactPageClientActionView*>(shell.navigator->currentPage());
+        QVERIFY(waitLoaded(editor));
+        type(editor->nameField(), renamed);
+        QTRY_VERIFY(saveEnabled(editor));
+        click(editor->saveButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!editor, 15000);
+        QCOMPARE(crm.sent("PUT", "/minicrm/contacts/" + QString::number(kId)).size(), std::size_t(1));
+        if (fromPage) {
+            QCOMPARE(shell.top(), QString("ContactPageClientView"));
+            QVERIFY(page);
+            QTRY_COMPARE_WITH_TIMEOUT(page->findChild<QLabel*>("contactName")->text(), renamed, 15000);
+            shell.navigator->pop();
+        }
+        QCOMPARE(shell.top(), QString("/book"));
+        QTRY_COMPARE_WITH_TIMEOUT(shell.rowName(kId), renamed, 15000);
     }
 
     // A save opened from the site visitors reloads their list; in add mode

@@ -144,7 +144,9 @@ void ClientsListRow::makeTray() {
         edit.contactId = *client.id;
         edit.number = mainContact;
         edit.crmIntegrationExists = crm;
-        edit.openerBloc = _args.hostBloc;
+        // Without an opener of its own the book is the opener: it reads the
+        // saved client anew.
+        edit.openerBloc = _args.hostBloc ? _args.hostBloc : QPointer<QObject>(_args.bloc.data());
         edit.isDisabledSave = false;
         buttons << new TileMenuButton(trayPicture(QStringLiteral("edit"), true), trKey("Edit \ncontact"),
                                       [here, edit] {
