@@ -40,8 +40,8 @@ struct EditContactPageClientActionArgs {
     bool crmIntegrationExists = false;
     QPointer<QObject> openerBloc;
     bool isDisabledSave = false;
-    // Given the client as the service saved it, before the editor closes:
-    // a page under the editor that shows the client shows the saved one.
+    // Given the client as the service saved it, before the editor closes,
+    // so that what opened the editor shows the saved client.
     std::function<void(const Client&)> onSaved;
 };
 

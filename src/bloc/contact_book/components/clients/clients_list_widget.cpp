@@ -144,9 +144,12 @@ void ClientsListRow::makeTray() {
         edit.contactId = *client.id;
         edit.number = mainContact;
         edit.crmIntegrationExists = crm;
-        // Without an opener of its own the book is the opener: it reads the
-        // saved client anew.
-        edit.openerBloc = _args.hostBloc ? _args.hostBloc : QPointer<QObject>(_args.bloc.data());
+        edit.openerBloc = _args.hostBloc;
+        // The book reads the saved client anew, whoever the opener is.
+        QPointer<ContactBookBloc> book = _args.bloc;
+        edit.onSaved = [book](const Client&) {
+            if (book && !book->isClosed()) book->add(ContactBookLoadEvent{});
+        };
         edit.isDisabledSave = false;
         buttons << new TileMenuButton(trayPicture(QStringLiteral("edit"), true), trKey("Edit \ncontact"),
                                       [here, edit] {
