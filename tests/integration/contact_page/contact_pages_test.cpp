@@ -15,6 +15,7 @@
 #include "bloc/call/create_contact_modal.h"
 #include "bloc/clients_on_site/clients_on_site_bloc.h"
 #include "bloc/contact_book/components/avatar_button.h"
+#include "bloc/contact_book/components/clients/clients_filters_widget.h"
 #include "bloc/contact_book/components/clients/clients_list_widget.h"
 #include "bloc/contact_book/components/clients/clients_view.h"
 #include "bloc/contact_book/components/contact_book_tabs_view.h"
@@ -635,9 +636,23 @@ private slots:
 
     // A client page opened from a row of the main page's book finds that
     // book's controller: "Remove contact" deletes the client once and the
-    // book shows its list again without it.
+    // book shows its list again without it, still filtered by the search
+    // text its field shows.
+    void removalFromTheMainPageBook_data() {
+        QTest::addColumn<QString>("search");
+        QTest::newRow("no search") << QString();
+        QTest::newRow("searched") << QString("Zed");
+    }
     void removalFromTheMainPageBook() {
+        QFETCH(QString, search);
         Crm crm;
+        long long removed = 302;
+        long long kept = 301;
+        if (!search.isEmpty()) {
+            removed =
+                idOf(crm.seed("Zed Alpha", Json::array({Json::array({"phone", "work", "380671230031"})})));
+            kept = idOf(crm.seed("Zed Beta", Json::array({Json::array({"phone", "work", "380671230032"})})));
+        }
         Window w;
         ContactBookViewOptions options;
         options.isMainPage = true;
@@ -649,19 +664,29 @@ private slots:
         auto* layout = new QVBoxLayout(w.root);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(book);
+        auto state = [&] { return std::get_if<ContactBookLoadedState>(&book->bloc()->state()); };
         auto indexOf = [&](long long id) {
-            const auto* s = std::get_if<ContactBookLoadedState>(&book->bloc()->state());
+            const auto* s = state();
             if (!s) return -2;
             const auto& clients = s->contactBook->clientsData.clients;
             for (std::size_t i = 0; i < clients.size(); ++i)
                 if (clients[i].id == id) return int(i);
             return -1;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(indexOf(302) >= 0 && book->innerView()->tabsView(), 15000);
-        auto* clients = qobject_cast<ClientsView*>(book->innerView()->tabsView()->tab(0));
-        QVERIFY(clients && clients->list());
+        auto clientsTab = [&] {
+            ContactBookTabsView* tabs = book->innerView()->tabsView();
+            return tabs ? qobject_cast<ClientsView*>(tabs->tab(0)) : nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(state() && clientsTab(), 15000);
+        if (!search.isEmpty()) {
+            QLineEdit* field = clientsTab()->filters()->field();
+            field->setFocus();
+            QTest::keyClicks(field, search);
+            QTRY_VERIFY_WITH_TIMEOUT(state() && state()->search == search, 15000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(indexOf(removed) >= 0, 15000);
         ClientsListRow* row = nullptr;
-        QTRY_VERIFY((row = clients->list()->row(indexOf(302))) != nullptr);
+        QTRY_VERIFY((row = clientsTab()->list()->row(indexOf(removed))) != nullptr);
         click(row->avatar());
         QTRY_COMPARE(w.top(), QString("ContactPageClientView"));
         auto* page = qobject_cast<ContactPageClientView*>(w.navigator->currentPage());
@@ -674,10 +699,16 @@ private slots:
         QTRY_VERIFY(yes->isVisible());
         click(yes);
         QTRY_COMPARE(w.top(), QString("/core"));
-        QTRY_COMPARE(crm.sent("DELETE", "/minicrm/contacts/302").size(), std::size_t(1));
-        QTRY_COMPARE_WITH_TIMEOUT(indexOf(302), -1, 15000);
-        QVERIFY(indexOf(301) >= 0);
+        QTRY_COMPARE(crm.sent("DELETE", "/minicrm/contacts/" + QString::number(removed)).size(),
+                     std::size_t(1));
+        QTRY_VERIFY_WITH_TIMEOUT(state() && clientsTab() && indexOf(removed) == -1, 15000);
+        QVERIFY(indexOf(kept) >= 0);
         QCOMPARE(crm.sent("DELETE", {}).size(), std::size_t(1));
+        // The field shows the search, and the list is what the search finds.
+        QCOMPARE(clientsTab()->filters()->field()->text(), search);
+        QCOMPARE(state()->search, search);
+        for (const Client& c : state()->contactBook->clientsData.clients)
+            QVERIFY2(c.fullName.contains(search), qPrintable(c.fullName));
     }
 
     // A client renamed in the editor, opened from the client page's menu or
