@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
+#include <QStyle>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -136,7 +137,10 @@ void ContactPageClientView::_build() {
     column->addWidget(organizations);
 
     auto* buttons = new QWidget(content);
-    buttons->setFixedWidth(qMin(320, int(styles::displayWidth()) - 32));
+    // Inside the page's margins beside the vertical scroll bar: a wider row
+    // makes the narrowest window scroll sideways.
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    buttons->setFixedWidth(qMin(320, int(styles::displayWidth()) - 32 - scrollBar));
     auto* line = new QHBoxLayout(buttons);
     line->setContentsMargins(20, 8, 20, 8);
     const bool phone = client.hasPhone();

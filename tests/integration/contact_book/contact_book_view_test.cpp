@@ -408,6 +408,8 @@ private slots:
             }(),
             15000);
         QVERIFY(!employees->filters()->search()->isPending());
+        ::test::shootWindow(&w.window, "contact_book_departments_switched_" +
+                                           QString(QTest::currentDataTag()).replace(' ', '_'));
     }
 
     // The two contact sheets: the mode's one tab without a bar, the title,

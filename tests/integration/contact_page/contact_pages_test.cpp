@@ -709,6 +709,8 @@ private slots:
         QCOMPARE(state()->search, search);
         for (const Client& c : state()->contactBook->clientsData.clients)
             QVERIFY2(c.fullName.contains(search), qPrintable(c.fullName));
+        if (!search.isEmpty())
+            ::test::shootWindow(w.window.get(), "contact_book_clients_searched_after_removal");
     }
 
     // A client renamed in the editor, opened from the client page's menu or
@@ -760,10 +762,12 @@ private slots:
             QCOMPARE(shell.top(), QString("ContactPageClientView"));
             QVERIFY(page);
             QTRY_COMPARE_WITH_TIMEOUT(page->findChild<QLabel*>("contactName")->text(), renamed, 15000);
+            ::test::shootWindow(shell.window.get(), "contact_page_client_renamed");
             shell.navigator->pop();
         }
         QCOMPARE(shell.top(), QString("/book"));
         QTRY_COMPARE_WITH_TIMEOUT(shell.rowName(kId), renamed, 15000);
+        if (!fromPage) ::test::shootWindow(shell.window.get(), "contact_book_clients_renamed");
     }
 
     // A save opened from the site visitors reloads their list; in add mode
