@@ -181,9 +181,10 @@ QCoro::Task<> ContactBookBloc::_onContactBookMiniCrmRemoveContactEvent(ContactBo
         co_return;
     }
     if (emitter.isDone()) co_return;
-    // The filters and the search start again from their defaults. The
-    // repository dropped its cached book, so this load fetches a fresh one.
-    _search.clear();
+    // The Employees tab's filters start again from their defaults (its
+    // fields are made anew); the search stays, as the search fields keep
+    // showing it. The repository dropped its cached book, so this load
+    // fetches a fresh one.
     add(ContactBookLoadEvent{true});
 }
 

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
+#include <QStyle>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -88,6 +89,26 @@ ContactPageClientView::ContactPageClientView(ContactPageClientArgs args, QWidget
       _book(contactBook),
       _telephony(telephony) {
     setObjectName(QStringLiteral("ContactPageClientView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _build();
+}
+
+void ContactPageClientView::showClient(const Client& client) {
+    log.d("ContactPageClientView:showClient");
+    _args.client = client;
+    _build();
+}
+
+void ContactPageClientView::_build() {
+    if (_page) {
+        // Out of the page's children at once: the look-ups find only the new content.
+        _page->hide();
+        layout()->removeWidget(_page);
+        _page->setParent(nullptr);
+        _page->deleteLater();
+    }
+    _menu = nullptr;
     const Client& client = _args.client;
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("ContactPageClientContent"));
@@ -116,7 +137,10 @@ ContactPageClientView::ContactPageClientView(ContactPageClientArgs args, QWidget
     column->addWidget(organizations);
 
     auto* buttons = new QWidget(content);
-    buttons->setFixedWidth(qMin(320, int(styles::displayWidth()) - 32));
+    // Inside the page's margins beside the vertical scroll bar: a wider row
+    // makes the narrowest window scroll sideways.
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    buttons->setFixedWidth(qMin(320, int(styles::displayWidth()) - 32 - scrollBar));
     auto* line = new QHBoxLayout(buttons);
     line->setContentsMargins(20, 8, 20, 8);
     const bool phone = client.hasPhone();
@@ -217,9 +241,8 @@ ContactPageClientView::ContactPageClientView(ContactPageClientArgs args, QWidget
         scroll->viewport()->setPalette(palette);
     }
     auto* page = new SimplePage(scroll, QStringLiteral("Contact Info"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
+    _page = page;
+    layout()->addWidget(page);
     // Without the project's own CRM: editing always; removing needs the
     // client's id and the book.
     if (!_args.crmIntegrationExists) {
@@ -323,6 +346,11 @@ void ContactPageClientView::editContact() {
     args.isDisabledSave = false;
     // The book shows the saved client: it reads it again after the save.
     args.openerBloc = _book.data();
+    // This page shows the saved client as the service returned it.
+    QPointer<ContactPageClientView> self(this);
+    args.onSaved = [self](const Client& saved) {
+        if (self) self->showClient(saved);
+    };
     tile_routes::openClientEditor(_hostContext ? _hostContext.data() : this, args);
 }
 

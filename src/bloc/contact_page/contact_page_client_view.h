@@ -49,10 +49,14 @@ public:
     void onCall();
     void onScout();
     void editContact();
+    // The page again for `client` (the saved one after an edit).
+    void showClient(const Client& client);
     // Opens "Delete contact?".
     void removeContact();
 
 private:
+    // The page's content for `_args.client`, replacing what was there.
+    void _build();
     void _dial(const QString& number);
     void _copy(const QString& text, const QString& messageKey);
 
@@ -65,6 +69,7 @@ private:
     QAbstractButton* _call = nullptr;
     QAbstractButton* _scout = nullptr;
     QToolButton* _menu = nullptr;
+    QPointer<QWidget> _page;
     QString _organizations;
 };
 

@@ -554,6 +554,8 @@ void ContactPageClientActionView::_afterSave(const Client& saved) {
     const QString digits = n ? TransformerHelper::clearedPhoneNumber(*n) : QString();
     if (_context.voip && !_context.voip->isClosed())
         _context.voip->add(SetClientNameToCallVoIPEvent{digits, saved.fullName});
+    if (const auto* edit = std::get_if<EditContactPageClientActionArgs>(&_args); edit && edit->onSaved)
+        edit->onSaved(saved);
     bool closeOpener = false;
     if (QObject* opener = openerBlocOf(_args)) {
         if (dynamic_cast<VoIPBloc*>(opener)) {

@@ -18,7 +18,13 @@
 #include "bloc/call/new_call_modal.h"
 #include "bloc/call/transfer_call_modal.h"
 #include "bloc/contact_book/add_contact_to_existing_modal_bottom_sheet.h"
+#include "bloc/contact_book/components/contact_book_search_widget.h"
 #include "bloc/contact_book/components/contact_book_tabs_view.h"
+#include "bloc/contact_book/components/departments/departments_filters_widget.h"
+#include "bloc/contact_book/components/departments/departments_list_widget.h"
+#include "bloc/contact_book/components/departments/departments_view.h"
+#include "bloc/contact_book/components/employees/employees_filters_widget.h"
+#include "bloc/contact_book/components/employees/employees_view.h"
 #include "bloc/contact_book/components/inner_view.h"
 #include "bloc/contact_book/contact_book_bloc.h"
 #include "bloc/contact_book/contact_book_view.h"
@@ -42,6 +48,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -335,6 +342,74 @@ private slots:
         QCOMPARE(given.text(), QString("Sal"));
         w.tabs()->setCurrentIndex(2);
         QTRY_COMPARE(departmentsField->text(), QString("Sal"));
+    }
+
+    // A tab switched to filters by the text its field shows: a text worth a
+    // search goes out at once, not when the other tab's wait ends; one or
+    // two characters, which search nothing, give way to the search the
+    // tabs filter by.
+    void switchedTabFiltersByTheShownText_data() {
+        QTest::addColumn<QString>("sent");      // the search sent before, "" for none
+        QTest::addColumn<QString>("typed");     // what replaces the text, "" clears it
+        QTest::addColumn<QString>("expected");  // the search the fields and the lists show
+        QTest::addColumn<QStringList>("departments");
+        // clang-format off
+        QTest::newRow("three characters")  << QString()      << "Sal" << "Sal"     << QStringList{"Sales"};
+        QTest::newRow("cleared")           << QString("Sal") << ""    << ""        << QStringList{"Sales", "Support"};
+        QTest::newRow("two characters")    << QString("Sup") << "Sa"  << "Sup"     << QStringList{"Support"};
+        // clang-format on
+    }
+    void switchedTabFiltersByTheShownText() {
+        QFETCH(QString, sent);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, departments);
+        // No wait ends while the test runs.
+        ContactBookSearchWidget::setDebounceMs(600000);
+        const auto restore = qScopeGuard(
+            [] { ContactBookSearchWidget::setDebounceMs(ContactBookSearchWidget::kDefaultDebounceMs); });
+        Repositories r;
+        BookWindow w(r, optionsFor("main page"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.tabs(), 15000);
+        ContactBookBloc* bloc = w.book->bloc();
+        const auto search = [bloc] {
+            const auto* s = std::get_if<ContactBookLoadedState>(&bloc->state());
+            return s ? std::optional<QString>(s->search) : std::nullopt;
+        };
+        if (!sent.isEmpty()) {
+            w.book->searchController()->setText(sent);
+            bloc->add(ContactBookClientsSearchEvent{sent});
+            QTRY_COMPARE_WITH_TIMEOUT(search(), std::optional<QString>(sent), 15000);
+        }
+        auto* employees = qobject_cast<EmployeesView*>(w.tabs()->tab(1));
+        auto* departmentsTab = qobject_cast<DepartmentsView*>(w.tabs()->tab(2));
+        QVERIFY(employees && departmentsTab);
+        w.tabs()->setCurrentIndex(1);
+        QLineEdit* field = employees->filters()->search()->field();
+        field->setFocus();
+        field->selectAll();
+        if (typed.isEmpty())
+            QTest::keyClick(field, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(field, typed);
+        QCOMPARE(departmentsTab->filters()->field()->text(), typed);
+
+        w.tabs()->setCurrentIndex(2);
+        QTRY_COMPARE_WITH_TIMEOUT(search(), std::optional<QString>(expected), 15000);
+        QCOMPARE(departmentsTab->filters()->field()->text(), expected);
+        QCOMPARE(field->text(), expected);
+        QStringList names;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                names.clear();
+                for (const Department& d : departmentsTab->list()->rows())
+                    names << d.name;
+                return names == departments;
+            }(),
+            15000);
+        QVERIFY(!employees->filters()->search()->isPending());
+        ::test::shootWindow(&w.window, "contact_book_departments_switched_" +
+                                           QString(QTest::currentDataTag()).replace(' ', '_'));
     }
 
     // The two contact sheets: the mode's one tab without a bar, the title,

@@ -15,12 +15,15 @@
 #include "bloc/call/create_contact_modal.h"
 #include "bloc/clients_on_site/clients_on_site_bloc.h"
 #include "bloc/contact_book/components/avatar_button.h"
+#include "bloc/contact_book/components/clients/clients_filters_widget.h"
 #include "bloc/contact_book/components/clients/clients_list_widget.h"
 #include "bloc/contact_book/components/clients/clients_view.h"
 #include "bloc/contact_book/components/contact_book_tabs_view.h"
 #include "bloc/contact_book/components/inner_view.h"
 #include "bloc/contact_book/contact_book_bloc.h"
 #include "bloc/contact_book/contact_book_view.h"
+#include "bloc/contact_book/tile/menu_tile_children_widget.h"
+#include "bloc/contact_book/tile/tile_menu_button.h"
 #include "bloc/contact_page/contact_info_row_widget.h"
 #include "bloc/contact_page/contact_page_client_view.h"
 #include "bloc/contact_page/contact_page_view.h"
@@ -33,6 +36,7 @@
 #include "repositories/contact_book_repository.h"
 #include "repositories/mini_crm_repository.h"
 #include "ui/buttons/custom_button.h"
+#include "ui/elements/elided_label.h"
 #include "ui/form/contact_page_field.h"
 #include "ui/helpers/uri_helper.h"
 #include "ui/navigation/navigator.h"
@@ -162,6 +166,63 @@ struct Window {
     QString alert() const {
         SnackBar* bar = SnackBarHost::of(window.get())->current();
         return bar ? bar->spec().message : QString();
+    }
+};
+
+// The shell page as the first route (the pages pushed later find their
+// repositories through it) and the main page's contact book above it, as
+// the user reaches a client.
+struct BookShell {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    Navigator* navigator = new Navigator(window.get());
+    ContactBookView* book = nullptr;
+
+    explicit BookShell(Crm& crm, QSize size = QSize(320, 568)) {
+        CorePageContext context = crm.context();
+        context.user = &crm.userRepository;
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(navigator);
+        window->resize(size);
+        DisplayMetrics::instance().setWindow(window.get());
+        navigator->push("/core", new CorePage(context));
+        ContactBookViewOptions options;
+        options.isMainPage = true;
+        auto* page = new QWidget();
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        book = new ContactBookView(options, context, page);
+        column->addWidget(book);
+        navigator->push("/book", page);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    QString top() const { return navigator->currentRouteName(); }
+    const ContactBookLoadedState* state() const {
+        return std::get_if<ContactBookLoadedState>(&book->bloc()->state());
+    }
+    // The client's index in the shown list (-1: not in it).
+    int indexOf(long long id) const {
+        const ContactBookLoadedState* s = state();
+        if (!s) return -1;
+        const auto& clients = s->contactBook->clientsData.clients;
+        for (std::size_t i = 0; i < clients.size(); ++i)
+            if (clients[i].id == id) return int(i);
+        return -1;
+    }
+    ClientsView* clients() const {
+        ContactBookTabsView* tabs = book->innerView() ? book->innerView()->tabsView() : nullptr;
+        return tabs ? qobject_cast<ClientsView*>(tabs->tab(0)) : nullptr;
+    }
+    ClientsListRow* row(long long id) const {
+        ClientsView* view = clients();
+        return view && indexOf(id) >= 0 ? view->list()->row(indexOf(id)) : nullptr;
+    }
+    // The name the list's row of the client shows ("" while it has none).
+    QString rowName(long long id) const {
+        ClientsListRow* r = row(id);
+        auto* label = r ? r->findChild<ElidedLabel*>("clientName") : nullptr;
+        return label ? label->fullText() : QString();
     }
 };
 
@@ -575,9 +636,23 @@ private slots:
 
     // A client page opened from a row of the main page's book finds that
     // book's controller: "Remove contact" deletes the client once and the
-    // book shows its list again without it.
+    // book shows its list again without it, still filtered by the search
+    // text its field shows.
+    void removalFromTheMainPageBook_data() {
+        QTest::addColumn<QString>("search");
+        QTest::newRow("no search") << QString();
+        QTest::newRow("searched") << QString("Zed");
+    }
     void removalFromTheMainPageBook() {
+        QFETCH(QString, search);
         Crm crm;
+        long long removed = 302;
+        long long kept = 301;
+        if (!search.isEmpty()) {
+            removed =
+                idOf(crm.seed("Zed Alpha", Json::array({Json::array({"phone", "work", "380671230031"})})));
+            kept = idOf(crm.seed("Zed Beta", Json::array({Json::array({"phone", "work", "380671230032"})})));
+        }
         Window w;
         ContactBookViewOptions options;
         options.isMainPage = true;
@@ -589,19 +664,29 @@ private slots:
         auto* layout = new QVBoxLayout(w.root);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(book);
+        auto state = [&] { return std::get_if<ContactBookLoadedState>(&book->bloc()->state()); };
         auto indexOf = [&](long long id) {
-            const auto* s = std::get_if<ContactBookLoadedState>(&book->bloc()->state());
+            const auto* s = state();
             if (!s) return -2;
             const auto& clients = s->contactBook->clientsData.clients;
             for (std::size_t i = 0; i < clients.size(); ++i)
                 if (clients[i].id == id) return int(i);
             return -1;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(indexOf(302) >= 0 && book->innerView()->tabsView(), 15000);
-        auto* clients = qobject_cast<ClientsView*>(book->innerView()->tabsView()->tab(0));
-        QVERIFY(clients && clients->list());
+        auto clientsTab = [&] {
+            ContactBookTabsView* tabs = book->innerView()->tabsView();
+            return tabs ? qobject_cast<ClientsView*>(tabs->tab(0)) : nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(state() && clientsTab(), 15000);
+        if (!search.isEmpty()) {
+            QLineEdit* field = clientsTab()->filters()->field();
+            field->setFocus();
+            QTest::keyClicks(field, search);
+            QTRY_VERIFY_WITH_TIMEOUT(state() && state()->search == search, 15000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(indexOf(removed) >= 0, 15000);
         ClientsListRow* row = nullptr;
-        QTRY_VERIFY((row = clients->list()->row(indexOf(302))) != nullptr);
+        QTRY_VERIFY((row = clientsTab()->list()->row(indexOf(removed))) != nullptr);
         click(row->avatar());
         QTRY_COMPARE(w.top(), QString("ContactPageClientView"));
         auto* page = qobject_cast<ContactPageClientView*>(w.navigator->currentPage());
@@ -614,10 +699,75 @@ private slots:
         QTRY_VERIFY(yes->isVisible());
         click(yes);
         QTRY_COMPARE(w.top(), QString("/core"));
-        QTRY_COMPARE(crm.sent("DELETE", "/minicrm/contacts/302").size(), std::size_t(1));
-        QTRY_COMPARE_WITH_TIMEOUT(indexOf(302), -1, 15000);
-        QVERIFY(indexOf(301) >= 0);
+        QTRY_COMPARE(crm.sent("DELETE", "/minicrm/contacts/" + QString::number(removed)).size(),
+                     std::size_t(1));
+        QTRY_VERIFY_WITH_TIMEOUT(state() && clientsTab() && indexOf(removed) == -1, 15000);
+        QVERIFY(indexOf(kept) >= 0);
         QCOMPARE(crm.sent("DELETE", {}).size(), std::size_t(1));
+        // The field shows the search, and the list is what the search finds.
+        QCOMPARE(clientsTab()->filters()->field()->text(), search);
+        QCOMPARE(state()->search, search);
+        for (const Client& c : state()->contactBook->clientsData.clients)
+            QVERIFY2(c.fullName.contains(search), qPrintable(c.fullName));
+        if (!search.isEmpty())
+            ::test::shootWindow(w.window.get(), "contact_book_clients_searched_after_removal");
+    }
+
+    // A client renamed in the editor, opened from the client page's menu or
+    // from the row's tray: once saved, the list and the client page show
+    // the new name at once, also while the book's first page is still
+    // fresh in the cache.
+    void renameShowsAtOnce_data() {
+        QTest::addColumn<bool>("fromPage");
+        QTest::newRow("the client page's menu") << true;
+        QTest::newRow("the row's tray") << false;
+    }
+    void renameShowsAtOnce() {
+        QFETCH(bool, fromPage);
+        Crm crm;
+        BookShell shell(crm);
+        constexpr long long kId = 301;
+        QTRY_VERIFY_WITH_TIMEOUT(shell.row(kId) != nullptr, 15000);
+        const QString before = shell.rowName(kId);
+        QVERIFY(!before.isEmpty());
+        const QString renamed = before + " Renamed";
+        QPointer<ContactPageClientView> page;
+        if (fromPage) {
+            click(shell.row(kId)->avatar());
+            QTRY_COMPARE(shell.top(), QString("ContactPageClientView"));
+            page = qobject_cast<ContactPageClientView*>(shell.navigator->currentPage());
+            QVERIFY(page);
+            QCOMPARE(page->findChild<QLabel*>("contactName")->text(), before);
+            page->editContact();
+        } else {
+            ClientsListRow* row = shell.row(kId);
+            QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, 10));
+            QTRY_VERIFY(row->tray() && row->tray()->isVisible());
+            TileMenuButton* edit = nullptr;
+            for (TileMenuButton* b : row->trayButtons())
+                if (b->label() == QString("Edit \ncontact")) edit = b;
+            QVERIFY(edit);
+            click(edit);
+        }
+        QTRY_COMPARE(shell.top(), QString("ContactPageClientActionView"));
+        QPointer<ContactPageClientActionView> editor =
+            qobject_cast<ContactPageClientActionView*>(shell.navigator->currentPage());
+        QVERIFY(waitLoaded(editor));
+        type(editor->nameField(), renamed);
+        QTRY_VERIFY(saveEnabled(editor));
+        click(editor->saveButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!editor, 15000);
+        QCOMPARE(crm.sent("PUT", "/minicrm/contacts/" + QString::number(kId)).size(), std::size_t(1));
+        if (fromPage) {
+            QCOMPARE(shell.top(), QString("ContactPageClientView"));
+            QVERIFY(page);
+            QTRY_COMPARE_WITH_TIMEOUT(page->findChild<QLabel*>("contactName")->text(), renamed, 15000);
+            ::test::shootWindow(shell.window.get(), "contact_page_client_renamed");
+            shell.navigator->pop();
+        }
+        QCOMPARE(shell.top(), QString("/book"));
+        QTRY_COMPARE_WITH_TIMEOUT(shell.rowName(kId), renamed, 15000);
+        if (!fromPage) ::test::shootWindow(shell.window.get(), "contact_book_clients_renamed");
     }
 
     // A save opened from the site visitors reloads their list; in add mode

@@ -21,6 +21,10 @@ constexpr int kMinSearchLength = 3;
 
 }  // namespace
 
+bool ContactBookSearchWidget::isSearchText(const QString& text) {
+    return text.isEmpty() || text.size() >= kMinSearchLength;
+}
+
 void ContactBookSearchWidget::setDebounceMs(int ms) { debounceSetting() = ms; }
 int ContactBookSearchWidget::debounceMs() { return debounceSetting(); }
 
@@ -47,7 +51,7 @@ QLineEdit* ContactBookSearchWidget::field() const { return _search->field(); }
 
 void ContactBookSearchWidget::onEdited(const QString& text) {
     if (_args.searchController) _args.searchController->setText(text);
-    if (text.isEmpty() || text.size() >= kMinSearchLength) {
+    if (isSearchText(text)) {
         QPointer<ContactBookBloc> bloc(_args.bloc);
         auto hostState = _redraw == HostRedraw::afterSend ? _args.setHostState : std::function<void()>();
         _debouncer.run([bloc, text, hostState] {

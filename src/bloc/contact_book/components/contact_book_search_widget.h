@@ -26,6 +26,10 @@ public:
     Search* search() const { return _search; }
     QLineEdit* field() const;
     bool isPending() const { return _debouncer.isPending(); }
+    // Drops a search waiting to be sent.
+    void cancelPending() { _debouncer.cancel(); }
+    // A text that is sent: the empty one, or one of at least three characters.
+    static bool isSearchText(const QString& text);
 
     static constexpr int kDefaultDebounceMs = 750;
     // The quiet time of the fields made from now on (tests shorten it).

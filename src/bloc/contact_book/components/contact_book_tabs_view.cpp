@@ -3,8 +3,10 @@
 #include "app/translations/app_translations.h"
 #include "base/app_logs.h"
 #include "bloc/contact_book/components/clients/clients_view.h"
+#include "bloc/contact_book/components/contact_book_search_widget.h"
 #include "bloc/contact_book/components/departments/departments_view.h"
 #include "bloc/contact_book/components/employees/employees_view.h"
+#include "bloc/contact_book/contact_book_bloc.h"
 #include "bloc/contact_book/contact_book_view.h"
 #include "ui/painting/styles.h"
 
@@ -33,7 +35,7 @@ int ContactBookTabsView::tabCount(const ContactBookViewOptions& o) {
 
 ContactBookTabsView::ContactBookTabsView(const ContactBookViewOptions& o, ContactBookTabArgs args,
                                          const ContactBookLoadedState& state, QWidget* parent)
-    : QWidget(parent), _state(state) {
+    : QWidget(parent), _bloc(args.bloc), _search(args.searchController), _state(state) {
     setObjectName(QStringLiteral("ContactBookTabsView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -71,7 +73,25 @@ ContactBookTabsView::ContactBookTabsView(const ContactBookViewOptions& o, Contac
     // With one tab there is nothing to choose: no bar at all.
     _appBar->setVisible(_tabs.size() > 1);
     connect(_bar, &QTabBar::currentChanged, _stack, &QStackedWidget::setCurrentIndex);
+    connect(_bar, &QTabBar::currentChanged, this, [this] { _searchAsShown(); });
     restyle();
+}
+
+void ContactBookTabsView::_searchAsShown() {
+    if (!_search || !_bloc || _bloc->isClosed()) return;
+    const auto* loaded = std::get_if<ContactBookLoadedState>(&_bloc->state());
+    const QString filtered = loaded ? loaded->search : _state.search;
+    const QString shown = _search->text();
+    // A wait of another tab's field ends here: the text shown decides now.
+    for (ContactBookSearchWidget* field : findChildren<ContactBookSearchWidget*>())
+        field->cancelPending();
+    if (shown == filtered) return;
+    log.d("ContactBookTabsView:_searchAsShown");
+    if (ContactBookSearchWidget::isSearchText(shown)) {
+        _bloc->add(ContactBookClientsSearchEvent{shown});
+    } else {
+        _search->setText(filtered);
+    }
 }
 
 void ContactBookTabsView::setState(const ContactBookLoadedState& state) {

@@ -3,6 +3,7 @@
 #include "bloc/contact_book/components/contact_book_tab_view.h"
 #include "bloc/contact_book/contact_book_state.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -42,6 +43,13 @@ public:
     void setCurrentIndex(int index);
 
 private:
+    // The tab chosen filters by the search text the fields show: a text
+    // worth a search is sent at once; a shorter one, which searches
+    // nothing, gives way to the search the tabs filter by.
+    void _searchAsShown();
+
+    QPointer<ContactBookBloc> _bloc;
+    SearchTextController* _search;
     QWidget* _appBar;
     QTabBar* _bar;
     QStackedWidget* _stack;

@@ -40,6 +40,9 @@ struct EditContactPageClientActionArgs {
     bool crmIntegrationExists = false;
     QPointer<QObject> openerBloc;
     bool isDisabledSave = false;
+    // Given the client as the service saved it, before the editor closes,
+    // so that what opened the editor shows the saved client.
+    std::function<void(const Client&)> onSaved;
 };
 
 // The client editor making a new client.

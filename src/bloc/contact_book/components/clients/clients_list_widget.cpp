@@ -145,6 +145,11 @@ void ClientsListRow::makeTray() {
         edit.number = mainContact;
         edit.crmIntegrationExists = crm;
         edit.openerBloc = _args.hostBloc;
+        // The book reads the saved client anew, whoever the opener is.
+        QPointer<ContactBookBloc> book = _args.bloc;
+        edit.onSaved = [book](const Client&) {
+            if (book && !book->isClosed()) book->add(ContactBookLoadEvent{});
+        };
         edit.isDisabledSave = false;
         buttons << new TileMenuButton(trayPicture(QStringLiteral("edit"), true), trKey("Edit \ncontact"),
                                       [here, edit] {
