@@ -678,6 +678,7 @@ private slots:
         click(sounds->chooseFileButton());
         QTRY_COMPARE_WITH_TIMEOUT(w.snack(), QString("The file is too large for a ringtone (at most 10 MB)"),
                                   15000);
+        countShown();  // the wait may have seen it before the watch ran
         QVERIFY(!QFile::exists(documents() + "/long.wav"));
         QCOMPARE(shell.stored().notificationsAndSoundsSettings.ringtoneFileName, QString("ringtone.mp3"));
         host->hideCurrent();
