@@ -1,5 +1,7 @@
 #include "models/crm_call_data.h"
 
+#include "services/helpers/outside_text.h"
+
 #include <QRegularExpression>
 
 namespace softdesk {
@@ -54,8 +56,10 @@ CRMCallData CRMCallData::copyWith(const QString& newContact, const QString& newD
 std::optional<QString> CRMCallData::getClientName() const {
     if (firstName.isEmpty() && patronymic.isEmpty() && lastName.isEmpty()) return std::nullopt;
     static const QRegularExpression blanks(" +");
-    QString name = firstName + " " + patronymic + " " + lastName;
-    return name.replace(blanks, " ").trimmed();
+    // The name every view shows: bounded, without bidi controls.
+    QString name =
+        OutsideText::shown(firstName + " " + patronymic + " " + lastName, 3 * OutsideText::kMaxNameLength);
+    return OutsideText::shown(name.replace(blanks, " ").trimmed(), OutsideText::kMaxNameLength);
 }
 
 QString CRMCallData::getOrganizationsNames() const { return Organizations{organizations}.getNames(); }

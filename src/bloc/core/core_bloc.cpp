@@ -20,6 +20,7 @@
 #include "repositories/user_repository.h"
 #include "repositories/version_repository.h"
 #include "services/helpers/check_helpers.h"
+#include "services/helpers/outside_text.h"
 
 #include <QCoroTimer>
 
@@ -248,7 +249,9 @@ void CoreBloc::_clearSentryUser() {
 
 QCoro::Task<> CoreBloc::_toast(QString title, QString body, bool playSound) {
     NotificationsManager& n = _c.notifications ? *_c.notifications : appNotify();
-    auto task = n.send(title, body, playSound);
+    // Bodies carry outside text (client names, device labels).
+    auto task =
+        n.send(OutsideText::shown(title, OutsideText::kMaxNameLength), OutsideText::shown(body), playSound);
     co_await task;
 }
 

@@ -9,6 +9,7 @@
 #include "repositories/sipua_repository.h"
 #include "repositories/telephony_data_store_repository.h"
 #include "repositories/user_repository.h"
+#include "services/helpers/outside_text.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -383,7 +384,9 @@ void VoIPBloc::_notifyRefused(const QString& number) {
     // A call refused because the user is busy never rings: without this the
     // user would not know it came (a do-not-disturb presence asks for quiet).
     if (!_c.desktop) return;
-    startTask(_c.desktop->notify(trVoip("Dear Manager"), trVoip("Missed call from") + ' ' + number),
+    startTask(_c.desktop->notify(trVoip("Dear Manager"),
+                                 trVoip("Missed call from") + ' ' +
+                                     OutsideText::shown(number, OutsideText::kMaxNumberLength)),
               QStringLiteral("VoIPBloc:_notifyRefused"));
 }
 

@@ -1,5 +1,7 @@
 #include "models/messenger/messenger_dialog_chat.h"
 
+#include "services/helpers/outside_text.h"
+
 #include <tuple>
 
 namespace softdesk {
@@ -21,10 +23,10 @@ MessengerDialogChat MessengerDialogChat::fromJson(const Json& j) {
     MessengerDialogChat c;
     c.dialogId = json::requireString(j, r, "dialog_id");
     c.messages = messengerMessagesFromJson(j, r);
-    c.client = json::requireString(j, r, "client");
+    c.client = OutsideText::shown(json::requireString(j, r, "client"), OutsideText::kMaxNameLength);
     c.clientId = json::requireString(j, r, "clientId");
-    c.fio = json::requireString(j, r, "fio");
-    c.phone = json::requireString(j, r, "phone");
+    c.fio = OutsideText::shown(json::requireString(j, r, "fio"), OutsideText::kMaxNameLength);
+    c.phone = OutsideText::shown(json::requireString(j, r, "phone"), OutsideText::kMaxNumberLength);
     c.smsNumber = json::optionalString(j, r, "smsNumber").value_or(QString());
     c.showHistoryButton = json::requireBool(j, r, "showHistoryButton");
     c.contactId = json::optionalInt(j, r, "contactId");

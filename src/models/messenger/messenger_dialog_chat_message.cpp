@@ -1,5 +1,7 @@
 #include "models/messenger/messenger_dialog_chat_message.h"
 
+#include "services/helpers/outside_text.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -69,7 +71,10 @@ MessengerDialogChatMessage MessengerDialogChatMessage::fromJson(const Json& j) {
     if (!j.is_object()) throw ModelError(std::string(r) + ": not a JSON object");
     MessengerDialogChatMessage m;
     m.id = QString::fromStdString(anyAsText(j, "id"));
-    const QString text = json::optionalString(j, r, "text").value_or(QString());
+    // Without bidi controls: inside the message they would reorder its own
+    // digits and links. Arabic and Hebrew need none to be shown rightly.
+    const QString text = OutsideText::shown(json::optionalString(j, r, "text").value_or(QString()),
+                                            OutsideText::kMaxMessageLength);
     m.text = text.isEmpty() ? kNoText : text;
     m.system = json::requireBool(j, r, "system");
     m.timestamp = MessengerDialogChatMessageTimestamp::fromJson(json::requireObject(j, r, "timestamp"));

@@ -1,5 +1,7 @@
 #include "models/messenger/messenger_wss_dialog_chat.h"
 
+#include "services/helpers/outside_text.h"
+
 namespace softdesk {
 
 MessengerWSSDialogChat MessengerWSSDialogChat::fromJson(const Json& j) {
@@ -7,7 +9,7 @@ MessengerWSSDialogChat MessengerWSSDialogChat::fromJson(const Json& j) {
     MessengerWSSDialogChat chat;
     chat.dialogId = json::requireString(j, r, "dialog_id");
     chat.messages = messengerMessagesFromJson(j, r);
-    chat.client = json::requireString(j, r, "client");
+    chat.client = OutsideText::shown(json::requireString(j, r, "client"), OutsideText::kMaxNameLength);
     return chat;
 }
 

@@ -13,8 +13,13 @@ public:
     static constexpr qsizetype kMaxNumberLength = 64;
     // The longest caller display name taken.
     static constexpr qsizetype kMaxNameLength = 128;
-    // The longest server or peer text shown (notifications, messages).
+    // The longest server or peer text shown (notifications).
     static constexpr qsizetype kMaxTextLength = 1024;
+    // The longest chat or SMS message taken: above what the messaging
+    // channels carry (SMS 1,600, messengers 4,096), so no real one is cut.
+    static constexpr qsizetype kMaxMessageLength = 4096;
+    // The longest link taken (a visited page).
+    static constexpr qsizetype kMaxLinkLength = 2048;
 
     // `text` without bidi controls, cut to `maxLength` characters with "…"
     // in the last place when it is longer.

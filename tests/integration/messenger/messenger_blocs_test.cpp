@@ -17,10 +17,12 @@
 #include "repositories/messenger_api_repository.h"
 #include "repositories/mini_crm_repository.h"
 #include "root/core_platform_adapters.h"
+#include "services/helpers/outside_text.h"
 #include "support/await.h"
 #include "support/demo_user.h"
 #include "support/desktop_notifications.h"
 #include "support/local_service_process.h"
+#include "support/outside_texts.h"
 #include "support/settle.h"
 #include "support/shell_stores.h"
 #include "support/test_main.h"
@@ -119,6 +121,16 @@ struct Rig : test::ShellStores {
                                                                  &events, &miniCrm, core.get()));
     }
 };
+
+// A message of the client, as the service writes one.
+Recorded clientMessage(const QString& text) {
+    return {
+        {"id", 1},
+        {"text", text.toStdString()},
+        {"system", false},
+        {"direction", 1},
+        {"timestamp", {{"date", "2026-12-16 10:00:00.000000"}, {"timezone_type", 3}, {"timezone", "UTC"}}}};
+}
 
 }  // namespace
 
@@ -404,6 +416,70 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(callCount("getOpennedDialog " + kSmsDialog, mark), 1, 10000);
         QCOMPARE(callCount("getOpennedDialog d-502", mark), 0);
         QCOMPARE(callCount("getOpennedDialog d-999", mark), 0);
+    }
+
+    // ---- outside texts: what the controllers hold is what the pages show
+
+    // The dialog list, an opened chat and the shell's notification of a
+    // pushed message, each given the text in every outside field.
+    void outsideTextsReachTheControllersSafely_data() { test::addOutsideTextRows(); }
+    void outsideTextsReachTheControllersSafely() {
+        QFETCH(QString, outside);
+        QFETCH(QString, shownName);
+        QFETCH(QString, shownMessage);
+        Rig rig;
+        QVERIFY(settle(rig));
+        const std::string text = outside.toStdString();
+
+        const Recorded dialog{{"id", "d-777"},
+                              {"external_chat_id", "x-777"},
+                              {"userName", text},
+                              {"integrationName", "telegram"},
+                              {"googleClientId", "g-777"},
+                              {"fio", text},
+                              {"phone", text},
+                              {"lastMessage", text},
+                              {"direction", 1}};
+        QVERIFY(_service.failNext(
+            {{"method", "getOpenedDialogsByManager"}, {"result", Recorded::array({dialog})}}));
+        MessengerBloc& list = rig.list();
+        list.add(MessengerLoadEvent{});
+        QTRY_VERIFY(std::holds_alternative<MessengerLoadedState>(list.state()));
+        const auto& loaded = std::get<MessengerLoadedState>(list.state());
+        QCOMPARE(loaded.dialogs.size(), std::size_t(1));
+        const MessengerDialog& listed = loaded.dialogs.front();
+        QCOMPARE(listed.dialogName(), shownName);
+        QCOMPARE(listed.userName, shownName);
+        QCOMPARE(listed.lastMessage, shownMessage);
+        QVERIFY(!OutsideText::hasBidiControls(listed.phone));
+        QVERIFY(listed.phone.size() <= OutsideText::kMaxNumberLength);
+
+        const Recorded opened{{"dialog_id", "d-501"},
+                              {"messages", Recorded::array({clientMessage(outside)})},
+                              {"client", text},
+                              {"clientId", "c-501"},
+                              {"fio", text},
+                              {"phone", text},
+                              {"showHistoryButton", false},
+                              {"needIntroduce", false}};
+        QVERIFY(_service.failNext({{"method", "getOpennedDialog"}, {"result", opened}}));
+        MessengerDialogChatBloc& chat = rig.chat("d-501");
+        chat.add(MessengerDialogChatLoadEvent{});
+        QTRY_VERIFY(std::holds_alternative<MessengerDialogChatLoadedState>(chat.state()));
+        const MessengerDialogChat& shown = std::get<MessengerDialogChatLoadedState>(chat.state()).dialog;
+        QCOMPARE(shown.client, shownName);
+        QCOMPARE(shown.fio, shownName);
+        QVERIFY(!OutsideText::hasBidiControls(shown.phone));
+        QCOMPARE(shown.messages.size(), 1);
+        QCOMPARE(shown.messages.first().text, shownMessage);
+        test::await(chat.close());
+
+        const Recorded pushed{{"dialog_id", "d-502"},
+                              {"client", text},
+                              {"messages", Recorded::array({clientMessage(outside)})}};
+        QVERIFY(push(Recorded{{"eventid", "message_from_tarn"}, {"text", pushed}}));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.notifications.sent.size(), 1, 10000);
+        QCOMPARE(rig.notifications.sent.first(), "Dear Manager: You have a message from " + shownName);
     }
 
     // An action the service answers with false: an alert, then a reload that

@@ -8,6 +8,7 @@
 #include "support/demo_user.h"
 #include "support/local_service_process.h"
 #include "support/log_capture.h"
+#include "support/outside_texts.h"
 #include "support/shell_stores.h"
 #include "support/test_main.h"
 #include "support/window_screenshots.h"
@@ -30,6 +31,7 @@
 #include "repositories/events_repository.h"
 #include "repositories/scout_info_repository.h"
 #include "repositories/telephony_data_store_repository.h"
+#include "services/helpers/outside_text.h"
 #include "services/helpers/transformer_helper.h"
 #include "ui/buttons/custom_button.h"
 #include "ui/buttons/hyperlink_button.h"
@@ -173,6 +175,20 @@ const ScoutInfoQVDLoadedState* loadedSite(ScoutInfoQVDView* view) {
     return std::get_if<ScoutInfoQVDLoadedState>(&view->bloc()->state());
 }
 
+// The service's next visitor list: one visitor with these texts.
+Json oneVisitor(const QString& fio, const QString& userfield, const QString& page) {
+    return Json{{"method", "getRealtimeUsers"},
+                {"result",
+                 {{"v-1",
+                   {{"fio", fio.toStdString()},
+                    {"userfield", userfield.toStdString()},
+                    {"current_page", page.toStdString()},
+                    {"client_id", "GA-x"},
+                    {"session_duration", 5},
+                    {"pages", "1"},
+                    {"calldate", "1765800000"}}}}}};
+}
+
 Json crmPush(const QString& caller, Json card) {
     card["caller"] = caller.toStdString();
     return Json{{"eventid", "crmData"}, {"text", std::move(card)}};
@@ -256,16 +272,7 @@ private slots:
     // disabled; a visited page that is no web address is text only.
     void visitorWithoutDigits() {
         Rig r;
-        QVERIFY(r.service.failNext({{"method", "getRealtimeUsers"},
-                                    {"result",
-                                     {{"v-1",
-                                       {{"fio", "Anonymous"},
-                                        {"userfield", "hidden"},
-                                        {"current_page", "javascript:alert(1)"},
-                                        {"client_id", "GA-x"},
-                                        {"session_duration", 5},
-                                        {"pages", "1"},
-                                        {"calldate", "1765800000"}}}}}}));
+        QVERIFY(r.service.failNext(oneVisitor("Anonymous", "hidden", "javascript:alert(1)")));
         auto* view = r.show(new ClientsOnSiteView(r.visitors.get(), r.stores.userRepository.get(), nullptr));
         QTRY_VERIFY(view->list());
         ClientsOnSiteRow* row = view->list()->rows().at(0);
@@ -274,6 +281,24 @@ private slots:
         QVERIFY(row->callButton()->isDisabled());
         QCOMPARE(row->page()->objectName(), QString("scoutLinkText"));
         QCOMPARE(qobject_cast<QLabel*>(row->page())->text(), QString("javascript:alert(1)"));
+    }
+
+    // A visitor's name and page as the list's controller holds and shows them.
+    void visitorTextsAreShownSafely_data() { test::addOutsideTextRows(); }
+    void visitorTextsAreShownSafely() {
+        QFETCH(QString, outside);
+        QFETCH(QString, shownName);
+        Rig r;
+        QVERIFY(r.service.failNext(oneVisitor(outside, "+380 44 123 45 67", "shop.example/" + outside)));
+        auto* view = r.show(new ClientsOnSiteView(r.visitors.get(), r.stores.userRepository.get(), nullptr));
+        QTRY_VERIFY(view->list());
+        const auto* loaded = std::get_if<ClientsOnSiteLoadedState>(&view->bloc()->state());
+        QVERIFY(loaded && loaded->clients.size() == 1);
+        const ClientOnSite& visitor = loaded->clients.front();
+        QCOMPARE(visitor.name, shownName);
+        QVERIFY(!OutsideText::hasBidiControls(visitor.currentPage));
+        QVERIFY(visitor.currentPage.size() <= OutsideText::kMaxLinkLength);
+        QCOMPARE(view->list()->rows().at(0)->title()->text(), shownName);
     }
 
     void visitorsEmptyAndError() { visitorsErrorScenario(); }
@@ -485,6 +510,21 @@ private slots:
         // Pushed data is not looked up again, nor stored in the telephony data.
         QCOMPARE(r.miniCrmLookups(), std::size_t(1));
         QVERIFY(!r.telephony.getTelephonyData(nobody).name.contains("Taras"));
+    }
+
+    // The CRM's client name as the card holds it and its title shows it.
+    void crmNameIsShownSafely_data() { test::addOutsideTextRows(); }
+    void crmNameIsShownSafely() {
+        QFETCH(QString, outside);
+        QFETCH(QString, shownName);
+        Rig r(false);
+        const QString nobody = "380990000000";
+        auto* view = r.show(new ScoutInfoCRMView(r.repositories(), nobody));
+        QTRY_VERIFY(loadedCard(view));
+        QCOMPARE(r.push(crmPush(nobody, Json{{"firstName", outside.toStdString()}})), 1);
+        QTRY_VERIFY(loadedCard(view) && loadedCard(view)->fromWebhook);
+        QCOMPARE(loadedCard(view)->crmCallData.getClientName(), std::optional<QString>(shownName));
+        QTRY_COMPARE(view->title()->text(), shownName);
     }
 
     // "contactsSyncedMiniCrm": a silent lookup again for a user without a

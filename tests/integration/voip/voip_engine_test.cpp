@@ -12,6 +12,7 @@
 #include "sip/sip_call.h"
 
 #include <QTest>
+#include <QUrl>
 
 namespace softdesk {
 
@@ -191,6 +192,40 @@ private slots:
             QTRY_COMPARE(e.desktop.notifications.mid(before),
                          QStringList{"Dear Manager: Missed call from 102"});
         }
+    }
+
+    // A caller refused while the user talks is told of by a number that
+    // cannot reorder the notification.
+    void refusedCallerIsToldSafely_data() {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QString>("told");
+        // clang-format off
+        QTest::newRow("override reverses the digits") << QString("\u202E4321") << QString("4321");
+        QTest::newRow("isolates and marks") << QString("\u2067+1\u2069\u200F 555") << QString("+1 555");
+        // clang-format on
+    }
+    void refusedCallerIsToldSafely() {
+        QFETCH(QString, caller);
+        QFETCH(QString, told);
+        EngineFixture e("101", settingsWith(true));
+        FarEnd far("102");
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        far.dial("101");
+        QVERIFY(e.waitCalls(1));
+        e.bloc->add(AcceptCallControlVoIPEvent{e.call(0)->id, true});
+        QTRY_COMPARE(e.call(0)->extendedStatus, ExtendedCallStatuses::progress);
+        const int before = int(e.desktop.notifications.size());
+        // sipp's scenario waits for a ringing the refused call never has:
+        // only what the engine tells is checked.
+        sip::test::Sipp sipp;
+        sipp.startCaller("caller_number_is_declined.xml", "101", 5090,
+                         {"-key", "caller", QString::fromLatin1(QUrl::toPercentEncoding(caller, "+"))});
+        QVERIFY(sipp.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(e.desktop.notifications.mid(before),
+                                  QStringList{"Dear Manager: Missed call from " + told}, 8000);
+        QCOMPARE(e.s().calls->size(), 1);
+        e.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY(e.waitCalls(0));
     }
 
     void holdSwitchAndDtmf() {

@@ -2,10 +2,9 @@
 
 #include "bloc/call_history/call_history_event.h"
 #include "models/user/user.h"
+#include "ui/widgets/expandable_list.h"
 
-#include <QFrame>
 #include <QPointer>
-#include <QScrollArea>
 
 #include <optional>
 #include <vector>
@@ -43,18 +42,12 @@ struct CallsListEntry {
 };
 
 // One expandable row: a tap expands or collapses it.
-class CallsListRow : public QFrame {
+class CallsListRow : public ExpandableRow {
     Q_OBJECT
 public:
     // `bloc` is the list's controller, handed to the pages the tray opens.
     CallsListRow(int index, const CallsListEntry& entry, VoIPBloc* voip, const User& user, QObject* bloc,
                  QWidget* parent = nullptr);
-
-    int index() const { return _index; }
-    bool isExpanded() const { return _expanded; }
-    // Changes the expansion without telling the list.
-    void setExpanded(bool expanded);
-    void toggle();
 
     QLabel* firstLine() const { return _first; }
     QLabel* secondLine() const { return _second; }
@@ -65,15 +58,7 @@ public:
     QWidget* menu() const { return _menu; }
     MenuTile* tray() const { return _tray; }
 
-signals:
-    void expansionChanged(int index, bool expanded);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
-    int _index;
-    bool _expanded = false;
     QLabel* _first = nullptr;
     QLabel* _second = nullptr;
     QLabel* _left = nullptr;
@@ -85,25 +70,18 @@ private:
 };
 
 // The rows of one call list in a scroll view, one row expanded at most.
-class CallsListWidget : public QScrollArea {
+class CallsListWidget : public ExpandableList {
     Q_OBJECT
 public:
     CallsListWidget(CallsListType type, const std::vector<CallsListEntry>& entries, VoIPBloc* voip,
                     CallHistoryBloc* bloc, const User& user, QWidget* parent = nullptr);
 
     CallsListType type() const { return _type; }
-    std::optional<int> expandedIndex() const { return _expandedIndex; }
-    // Opens that row (none: closes the open one), as a rebuilt list keeps it.
-    void setExpandedIndex(std::optional<int> index);
-    const QList<CallsListRow*>& rows() const { return _rows; }
+    QList<CallsListRow*> rows() const { return rowsAs<CallsListRow>(); }
 
 private:
-    void onExpansionChanged(int index, bool expanded);
-
     CallsListType _type;
     CallHistoryBloc* _bloc;
-    std::optional<int> _expandedIndex;
-    QList<CallsListRow*> _rows;
 };
 
 }  // namespace softdesk

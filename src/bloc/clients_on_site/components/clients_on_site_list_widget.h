@@ -2,10 +2,9 @@
 
 #include "models/client_on_site.h"
 #include "models/user/user.h"
+#include "ui/widgets/expandable_list.h"
 
-#include <QFrame>
 #include <QPointer>
-#include <QScrollArea>
 
 #include <optional>
 #include <vector>
@@ -22,17 +21,11 @@ class VoIPBloc;
 
 // One visitor: avatar, title, the visited page, the time on the site and the
 // call button; expanded, the contact action tray under it.
-class ClientsOnSiteRow : public QFrame {
+class ClientsOnSiteRow : public ExpandableRow {
     Q_OBJECT
 public:
     ClientsOnSiteRow(int index, const ClientOnSite& client, const User& user, VoIPBloc* voip,
                      ClientsOnSiteBloc* bloc, QWidget* hostContext, QWidget* parent = nullptr);
-
-    int index() const { return _index; }
-    bool isExpanded() const { return _expanded; }
-    // Changes the expansion without telling the list.
-    void setExpanded(bool expanded);
-    void toggle();
 
     SvgPicture* avatar() const { return _avatar; }
     QLabel* title() const { return _title; }
@@ -42,15 +35,7 @@ public:
     TileCallButton* callButton() const { return _call; }
     MenuTile* menu() const { return _menu; }
 
-signals:
-    void expansionChanged(int index, bool expanded);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
-    int _index;
-    bool _expanded = false;
     SvgPicture* _avatar = nullptr;
     QLabel* _title = nullptr;
     QWidget* _page = nullptr;
@@ -60,22 +45,13 @@ private:
 };
 
 // The visitors in the server's order, in a scroll view; one row expanded at most.
-class ClientsOnSiteList : public QScrollArea {
+class ClientsOnSiteList : public ExpandableList {
     Q_OBJECT
 public:
     ClientsOnSiteList(const std::vector<ClientOnSite>& clients, const User& user, ClientsOnSiteBloc* bloc,
                       QWidget* hostContext, VoIPBloc* voip, QWidget* parent = nullptr);
 
-    std::optional<int> expandedIndex() const { return _expandedIndex; }
-    // Opens that row (none: closes the open one), as a rebuilt list keeps it.
-    void setExpandedIndex(std::optional<int> index);
-    const QList<ClientsOnSiteRow*>& rows() const { return _rows; }
-
-private:
-    void onExpansionChanged(int index, bool expanded);
-
-    std::optional<int> _expandedIndex;
-    QList<ClientsOnSiteRow*> _rows;
+    QList<ClientsOnSiteRow*> rows() const { return rowsAs<ClientsOnSiteRow>(); }
 };
 
 }  // namespace softdesk
