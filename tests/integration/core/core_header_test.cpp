@@ -37,6 +37,7 @@
 #include "ui/widgets/standard_pages.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -369,6 +370,44 @@ private slots:
         QTRY_COMPARE(logs.matching("AuthenticationBloc:_onAuthenticationLogoutRequested").size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!_service.requests("qvdApplicationLogout").empty(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!shell.users.getUser(), 10000);
+    }
+
+    // A sign-out shows at once that it is under way: the menu button spins
+    // and takes no more input, and the window stays responsive. A server
+    // that never answers holds it up for the sign-out's bound only: the
+    // session then ends here all the same, long before the client's own
+    // time-outs. A second request meanwhile sends nothing more.
+    void logoutShowsProgressAndEndsWhenTheServerHangs() {
+        Shell shell;
+        // The start-up sign-in neither signs out nor hangs: it fails.
+        QVERIFY(_service.failNext({{"method", "qvdApplicationGetSips"}, {"httpStatus", 500}, {"times", 10}}));
+        QVERIFY(_service.failNext({{"method", "qvdApplicationLogout"}, {"timeout", true}}));
+        shell.authenticationRepository->setLogoutServerWait(std::chrono::milliseconds(3000));
+        Window w(QSize(320, 568), {shell.core.get(), _engine->bloc.get(), shell.startSession()});
+        QTRY_VERIFY_WITH_TIMEOUT(!_service.requests("qvdApplicationGetSips").empty(), 10000);
+        QVERIFY(!w.menu()->isSpinnerShown());
+        QVERIFY(w.menu()->isEnabled());
+
+        QElapsedTimer clock;
+        clock.start();
+        click(w.menu()->openMenu()->row("Logout"));
+        QCoreApplication::processEvents();
+        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY(w.menu()->isSpinnerShown());
+        QVERIFY(w.menu()->spinner()->isVisible());
+        QVERIFY(!w.menu()->isEnabled());
+        click(w.menu());
+        QVERIFY(!w.menu()->popup());
+        shell.authentication->add(AuthenticationLogoutRequested{});
+        QCoreApplication::processEvents();
+        QVERIFY(shell.users.getUser());  // waiting for the server
+        QTRY_VERIFY_WITH_TIMEOUT(!_service.requests("qvdApplicationLogout").empty(), 10000);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!shell.users.getUser(), 10000);
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+        QTRY_COMPARE(int(shell.authentication->state().status), int(AuthenticationStatus::unauthenticated));
+        QTRY_VERIFY(!w.menu()->isSpinnerShown());
+        QCOMPARE(_service.requests("qvdApplicationLogout").size(), std::size_t(1));
     }
 
     // A new header applies the stored language and shows the dial pad; a
