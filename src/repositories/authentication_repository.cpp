@@ -224,6 +224,7 @@ QCoro::Task<> AuthenticationRepository::logout(bool conflictLogout, bool project
               .arg(conflictLogout ? "true" : "false")
               .arg(projectNoActive ? "true" : "false"));
     std::exception_ptr failure;
+    const QPointer<AuthenticationRepository> self(this);
     if (const std::optional<User> user = _userDataProvider->getUser()) {
         try {
             auto serverTask = tellServerOfLogout(QStringList{user->qvdSip}, user->id);
@@ -233,6 +234,8 @@ QCoro::Task<> AuthenticationRepository::logout(bool conflictLogout, bool project
             failure = std::current_exception();
             log.e("AuthenticationRepository:logout", ErrorInfo::fromCurrentException());
         }
+        // Gone meanwhile (the end of the process): nothing is left to clear.
+        if (!self) co_return;
     }
     _userDataProvider->clear();
     _settingsDataProvider->clear();
