@@ -32,6 +32,9 @@ void ServiceAvailability::setTiming(std::chrono::milliseconds probeInterval,
     _probeTimeout = probeTimeout;
     _falseReturns = 0;
     _sinceReturn.invalidate();
+    _available = true;
+    _nextProbe.stop();
+    if (_probing) _probing->abort();
 }
 
 std::chrono::milliseconds ServiceAvailability::currentProbeInterval() const {

@@ -38,7 +38,8 @@ public:
     // A request to `url` got no usable answer from the service.
     void reportUnavailable(const QUrl& url);
 
-    // Tests shorten the intervals; earlier returns no longer count.
+    // Tests shorten the intervals and start afresh: available, no earlier
+    // return counted, no probe pending.
     void setTiming(std::chrono::milliseconds probeInterval, std::chrono::milliseconds probeTimeout);
     std::chrono::milliseconds currentProbeInterval() const;
 
