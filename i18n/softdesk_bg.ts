@@ -1341,5 +1341,9 @@ existing</source>
         <source>Transfer refused</source>
         <translation>Прехвърлянето е отказано</translation>
     </message>
+    <message>
+        <source>Signing out…</source>
+        <translation>Излизане от профила…</translation>
+    </message>
 </context>
 </TS>

@@ -1341,5 +1341,9 @@ existing</translation>
         <source>Transfer refused</source>
         <translation>Transfer refused</translation>
     </message>
+    <message>
+        <source>Signing out…</source>
+        <translation>Signing out…</translation>
+    </message>
 </context>
 </TS>

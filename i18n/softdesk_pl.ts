@@ -1341,5 +1341,9 @@ istniejącego</translation>
         <source>Transfer refused</source>
         <translation>Przekazanie odrzucone</translation>
     </message>
+    <message>
+        <source>Signing out…</source>
+        <translation>Wylogowywanie…</translation>
+    </message>
 </context>
 </TS>

@@ -1341,5 +1341,9 @@ existing</source>
         <source>Transfer refused</source>
         <translation>Перевод отклонён</translation>
     </message>
+    <message>
+        <source>Signing out…</source>
+        <translation>Выход из системы…</translation>
+    </message>
 </context>
 </TS>

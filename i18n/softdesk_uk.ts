@@ -1341,5 +1341,9 @@ existing</source>
         <source>Transfer refused</source>
         <translation>Переведення відхилено</translation>
     </message>
+    <message>
+        <source>Signing out…</source>
+        <translation>Вихід із системи…</translation>
+    </message>
 </context>
 </TS>

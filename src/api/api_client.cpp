@@ -3,6 +3,7 @@
 #include "base/app_debug.h"
 #include "base/app_logs.h"
 #include "base/app_version.h"
+#include "base/service_availability.h"
 #include "services/log_mask.h"
 
 #include <QCoroNetworkReply>
@@ -80,6 +81,24 @@ Json decodeReply(QNetworkReply* reply, const QString& url, const QString& masked
         return Json::parse(body.constData(), body.constData() + body.size());
     }
     return Json(body.toStdString());
+}
+
+// A failed exchange that got no answer, or a gateway's or the service's own
+// "unavailable", tells that the service is down.
+void noteAvailabilityOf(const QString& url, std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpFailure& f) {
+        const int status = f.statusCode().value_or(0);
+        const bool unavailable =
+            f.kind() == HttpFailureKind::connectionTimeout || f.kind() == HttpFailureKind::sendTimeout ||
+            f.kind() == HttpFailureKind::receiveTimeout || f.kind() == HttpFailureKind::connectionError ||
+            f.kind() == HttpFailureKind::unknown ||
+            (f.kind() == HttpFailureKind::badResponse && (status == 502 || status == 503 || status == 504));
+        if (unavailable) serviceAvailability().reportUnavailable(QUrl(url));
+    } catch (...) {
+        // An answer that could not be read: the service did answer.
+    }
 }
 
 ApiClient::Headers apiClientBuiltInHeaders() {
@@ -289,6 +308,7 @@ QCoro::Task<ApiResponse> ApiClient::send(Verb verb, QString url, std::optional<J
     } catch (...) {
         log.e(tag + " >> url:" + maskedUrl + dataText + " error", ErrorInfo::fromCurrentException());
         if (*alive && _errorCounter < kMaxErrorCount) ++_errorCounter;
+        if (*alive) noteAvailabilityOf(url, std::current_exception());
         co_return ApiResponse::error(std::current_exception());
     }
 }

@@ -1,12 +1,17 @@
 #include "repositories/authentication_repository.h"
 
+#include "api/api_exception.h"
 #include "api/api_response.h"
 #include "base/app_logs.h"
+#include "base/task_helper.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QTimer>
+
+#include <QCoroSignal>
 
 #include <stdexcept>
 
@@ -219,16 +224,18 @@ QCoro::Task<> AuthenticationRepository::logout(bool conflictLogout, bool project
               .arg(conflictLogout ? "true" : "false")
               .arg(projectNoActive ? "true" : "false"));
     std::exception_ptr failure;
+    const QPointer<AuthenticationRepository> self(this);
     if (const std::optional<User> user = _userDataProvider->getUser()) {
         try {
-            const QStringList sips{user->qvdSip};
-            auto logoutTask = _dataProvider->logout(sips, user->id);
-            co_await std::move(logoutTask);
+            auto serverTask = tellServerOfLogout(QStringList{user->qvdSip}, user->id);
+            co_await std::move(serverTask);
         } catch (...) {
             // The local session ends all the same; the caller hears of it.
             failure = std::current_exception();
             log.e("AuthenticationRepository:logout", ErrorInfo::fromCurrentException());
         }
+        // Gone meanwhile (the end of the process): nothing is left to clear.
+        if (!self) co_return;
     }
     _userDataProvider->clear();
     _settingsDataProvider->clear();
@@ -241,6 +248,42 @@ QCoro::Task<> AuthenticationRepository::logout(bool conflictLogout, bool project
         pushStatus(AuthenticationStatus::unauthenticated);
     }
     if (failure) rethrowAsApiException(failure);
+}
+
+QCoro::Task<> AuthenticationRepository::tellServerOfLogout(QStringList sips, long long projectId) {
+    // The call runs on by itself; whichever ends first, it or the timer,
+    // ends the wait. A server that never answers holds the sign-out up for
+    // the bound only.
+    struct Race {
+        QTimer timer;
+        bool finished = false;
+        std::exception_ptr failure;
+    };
+    auto race = std::make_shared<Race>();
+    race->timer.setSingleShot(true);
+    race->timer.setInterval(_logoutServerWait);
+    auto call = [](AuthenticationAPIDataProvider* provider, QStringList sips, long long projectId,
+                   std::shared_ptr<Race> race) -> QCoro::Task<> {
+        try {
+            auto logoutTask = provider->logout(sips, projectId);
+            co_await std::move(logoutTask);
+        } catch (...) {
+            race->failure = std::current_exception();
+        }
+        race->finished = true;
+        // Fires at the next turn of the loop and wakes the waiter.
+        race->timer.start(0);
+    };
+    race->timer.start();
+    auto callTask = call(_dataProvider.get(), std::move(sips), projectId, race);
+    startTask(std::move(callTask), "AuthenticationRepository:logout server call");
+    if (!race->finished) {
+        auto fired = qCoro(&race->timer, &QTimer::timeout);
+        co_await std::move(fired);
+    }
+    race->timer.stop();
+    if (race->failure) std::rethrow_exception(race->failure);
+    if (!race->finished) throw ReceiveTimeout();
 }
 
 QCoro::Task<> AuthenticationRepository::dispose() {

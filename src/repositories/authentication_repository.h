@@ -9,6 +9,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <deque>
 #include <memory>
 
@@ -54,10 +55,15 @@ public:
     QCoro::Task<> refreshUser();
     // Tells the server (when a user is stored), clears the stored user and
     // settings and pushes the sign-out status. The local session is cleared
-    // even when the server call fails; that failure is thrown afterwards.
+    // even when the server call fails or does not end within the sign-out's
+    // bound; that failure (ReceiveTimeout for the bound) is thrown afterwards.
     // `conflictLogout`: the SIP account was signed in on another device;
     // `projectNoActive`: the project-status check said no.
     QCoro::Task<> logout(bool conflictLogout = false, bool projectNoActive = false);
+    // How long a sign-out waits for the server before it ends locally.
+    static constexpr std::chrono::milliseconds kLogoutServerWait{5000};
+    void setLogoutServerWait(std::chrono::milliseconds wait) { _logoutServerWait = wait; }
+
     // Closes the status stream; nothing is delivered afterwards.
     QCoro::Task<> dispose();
     bool isDisposed() const { return _disposed; }
@@ -78,6 +84,8 @@ private:
     // Whether `current` is still the record a refresh asked about, in the
     // session it started in.
     bool isSameSession(quint64 session, const User& asked, const std::optional<User>& current) const;
+    // The server's sign-out, waited for at most _logoutServerWait.
+    QCoro::Task<> tellServerOfLogout(QStringList sips, long long projectId);
     void pushStatus(AuthenticationStatus status);
     void scheduleDelivery();
     void deliver();
@@ -93,6 +101,7 @@ private:
     bool _disposed = false;
     // Counts sign-ins and sign-outs: tells a refresh its session has ended.
     quint64 _session = 0;
+    std::chrono::milliseconds _logoutServerWait = kLogoutServerWait;
 };
 
 }  // namespace softdesk

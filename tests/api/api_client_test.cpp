@@ -2,6 +2,7 @@
 #include "api/api_data_provider.h"
 #include "api/translatable_error.h"
 #include "base/app_version.h"
+#include "base/service_availability.h"
 #include "base/type_name.h"
 #include "support/await.h"
 #include "support/http_fixture.h"
@@ -9,6 +10,7 @@
 #include "support/test_main.h"
 
 #include <QCoroTask>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <netinet/in.h>
@@ -231,6 +233,83 @@ private slots:
         ApiResponse timedOut = test::await(client.post(silent.url(), Json::object()));
         QCOMPARE(typeOf(timedOut.exception), QString("ReceiveTimeout"));
         QCOMPARE(timedOut.exception->message(), QString("Connection receive timeout"));
+    }
+
+    // Which failures tell that the service is down: no answer, or a
+    // gateway's or its own "unavailable"; an error answer is an answer.
+    void failuresTellServiceAvailability_data() {
+        QTest::addColumn<int>("status");  // 0: refused, -1: never answered
+        QTest::addColumn<bool>("unavailable");
+        QTest::newRow("HTTP 500") << 500 << false;
+        QTest::newRow("HTTP 404") << 404 << false;
+        QTest::newRow("HTTP 502") << 502 << true;
+        QTest::newRow("HTTP 503") << 503 << true;
+        QTest::newRow("HTTP 504") << 504 << true;
+        QTest::newRow("refused") << 0 << true;
+        QTest::newRow("never answered") << -1 << true;
+    }
+    void failuresTellServiceAvailability() {
+        QFETCH(int, status);
+        QFETCH(bool, unavailable);
+        serviceAvailability().setTiming(std::chrono::hours(1), std::chrono::seconds(1));
+        ApiClient client;
+        BackoffProbe backoff;
+        backoff.install(client);
+        client.setTimeouts(std::chrono::milliseconds(5000), std::chrono::milliseconds(200));
+        test::HttpFixture server;
+        QString url = server.url();
+        if (status == 0) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+            url = QString("http://127.0.0.1:%1/x").arg(closed.serverPort());
+        } else if (status < 0) {
+            server.push({200, "application/json", "{}", true});
+        } else {
+            server.pushJson(R"({"error":"x"})", status);
+        }
+        QSignalSpy lost(&serviceAvailability(), &ServiceAvailability::lost);
+        const ApiResponse response = test::await(client.get(url));
+        QCOMPARE(int(response.status), int(ApiResponseStatus::error));
+        QCOMPARE(serviceAvailability().isAvailable(), !unavailable);
+        QCOMPARE(lost.size(), unavailable ? 1 : 0);
+        serviceAvailability().setTiming(ServiceAvailability::kProbeInterval,
+                                        ServiceAvailability::kProbeTimeout);
+    }
+
+    // While down, the failed address is asked again with a bare GET: no
+    // query and none of the client's headers, so no key goes with it. A
+    // "still unavailable" answer keeps it down; the next answer announces
+    // the return once.
+    void probeAsksTheFailedAddressBare() {
+        serviceAvailability().setTiming(std::chrono::milliseconds(50), std::chrono::seconds(2));
+        test::HttpFixture server;
+        ApiClient client;
+        BackoffProbe backoff;
+        backoff.install(client);
+        client.setHeaders({{"auth-key", "secret-key"}});
+        server.pushJson("{}", 503);  // the request
+        server.pushJson("{}", 503);  // the first probe: still down
+        server.pushJson("{}", 405);  // the second: an answer
+        QSignalSpy returned(&serviceAvailability(), &ServiceAvailability::returned);
+        QSignalSpy probes(&serviceAvailability(), &ServiceAvailability::probeFinished);
+        test::await(client.get(server.url("/api/calls/list?auth-key=secret-key&limit=25")));
+        QVERIFY(!serviceAvailability().isAvailable());
+        QTRY_COMPARE(returned.size(), 1);
+        QVERIFY(serviceAvailability().isAvailable());
+        QCOMPARE(probes.size(), 2);
+        QCOMPARE(probes.at(0).at(0).toBool(), false);
+        QCOMPARE(probes.at(1).at(0).toBool(), true);
+        QCOMPARE(server.requests().size(), 3);
+        for (int i : {1, 2}) {
+            const test::HttpRequest& probe = server.requests().at(i);
+            QCOMPARE(probe.method, QByteArray("GET"));
+            QCOMPARE(probe.path, QByteArray("/api/calls/list"));
+            QCOMPARE(probe.headerCount("auth-key"), 0);
+        }
+        QTest::qWait(200);  // several intervals: no probe once it answered
+        QCOMPARE(server.requests().size(), 3);
+        serviceAvailability().setTiming(ServiceAvailability::kProbeInterval,
+                                        ServiceAvailability::kProbeTimeout);
     }
 
     // A client destroyed while its request waits leaves no time-out behind

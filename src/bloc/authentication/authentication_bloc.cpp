@@ -1,6 +1,9 @@
 #include "bloc/authentication/authentication_bloc.h"
 
+#include "base/task_helper.h"
 #include "repositories/authentication_repository.h"
+
+#include <QPointer>
 
 namespace softdesk {
 
@@ -50,8 +53,29 @@ QCoro::Task<> AuthenticationBloc::_onStatusChanged(AuthenticationStatusChanged e
 QCoro::Task<> AuthenticationBloc::_onLogoutRequested(AuthenticationLogoutRequested,
                                                      Emitter<AuthenticationState>) {
     log.d("AuthenticationBloc:_onAuthenticationLogoutRequested");
-    startTask(_authenticationRepository->logout(), "AuthenticationBloc:_onAuthenticationLogoutRequested");
+    // One sign-out at a time: a second request while one is under way adds
+    // nothing.
+    if (_signingOut) co_return;
+    setSigningOut(true);
+    auto signOut = [](QPointer<AuthenticationBloc> self,
+                      AuthenticationRepository* repository) -> QCoro::Task<> {
+        try {
+            auto logoutTask = repository->logout();
+            co_await std::move(logoutTask);
+        } catch (...) {
+            log.e("AuthenticationBloc:_onAuthenticationLogoutRequested", ErrorInfo::fromCurrentException());
+        }
+        if (self) self->setSigningOut(false);
+    };
+    startTask(signOut(QPointer<AuthenticationBloc>(this), _authenticationRepository),
+              "AuthenticationBloc:_onAuthenticationLogoutRequested");
     co_return;
+}
+
+void AuthenticationBloc::setSigningOut(bool signingOut) {
+    if (_signingOut == signingOut) return;
+    _signingOut = signingOut;
+    emit signingOutChanged();
 }
 
 QCoro::Task<> AuthenticationBloc::_onRefreshUser(AuthenticationRefreshUser,

@@ -15,6 +15,7 @@ class AuthenticationRepository;
 // time the internet returns, and signs out on request. Each event type is
 // handled strictly one after another.
 class AuthenticationBloc : public AbstractInternetBloc<AuthenticationState> {
+    Q_OBJECT
 public:
     explicit AuthenticationBloc(AuthenticationRepository* authenticationRepository);
     ~AuthenticationBloc() override;
@@ -22,7 +23,17 @@ public:
     void onInternetOnline() override;
     QCoro::Task<> close() override;
 
+    // A requested sign-out is under way (from the request until the
+    // sign-out has ended, on the server or by its bound). Not part of the
+    // state: the root view switches routes by the status alone.
+    bool isSigningOut() const { return _signingOut; }
+
+signals:
+    void signingOutChanged();
+
 private:
+    void setSigningOut(bool signingOut);
+
     QCoro::Task<> _onStatusChanged(AuthenticationStatusChanged event, Emitter<AuthenticationState> emitter);
     QCoro::Task<> _onLogoutRequested(AuthenticationLogoutRequested event,
                                      Emitter<AuthenticationState> emitter);
@@ -30,6 +41,7 @@ private:
 
     AuthenticationRepository* _authenticationRepository;
     QMetaObject::Connection _authenticationStatusSubscription;
+    bool _signingOut = false;
 };
 
 }  // namespace softdesk

@@ -1,6 +1,7 @@
 #include "ui/widgets/standard_pages.h"
 
 #include "app/translations/app_translations.h"
+#include "base/service_availability.h"
 #include "ui/buttons/custom_button.h"
 #include "ui/elements/tr_label.h"
 #include "ui/navigation/navigator.h"
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -86,9 +88,15 @@ QVBoxLayout* centredColumn(QWidget* owner) {
 
 ErrorPage::ErrorPage(const QString& textKey, std::function<void()> onReload, QWidget* parent)
     : QWidget(parent),
+      _onReload(std::move(onReload)),
       _text(new TrLabel(textKey)),
-      _reload(new PrimaryButton(trKey("Reload"), std::move(onReload), 160, 48, true, 18, 400)) {
+      _reload(new PrimaryButton(
+          trKey("Reload"), [this] { reload(); }, 160, 48, true, 18, 400)) {
     setObjectName("ErrorPage");
+    // The service answers again: the page reloads by itself, as its button
+    // would. Queued, since a reload may replace this page at once.
+    connect(&serviceAvailability(), &ServiceAvailability::returned, this,
+            [this] { QTimer::singleShot(0, this, [this] { reload(); }); });
     auto* column = centredColumn(this);
     column->addStretch(1);
     column->addWidget(new SvgPicture(kErrorIllustration, 200 * 0.8, 200, PictureFit::contain), 0,
@@ -100,6 +108,10 @@ ErrorPage::ErrorPage(const QString& textKey, std::function<void()> onReload, QWi
     column->addWidget(_reload, 0, Qt::AlignCenter);
     column->addStretch(1);
     followDisplay(this, [this] { _text->setFont(styles::font("Open Sans", styles::getFontSizeMedium())); });
+}
+
+void ErrorPage::reload() {
+    if (_onReload) _onReload();
 }
 
 void ErrorPage::changeEvent(QEvent* event) {

@@ -50,6 +50,8 @@ public:
     // The text of a list or page whose data could not be read.
     static const char* const kLoadErrorText;
 
+    // Reload runs `onReload`; so does the service's return after a time it
+    // did not answer (ServiceAvailability).
     ErrorPage(const QString& textKey, std::function<void()> onReload, QWidget* parent = nullptr);
     TrLabel* text() const { return _text; }
     PrimaryButton* reloadButton() const { return _reload; }
@@ -58,6 +60,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void reload();
+
+    std::function<void()> _onReload;
     TrLabel* _text;
     PrimaryButton* _reload;
 };

@@ -13,6 +13,7 @@
 #include "support/voip_engine_fixture.h"
 #include "support/window_screenshots.h"
 
+#include "base/service_availability.h"
 #include "bloc/call/call_view.h"
 #include "bloc/call/create_contact_modal.h"
 #include "bloc/call/new_call_modal.h"
@@ -170,6 +171,11 @@ ContactBookViewOptions optionsFor(const QString& mode) {
     return o;
 }
 
+// The loads the book's controller began (its handler's debug lines).
+int loadsIn(const test::LogCapture& logs) {
+    return int(logs.linesMatching("[D] ContactBookBloc:_onContactBookLoadEvent").size());
+}
+
 ContactBookView* bookIn(QWidget* w) { return w ? w->findChild<ContactBookView*>() : nullptr; }
 
 bool loaded(ContactBookView* book) { return book && book->innerView() && book->innerView()->tabsView(); }
@@ -300,6 +306,70 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(loaded(book), 15000);
         QVERIFY(sawLoading);
         QCOMPARE(alerts.shown.size(), 2);
+    }
+
+    // A load that failed because the service did not answer (stopped, or
+    // unavailable) leaves the error page until the service answers again:
+    // then the book loads by itself, without Reload. While the service is
+    // still down it is only probed, the book is not asked for again.
+    void errorPageReloadsWhenTheServiceReturns_data() {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("service stopped, then started again") << true;
+        QTest::newRow("service unavailable (503) once") << false;
+    }
+    void errorPageReloadsWhenTheServiceReturns() {
+        QFETCH(bool, stopped);
+        serviceAvailability().setTiming(std::chrono::milliseconds(1000), std::chrono::milliseconds(2000));
+        Repositories r;
+        const LocalServicePorts ports{r.service.port(), r.service.controlPort(), r.service.probePort()};
+        if (stopped) {
+            QVERIFY(r.service.stop());
+        } else {
+            QVERIFY(r.service.failNext({{"method", "getProjectStaffList"}, {"httpStatus", 503}}));
+        }
+        test::LogCapture logs;
+        QSignalSpy probes(&serviceAvailability(), &ServiceAvailability::probeFinished);
+        BookWindow w(r, optionsFor("main page"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.book->innerView()->errorPage(), 15000);
+        const int loads = loadsIn(logs);
+        if (stopped) {
+            // Down: several probes, no reload.
+            QTRY_VERIFY_WITH_TIMEOUT(probes.size() >= 3, 10000);
+            QCOMPARE(loadsIn(logs), loads);
+            QVERIFY(w.book->innerView()->errorPage());
+            QVERIFY2(r.service.start(ports), qPrintable(r.service.errorString()));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(w.book), 15000);
+        QCOMPARE(loadsIn(logs), loads + 1);
+        QVERIFY(serviceAvailability().isAvailable());
+        serviceAvailability().setTiming(ServiceAvailability::kProbeInterval,
+                                        ServiceAvailability::kProbeTimeout);
+    }
+
+    // A service that answers the probe but keeps failing the book: each
+    // return reloads the book once, and each reload that fails again makes
+    // the next probe wait twice as long, so the book is not asked for in a
+    // loop. Once the book answers, it loads by itself.
+    void reloadsAfterFalseReturnsBackOff() {
+        const std::chrono::milliseconds base(500);
+        serviceAvailability().setTiming(base, std::chrono::milliseconds(2000));
+        Repositories r;
+        QVERIFY(
+            r.service.failNext({{"method", "getProjectStaffList"}, {"httpStatus", 503}, {"times", 1000}}));
+        test::LogCapture logs;
+        BookWindow w(r, optionsFor("main page"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.book->innerView()->errorPage(), 15000);
+        // The first load and two reloads, one for each return.
+        QTRY_VERIFY_WITH_TIMEOUT(loadsIn(logs) >= 3, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!serviceAvailability().isAvailable() && w.book->innerView()->errorPage(),
+                                 15000);
+        QVERIFY2(serviceAvailability().currentProbeInterval() >= 4 * base,
+                 qPrintable(QString::number(serviceAvailability().currentProbeInterval().count())));
+
+        QVERIFY(r.service.reset());
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(w.book), 20000);
+        serviceAvailability().setTiming(ServiceAvailability::kProbeInterval,
+                                        ServiceAvailability::kProbeTimeout);
     }
 
     // A new window size rebuilds the shown book in the new sizes, keeps its

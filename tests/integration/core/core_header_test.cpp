@@ -14,6 +14,7 @@
 #include "bloc/core/view/core_navigation_menu.h"
 #include "bloc/core/view/core_page.h"
 #include "bloc/core/view/core_top_menu.h"
+#include "bloc/core/view/lost_connection_modal.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
 #include "env/env.h"
@@ -37,6 +38,7 @@
 #include "ui/widgets/standard_pages.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -313,19 +315,39 @@ private slots:
     // stays free to tap.
     void alertsLeaveTheNavigationFree_data() {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("320x568") << QSize(320, 568);
-        QTest::newRow("600x800") << QSize(600, 800);
+        QTest::addColumn<QString>("message");
+        const QString longMessage = QStringLiteral(
+            "Service unavailable. An error occurred while retrieving data. Please reload your data using "
+            "the button below.");
+        QTest::newRow("320x568") << QSize(320, 568) << QStringLiteral("Service unavailable");
+        QTest::newRow("600x800") << QSize(600, 800) << QStringLiteral("Service unavailable");
+        QTest::newRow("320x568, a long message") << QSize(320, 568) << longMessage;
     }
     void alertsLeaveTheNavigationFree() {
         QFETCH(QSize, size);
+        QFETCH(QString, message);
         Shell shell;
         Window w(size, {shell.core.get(), _engine->bloc.get(), shell.authentication.get()});
-        QVERIFY(SnackBarAlert::show(w.page, QStringLiteral("Service unavailable")));
+        QVERIFY(SnackBarAlert::show(w.page, message));
         QCoreApplication::processEvents();
         const int barTop = w.bar()->mapTo(w.widget.get(), QPoint(0, 0)).y();
         QTRY_VERIFY(w.snackBar()->geometry().bottom() < barTop);
         click(w.bar()->items().at(2));
         QTRY_VERIFY(w.bar()->items().at(2)->isSelected());
+        QVERIFY(w.snackBar());
+        // A tap where the user sees an item reaches that item, not the
+        // alert: the widget under each item's centre is the item (or inside
+        // it), and a click there selects it.
+        QWidget* hitOfSelected = nullptr;
+        for (int i = 0; i < w.bar()->items().size(); ++i) {
+            QWidget* item = w.bar()->items().at(i);
+            const QPoint at = item->mapTo(w.widget.get(), item->rect().center());
+            QWidget* hit = w.widget->childAt(at);
+            QVERIFY2(hit && (hit == item || item->isAncestorOf(hit)), qPrintable(QString::number(i)));
+            if (i == 1) hitOfSelected = hit;
+        }
+        QTest::mouseClick(hitOfSelected, Qt::LeftButton, {}, hitOfSelected->rect().center());
+        QTRY_VERIFY(w.bar()->items().at(1)->isSelected());
         QVERIFY(w.snackBar());
     }
 
@@ -369,6 +391,44 @@ private slots:
         QTRY_COMPARE(logs.matching("AuthenticationBloc:_onAuthenticationLogoutRequested").size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!_service.requests("qvdApplicationLogout").empty(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!shell.users.getUser(), 10000);
+    }
+
+    // A sign-out shows at once that it is under way: the menu button spins
+    // and takes no more input, and the window stays responsive. A server
+    // that never answers holds it up for the sign-out's bound only: the
+    // session then ends here all the same, long before the client's own
+    // time-outs. A second request meanwhile sends nothing more.
+    void logoutShowsProgressAndEndsWhenTheServerHangs() {
+        Shell shell;
+        // The start-up sign-in neither signs out nor hangs: it fails.
+        QVERIFY(_service.failNext({{"method", "qvdApplicationGetSips"}, {"httpStatus", 500}, {"times", 10}}));
+        QVERIFY(_service.failNext({{"method", "qvdApplicationLogout"}, {"timeout", true}}));
+        shell.authenticationRepository->setLogoutServerWait(std::chrono::milliseconds(3000));
+        Window w(QSize(320, 568), {shell.core.get(), _engine->bloc.get(), shell.startSession()});
+        QTRY_VERIFY_WITH_TIMEOUT(!_service.requests("qvdApplicationGetSips").empty(), 10000);
+        QVERIFY(!w.menu()->isSpinnerShown());
+        QVERIFY(w.menu()->isEnabled());
+
+        QElapsedTimer clock;
+        clock.start();
+        click(w.menu()->openMenu()->row("Logout"));
+        QCoreApplication::processEvents();
+        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY(w.menu()->isSpinnerShown());
+        QVERIFY(w.menu()->spinner()->isVisible());
+        QVERIFY(!w.menu()->isEnabled());
+        click(w.menu());
+        QVERIFY(!w.menu()->popup());
+        shell.authentication->add(AuthenticationLogoutRequested{});
+        QCoreApplication::processEvents();
+        QVERIFY(shell.users.getUser());  // waiting for the server
+        QTRY_VERIFY_WITH_TIMEOUT(!_service.requests("qvdApplicationLogout").empty(), 10000);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!shell.users.getUser(), 10000);
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+        QTRY_COMPARE(int(shell.authentication->state().status), int(AuthenticationStatus::unauthenticated));
+        QTRY_VERIFY(!w.menu()->isSpinnerShown());
+        QCOMPARE(_service.requests("qvdApplicationLogout").size(), std::size_t(1));
     }
 
     // A new header applies the stored language and shows the dial pad; a
@@ -476,6 +536,27 @@ private slots:
             report(SIPUATransportStates::connected, SIPUARegistrationStates::registered);
             QVERIFY(SnackBarAlert::show(w.fragment()->currentPage(), QStringLiteral("Service unavailable")));
             save(w, "shell_alert");
+        }
+        // A sign-out under way (the server holds it).
+        for (const QSize size : {QSize(320, 568), QSize(600, 800)}) {
+            QVERIFY(_service.reset());
+            Shell shell;
+            QVERIFY(
+                _service.failNext({{"method", "qvdApplicationGetSips"}, {"httpStatus", 500}, {"times", 10}}));
+            QVERIFY(_service.failNext({{"method", "qvdApplicationLogout"}, {"delayMs", 1500}}));
+            Window w(size, {shell.core.get(), _engine->bloc.get(), shell.startSession()});
+            QTRY_COMPARE(w.fragment()->shownIndex(), 2);
+            report(SIPUATransportStates::connected, SIPUARegistrationStates::registered);
+            // The shell opened offline: its dialog closed, the button shows.
+            auto* lost = w.page->findChild<LostConnectionModal*>();
+            QTRY_VERIFY(lost && lost->isDialogShown() && lost->closeButton());
+            click(lost->closeButton());
+            QTRY_VERIFY(!lost->isDialogShown());
+            click(w.menu()->openMenu()->row("Logout"));
+            QTRY_VERIFY(w.menu()->isSigningOut());
+            QTest::qWait(200);  // the spinner's arc turns a little
+            save(w, "shell_signing_out");
+            QTRY_VERIFY_WITH_TIMEOUT(!shell.users.getUser(), 10000);
         }
     }
 

@@ -16,6 +16,7 @@
 #include "support/test_main.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QUrlQuery>
 
@@ -504,6 +505,28 @@ private slots:
         QVERIFY(!_f->users->getUser());
         QVERIFY(!_f->settings->getSettings());
         QTRY_COMPARE(statuses.size(), 3);  // authorization's and checkUser's, then the sign-out
+        QCOMPARE(st(statuses.at(2).at(0).value<AuthenticationStatus>()),
+                 st(AuthenticationStatus::unauthenticated));
+    }
+
+    // A server that takes the sign-out and never answers holds it up for
+    // the sign-out's bound only; then the session ends here and the caller
+    // hears of the time-out.
+    void signOutEndsWithinItsBoundWhenTheServerHangs() {
+        auto repository = _f->makeRepository();
+        _f->signIn(*repository);
+        repository->setLogoutServerWait(std::chrono::milliseconds(500));
+        QSignalSpy statuses(repository.get(), &AuthenticationRepository::statusChanged);
+        QVERIFY(repository->checkUser());
+        QVERIFY(_service.failNext({{"method", "qvdApplicationLogout"}, {"timeout", true}}));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY_THROWS_EXCEPTION(ReceiveTimeout, await(repository->logout()));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(_service.requests("qvdApplicationLogout").size(), std::size_t(1));
+        QVERIFY(!_f->users->getUser());
+        QVERIFY(!_f->settings->getSettings());
+        QTRY_COMPARE(statuses.size(), 3);
         QCOMPARE(st(statuses.at(2).at(0).value<AuthenticationStatus>()),
                  st(AuthenticationStatus::unauthenticated));
     }

@@ -34,6 +34,7 @@ namespace softdesk {
 namespace {
 
 const QColor kDotGrey = QColor::fromRgba(0xFF979797);
+const char* const kTopMenuSigningOutText = QT_TRANSLATE_NOOP("softdesk", "Signing out…");
 
 CoreTopMenuSwitchItem presenceItem(const char* label, AppStatus status) {
     CoreTopMenuSwitchItem item;
@@ -306,19 +307,28 @@ CoreTopMenu::CoreTopMenu(CorePageContext context, QWidget* parent)
     connect(this, &QAbstractButton::clicked, this, [this] { openMenu(); });
     if (_context.core) connect(_context.core, &BlocBase::stateChanged, this, [this] { getMenu(); });
     if (_context.voip) connect(_context.voip, &BlocBase::stateChanged, this, [this] { getMenu(); });
+    if (_context.authentication)
+        connect(_context.authentication, &AuthenticationBloc::signingOutChanged, this, [this] { getMenu(); });
     getMenu();
 }
 
 CoreTopMenu::~CoreTopMenu() {
     if (_context.core) _context.core->disconnect(this);
     if (_context.voip) _context.voip->disconnect(this);
+    if (_context.authentication) _context.authentication->disconnect(this);
     if (_popup) _popup->close();
 }
 
 void CoreTopMenu::getMenu() {
     _status = _context.core ? _context.core->state().appStatus : AppStatus::online;
     _indicators = _context.voip ? coreTopMenuIndicatorsOf(_context.voip->state()) : CoreTopMenuIndicators{};
-    _spinner->setVisible(_indicators.spinner);
+    // A sign-out under way: the button spins and takes no input until the
+    // shell goes.
+    const bool signingOut = isSigningOut();
+    _spinner->setVisible(_indicators.spinner || signingOut);
+    setEnabled(!signingOut);
+    setCursor(signingOut ? Qt::BusyCursor : Qt::PointingHandCursor);
+    setToolTip(signingOut ? trKey(kTopMenuSigningOutText) : QString());
     _picture->raise();
     update();
     // An open drop-down follows the presence and the name.
@@ -330,7 +340,16 @@ std::optional<QColor> CoreTopMenu::ringColor() const {
     return corePresenceColor(_status);
 }
 
-bool CoreTopMenu::isSpinnerShown() const { return _indicators.spinner; }
+bool CoreTopMenu::isSpinnerShown() const { return _indicators.spinner || isSigningOut(); }
+
+bool CoreTopMenu::isSigningOut() const {
+    return _context.authentication && _context.authentication->isSigningOut();
+}
+
+void CoreTopMenu::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange && isSigningOut()) setToolTip(trKey(kTopMenuSigningOutText));
+    QAbstractButton::changeEvent(event);
+}
 
 void CoreTopMenu::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -156,6 +156,9 @@ public:
     // What the button shows now, for tests and screenshots.
     std::optional<QColor> ringColor() const;
     bool isSpinnerShown() const;
+    // A requested sign-out is under way: the spinner shows and the button
+    // is disabled.
+    bool isSigningOut() const;
     CircularIndicator* spinner() const { return _spinner; }
 
     // The open drop-down, if any; openMenu() opens it as a press does.
@@ -168,6 +171,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void getMenu();
