@@ -6,6 +6,7 @@
 #include "env/env.h"
 #include "support/await.h"
 #include "support/test_main.h"
+#include "support/window_driving.h"
 #include "ui/buttons/custom_button.h"
 #include "ui/buttons/hyperlink_button.h"
 #include "ui/buttons/phone_buttons.h"
@@ -15,6 +16,7 @@
 #include "ui/form/password_field.h"
 #include "ui/form/search.h"
 #include "ui/form/stun_server_field.h"
+#include "ui/helpers/popup_placement.h"
 #include "ui/helpers/uri_helper.h"
 #include "ui/indicators/circular_indicator.h"
 #include "ui/notifications/snack_bar.h"
@@ -31,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -79,6 +82,10 @@ private slots:
     void snackBarDurations();
     void uriHelper_data();
     void uriHelper();
+    void popupPlacement_data();
+    void popupPlacement();
+    void menuKeptInWindow_data();
+    void menuKeptInWindow();
 
     void standardPagesLayout_data();
     void standardPagesLayout();
@@ -747,6 +754,76 @@ void UiKitTest::uriHelper() {
     QVERIFY(bar);
     QCOMPARE(bar->shownText(), "Could not launch " + url);
     SnackBarHost::of(_window.get())->hideCurrent();
+}
+
+void UiKitTest::popupPlacement_data() {
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QRect>("opener");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("expected");
+    // Opened under the opener's left edge, as a tool button opens its menu.
+    // clang-format off
+    QTest::newRow("fits") << QRect(0, 0, 320, 568) << QRect(10, 4, 48, 48) << QSize(180, 150) << QPoint(10, 52);
+    QTest::newRow("right edge, 320") << QRect(0, 0, 320, 568) << QRect(272, 4, 48, 48) << QSize(180, 150) << QPoint(140, 52);
+    QTest::newRow("right edge, 400") << QRect(0, 0, 400, 710) << QRect(352, 4, 48, 48) << QSize(180, 150) << QPoint(220, 52);
+    QTest::newRow("right edge, 600") << QRect(0, 0, 600, 800) << QRect(552, 4, 48, 48) << QSize(180, 150) << QPoint(420, 52);
+    QTest::newRow("window elsewhere") << QRect(100, 50, 320, 568) << QRect(372, 54, 48, 48) << QSize(180, 150) << QPoint(240, 102);
+    QTest::newRow("wider than the opener's room") << QRect(0, 0, 320, 568) << QRect(100, 4, 48, 48) << QSize(250, 150) << QPoint(70, 52);
+    QTest::newRow("wider than the window") << QRect(0, 0, 320, 568) << QRect(272, 4, 48, 48) << QSize(400, 150) << QPoint(0, 52);
+    QTest::newRow("bottom edge") << QRect(0, 0, 320, 568) << QRect(10, 500, 48, 48) << QSize(180, 150) << QPoint(10, 350);
+    QTest::newRow("taller than the window") << QRect(0, 0, 320, 568) << QRect(10, 500, 48, 48) << QSize(180, 700) << QPoint(10, 0);
+    // clang-format on
+}
+
+void UiKitTest::popupPlacement() {
+    QFETCH(QRect, window);
+    QFETCH(QRect, opener);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, expected);
+    const QPoint at = opener.bottomLeft() + QPoint(0, 1);
+    QCOMPARE(softdesk::popupPlacement(at, size, opener, window), expected);
+}
+
+void UiKitTest::menuKeptInWindow_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("320") << 320;
+    QTest::newRow("400") << 400;
+    QTest::newRow("600") << 600;
+}
+
+// A tool button at the window's right edge opens its menu inside the window
+// (Qt itself keeps it inside the screen only), the menu's right edge on the
+// button's.
+void UiKitTest::menuKeptInWindow() {
+    QFETCH(int, width);
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    auto* button = new QToolButton(&window);
+    button->setFixedSize(48, 48);
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(button);
+    menu->addAction("Edit contact");
+    menu->addAction("A rather longer entry of the menu");
+    menu->setMinimumWidth(200);
+    keepMenuInWindow(menu);
+    keepMenuInWindow(menu);  // once is enough; twice changes nothing
+    button->setMenu(menu);
+    row->addWidget(button, 0, Qt::AlignTop);
+    window.resize(width, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect frame(window.mapToGlobal(QPoint(0, 0)), window.size());
+    const QRect anchor(button->mapToGlobal(QPoint(0, 0)), button->size());
+    const QRect shown = test::shownMenuRect(button);
+    QVERIFY(!shown.isEmpty());
+    QVERIFY2(frame.contains(shown), qPrintable(QString("menu from %1 to %2, window to %3")
+                                                   .arg(shown.left())
+                                                   .arg(shown.right())
+                                                   .arg(frame.right())));
+    QCOMPARE(shown.right(), anchor.right());
+    QCOMPARE(menu->findChildren<QObject*>("MenuPlacementFilter").size(), 1);
 }
 
 void UiKitTest::standardPagesLayout_data() {

@@ -12,6 +12,7 @@
 #include "ui/buttons/custom_button.h"
 #include "ui/elements/list_separator.h"
 #include "ui/helpers/clipboard_helper.h"
+#include "ui/helpers/popup_placement.h"
 #include "ui/helpers/uri_helper.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
@@ -240,6 +241,7 @@ ContactPageClientView::ContactPageClientView(ContactPageClientArgs args, QWidget
                 menu->addAction(menuPicture(QStringLiteral("delete"), kInactive), trKey("Remove contact"));
             connect(remove, &QAction::triggered, this, [this] { removeContact(); });
         }
+        keepMenuInWindow(menu);
         _menu->setMenu(menu);
         if (auto* bar = page->findChild<QWidget*>(QStringLiteral("SimplePageAppBar"))) {
             if (auto* row = qobject_cast<QHBoxLayout*>(bar->layout())) row->addWidget(_menu);
