@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,6 +71,8 @@ private slots:
     void disabledButtonsIgnorePresses();
     void buttonPresets_data();
     void buttonPresets();
+    void buttonTextFits_data();
+    void buttonTextFits();
     void phoneButtonsScale();
     void focusRing_data();
     void focusRing();
@@ -432,6 +435,51 @@ void UiKitTest::buttonPresets() {
     QVERIFY(b->minimumWidth() >= 160 && b->minimumHeight() >= 48);
     QTest::mouseClick(b.get(), Qt::LeftButton);
     QCOMPARE(presses, 1);
+}
+
+void UiKitTest::buttonTextFits_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("window");
+    for (const QString& language : AppTranslations::supportedLanguages())
+        for (const QSize size : {QSize(320, 568), QSize(400, 710), QSize(600, 800)})
+            QTest::newRow(qPrintable(QString("%1, %2").arg(language).arg(size.width()))) << language << size;
+}
+
+// A filled button is as wide as its text needs, in every language and at
+// every width (its inner spacing grows with the window): asked for a
+// smaller width, squeezed by a narrow dialog or given a fixed one.
+void UiKitTest::buttonTextFits() {
+    QFETCH(QString, language);
+    QFETCH(QSize, window);
+    QVERIFY(appTranslations().setLanguage(language));
+    resizeWindow(window.width(), window.height());
+    QWidget dialog(_window.get());
+    dialog.setMaximumWidth(300);
+    auto* row = new QHBoxLayout(&dialog);
+    auto* cancel = new CancelButton(trKey("Cancel"), {}, 110, 40, true, 18, 400, &dialog);
+    auto* replace = new PrimaryButton(trKey("Replace"), {}, 110, 40, true, 18, 400, &dialog);
+    row->addWidget(cancel);
+    row->addWidget(replace);
+    PrimaryDelayButton take(trKey("Take a dialog"), {}, true, 14, _window.get());
+    take.setFixedSize(160, 48);
+    dialog.show();
+    take.show();
+    // The window's width reaches the buttons as it does on a resize.
+    resizeWindow(window.width() + 1, window.height());
+    resizeWindow(window.width(), window.height());
+    QCoreApplication::processEvents();
+    const int pad = qRound(styles::getCrmBtnPadding());
+    for (QPushButton* b : {static_cast<QPushButton*>(cancel), static_cast<QPushButton*>(replace),
+                           static_cast<QPushButton*>(&take)}) {
+        const int needs = QFontMetrics(b->font()).horizontalAdvance(b->text()) + 2 * pad;
+        QVERIFY2(
+            b->width() >= needs,
+            qPrintable(
+                QString("\"%1\" is %2 wide, its text needs %3").arg(b->text()).arg(b->width()).arg(needs)));
+        QVERIFY(b->width() >= (b == &take ? 160 : 110));
+    }
+    QCOMPARE(take.height(), 48);
+    appTranslations().setLanguage("en");
 }
 
 void UiKitTest::phoneButtonsScale() {
