@@ -508,7 +508,7 @@ void UiKitTest::phoneButtonsScale() {
 void UiKitTest::focusRing_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("byKeyboard");
-    for (const char* kind : {"round", "primary", "tool"}) {
+    for (const char* kind : {"round", "primary", "tool", "round tool"}) {
         QTest::newRow(qPrintable(QString("%1, Tab").arg(kind))) << QString(kind) << true;
         QTest::newRow(qPrintable(QString("%1, mouse").arg(kind))) << QString(kind) << false;
     }
@@ -532,18 +532,30 @@ void UiKitTest::focusRing() {
         tool->setFocusPolicy(Qt::StrongFocus);
         b = tool;
     }
+    if (kind == "round tool") {
+        // A tool button drawn round by its style sheet, as the pages make them.
+        auto* tool = new QToolButton(&host);
+        tool->setIcon(kitIcon("call", Qt::white, 18));
+        tool->setFixedSize(42, 42);
+        tool->setStyleSheet("QToolButton { background: #4BAE50; border: none; border-radius: 21px; }");
+        tool->setProperty("focusShape", QStringLiteral("round"));
+        b = tool;
+    }
     row->addWidget(before);
     row->addWidget(b);
     host.resize(400, 120);
     host.show();
     QApplication::setActiveWindow(_window.get());
     QCoreApplication::processEvents();
+    const QImage unfocused = b->grab().toImage();
     if (byKeyboard) {
         before->setFocus();
         QTest::keyClick(before, Qt::Key_Tab);
     } else {
         QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
         b->setFocus(Qt::MouseFocusReason);
+        // The pointer leaves: what stays is the focus alone.
+        QTest::mouseMove(before, before->rect().center());
     }
     QCOMPARE(_window->focusWidget(), b);
     QCOMPARE(FocusRing::shows(b), byKeyboard);
@@ -558,8 +570,15 @@ void UiKitTest::focusRing() {
     // Where the ring runs: the middle of the left edge, 2 px in.
     const QPoint edge(2, shot.height() / 2);
     QCOMPARE(near(edge), byKeyboard);
-    // A round ring leaves the corners alone.
-    if (kind == "round") QVERIFY(!near(QPoint(2, 2)));
+    // A round ring leaves the corners alone: no square frame of the style's
+    // own either.
+    if (kind.startsWith("round")) {
+        for (const QPoint corner : {QPoint(1, 1), QPoint(3, 3), QPoint(shot.width() - 3, shot.height() - 3)})
+            QCOMPARE(shot.pixelColor(corner), unfocused.pixelColor(corner));
+    }
+    // Focused by the mouse, a kit button looks as it did without the focus
+    // (a plain tool button keeps the style's own look of the focus).
+    if (!byKeyboard && kind != "tool") QCOMPARE(shot, unfocused);
     // A mouse press hides it again.
     if (byKeyboard) {
         QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());

@@ -59,6 +59,7 @@ QIcon menuPicture(const QString& name, const QColor& color) {
 QToolButton* roundButton(const QIcon& icon, const QColor& colour, const QString& tooltip, QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setFixedSize(42, 42);
+    b->setProperty("focusShape", QStringLiteral("round"));
     b->setIcon(icon);
     b->setIconSize(QSize(18, 18));
     b->setCursor(Qt::PointingHandCursor);

@@ -26,6 +26,7 @@ CustomButton::CustomButton(const QString& text, QColor textColor, QColor backgro
       _fontWeight(fontWeight) {
     setEnabled(enabled);
     setCursor(Qt::PointingHandCursor);
+    setProperty("focusShape", QStringLiteral("pill"));
     connect(this, &QPushButton::clicked, this, [this] { pressed_(); });
     followDisplay(this, [this] { restyle(); });
 }
@@ -103,6 +104,7 @@ CustomButtonWithoutBg::CustomButtonWithoutBg(const QString& text, QColor textCol
       _padding(padding) {
     setEnabled(enabled);
     setCursor(Qt::PointingHandCursor);
+    setProperty("focusShape", QStringLiteral("pill"));
     setFlat(true);
     connect(this, &QPushButton::clicked, this, [this] {
         if (_onPressed) _onPressed();

@@ -38,6 +38,7 @@
 #include "ui/helpers/uri_helper.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
+#include "ui/painting/focus_ring.h"
 #include "ui/painting/styles.h"
 #include "ui/widgets/modal_overlay.h"
 #include "ui/widgets/standard_pages.h"
@@ -729,6 +730,42 @@ private slots:
         const QRect anchor(button->mapToGlobal(QPoint(0, 0)), button->size());
         QCOMPARE(menu.right(), anchor.right());
         QVERIFY(menu.top() >= anchor.bottom());
+    }
+
+    // The page's three round buttons, reached by the keyboard, show a round
+    // focus ring: the corners around the circle stay as they were.
+    void roundButtonsShowARoundRing_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("sms") << "sms";
+        QTest::newRow("call") << "call";
+        QTest::newRow("scout") << "scout";
+    }
+    void roundButtonsShowARoundRing() {
+        QFETCH(QString, button);
+        FocusRing::install();
+        Window w;
+        Client client;
+        client.fullName = "Walk In";
+        ContactBookBloc* noBook = nullptr;
+        auto* page =
+            new ContactPageClientView(ContactPageClientArgs{client, false}, w.root, nullptr, noBook, nullptr);
+        w.navigator->push("ContactPageClientView", page);
+        QAbstractButton* b = button == "sms"    ? page->smsButton()
+                             : button == "call" ? page->callButton()
+                                                : page->scoutButton();
+        QTRY_VERIFY(b->isVisible());
+        QApplication::setActiveWindow(w.window.get());
+        const QImage idle = b->grab().toImage();
+        b->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(b, Qt::Key_Shift);
+        QTRY_VERIFY(FocusRing::shows(b));
+        const QImage ringed = b->grab().toImage();
+        QVERIFY(ringed != idle);
+        const int w2 = idle.width() - 1;
+        const int h2 = idle.height() - 1;
+        for (const QPoint corner :
+             {QPoint(3, 3), QPoint(w2 - 3, 3), QPoint(3, h2 - 3), QPoint(w2 - 3, h2 - 3)})
+            QCOMPARE(ringed.pixelColor(corner), idle.pixelColor(corner));
     }
 
     void clientPageButtons() {
