@@ -5,9 +5,13 @@
 
 #include "support/log_capture.h"
 
+#include <QMenu>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <functional>
@@ -26,6 +30,29 @@ W* visible(QWidget* root, const std::function<bool(W*)>& test = {}) {
         if (w->isVisible() && (!test || test(w))) return w;
     }
     return nullptr;
+}
+
+// Opens the menu of `button` as a click does, runs `whileShown` with the
+// menu on screen, closes it and gives where it showed (global). A tool
+// button's menu runs an event loop of its own until it closes.
+inline QRect shownMenuRect(QToolButton* button, const std::function<void(QMenu*)>& whileShown = {}) {
+    QMenu* menu = button ? button->menu() : nullptr;
+    if (!menu) return {};
+    QRect shown;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, menu, [&] {
+        if (!menu->isVisible()) return;
+        poll.stop();
+        shown = menu->geometry();
+        if (whileShown) whileShown(menu);
+        menu->close();
+    });
+    poll.start();
+    // However it goes, the menu does not stay open.
+    QTimer::singleShot(10000, menu, &QMenu::close);
+    button->showMenu();
+    return shown;
 }
 
 // The SIP messages the agents logged as received, by the start of their

@@ -5,6 +5,8 @@
 // (scripts/screenshots.sh sets it).
 
 #include <QDir>
+#include <QPainter>
+#include <QPixmap>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -28,6 +30,25 @@ inline void shootWindow(QWidget* window, const QString& name) {
     }
     window->resize(original);
     QTest::qWait(30);
+}
+
+// <dir>/<name>_<w>x<h>.png of the window at its size with a pop-up (a menu,
+// a window of its own) drawn where it shows, on a canvas large enough for
+// both: a pop-up passing the window's edge shows on the grey beyond it.
+inline void shootWindowWithPopup(QWidget* window, QWidget* popup, const QString& name) {
+    const QString dir = screenshotsDir();
+    if (dir.isEmpty()) return;
+    QVERIFY(QDir().mkpath(dir));
+    const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QRect all = frame.united(popup->geometry());
+    QPixmap canvas(all.size());
+    canvas.fill(Qt::darkGray);
+    QPainter p(&canvas);
+    p.drawPixmap(frame.topLeft() - all.topLeft(), window->grab());
+    p.drawPixmap(popup->geometry().topLeft() - all.topLeft(), popup->grab());
+    p.end();
+    const QString file = QString("%1/%2_%3x%4.png").arg(dir, name).arg(window->width()).arg(window->height());
+    QVERIFY2(canvas.save(file), qPrintable(file));
 }
 
 }  // namespace test

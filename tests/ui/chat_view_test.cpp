@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QPainterPath>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -112,6 +113,8 @@ private slots:
     void inputLabel_data();
     void inputLabel();
     void inputLabelTranslated();
+    void inputLabelPlacement_data();
+    void inputLabelPlacement();
     void enterKeys_data();
     void enterKeys();
     void sendButton();
@@ -233,6 +236,56 @@ void ChatViewTest::inputLabelTranslated() {
     // The counter is no text of ours to translate.
     w.view->input()->setPlainText(QStringLiteral("Hi"));
     QCOMPARE(w.view->inputLabel(), QStringLiteral("2/1 SMS"));
+}
+
+void ChatViewTest::inputLabelPlacement_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("focus");
+    for (const QSize size : {QSize(320, 568), QSize(400, 710), QSize(600, 800)}) {
+        const QString at = QString::number(size.width());
+        QTest::newRow(qPrintable(at + ", empty")) << size << QString() << false;
+        QTest::newRow(qPrintable(at + ", empty, focus")) << size << QString() << true;
+        QTest::newRow(qPrintable(at + ", text, focus")) << size << QString("When can I pick it up?") << true;
+    }
+}
+
+// The SMS input's label stays in its outline: resting, inside it; floating,
+// on the straight part of the top edge, clear of the rounded corners (just
+// under its ends, the outline's inside).
+void ChatViewTest::inputLabelPlacement() {
+    QFETCH(QSize, size);
+    QFETCH(QString, text);
+    QFETCH(bool, focus);
+    ChatWindow w(size, chatConversation(), true);
+    QTRY_VERIFY(w.view->input()->hasFocus());
+    if (!focus) {
+        w.view->input()->clearFocus();
+        QTRY_VERIFY(!w.view->input()->hasFocus());
+    }
+    w.view->input()->insertPlainText(text);
+    const QPainterPath outline = w.view->inputOutline();
+    const QRectF label = w.view->inputLabelRect();
+    const auto where = [&] {
+        return QString("label %1,%2 %3x%4 in an outline at %5,%6 %7x%8")
+            .arg(label.x())
+            .arg(label.y())
+            .arg(label.width())
+            .arg(label.height())
+            .arg(outline.boundingRect().x())
+            .arg(outline.boundingRect().y())
+            .arg(outline.boundingRect().width())
+            .arg(outline.boundingRect().height());
+    };
+    if (w.view->isInputLabelFloating()) {
+        const double under = outline.boundingRect().top() + 2;
+        QVERIFY2(outline.contains(QPointF(label.left(), under)), qPrintable(where()));
+        QVERIFY2(outline.contains(QPointF(label.right(), under)), qPrintable(where()));
+        QVERIFY2(label.top() < outline.boundingRect().top() && label.bottom() > outline.boundingRect().top(),
+                 qPrintable(where()));
+    } else {
+        QVERIFY2(outline.contains(label), qPrintable(where()));
+    }
 }
 
 void ChatViewTest::enterKeys_data() {

@@ -6,6 +6,7 @@
 #include "env/env.h"
 #include "support/await.h"
 #include "support/test_main.h"
+#include "support/window_driving.h"
 #include "ui/buttons/custom_button.h"
 #include "ui/buttons/hyperlink_button.h"
 #include "ui/buttons/phone_buttons.h"
@@ -15,6 +16,7 @@
 #include "ui/form/password_field.h"
 #include "ui/form/search.h"
 #include "ui/form/stun_server_field.h"
+#include "ui/helpers/popup_placement.h"
 #include "ui/helpers/uri_helper.h"
 #include "ui/indicators/circular_indicator.h"
 #include "ui/notifications/snack_bar.h"
@@ -28,9 +30,11 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -67,6 +71,8 @@ private slots:
     void disabledButtonsIgnorePresses();
     void buttonPresets_data();
     void buttonPresets();
+    void buttonTextFits_data();
+    void buttonTextFits();
     void phoneButtonsScale();
     void focusRing_data();
     void focusRing();
@@ -79,6 +85,10 @@ private slots:
     void snackBarDurations();
     void uriHelper_data();
     void uriHelper();
+    void popupPlacement_data();
+    void popupPlacement();
+    void menuKeptInWindow_data();
+    void menuKeptInWindow();
 
     void standardPagesLayout_data();
     void standardPagesLayout();
@@ -427,6 +437,51 @@ void UiKitTest::buttonPresets() {
     QCOMPARE(presses, 1);
 }
 
+void UiKitTest::buttonTextFits_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("window");
+    for (const QString& language : AppTranslations::supportedLanguages())
+        for (const QSize size : {QSize(320, 568), QSize(400, 710), QSize(600, 800)})
+            QTest::newRow(qPrintable(QString("%1, %2").arg(language).arg(size.width()))) << language << size;
+}
+
+// A filled button is as wide as its text needs, in every language and at
+// every width (its inner spacing grows with the window): asked for a
+// smaller width, squeezed by a narrow dialog or given a fixed one.
+void UiKitTest::buttonTextFits() {
+    QFETCH(QString, language);
+    QFETCH(QSize, window);
+    QVERIFY(appTranslations().setLanguage(language));
+    resizeWindow(window.width(), window.height());
+    QWidget dialog(_window.get());
+    dialog.setMaximumWidth(300);
+    auto* row = new QHBoxLayout(&dialog);
+    auto* cancel = new CancelButton(trKey("Cancel"), {}, 110, 40, true, 18, 400, &dialog);
+    auto* replace = new PrimaryButton(trKey("Replace"), {}, 110, 40, true, 18, 400, &dialog);
+    row->addWidget(cancel);
+    row->addWidget(replace);
+    PrimaryDelayButton take(trKey("Take a dialog"), {}, true, 14, _window.get());
+    take.setFixedSize(160, 48);
+    dialog.show();
+    take.show();
+    // The window's width reaches the buttons as it does on a resize.
+    resizeWindow(window.width() + 1, window.height());
+    resizeWindow(window.width(), window.height());
+    QCoreApplication::processEvents();
+    const int pad = qRound(styles::getCrmBtnPadding());
+    for (QPushButton* b : {static_cast<QPushButton*>(cancel), static_cast<QPushButton*>(replace),
+                           static_cast<QPushButton*>(&take)}) {
+        const int needs = QFontMetrics(b->font()).horizontalAdvance(b->text()) + 2 * pad;
+        QVERIFY2(
+            b->width() >= needs,
+            qPrintable(
+                QString("\"%1\" is %2 wide, its text needs %3").arg(b->text()).arg(b->width()).arg(needs)));
+        QVERIFY(b->width() >= (b == &take ? 160 : 110));
+    }
+    QCOMPARE(take.height(), 48);
+    appTranslations().setLanguage("en");
+}
+
 void UiKitTest::phoneButtonsScale() {
     PickUpPhone small({});
     PutDownPhoneBig big({});
@@ -453,7 +508,7 @@ void UiKitTest::phoneButtonsScale() {
 void UiKitTest::focusRing_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("byKeyboard");
-    for (const char* kind : {"round", "primary", "tool"}) {
+    for (const char* kind : {"round", "primary", "tool", "round tool"}) {
         QTest::newRow(qPrintable(QString("%1, Tab").arg(kind))) << QString(kind) << true;
         QTest::newRow(qPrintable(QString("%1, mouse").arg(kind))) << QString(kind) << false;
     }
@@ -477,18 +532,30 @@ void UiKitTest::focusRing() {
         tool->setFocusPolicy(Qt::StrongFocus);
         b = tool;
     }
+    if (kind == "round tool") {
+        // A tool button drawn round by its style sheet, as the pages make them.
+        auto* tool = new QToolButton(&host);
+        tool->setIcon(kitIcon("call", Qt::white, 18));
+        tool->setFixedSize(42, 42);
+        tool->setStyleSheet("QToolButton { background: #4BAE50; border: none; border-radius: 21px; }");
+        tool->setProperty("focusShape", QStringLiteral("round"));
+        b = tool;
+    }
     row->addWidget(before);
     row->addWidget(b);
     host.resize(400, 120);
     host.show();
     QApplication::setActiveWindow(_window.get());
     QCoreApplication::processEvents();
+    const QImage unfocused = b->grab().toImage();
     if (byKeyboard) {
         before->setFocus();
         QTest::keyClick(before, Qt::Key_Tab);
     } else {
         QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
         b->setFocus(Qt::MouseFocusReason);
+        // The pointer leaves: what stays is the focus alone.
+        QTest::mouseMove(before, before->rect().center());
     }
     QCOMPARE(_window->focusWidget(), b);
     QCOMPARE(FocusRing::shows(b), byKeyboard);
@@ -503,8 +570,15 @@ void UiKitTest::focusRing() {
     // Where the ring runs: the middle of the left edge, 2 px in.
     const QPoint edge(2, shot.height() / 2);
     QCOMPARE(near(edge), byKeyboard);
-    // A round ring leaves the corners alone.
-    if (kind == "round") QVERIFY(!near(QPoint(2, 2)));
+    // A round ring leaves the corners alone: no square frame of the style's
+    // own either.
+    if (kind.startsWith("round")) {
+        for (const QPoint corner : {QPoint(1, 1), QPoint(3, 3), QPoint(shot.width() - 3, shot.height() - 3)})
+            QCOMPARE(shot.pixelColor(corner), unfocused.pixelColor(corner));
+    }
+    // Focused by the mouse, a kit button looks as it did without the focus
+    // (a plain tool button keeps the style's own look of the focus).
+    if (!byKeyboard && kind != "tool") QCOMPARE(shot, unfocused);
     // A mouse press hides it again.
     if (byKeyboard) {
         QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
@@ -747,6 +821,76 @@ void UiKitTest::uriHelper() {
     QVERIFY(bar);
     QCOMPARE(bar->shownText(), "Could not launch " + url);
     SnackBarHost::of(_window.get())->hideCurrent();
+}
+
+void UiKitTest::popupPlacement_data() {
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QRect>("opener");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("expected");
+    // Opened under the opener's left edge, as a tool button opens its menu.
+    // clang-format off
+    QTest::newRow("fits") << QRect(0, 0, 320, 568) << QRect(10, 4, 48, 48) << QSize(180, 150) << QPoint(10, 52);
+    QTest::newRow("right edge, 320") << QRect(0, 0, 320, 568) << QRect(272, 4, 48, 48) << QSize(180, 150) << QPoint(140, 52);
+    QTest::newRow("right edge, 400") << QRect(0, 0, 400, 710) << QRect(352, 4, 48, 48) << QSize(180, 150) << QPoint(220, 52);
+    QTest::newRow("right edge, 600") << QRect(0, 0, 600, 800) << QRect(552, 4, 48, 48) << QSize(180, 150) << QPoint(420, 52);
+    QTest::newRow("window elsewhere") << QRect(100, 50, 320, 568) << QRect(372, 54, 48, 48) << QSize(180, 150) << QPoint(240, 102);
+    QTest::newRow("wider than the opener's room") << QRect(0, 0, 320, 568) << QRect(100, 4, 48, 48) << QSize(250, 150) << QPoint(70, 52);
+    QTest::newRow("wider than the window") << QRect(0, 0, 320, 568) << QRect(272, 4, 48, 48) << QSize(400, 150) << QPoint(0, 52);
+    QTest::newRow("bottom edge") << QRect(0, 0, 320, 568) << QRect(10, 500, 48, 48) << QSize(180, 150) << QPoint(10, 350);
+    QTest::newRow("taller than the window") << QRect(0, 0, 320, 568) << QRect(10, 500, 48, 48) << QSize(180, 700) << QPoint(10, 0);
+    // clang-format on
+}
+
+void UiKitTest::popupPlacement() {
+    QFETCH(QRect, window);
+    QFETCH(QRect, opener);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, expected);
+    const QPoint at = opener.bottomLeft() + QPoint(0, 1);
+    QCOMPARE(softdesk::popupPlacement(at, size, opener, window), expected);
+}
+
+void UiKitTest::menuKeptInWindow_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("320") << 320;
+    QTest::newRow("400") << 400;
+    QTest::newRow("600") << 600;
+}
+
+// A tool button at the window's right edge opens its menu inside the window
+// (Qt itself keeps it inside the screen only), the menu's right edge on the
+// button's.
+void UiKitTest::menuKeptInWindow() {
+    QFETCH(int, width);
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    auto* button = new QToolButton(&window);
+    button->setFixedSize(48, 48);
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(button);
+    menu->addAction("Edit contact");
+    menu->addAction("A rather longer entry of the menu");
+    menu->setMinimumWidth(200);
+    keepMenuInWindow(menu);
+    keepMenuInWindow(menu);  // once is enough; twice changes nothing
+    button->setMenu(menu);
+    row->addWidget(button, 0, Qt::AlignTop);
+    window.resize(width, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect frame(window.mapToGlobal(QPoint(0, 0)), window.size());
+    const QRect anchor(button->mapToGlobal(QPoint(0, 0)), button->size());
+    const QRect shown = test::shownMenuRect(button);
+    QVERIFY(!shown.isEmpty());
+    QVERIFY2(frame.contains(shown), qPrintable(QString("menu from %1 to %2, window to %3")
+                                                   .arg(shown.left())
+                                                   .arg(shown.right())
+                                                   .arg(frame.right())));
+    QCOMPARE(shown.right(), anchor.right());
+    QCOMPARE(menu->findChildren<QObject*>("MenuPlacementFilter").size(), 1);
 }
 
 void UiKitTest::standardPagesLayout_data() {

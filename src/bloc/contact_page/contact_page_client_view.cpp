@@ -12,6 +12,7 @@
 #include "ui/buttons/custom_button.h"
 #include "ui/elements/list_separator.h"
 #include "ui/helpers/clipboard_helper.h"
+#include "ui/helpers/popup_placement.h"
 #include "ui/helpers/uri_helper.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
@@ -59,6 +60,7 @@ QIcon menuPicture(const QString& name, const QColor& color) {
 QToolButton* roundButton(const QIcon& icon, const QColor& colour, const QString& tooltip, QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setFixedSize(42, 42);
+    b->setProperty("focusShape", QStringLiteral("round"));
     b->setIcon(icon);
     b->setIconSize(QSize(18, 18));
     b->setCursor(Qt::PointingHandCursor);
@@ -263,6 +265,7 @@ void ContactPageClientView::_build() {
                 menu->addAction(menuPicture(QStringLiteral("delete"), kInactive), trKey("Remove contact"));
             connect(remove, &QAction::triggered, this, [this] { removeContact(); });
         }
+        keepMenuInWindow(menu);
         _menu->setMenu(menu);
         if (auto* bar = page->findChild<QWidget*>(QStringLiteral("SimplePageAppBar"))) {
             if (auto* row = qobject_cast<QHBoxLayout*>(bar->layout())) row->addWidget(_menu);

@@ -16,6 +16,7 @@
 #include "ui/buttons/custom_button.h"
 #include "ui/elements/list_separator.h"
 #include "ui/form/contact_page_field.h"
+#include "ui/helpers/popup_placement.h"
 #include "ui/indicators/circular_indicator.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
@@ -396,6 +397,7 @@ ContactPageField* ContactPageClientActionView::_makeRow(const ClientContact& dir
     auto* items = new QMenu(menu);
     QAction* remove =
         items->addAction(pictureIcon(QStringLiteral("delete"), QColor(0xFF979797)), trKey("Delete"));
+    keepMenuInWindow(items);
     menu->setMenu(items);
     auto* field = new ContactPageField(
         direction.name.toLower(), kindIcon(type), row.controller->text, hintOf(type),

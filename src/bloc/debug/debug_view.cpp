@@ -6,6 +6,7 @@
 #include "bloc/debug/debug_lines.h"
 #include "repositories/tools_repository.h"
 #include "ui/buttons/custom_button.h"
+#include "ui/helpers/popup_placement.h"
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
 #include "ui/widgets/standard_pages.h"
@@ -151,6 +152,7 @@ void DebugView::build() {
     QAction* raise = menu->addAction(QStringLiteral("Throw test exception"));
     raise->setObjectName(QStringLiteral("DebugThrowAction"));
     connect(raise, &QAction::triggered, this, [this] { throwTestException(); });
+    keepMenuInWindow(menu);
     _menu->setMenu(menu);
     if (auto* bar = page->findChild<QWidget*>(QStringLiteral("SimplePageAppBar")))
         if (auto* row = qobject_cast<QHBoxLayout*>(bar->layout())) row->addWidget(_menu);

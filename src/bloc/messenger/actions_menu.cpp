@@ -2,6 +2,7 @@
 
 #include "app/translations/app_translations.h"
 #include "base/app_logs.h"
+#include "ui/helpers/popup_placement.h"
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
 
@@ -75,6 +76,7 @@ ActionsMenu::ActionsMenu(std::optional<QString> clientId, bool crmIntegrationExi
         const int value = item.value;
         connect(action, &QAction::triggered, this, [this, value] { choose(value); });
     }
+    keepMenuInWindow(_menu);
     setMenu(_menu);
 }
 

@@ -11,6 +11,7 @@ namespace softdesk {
 QToolButton* makeCloseDialogButton(QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setFixedSize(20, 20);
+    button->setProperty("focusShape", QStringLiteral("round"));
     button->setCursor(Qt::PointingHandCursor);
     button->setIcon(kitIcon(QStringLiteral("check"), styles::kGreen, 14));
     button->setIconSize(QSize(14, 14));
@@ -24,6 +25,7 @@ QToolButton* makeCloseDialogButton(QWidget* parent) {
 QToolButton* makeChatHistoryButton(QWidget* parent, int size) {
     auto* button = new QToolButton(parent);
     button->setFixedSize(size, size);
+    button->setProperty("focusShape", QStringLiteral("round"));
     button->setCursor(Qt::PointingHandCursor);
     button->setIcon(kitIcon(QStringLiteral("history"), Qt::white, 22));
     button->setIconSize(QSize(22, 22));

@@ -99,6 +99,28 @@ public:
         update();
     }
 
+    double penWidth() const { return _owner->_input->hasFocus() ? 2.0 : 1.0; }
+    // The rounded outline, its top edge at the middle of the floating label.
+    QRectF outlineRect() const {
+        const double pen = penWidth();
+        return QRectF(rect()).adjusted(pen / 2, kChatInputTopInset + pen / 2, -pen / 2, -pen / 2);
+    }
+    // The floating label's notch in the top edge: on its straight part,
+    // clear of the rounded corner (with the field's radius the corner is
+    // wider than the field's inner spacing).
+    QRectF notchRect() const {
+        const QFontMetricsF m(styles::font(QStringLiteral("Roboto"), kChatInputFloatingFontSize));
+        return QRectF(kChatInputRadius, 0, m.horizontalAdvance(_owner->inputLabel()) + 8,
+                      kChatInputTopInset * 2);
+    }
+
+    // Where the resting label goes: on the text's first line.
+    QRect restingRect() const {
+        const QRect field = _owner->_input->geometry();
+        return QRect(field.x(), field.y(), field.width(),
+                     QFontMetrics(_owner->_input->font()).lineSpacing() + 2);
+    }
+
 protected:
     void resizeEvent(QResizeEvent*) override {
         _owner->_input->setGeometry(kChatInputPadH, kChatInputTopInset + kChatInputPadV,
@@ -112,17 +134,14 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const bool focus = _owner->_input->hasFocus();
-        const double pen = focus ? 2.0 : 1.0;
-        const QRectF box = QRectF(rect()).adjusted(pen / 2, kChatInputTopInset + pen / 2, -pen / 2, -pen / 2);
+        const double pen = penWidth();
+        const QRectF box = outlineRect();
         const QString label = _owner->inputLabel();
         const bool floating = isFloating();
         const QFont small = styles::font(QStringLiteral("Roboto"), kChatInputFloatingFontSize);
 
         QRectF notch;
-        if (floating) {
-            const QFontMetricsF m(small);
-            notch = QRectF(kChatInputPadH - 4, 0, m.horizontalAdvance(label) + 8, kChatInputTopInset * 2);
-        }
+        if (floating) notch = notchRect();
         p.save();
         if (!notch.isEmpty()) {
             QPainterPath all;
@@ -142,13 +161,13 @@ protected:
             p.drawText(notch, Qt::AlignCenter, label);
         } else if (isLabelShown()) {
             // Where the text goes, while the field is empty.
-            const QRect field = _owner->_input->geometry();
+            const QRect resting = restingRect();
             const QFont normal = _owner->_input->font();
             p.setPen(kChatInputIdleText);
             p.setFont(normal);
             const QFontMetrics m(normal);
-            p.drawText(QRect(field.x(), field.y(), field.width(), m.lineSpacing() + 2),
-                       Qt::AlignLeft | Qt::AlignVCenter, m.elidedText(label, Qt::ElideRight, field.width()));
+            p.drawText(resting, Qt::AlignLeft | Qt::AlignVCenter,
+                       m.elidedText(label, Qt::ElideRight, resting.width()));
         }
     }
 
@@ -225,6 +244,16 @@ QString ChatView::inputLabel() const {
 bool ChatView::isInputLabelFloating() const { return _box->isFloating(); }
 
 bool ChatView::isInputLabelShown() const { return _box->isLabelShown(); }
+
+QPainterPath ChatView::inputOutline() const {
+    QPainterPath path;
+    path.addRoundedRect(_box->outlineRect(), kChatInputRadius, kChatInputRadius);
+    return path;
+}
+
+QRectF ChatView::inputLabelRect() const {
+    return _box->isFloating() ? _box->notchRect() : QRectF(_box->restingRect());
+}
 
 int ChatView::inputLineCount() const { return _box->textLines(); }
 

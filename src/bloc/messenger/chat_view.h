@@ -8,6 +8,8 @@
 #include "bloc/messenger/chat_message.h"
 
 #include <QList>
+#include <QPainterPath>
+#include <QRectF>
 #include <QWidget>
 
 #include <functional>
@@ -53,6 +55,10 @@ public:
     // empty, and in messenger mode only then).
     bool isInputLabelFloating() const;
     bool isInputLabelShown() const;
+    // The input's outline and where its label is drawn, in the outline
+    // widget's coordinates.
+    QPainterPath inputOutline() const;
+    QRectF inputLabelRect() const;
     // The text lines the input is tall now (1 to 11).
     int inputLineCount() const;
     // Sends the typed text, as the send button and Enter do.

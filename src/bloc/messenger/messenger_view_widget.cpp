@@ -314,7 +314,6 @@ void MessengerViewWidget::_showLoaded(const MessengerLoadedState& state) {
             if (bloc && !bloc->isClosed()) bloc->add(MessengerGetFreeDialogEvent{});
         });
         take->setParent(header);
-        take->setFixedSize(160, 48);
         bar->addWidget(take, 0, Qt::AlignVCenter);
         column->addWidget(header);
         column->addWidget(SectionDivider(page));

@@ -3,6 +3,7 @@
 #include "ui/painting/styles.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 
 namespace softdesk {
@@ -25,6 +26,7 @@ CustomButton::CustomButton(const QString& text, QColor textColor, QColor backgro
       _fontWeight(fontWeight) {
     setEnabled(enabled);
     setCursor(Qt::PointingHandCursor);
+    setProperty("focusShape", QStringLiteral("pill"));
     connect(this, &QPushButton::clicked, this, [this] { pressed_(); });
     followDisplay(this, [this] { restyle(); });
 }
@@ -34,10 +36,13 @@ void CustomButton::pressed_() {
 }
 
 void CustomButton::restyle() {
-    setMinimumSize(qRound(_width), qRound(_height));
     setFont(styles::font("Open Sans", _fontSize, _fontWeight));
     const int radius = qMin(30, qRound(_height / 2));
     const int pad = qRound(styles::getCrmBtnPadding());
+    // Never narrower than its text: the spacing grows with the window, and a
+    // translation may be longer than the width the page asked for.
+    const int textWidth = QFontMetrics(font()).horizontalAdvance(text()) + 2 * pad + 2;
+    setMinimumSize(qMax(qRound(_width), textWidth), qRound(_height));
     const bool on = isEnabled();
     setStyleSheet(QString("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; "
                           "padding: 0 %4px; }")
@@ -60,6 +65,8 @@ void CustomButton::restyle() {
 
 void CustomButton::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) restyle();
+    // The page sets the translated text on the same event: measure it after.
+    if (event->type() == QEvent::LanguageChange) QTimer::singleShot(0, this, [this] { restyle(); });
     QPushButton::changeEvent(event);
 }
 
@@ -97,6 +104,7 @@ CustomButtonWithoutBg::CustomButtonWithoutBg(const QString& text, QColor textCol
       _padding(padding) {
     setEnabled(enabled);
     setCursor(Qt::PointingHandCursor);
+    setProperty("focusShape", QStringLiteral("pill"));
     setFlat(true);
     connect(this, &QPushButton::clicked, this, [this] {
         if (_onPressed) _onPressed();

@@ -8,8 +8,9 @@
 
 namespace softdesk {
 
-// A filled button with fully rounded ends, at least width x height, the text
-// in the given colour, size and weight. Pressing calls the action at once.
+// A filled button with fully rounded ends, at least width x height and wide
+// enough for its text, the text in the given colour, size and weight.
+// Pressing calls the action at once.
 class CustomButton : public QPushButton {
     Q_OBJECT
 public:

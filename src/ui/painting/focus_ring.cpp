@@ -7,18 +7,35 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QProxyStyle>
 
 namespace softdesk {
 
 namespace {
 FocusRing* gFocusRing = nullptr;
+
+// The ring is the one focus mark: a control it rings draws no focus frame
+// of the style's own, which is square whatever the control's shape and
+// stays after a mouse press.
+class FocusRingStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_FrameFocusRect && FocusRing::rings(widget)) return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
 }  // namespace
 
 void FocusRing::install() {
     if (gFocusRing || !qApp) return;
     gFocusRing = new FocusRing(qApp);
     qApp->installEventFilter(gFocusRing);
+    QApplication::setStyle(new FocusRingStyle(QApplication::style()->name()));
 }
+
+bool FocusRing::rings(const QWidget* widget) { return ringed(widget); }
 
 bool FocusRing::ringed(const QWidget* widget) {
     // Fields draw their own focus; a scroll area paints through its viewport.
@@ -72,7 +89,9 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
 void FocusRing::paint(QWidget* widget) {
     QPainter p(widget);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool round = widget->property("focusShape").toString() == QLatin1String("round");
+    const QString shape = widget->property("focusShape").toString();
+    const bool round = shape == QLatin1String("round");
+    const bool pill = shape == QLatin1String("pill");
     QRectF box = QRectF(widget->rect()).adjusted(1, 1, -1, -1);
     if (round) {
         const double side = std::min(box.width(), box.height());
@@ -84,6 +103,8 @@ void FocusRing::paint(QWidget* widget) {
         p.setBrush(Qt::NoBrush);
         if (round)
             p.drawEllipse(r);
+        else if (pill)
+            p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
         else
             p.drawRoundedRect(r, 4, 4);
     };

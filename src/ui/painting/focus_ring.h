@@ -9,7 +9,8 @@ namespace softdesk {
 
 // The keyboard focus made visible: once installed, the control that has the
 // focus while the user works with the keyboard draws a ring inside its
-// edge (a round one on a widget whose "focusShape" property is "round").
+// edge (a round one on a widget whose "focusShape" property is "round", one
+// with round ends for "pill"), and the style draws no focus frame of its own.
 // Text inputs show their own focus; a mouse press hides the ring until the
 // next key. One ring for the whole application, so every control of the kit
 // and of the pages shows it alike.
@@ -20,6 +21,8 @@ public:
     static void install();
     // Whether `widget` draws the ring now.
     static bool shows(const QWidget* widget);
+    // Whether `widget` is a control that draws the ring when focused.
+    static bool rings(const QWidget* widget);
 
     static constexpr int kWidth = 2;
 

@@ -9,6 +9,7 @@
 #include "support/log_capture.h"
 #include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
+#include "support/window_driving.h"
 #include "support/window_screenshots.h"
 
 #include "bloc/call/call_view.h"
@@ -41,6 +42,7 @@
 #include "ui/helpers/uri_helper.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
+#include "ui/painting/focus_ring.h"
 #include "ui/painting/styles.h"
 #include "ui/widgets/modal_overlay.h"
 #include "ui/widgets/standard_pages.h"
@@ -845,6 +847,77 @@ private slots:
 
     // The client page's buttons by what the client has, its menu by its id
     // and the project's CRM, and the rows by type with their copy texts.
+    // The client menu at the app bar's right end opens inside the window,
+    // leftwards from its button, at every width.
+    void clientMenuStaysInWindow_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("320") << QSize(320, 568);
+        QTest::newRow("400") << QSize(400, 710);
+        QTest::newRow("600") << QSize(600, 800);
+    }
+    void clientMenuStaysInWindow() {
+        QFETCH(QSize, size);
+        Window w(size);
+        Client client;
+        client.fullName = "Walk In";
+        ContactBookBloc* noBook = nullptr;
+        auto* page =
+            new ContactPageClientView(ContactPageClientArgs{client, false}, w.root, nullptr, noBook, nullptr);
+        w.navigator->push("ContactPageClientView", page);
+        QToolButton* button = page->menuButton();
+        QTRY_VERIFY(button && button->isVisible());
+        const QRect window(w.window->mapToGlobal(QPoint(0, 0)), w.window->size());
+        const QRect menu = test::shownMenuRect(button, [&](QMenu* shown) {
+            ::test::shootWindowWithPopup(w.window.get(), shown, "contact_page_client_menu_open");
+        });
+        QVERIFY(!menu.isEmpty());
+        QVERIFY2(window.contains(menu), qPrintable(QString("menu %1,%2 %3x%4 in a window %5 wide")
+                                                       .arg(menu.x())
+                                                       .arg(menu.y())
+                                                       .arg(menu.width())
+                                                       .arg(menu.height())
+                                                       .arg(window.width())));
+        const QRect anchor(button->mapToGlobal(QPoint(0, 0)), button->size());
+        QCOMPARE(menu.right(), anchor.right());
+        QVERIFY(menu.top() >= anchor.bottom());
+    }
+
+    // The page's three round buttons, reached by the keyboard, show a round
+    // focus ring: the corners around the circle stay as they were.
+    void roundButtonsShowARoundRing_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("sms") << "sms";
+        QTest::newRow("call") << "call";
+        QTest::newRow("scout") << "scout";
+    }
+    void roundButtonsShowARoundRing() {
+        QFETCH(QString, button);
+        FocusRing::install();
+        Window w;
+        Client client;
+        client.fullName = "Walk In";
+        ContactBookBloc* noBook = nullptr;
+        auto* page =
+            new ContactPageClientView(ContactPageClientArgs{client, false}, w.root, nullptr, noBook, nullptr);
+        w.navigator->push("ContactPageClientView", page);
+        QAbstractButton* b = button == "sms"    ? page->smsButton()
+                             : button == "call" ? page->callButton()
+                                                : page->scoutButton();
+        QTRY_VERIFY(b->isVisible());
+        QApplication::setActiveWindow(w.window.get());
+        const QImage idle = b->grab().toImage();
+        b->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(b, Qt::Key_Shift);
+        QTRY_VERIFY(FocusRing::shows(b));
+        const QImage ringed = b->grab().toImage();
+        QVERIFY(ringed != idle);
+        const int w2 = idle.width() - 1;
+        const int h2 = idle.height() - 1;
+        for (const QPoint corner :
+             {QPoint(3, 3), QPoint(w2 - 3, 3), QPoint(3, h2 - 3), QPoint(w2 - 3, h2 - 3)})
+            QCOMPARE(ringed.pixelColor(corner), idle.pixelColor(corner));
+    }
+
     void clientPageButtons() {
         RecordedRoutes routes;
         Window w;

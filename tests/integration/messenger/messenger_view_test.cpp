@@ -9,6 +9,7 @@
 #include "bloc/messenger/messenger_view.h"
 #include "app/notifications/notification_taskbar.h"
 #include "app/notifications/notifications_manager.h"
+#include "app/translations/app_translations.h"
 #include "base/app_version.h"
 #include "bloc/core/core_bloc.h"
 #include "bloc/core/view/core_navigation_bar.h"
@@ -42,6 +43,7 @@
 #include "ui/painting/styles.h"
 #include "ui/widgets/standard_pages.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QScrollArea>
 #include <QTest>
@@ -98,7 +100,9 @@ struct Rig : test::ShellStores {
     CorePage* page = nullptr;
     std::unique_ptr<AlertCounter> alerts;
 
-    explicit Rig(std::optional<User> user = messengerViewUser()) : ShellStores(user) {
+    explicit Rig(std::optional<User> user = messengerViewUser(),
+                 const Settings& settings = Settings::defaultState())
+        : ShellStores(user, settings) {
         CoreRepositories r = repositories();
         r.events = &events;
         r.taskbar = &taskbar;
@@ -230,7 +234,10 @@ private slots:
         QVERIFY2(_service.start({18080, 18081, 18053}), qPrintable(_service.errorString()));
     }
     void init() { QVERIFY(_service.reset()); }
-    void cleanup() { UriHelper::setOpener({}); }
+    void cleanup() {
+        UriHelper::setOpener({});
+        appTranslations().setLanguage("en");
+    }
 
     // Opening asks for the queue and the manager's dialogs once each, shows
     // them in the service's order and hands the badge to the shell's
@@ -331,6 +338,39 @@ private slots:
             QTRY_COMPARE(callCount("assignFreeDialogToManager", mark), 1);
         else
             QCOMPARE(callCount("assignFreeDialogToManager", mark), 0);
+    }
+
+    // "Take a dialog" shows its whole text in every language at every width
+    // (the button's inner spacing grows with the window).
+    void takeButtonTextFits_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const QString& language : AppTranslations::supportedLanguages())
+            for (const QSize size : {QSize(320, 568), QSize(400, 710), QSize(600, 800)})
+                QTest::newRow(qPrintable(QString("%1, %2").arg(language).arg(size.width())))
+                    << language << size;
+    }
+    void takeButtonTextFits() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        test::await(appTranslations().ensureInitialized());
+        // The shell starts in the stored language.
+        Settings settings = Settings::defaultState();
+        settings.applicationSettings.lang = language;
+        Rig rig(messengerViewUser(), settings);
+        rig.window->resize(size);
+        QVERIFY(openLoaded(rig));
+        PrimaryDelayButton* take = rig.body()->takeButton();
+        QVERIFY(take);
+        QCOMPARE(take->text(), trKey("Take a dialog"));
+        const int needs = QFontMetrics(take->font()).horizontalAdvance(take->text()) +
+                          2 * qRound(styles::getCrmBtnPadding());
+        QTRY_VERIFY2(take->width() >= needs, qPrintable(QString("\"%1\" is %2 wide, its text needs %3")
+                                                            .arg(take->text())
+                                                            .arg(take->width())
+                                                            .arg(needs)));
+        QVERIFY(take->width() >= 160 && take->height() == 48);
+        if (size.width() == 600) rig.shoot("messenger_list_" + language);
     }
 
     // Two quick presses take one dialog; the server's dialog-taken push

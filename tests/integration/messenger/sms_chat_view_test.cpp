@@ -39,6 +39,7 @@
 #include "support/shell_stores.h"
 #include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
+#include "support/window_driving.h"
 #include "support/window_screenshots.h"
 #include "ui/buttons/custom_button.h"
 #include "ui/notifications/snack_bar.h"
@@ -298,6 +299,38 @@ private slots:
         QCOMPARE(shown, entries);
         QCOMPARE(chosen.size(), int(entries.size() - entries.filter(QRegularExpression(" -$")).size()));
         QCOMPARE(menu.height(), 48);
+    }
+
+    // The menu of the dots at the app bar's right end opens inside the
+    // window, leftwards from the button, at every width.
+    void actionsMenuStaysInWindow_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("320") << QSize(320, 568);
+        QTest::newRow("400") << QSize(400, 710);
+        QTest::newRow("600") << QSize(600, 800);
+    }
+    void actionsMenuStaysInWindow() {
+        QFETCH(QSize, size);
+        Rig rig;
+        Window w(rig.context(), size);
+        QPointer<SMSMessengerDialogChatView> page = w.open(kSmsPhone);
+        QVERIFY(waitLoaded(page));
+        ActionsMenu* button = page->actionsMenu();
+        QVERIFY(button && button->isVisible());
+        const QRect window(w.window->mapToGlobal(QPoint(0, 0)), w.window->size());
+        const QRect menu = test::shownMenuRect(button, [&](QMenu* shown) {
+            ::test::shootWindowWithPopup(w.window.get(), shown, "sms_chat_actions_menu_open");
+        });
+        QVERIFY(!menu.isEmpty());
+        QVERIFY2(window.contains(menu), qPrintable(QString("menu %1,%2 %3x%4 in a window %5 wide")
+                                                       .arg(menu.x())
+                                                       .arg(menu.y())
+                                                       .arg(menu.width())
+                                                       .arg(menu.height())
+                                                       .arg(window.width())));
+        const QRect anchor(button->mapToGlobal(QPoint(0, 0)), button->size());
+        QCOMPARE(menu.right(), anchor.right());
+        QVERIFY(menu.top() >= anchor.bottom());
     }
 
     // ---- which sender a typed message goes from

@@ -270,6 +270,37 @@ private slots:
 
     // A visitor without digits: neutral avatar, a call button that is
     // disabled; a visited page that is no web address is text only.
+    // The rows line up whatever the length of their names and pages: the
+    // pictures, texts and call buttons of every row start at one x.
+    void visitorRowsAlign_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("320") << QSize(320, 568);
+        QTest::newRow("400") << QSize(400, 710);
+        QTest::newRow("600") << QSize(600, 800);
+    }
+    void visitorRowsAlign() {
+        QFETCH(QSize, size);
+        Rig r;
+        r.window->resize(size);
+        auto* view = r.show(new ClientsOnSiteView(r.visitors.get(), r.stores.userRepository.get(), nullptr));
+        // A resize builds the list again: wait for the one of this width.
+        QTRY_VERIFY(view->list() && view->list()->width() > size.width() - 40);
+        QCoreApplication::processEvents();
+        const QList<ClientsOnSiteRow*>& rows = view->list()->rows();
+        QCOMPARE(rows.size(), 3);
+        QWidget* content = view->list()->widget();
+        const auto x = [content](QWidget* w) { return w->mapTo(content, QPoint(0, 0)).x(); };
+        for (ClientsOnSiteRow* row : rows) {
+            QCOMPARE(x(row->avatar()), x(rows[0]->avatar()));
+            QCOMPARE(x(row->title()), x(rows[0]->title()));
+            QCOMPARE(x(row->duration()), x(rows[0]->duration()));
+            QCOMPARE(x(row->callButton()), x(rows[0]->callButton()));
+            // The text starts right after the picture, the call button at the row's end.
+            QVERIFY(x(row->title()) - (x(row->avatar()) + row->avatar()->width()) <= 24);
+            QVERIFY(row->width() - (x(row->callButton()) - x(row) + row->callButton()->width()) <= 24);
+        }
+    }
+
     void visitorWithoutDigits() {
         Rig r;
         QVERIFY(r.service.failNext(oneVisitor("Anonymous", "hidden", "javascript:alert(1)")));

@@ -41,7 +41,10 @@ ClientsOnSiteRow::ClientsOnSiteRow(int index, const ClientOnSite& client, const 
                         0, Qt::AlignVCenter);
     _page = scoutLink(StrHelper::ellipsis(styles::getEllipsisLinkLength(), client.currentPage),
                       client.currentPage, styles::kGreen, styles::getFontSizeSmall(), this);
-    pageLine->addWidget(_page, 1);
+    pageLine->addWidget(_page);
+    // The link is only as wide as its text: the stretch lets the text column
+    // take the row's room, so rows with links of other lengths line up.
+    pageLine->addStretch(1);
     column->addLayout(pageLine);
 
     _duration =

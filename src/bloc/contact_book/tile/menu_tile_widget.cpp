@@ -6,6 +6,7 @@
 #include "bloc/contact_book/tile/tile_call_button.h"
 #include "bloc/contact_book/tile/tile_menu_button.h"
 #include "bloc/contact_book/tile/tile_routes_view.h"
+#include "ui/helpers/popup_placement.h"
 #include "ui/notifications/snack_bar.h"
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
@@ -93,6 +94,7 @@ MenuTile::MenuTile(std::optional<long long> contactId, QString clientId, QString
             _menu->addAction(QIcon(QPixmap::fromImage(copyPicture->render(QSize(56, 56)))), trKey("Copy"));
         copyAction->setObjectName(QStringLiteral("copy"));
         connect(copyAction, &QAction::triggered, this, [this] { copy(); });
+        keepMenuInWindow(_menu);
         _more->setMenu(_menu);
         buttons = {new TileMenuButton(picture("add_contact"), trKey("Create new\ncontact"),
                                       act(&MenuTile::createContact)),

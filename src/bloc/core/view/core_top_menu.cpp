@@ -295,6 +295,7 @@ CoreTopMenu::CoreTopMenu(CorePageContext context, QWidget* parent)
     : QAbstractButton(parent), _context(context) {
     setObjectName(QStringLiteral("CoreTopMenu"));
     setFixedSize(kSize, kSize);
+    setProperty("focusShape", QStringLiteral("round"));
     setCursor(Qt::PointingHandCursor);
     _spinner = new CircularIndicator(styles::kOrange, 2, this);
     _spinner->setGeometry(rect().adjusted(1, 1, -1, -1));

@@ -3,6 +3,7 @@
 #include "app/translations/app_translations.h"
 #include "base/app_logs.h"
 #include "bloc/contact_book/contact_book_bloc.h"
+#include "ui/helpers/popup_placement.h"
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
 
@@ -36,6 +37,7 @@ void EmployeesByDepartmentFilter::openMenu() {
         for (const Department& department : _state.contactBook->departments)
             addItem(department.id, department.name);
     addItem(QString::fromLatin1(ContactBook::kNoDepartment), trKey("No department"));
+    keepMenuInWindow(_menu);
     _menu->popup(mapToGlobal(QPoint(0, height())));
 }
 
