@@ -397,6 +397,38 @@ private slots:
         QCOMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 0);
     }
 
+    // A hang-up while the server is away: the BYE waits in the agent, the
+    // restart timer leaves the agent alone while it does, and the BYE reaches
+    // the caller through the new connection once the server is back.
+    void hangUpDuringOutageReachesTheCaller() {
+        test::LogCapture logs;
+        EngineFixture e("101");
+        QVERIFY(e.waitRegistered());
+        sip::test::Sipp caller;
+        caller.startCaller("caller_is_hung_up.xml", "101", 5096);
+        QVERIFY(caller.waitForStarted());
+        QVERIFY(e.waitCalls(1));
+        const CallPtr call = e.call(0);
+        e.bloc->add(AcceptCallControlVoIPEvent{call->id, true});
+        QTRY_COMPARE_WITH_TIMEOUT(call->extendedStatus, ExtendedCallStatuses::progress, 8000);
+
+        _kamailio.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(e.s().kamailioRegistrationStatus, KamailioRegistrationStatus::failed, 8000);
+        QTRY_VERIFY(!e.sipua->agent()->isConnected());
+        e.bloc->add(EndCallControlVoIPEvent{call->id, false});
+        QVERIFY(e.waitCalls(0));
+        QVERIFY(e.sipua->hasHeldRequests());
+        // Rounds of the (shortened) restart timer while the BYE waits.
+        QTRY_VERIFY_WITH_TIMEOUT(logs.matching("_conflictRegistrationTimer: BYEs wait").size() >= 2, 8000);
+        QCOMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 0);
+
+        QVERIFY2(_kamailio.start(), "Kamailio did not start again");
+        QVERIFY2(caller.finishedOk(), qPrintable(caller.errors()));
+        QVERIFY(!e.sipua->hasHeldRequests());
+        QVERIFY(e.waitRegistered(15000));
+        QCOMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 0);
+    }
+
     // A wake from sleep keeps a live call whose media survived; one whose
     // media did not ends with a BYE and says why. With no call left the
     // agent is restarted as before.
