@@ -211,6 +211,11 @@ bool SIPUARepository::isRegistered() const {
     return _agent && _agent->isStarted() && _agent->isRegistered();
 }
 
+bool SIPUARepository::hasHeldRequests() const {
+    log.d("SIPUARepository:hasHeldRequests");
+    return _agent && _agent->heldRequests() > 0;
+}
+
 bool SIPUARepository::callTo(const QString& number) {
     log.d("SIPUARepository:callTo: number:" + number);
     if (!_agent)

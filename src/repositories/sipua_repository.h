@@ -43,6 +43,9 @@ public:
     // agent exists changes nothing. Throws without a stored user.
     void connect(SIPUAListener* listener);
     bool isRegistered() const;
+    // BYEs of ended calls wait in the agent for its connection to return; a
+    // restart now would drop them.
+    bool hasHeldRequests() const;
     // Place a call; false when the agent refused it. Throw when no agent is
     // started.
     bool callTo(const QString& number);

@@ -571,8 +571,9 @@ SipMessage Call::makeInDialogRequest(const QByteArray& method) {
 
 void Call::sendBye() {
     if (!_ua) return;
-    SipMessage bye = makeInDialogRequest("BYE");
-    _ua->sendRequest(bye, {});
+    // A BYE lost to a broken connection would leave the peer talking to
+    // no one: the agent keeps it for the next connection.
+    _ua->sendOrHold(makeInDialogRequest("BYE"));
 }
 
 void Call::onInDialogRequest(const SipMessage& request) {

@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
+#include <algorithm>
 #include <limits>
 
 namespace softdesk::sip {
@@ -12,6 +13,9 @@ namespace softdesk::sip {
 namespace {
 
 constexpr int kMaxEndedCalls = 32;
+// More BYEs than calls can wait for a lost connection only when something
+// is wrong: the oldest go first.
+constexpr int kMaxHeldRequests = 32;
 
 // The wire text for the log, with credentials masked: digest responses are
 // secrets too.
@@ -123,6 +127,9 @@ UserAgent::UserAgent(MediaSessionFactory& mediaFactory, Logger logger, QObject* 
         if (_wantRegistered && _transport.isConnected()) sendRegister(_settings.registerExpires);
     });
     connect(&_stopTimer, &QTimer::timeout, this, &UserAgent::finishStop);
+    _heldTimer.setSingleShot(true);
+    _heldTimer.setTimerType(Qt::PreciseTimer);
+    connect(&_heldTimer, &QTimer::timeout, this, &UserAgent::dropExpiredHeldRequests);
     connect(&_transport, &WebSocketTransport::connecting, this,
             [this] { reportTransport(TransportStateKind::Connecting, {}); });
     connect(&_transport, &WebSocketTransport::connected, this, &UserAgent::onTransportConnected);
@@ -224,6 +231,12 @@ void UserAgent::finishStop() {
         tx->timer->stop();
     _clientTx.clear();
     _serverTx.clear();
+    if (!_held.isEmpty())
+        log(LogLevel::Warning,
+            QStringLiteral("UserAgent: stopped with %1 BYE(s) still waiting for a connection")
+                .arg(_held.size()));
+    _held.clear();
+    _heldTimer.stop();
     if (_registered)
         setRegistration(RegistrationStateKind::Unregistered, std::nullopt, QStringLiteral("Terminated"));
     if (wasStarted) _transport.close();
@@ -255,6 +268,7 @@ void UserAgent::setRegistration(RegistrationStateKind state, std::optional<int> 
 
 void UserAgent::onTransportConnected() {
     reportTransport(TransportStateKind::Connected, {});
+    sendHeldRequests();
     if (_wantRegistered && !_stopping) sendRegister(_settings.registerExpires);
 }
 
@@ -267,7 +281,14 @@ void UserAgent::onTransportDisconnected(const QString& reason) {
     std::map<QByteArray, std::unique_ptr<ClientTransaction>> pending;
     pending.swap(_clientTx);
     for (auto& [key, tx] : pending) {
+        const int left = tx->timer->remainingTime();
         tx->timer->stop();
+        // A BYE may have died with the connection: it goes again on the
+        // next one, within what is left of its transaction's time.
+        if (tx->method == "BYE" && !tx->finalReceived && left > 0) {
+            holdRequest(tx->request, left);
+            continue;
+        }
         if (!tx->finalReceived && tx->handler) tx->handler(nullptr, QStringLiteral("Connection Error"));
     }
     pending.clear();
@@ -325,6 +346,64 @@ bool UserAgent::sendRaw(const SipMessage& message) {
         return false;
     }
     return true;
+}
+
+void UserAgent::sendOrHold(const SipMessage& request) {
+    if (!_started) return;
+    if (_transport.isConnected()) {
+        sendRequest(request, {});
+        return;
+    }
+    holdRequest(request, _settings.timers.transactionTimeoutMs);
+}
+
+void UserAgent::holdRequest(const SipMessage& request, int forMs) {
+    if (_held.size() >= kMaxHeldRequests) {
+        log(LogLevel::Warning,
+            QStringLiteral("UserAgent: too many requests wait for a connection; dropped the "
+                           "oldest %1 of %2")
+                .arg(QString::fromUtf8(_held.first().request.method()),
+                     QString::fromUtf8(_held.first().request.callId())));
+        _held.removeFirst();
+    }
+    log(LogLevel::Info, QStringLiteral("UserAgent: no connection, %1 of %2 waits for the next one")
+                            .arg(QString::fromUtf8(request.method()), QString::fromUtf8(request.callId())));
+    _held.append({request, QDeadlineTimer(forMs, Qt::PreciseTimer)});
+    std::stable_sort(_held.begin(), _held.end(), [](const HeldRequest& a, const HeldRequest& b) {
+        return a.expires.deadline() < b.expires.deadline();
+    });
+    _heldTimer.start(int(std::max<qint64>(_held.first().expires.remainingTime(), 0)));
+}
+
+void UserAgent::sendHeldRequests() {
+    dropExpiredHeldRequests();
+    QList<HeldRequest> held;
+    held.swap(_held);
+    _heldTimer.stop();
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        log(LogLevel::Info, QStringLiteral("UserAgent: sending the waiting %1 of %2")
+                                .arg(QString::fromUtf8(held[i].request.method()),
+                                     QString::fromUtf8(held[i].request.callId())));
+        if (!sendRequest(held[i].request, {}) && !_transport.isConnected()) {
+            // Lost again at once: the rest wait for the next connection.
+            _held = held.mid(i);
+            break;
+        }
+    }
+    if (!_held.isEmpty()) {
+        const qint64 left = _held.first().expires.remainingTime();
+        _heldTimer.start(int(std::max<qint64>(left, 0)));
+    }
+}
+
+void UserAgent::dropExpiredHeldRequests() {
+    while (!_held.isEmpty() && _held.first().expires.hasExpired()) {
+        const HeldRequest gone = _held.takeFirst();
+        log(LogLevel::Warning,
+            QStringLiteral("UserAgent: no connection in time, %1 of %2 not sent")
+                .arg(QString::fromUtf8(gone.request.method()), QString::fromUtf8(gone.request.callId())));
+    }
+    if (!_held.isEmpty()) _heldTimer.start(int(std::max<qint64>(_held.first().expires.remainingTime(), 0)));
 }
 
 bool UserAgent::sendRequest(SipMessage request, ResponseHandler handler, QByteArray* branchOut,

@@ -45,6 +45,8 @@ public:
     void unregister();
     bool isRegistered() const { return _registered; }
     bool isConnected() const { return _transport.isConnected(); }
+    // BYEs that wait for the transport to come back (see sendOrHold).
+    int heldRequests() const { return int(_held.size()); }
 
     // Options of a voice-only session with the account's ICE servers.
     CallOptions callOptions() const;
@@ -89,6 +91,14 @@ private:
     bool sendRequest(SipMessage request, ResponseHandler handler, QByteArray* branch = nullptr,
                      const QByteArray& forcedBranch = {});
     bool sendRaw(const SipMessage& message);
+    // Sends an in-dialog request whose loss would leave the peer's dialog up
+    // (a BYE). With the transport down it waits, at most a transaction's
+    // time, and goes out first on the next connection with a fresh Via: the
+    // dialog's route set and remote target do not depend on the connection.
+    void sendOrHold(const SipMessage& request);
+    void holdRequest(const SipMessage& request, int forMs);
+    void sendHeldRequests();
+    void dropExpiredHeldRequests();
     SipMessage makeResponse(const SipMessage& request, int code, const QByteArray& reason = {},
                             const QByteArray& toTag = {}) const;
     void sendResponse(const SipMessage& request, const SipMessage& response);
@@ -142,6 +152,13 @@ private:
 
     QList<QPointer<Call>> _calls;
     QList<QPointer<Call>> _endedCalls;
+
+    struct HeldRequest {
+        SipMessage request;
+        QDeadlineTimer expires;
+    };
+    QList<HeldRequest> _held;
+    QTimer _heldTimer;
 };
 
 }  // namespace softdesk::sip

@@ -40,6 +40,7 @@
 #include "repositories/contact_book_repository.h"
 #include "repositories/messenger_api_repository.h"
 #include "repositories/settings_repository.h"
+#include "repositories/sipua_repository.h"
 #include "root/core_scope.h"
 #include "root/qvd_app.h"
 #include "root/repository_providers.h"
@@ -553,9 +554,12 @@ private slots:
         click(pad->pad()->button(DialerKey::call));
         QTRY_COMPARE_WITH_TIMEOUT(voip()->state().calls->size(), 1, kWait);
         const CallPtr first = voip()->state().calls->entries().at(0).second;
-        // A new record starts as progress: the consultation is dialled once
-        // 102 has answered, as the user would.
-        QTRY_COMPARE_WITH_TIMEOUT(first->callState, CallSessionStates::confirmed, kWait);
+        // Answered, not only reported: a new record says progress until its
+        // first handler runs. Answered after the consulted call, it would be
+        // the active one.
+        const SIPUARepository& sipua = _registry->get<SIPUARepository>();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            first->extendedStatus == ExtendedCallStatuses::progress && sipua.isEstablished(first->id), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(voip()->state().activeCall == first, kWait);
         voip()->add(CallTheNumberVoipEvent{"103", "", ExtendedCallTypes::outgoing});
         QTRY_COMPARE_WITH_TIMEOUT(voip()->state().calls->size(), 2, kWait);

@@ -1006,6 +1006,71 @@ private slots:
         QVERIFY(talking->isEstablished());  // media may still flow; the dialog is kept
     }
 
+    // A hang-up while the connection is lost, or a BYE the lost connection
+    // left unanswered: the BYE waits and goes out on the next connection, in
+    // the dialog as it was, with a fresh Via; past its transaction's time it
+    // is given up and the next connection carries none.
+    void byeWaitsForTheNextConnection_data() {
+        QTest::addColumn<bool>("hangUpFirst");
+        QTest::addColumn<int>("transactionMs");
+        QTest::addColumn<bool>("backInTime");
+        // clang-format off
+        QTest::newRow("lost, hung up, back in time") << false << 20000 << true;
+        QTest::newRow("lost, hung up, back too late") << false << 200 << false;
+        QTest::newRow("hung up, lost unanswered, back in time") << true << 20000 << true;
+        // clang-format on
+    }
+    void byeWaitsForTheNextConnection() {
+        QFETCH(bool, hangUpFirst);
+        QFETCH(int, transactionMs);
+        QFETCH(bool, backInTime);
+        UaSettings s = settings();
+        s.timers.transactionTimeoutMs = transactionMs;
+        QVERIFY(ua->start(s));
+        QTRY_VERIFY(server->connected() && ua->isConnected());
+        QPointer<Call> call = answeredCall("held1");
+        QVERIFY(call);
+        if (hangUpFirst) {
+            QVERIFY(call->hangup());
+            QVERIFY(server->waitRequest("BYE"));  // never answered
+        }
+        const quint16 port = server->port();
+        server->close();
+        server->dropClient();
+        QTRY_VERIFY(!ua->isConnected());
+        if (!hangUpFirst) QVERIFY(call->hangup());
+        QTRY_COMPARE(listener->count(CallStateKind::Ended), 1);
+        QCOMPARE(ua->heldRequests(), 1);
+        if (!backInTime) QTRY_COMPARE(ua->heldRequests(), 0);
+        const int byesBefore = server->countRequests("BYE");
+        QVERIFY(server->listen(port));
+        QTRY_COMPARE_WITH_TIMEOUT(server->connections, 2, 5000);
+        QTRY_VERIFY(ua->isConnected());
+        if (!backInTime) {
+            // Whatever waited went out before the answer to this.
+            server->send(inDialog("OPTIONS", "probe1", "none", 1));
+            QVERIFY(server->waitResponse(200, "OPTIONS"));
+            QCOMPARE(server->countRequests("BYE"), byesBefore);
+            return;
+        }
+        auto bye = server->waitRequest("BYE", byesBefore + 1);
+        QVERIFY(bye);
+        QCOMPARE(bye->callId(), QByteArray("held1"));
+        QCOMPARE(bye->requestUri(), QByteArray("sip:200@127.0.0.1:5060"));
+        QCOMPARE(bye->headerValues("Route"), QList<QByteArray>{"<sip:127.0.0.1:5071;transport=ws;lr>"});
+        QCOMPARE(headerParam(bye->header("To"), "tag"), QByteArray("peer1"));
+        QVERIFY(bye->header("Via").startsWith("SIP/2.0/WS "));
+        QVERIFY(bye->header("Via").contains(".invalid;branch=z9hG4bK"));
+        if (hangUpFirst) {
+            const SipMessage first = *server->waitRequest("BYE");
+            QCOMPARE(bye->cseq(), first.cseq());  // the same request, in a new transaction
+            QVERIFY(bye->topViaBranch() != first.topViaBranch());
+        }
+        QCOMPARE(ua->heldRequests(), 0);
+        server->respond(*bye, 200);
+        QCOMPARE(server->countRequests("BYE"), byesBefore + 1);
+    }
+
     void stopEndsCalls() {
         QVERIFY(startConnected());
         QPointer<Call> call = answeredCall("stop1");

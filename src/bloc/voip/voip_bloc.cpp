@@ -99,6 +99,11 @@ VoIPBloc::VoIPBloc(SIPUARepository* sipuaRepository, UserRepository* userReposit
             // back; the restart waits until no call is left.
             log.d("VoIPBloc:registrationStateChanged:_conflictRegistrationTimer: live calls, restart later");
             _conflictRegistrationTimer.start(_timings.conflictRegistrationMs);
+        } else if (!isClosed() && !_sipua->isRegistered() && _sipua->hasHeldRequests()) {
+            // Nor the BYEs of calls ended meanwhile, which the agent sends
+            // once its connection is back (or gives up on in bounded time).
+            log.d("VoIPBloc:registrationStateChanged:_conflictRegistrationTimer: BYEs wait, restart later");
+            _conflictRegistrationTimer.start(_timings.conflictRegistrationMs);
         } else if (!isClosed() && !_sipua->isRegistered()) {
             log.d("VoIPBloc:registrationStateChanged:_conflictRegistrationTimer: add ReconnectVoIPEvent");
             add(ReconnectVoIPEvent{});
@@ -585,14 +590,14 @@ QCoro::Task<> VoIPBloc::_reconnectVoIPEvent(ReconnectVoIPEvent, E emitter) {
 
 QCoro::Task<> VoIPBloc::_wokeUpVoIPEvent(WokeUpVoIPEvent, E) {
     log.d("VoIPBloc:_wokeUpVoIPEvent calls: " + QString::number(state().calls->size()));
-    if (state().calls->isEmpty()) {
+    if (state().calls->isEmpty() && !_sipua->hasHeldRequests()) {
         add(ReconnectVoIPEvent{});
         co_return;
     }
     // A restart would end live calls without a word. The agent keeps them:
     // it reconnects and registers again by itself, a call whose media did
     // not survive the sleep ends with a BYE and its reason, and the restart
-    // waits until no call is left.
+    // waits until no call and no BYE is left.
     if (!_sipua->isRegistered()) _conflictRegistrationTimer.start(_timings.conflictRegistrationMs);
 }
 

@@ -80,7 +80,7 @@ QCoro::Task<> VoIPBloc::_outgoingCallVoIPEvent(OutgoingCallVoIPEvent e, E emitte
     log.d("VoIPBloc:_outgoingCallVoIPEvent");
     const CallPtr active = state().activeCall;
     if (active && active->extendedStatus == ExtendedCallStatuses::progress)
-        add(HoldCallControlVoipEvent{active->id});
+        add(HoldCallControlVoipEvent{active->id, true});
     QString clientId;
     QString number;
     if (state().extendedType == ExtendedCallTypes::deepLinkSpy) {
@@ -115,7 +115,7 @@ QCoro::Task<> VoIPBloc::_connectingCallVoIPEvent(ConnectingCallVoIPEvent e, E em
 QCoro::Task<> VoIPBloc::_progressCallVoIPEvent(ProgressCallVoIPEvent e, E emitter) {
     log.d("VoIPBloc:_progressCallVoIPEvent");
     const CallPtr active = state().activeCall;
-    if (active && active->id != e.id) add(HoldCallControlVoipEvent{active->id});
+    if (active && active->id != e.id) add(HoldCallControlVoipEvent{active->id, true});
     add(UnmuteCallControlVoipEvent{e.id, false});
     VoIPStateChanges c;
     c.id = e.id;
@@ -260,7 +260,7 @@ QCoro::Task<> VoIPBloc::_acceptCallControlVoIPEvent(AcceptCallControlVoIPEvent e
     log.d("VoIPBloc:_acceptCallControlVoIPEvent " + e.id + " " +
           (e.fromPlatformCallScreen ? "true" : "false"));
     appMobileCallScreen().acceptIncomingCall();
-    add(HoldCallControlVoipEvent{state().previousActiveCallId});
+    add(HoldCallControlVoipEvent{state().previousActiveCallId, true});
     add(UnmuteCallControlVoipEvent{e.id, false});
     add(EndSpyCallEvent{});
     const CallPtr record = state().calls->get(e.id);
@@ -357,7 +357,10 @@ QCoro::Task<> VoIPBloc::_unmuteCallVoipEvent(UnmuteCallVoipEvent, E) {
 QCoro::Task<> VoIPBloc::_holdCallControlVoipEvent(HoldCallControlVoipEvent e, E emitter) {
     log.d("VoIPBloc:_holdCallControlVoipEvent id:" + e.id);
     const CallPtr record = state().calls->get(e.id);
-    if (record && _sipua->isEstablished(e.id) && !_sipua->isOnLocalHold(e.id)) {
+    const CallPtr active = state().activeCall;
+    if (e.unlessActive && active && active->id == e.id) {
+        log.d("VoIPBloc:_holdCallControlVoipEvent id:" + e.id + " is the active call again, not held");
+    } else if (record && _sipua->isEstablished(e.id) && !_sipua->isOnLocalHold(e.id)) {
         if (!_sipua->hold(e.id))
             log.e("VoIPBloc:_holdCallControlVoipEvent: id:" + e.id +
                       " calls:" + QString::number(state().calls->size()),
@@ -386,7 +389,7 @@ QCoro::Task<> VoIPBloc::_changeActiveControlVoipEvent(ChangeActiveControlVoipEve
     if (live == 0) co_return;
     const CallPtr active = state().activeCall;
     if (live > 1 && active) {
-        add(HoldCallControlVoipEvent{active->id});
+        add(HoldCallControlVoipEvent{active->id, true});
         add(UnholdCallControlVoipEvent{e.id});
     } else if (live == 1) {
         add(UnholdCallControlVoipEvent{e.id});

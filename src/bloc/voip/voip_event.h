@@ -109,6 +109,10 @@ struct UnmuteCallControlVoipEvent {
 };
 struct HoldCallControlVoipEvent {
     QString id{};
+    // A hold of the other call, decided when another call became active:
+    // by the time it runs this call may be the active one again (two calls
+    // answered together), and the active call is never held this way.
+    bool unlessActive = false;
     bool operator==(const HoldCallControlVoipEvent&) const = default;
 };
 struct UnholdCallControlVoipEvent {

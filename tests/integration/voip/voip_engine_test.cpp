@@ -12,6 +12,7 @@
 #include "sip/sip_call.h"
 
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 
 namespace softdesk {
@@ -275,6 +276,55 @@ private slots:
         QVERIFY(e.agentCall(a)->isEstablished() && !e.agentCall(a)->isOnLocalHold());
     }
 
+    // Two calls dialled one after the other and answered together: each
+    // answer holds the call active before it, and the holds run only after
+    // both are confirmed. The call answered last stays active and talking,
+    // the other is held.
+    void callsAnsweredTogetherLeaveOneActive() {
+        test::LogCapture logs;
+        EngineFixture e("101");
+        QVERIFY(e.waitRegistered());
+        sip::test::Sipp first;
+        sip::test::Sipp second;
+        // Both answer a while after their INVITEs, the first dialled first:
+        // its answer then holds the second call, whose answer, a moment
+        // later, holds the first.
+        first.startAnswerer("answerer_answers_late.xml", 5090, {"-d", "2000"});
+        second.startAnswerer("answerer_answers_late.xml", 5190, {"-d", "2300"});
+        QVERIFY(first.waitForStarted() && second.waitForStarted());
+        e.bloc->add(CallTheNumberVoipEvent{"sipp5090", "", ExtendedCallTypes::outgoing});
+        QVERIFY(e.waitCalls(1));
+        e.bloc->add(CallTheNumberVoipEvent{"sipp5190", "", ExtendedCallTypes::outgoing});
+        QVERIFY(e.waitCalls(2));
+        const CallPtr a = e.call(0);
+        const CallPtr b = e.call(1);
+        // Both rang (180).
+        QTRY_VERIFY_WITH_TIMEOUT(logs.matching("number:sipp5090 state:progress").size() == 1 &&
+                                     logs.matching("number:sipp5190 state:progress").size() == 1,
+                                 8000);
+        // The engine's thread is kept busy over both answers, so that they
+        // wait in its socket and the agent reports both confirmed in one go,
+        // before the engine took in either.
+        QThread::msleep(3500);
+        QTRY_VERIFY_WITH_TIMEOUT(a->extendedStatus == ExtendedCallStatuses::progress &&
+                                     b->extendedStatus == ExtendedCallStatuses::progress,
+                                 8000);
+        const QStringList confirmed = logs.matching("VoIPBloc:_outgoingCall:").filter("state:confirmed");
+        QCOMPARE(confirmed.size(), 2);
+        QVERIFY2(confirmed[0].contains("sipp5090"), "the first call was not answered first");
+        QTRY_VERIFY_WITH_TIMEOUT(a->isHold(), 8000);
+        QVERIFY(test::settle(e.bloc.get()));
+        QCOMPARE(e.s().activeCall, b);
+        QVERIFY(e.agentCall(a)->isOnLocalHold());
+        QVERIFY(!e.agentCall(b)->isOnLocalHold());
+        QVERIFY(!b->isHold());
+
+        e.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY2(first.finishedOk(), qPrintable(first.errors()));
+        QVERIFY2(second.finishedOk(), qPrintable(second.errors()));
+        QVERIFY(e.waitCalls(0));
+    }
+
     void blindTransfer() {
         EngineFixture e("104");
         QVERIFY(e.waitRegistered());
@@ -429,6 +479,38 @@ private slots:
         e.bloc->add(EndCallControlVoIPEvent{call->id, false});
         QVERIFY2(caller.finishedOk(), qPrintable(caller.errors()));
         QVERIFY(e.waitCalls(0));
+        QCOMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 0);
+    }
+
+    // A hang-up while the server is away: the BYE waits in the agent, the
+    // restart timer leaves the agent alone while it does, and the BYE reaches
+    // the caller through the new connection once the server is back.
+    void hangUpDuringOutageReachesTheCaller() {
+        test::LogCapture logs;
+        EngineFixture e("101");
+        QVERIFY(e.waitRegistered());
+        sip::test::Sipp caller;
+        caller.startCaller("caller_is_hung_up.xml", "101", 5096);
+        QVERIFY(caller.waitForStarted());
+        QVERIFY(e.waitCalls(1));
+        const CallPtr call = e.call(0);
+        e.bloc->add(AcceptCallControlVoIPEvent{call->id, true});
+        QTRY_COMPARE_WITH_TIMEOUT(call->extendedStatus, ExtendedCallStatuses::progress, 8000);
+
+        _kamailio.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(e.s().kamailioRegistrationStatus, KamailioRegistrationStatus::failed, 8000);
+        QTRY_VERIFY(!e.sipua->agent()->isConnected());
+        e.bloc->add(EndCallControlVoIPEvent{call->id, false});
+        QVERIFY(e.waitCalls(0));
+        QVERIFY(e.sipua->hasHeldRequests());
+        // Rounds of the (shortened) restart timer while the BYE waits.
+        QTRY_VERIFY_WITH_TIMEOUT(logs.matching("_conflictRegistrationTimer: BYEs wait").size() >= 2, 8000);
+        QCOMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 0);
+
+        QVERIFY2(_kamailio.start(), "Kamailio did not start again");
+        QVERIFY2(caller.finishedOk(), qPrintable(caller.errors()));
+        QVERIFY(!e.sipua->hasHeldRequests());
+        QVERIFY(e.waitRegistered(15000));
         QCOMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 0);
     }
 
