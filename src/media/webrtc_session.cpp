@@ -100,6 +100,45 @@ void stampOnce(std::atomic<qint64>& at) {
     at.compare_exchange_strong(none, std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
+// webrtcbin's receive bin hands every datagram from the ICE source's thread
+// to a queue's thread before DTLS-SRTP and the RTP session, and the jitter
+// buffer hands it on to a third: one wake-up more per packet than the work
+// needs. Here the source feeds DTLS-SRTP itself; nothing on that path blocks
+// (the jitter buffer only stores the packet), and the bin's hold on data
+// until ICE connects sits on the source's own pad. The queue stays in the
+// bin, unlinked and stopped. Runs as the bin is added, before it has a state.
+void feedReceiveBinDirectly(GstBin*, GstBin*, GstElement* element, gpointer) {
+    if (g_strcmp0(G_OBJECT_TYPE_NAME(element), "TransportReceiveBin") != 0) return;
+    GstElement* queue = nullptr;
+    GstIterator* children = gst_bin_iterate_elements(GST_BIN(element));
+    GValue item = G_VALUE_INIT;
+    while (!queue && gst_iterator_next(children, &item) == GST_ITERATOR_OK) {
+        auto* child = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory* factory = gst_element_get_factory(child);
+        if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "queue") == 0)
+            queue = GST_ELEMENT(gst_object_ref(child));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(children);
+    if (!queue) return;
+    GstRef<GstElement> held(queue);
+    GstRef<GstPad> in(gst_element_get_static_pad(queue, "sink")),
+        out(gst_element_get_static_pad(queue, "src"));
+    GstRef<GstPad> source(in ? gst_pad_get_peer(in.get()) : nullptr);
+    GstRef<GstPad> target(out ? gst_pad_get_peer(out.get()) : nullptr);
+    if (!source || !target) return;
+    gst_pad_unlink(source.get(), in.get());
+    gst_pad_unlink(out.get(), target.get());
+    if (gst_pad_link(source.get(), target.get()) != GST_PAD_LINK_OK) {
+        qCWarning(lcSession) << "WebRtcSession:feedReceiveBinDirectly cannot link; the queue stays";
+        gst_pad_link(source.get(), in.get());
+        gst_pad_link(out.get(), target.get());
+        return;
+    }
+    gst_element_set_locked_state(queue, TRUE);
+}
+
 // Every address of every interface, loopback included. Left to itself
 // libnice leaves loopback out once another interface is up, and then a far
 // end on the same machine (the demo's, reachable only at 127.0.0.1) never
@@ -323,6 +362,7 @@ void WebRtcSession::build() {
                              stampOnce(static_cast<WebRtcSession*>(data)->_firstRtpAt);
                          }),
                          this);
+    g_signal_connect(_pipeline, "deep-element-added", G_CALLBACK(&feedReceiveBinDirectly), nullptr);
     GstRef<GstBus> bus(gst_pipeline_get_bus(GST_PIPELINE(_pipeline)));
     gst_bus_set_sync_handler(bus.get(), reinterpret_cast<GstBusSyncHandler>(&WebRtcSession::onBusSync), this,
                              nullptr);
