@@ -784,6 +784,31 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Kamailio did not start\n");
         return 1;
     }
+    // --rounds: threads that allocate before the media library's first use,
+    // as the application's toolkit threads do long before its first call.
+    std::mutex earlyLock;
+    std::condition_variable earlyDone;
+    bool quitEarly = false;
+    std::vector<std::thread> early;
+    for (int i = 0; roundsMode && i < 12; ++i)
+        early.emplace_back([&] {
+            std::vector<char> block(4096, 1);
+            std::unique_lock<std::mutex> held(earlyLock);
+            earlyDone.wait(held, [&] { return quitEarly; });
+        });
+    struct JoinEarly {
+        std::function<void()> join;
+        ~JoinEarly() { join(); }
+    } joinEarly{[&] {
+        {
+            std::lock_guard<std::mutex> held(earlyLock);
+            quitEarly = true;
+        }
+        earlyDone.notify_all();
+        for (auto& t : early)
+            t.join();
+    }};
+    waitMs(100);
     softdesk::media::ensureGstInitialized();
     media::WebRtcSessionFactory::warmUp();
 
