@@ -122,7 +122,8 @@ GstPadProbeReturn shortcutReceiveQueue(GstPad* source, GstPadProbeInfo*, gpointe
     GstRef<GstPad> in(gst_element_get_static_pad(queue, "sink")),
         out(gst_element_get_static_pad(queue, "src"));
     GstRef<GstPad> target(gst_pad_get_peer(out.get()));
-    if (!target || !gst_pad_is_linked(in.get())) return GST_PAD_PROBE_REMOVE;
+    // The session closes (and so stops this pad) before it goes.
+    if (!target || !gst_pad_is_linked(in.get()) || !shortcut->owner) return GST_PAD_PROBE_REMOVE;
     gst_pad_unlink(source, in.get());
     gst_pad_unlink(out.get(), target.get());
     if (gst_pad_link(source, target.get()) != GST_PAD_LINK_OK) {
