@@ -3,6 +3,7 @@
 //   call_benchmark [calls=5] [kinds=ab]
 //   call_benchmark --memory [calls=1000] [kinds=ab]
 //   call_benchmark --steady [seconds=20] [kind=a]
+//   call_benchmark --rounds [rounds=5] [calls=5]
 //   call_benchmark --wake-cost
 //
 // (a) our agent 101 calls our agent 102;
@@ -19,6 +20,9 @@
 // 10 and at steps up to the last; the figure that counts is the growth from
 // call 10 on, when the process's pools and caches have settled.
 // --steady: one call held up, its CPU per second, for a profiler.
+// --rounds: rounds of calls at once (101 -> 102, all up together, audio
+//   both ways, all hung up), with the anonymous memory, glibc's heap in use
+//   and free, threads and file handles before the first round and after each.
 // --wake-cost: the CPU a thread's sleep and wake-up costs this machine, and
 //   three threads handing on 20 ms frames as a call end's do, with no work.
 //
@@ -43,6 +47,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <dirent.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -57,6 +62,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -455,6 +461,7 @@ struct Memory {
     // glibc's heaps: bytes handed out, and free bytes the heaps still hold
     // (growth in use is real growth; growth in free is fragmentation).
     double heapUsedMiB = 0, heapFreeMiB = 0;
+    int arenas = 0;  // glibc's heaps (arenas): the main one and the threads'
 };
 
 Memory selfMemory() {
@@ -471,6 +478,15 @@ Memory selfMemory() {
     const struct mallinfo2 heap = mallinfo2();
     m.heapUsedMiB = double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
     m.heapFreeMiB = double(heap.fordblks) / (1024.0 * 1024.0);
+    char* info = nullptr;
+    size_t infoSize = 0;
+    if (FILE* out = open_memstream(&info, &infoSize)) {
+        malloc_info(0, out);
+        std::fclose(out);
+        for (const char* at = info; (at = std::strstr(at, "<heap nr=")); ++at)
+            ++m.arenas;
+        std::free(info);
+    }
 #endif
     return m;
 }
@@ -545,6 +561,79 @@ int memoryRun(int calls, const QByteArray& kinds, Probe& probe, Probe*& current,
         if (viaBrowser) browser.cmd("reset");
     }
     std::printf("calls that did not come up: %d\n", failures);
+    return failures == 0 ? 0 : 1;
+}
+
+int countEntries(const char* path) {
+    DIR* dir = opendir(path);
+    if (!dir) return -1;
+    int n = 0;
+    while (const dirent* e = readdir(dir))
+        n += e->d_name[0] != '.';
+    closedir(dir);
+    return n;
+}
+
+void printRoundMemory(const char* what, const Memory& m, const Memory& start) {
+    std::printf(
+        "%-16s anonymous %6.1f MiB (%+5.1f), heap in use %6.2f MiB (%+5.2f), free in the heaps "
+        "%6.2f MiB, heaps %d, threads %d, file handles %d\n",
+        what, m.anonMiB, m.anonMiB - start.anonMiB, m.heapUsedMiB, m.heapUsedMiB - start.heapUsedMiB,
+        m.heapFreeMiB, m.arenas, countEntries("/proc/self/task"), countEntries("/proc/self/fd"));
+    std::fflush(stdout);
+}
+
+// Rounds of calls at once: every call of a round up with audio both ways,
+// then all hung up; memory once both agents let the round go.
+int roundsRun(int rounds, int calls, Probe& probe, Probe*& current, Agent& caller, Agent& callee) {
+    std::printf("rounds: %d of %d calls at once; ", rounds, calls);
+    printLoad();
+    std::printf("\n");
+    probe.reset();
+    current = &probe;
+    int failures = 0;
+    waitMs(500);
+    const Memory start = selfMemory();
+    printRoundMemory("before", start, start);
+    Memory previous = start;
+    for (int r = 1; r <= rounds; ++r) {
+        int confirmed = 0;
+        caller.listener.onCall = [&confirmed](sip::Call*, const sip::CallState& state) {
+            confirmed += state.state == sip::CallStateKind::Confirmed;
+        };
+        const int calleeEnded = callee.listener.ended, callerEnded = caller.listener.ended;
+        std::vector<QPointer<sip::Call>> up;
+        for (int i = 0; i < calls; ++i)
+            up.emplace_back(caller.ua.call(QStringLiteral("102"), caller.ua.callOptions()));
+        if (!waitFor([&] { return confirmed >= calls; }, 20000)) {
+            ++failures;
+            std::fprintf(stderr, "round %d: %d of %d calls came up\n", r, confirmed, calls);
+        }
+        // Audio both ways for a while.
+        waitMs(2000);
+        if (r == 1) printRoundMemory("calls up", selfMemory(), start);
+        for (auto& call : up)
+            if (call) call->hangup();
+        waitFor(
+            [&] {
+                return callee.listener.ended - calleeEnded >= calls &&
+                       caller.listener.ended - callerEnded >= calls;
+            },
+            10000);
+        caller.listener.onCall = nullptr;
+        waitMs(300);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        waitMs(200);
+        const Memory m = selfMemory();
+        char what[32];
+        std::snprintf(what, sizeof what, "after round %d", r);
+        printRoundMemory(what, m, start);
+        std::printf("%-16s round's growth %+.2f MiB anonymous, %+.2f MiB heap in use\n", "",
+                    m.anonMiB - previous.anonMiB, m.heapUsedMiB - previous.heapUsedMiB);
+        previous = m;
+    }
+    current = nullptr;
+    std::printf("rounds that did not come up in full: %d\n", failures);
     return failures == 0 ? 0 : 1;
 }
 
@@ -678,7 +767,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const bool memoryMode = argc > 1 && QByteArray(argv[1]) == "--memory";
     const bool steadyMode = argc > 1 && QByteArray(argv[1]) == "--steady";
-    const int first = memoryMode || steadyMode ? 2 : 1;
+    const bool roundsMode = argc > 1 && QByteArray(argv[1]) == "--rounds";
+    const int first = memoryMode || steadyMode || roundsMode ? 2 : 1;
     const int calls = argc > first ? std::max(1, atoi(argv[first])) : memoryMode ? 1000 : steadyMode ? 20 : 5;
     const QByteArray kinds = argc > first + 1 ? QByteArray(argv[first + 1]) : QByteArray("ab");
 
@@ -694,6 +784,31 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Kamailio did not start\n");
         return 1;
     }
+    // --rounds: threads that allocate before the media library's first use,
+    // as the application's toolkit threads do long before its first call.
+    std::mutex earlyLock;
+    std::condition_variable earlyDone;
+    bool quitEarly = false;
+    std::vector<std::thread> early;
+    for (int i = 0; roundsMode && i < 12; ++i)
+        early.emplace_back([&] {
+            std::vector<char> block(4096, 1);
+            std::unique_lock<std::mutex> held(earlyLock);
+            earlyDone.wait(held, [&] { return quitEarly; });
+        });
+    struct JoinEarly {
+        std::function<void()> join;
+        ~JoinEarly() { join(); }
+    } joinEarly{[&] {
+        {
+            std::lock_guard<std::mutex> held(earlyLock);
+            quitEarly = true;
+        }
+        earlyDone.notify_all();
+        for (auto& t : early)
+            t.join();
+    }};
+    waitMs(100);
     softdesk::media::ensureGstInitialized();
     media::WebRtcSessionFactory::warmUp();
 
@@ -727,10 +842,15 @@ int main(int argc, char** argv) {
     media::WebRtcSessionOptions callerOptions;
     callerOptions.localAddresses = {QStringLiteral("127.0.0.1")};
     media::WebRtcSessionOptions calleeOptions = callerOptions;
-    callerOptions.makeInput = [] { return makeToneSource(440.0, 0.02); };
-    callerOptions.makeOutput = [&current] { return current->ear.make(); };
-    calleeOptions.makeInput = [&current] { return current->tone.make(); };
-    calleeOptions.makeOutput = [] { return gst_element_factory_make("fakesink", nullptr); };
+    // CALL_BENCHMARK_DEVICES=1: the sessions' own PulseAudio elements (the
+    // server from PULSE_SERVER, e.g. testing/pulseaudio/pulse-daemon), as in
+    // the application; the tone and ear stand-ins otherwise.
+    if (qEnvironmentVariable("CALL_BENCHMARK_DEVICES") != QLatin1String("1")) {
+        callerOptions.makeInput = [] { return makeToneSource(440.0, 0.02); };
+        callerOptions.makeOutput = [&current] { return current->ear.make(); };
+        calleeOptions.makeInput = [&current] { return current->tone.make(); };
+        calleeOptions.makeOutput = [] { return gst_element_factory_make("fakesink", nullptr); };
+    }
     MediaFactory callerMedia(callerOptions, &current, false);
     MediaFactory calleeMedia(calleeOptions, &current, true);
     BrowserFactory browserMedia(browser);
@@ -752,6 +872,15 @@ int main(int argc, char** argv) {
 
     if (steadyMode) {
         const int code = steadyRun(calls, kinds == "b", probe, current, ours, relay);
+        ours.ua.stop();
+        callee.ua.stop();
+        relay.ua.stop();
+        waitMs(300);
+        return code;
+    }
+    if (roundsMode) {
+        const int perRound = argc > first + 1 ? std::max(1, atoi(argv[first + 1])) : 5;
+        const int code = roundsRun(argc > first ? calls : 5, perRound, probe, current, ours, callee);
         ours.ua.stop();
         callee.ua.stop();
         relay.ua.stop();

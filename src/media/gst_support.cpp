@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 
@@ -9,20 +10,28 @@
 #include <malloc.h>
 #endif
 
+namespace {
+
+#ifdef __GLIBC__
+// Every call starts a dozen streaming threads. glibc gives new threads new
+// heaps (up to eight per core) and keeps what they freed, so rounds of calls
+// would grow the process round by round; a small fixed number of heaps keeps
+// it flat. It is set before main: glibc fixes its limit for good once a
+// ninth heap exists, and the toolkit's threads make theirs long before the
+// first call. MALLOC_ARENA_MAX still wins.
+[[maybe_unused]] const bool kGstSupportHeapsCapped = [] {
+    if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
+    return true;
+}();
+#endif
+
+}  // namespace
+
 namespace softdesk::media {
 
 void ensureGstInitialized() {
     static std::once_flag once;
-    std::call_once(once, [] {
-#ifdef __GLIBC__
-        // Every call starts a dozen streaming threads. glibc gives new
-        // threads new heaps (up to eight per core) and keeps what they freed,
-        // so a day of calls would grow the process call by call; a small
-        // fixed number of heaps keeps it flat. MALLOC_ARENA_MAX still wins.
-        if (qEnvironmentVariableIsEmpty("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
-#endif
-        gst_init(nullptr, nullptr);
-    });
+    std::call_once(once, [] { gst_init(nullptr, nullptr); });
 }
 
 GstElement* makeElement(const char* factory, const QString& name) {

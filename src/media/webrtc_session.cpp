@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <vector>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -98,6 +100,72 @@ void stampOnce(std::atomic<qint64>& at) {
     qint64 none = 0;
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     at.compare_exchange_strong(none, std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+// webrtcbin's receive bin hands every datagram from the ICE source's thread
+// to a queue's thread before DTLS-SRTP and the RTP session, and the jitter
+// buffer hands it on to a third: one wake-up more per packet than the work
+// needs. The queue is needed only until the transport is up (data waits at
+// its output while ICE and DTLS settle, and the ICE source must go on
+// answering checks meanwhile). Once the call is connected, the source feeds
+// DTLS-SRTP itself: nothing on that path blocks (the jitter buffer only
+// stores the packet). The swap is made while the source's pad is idle; the
+// queue, unlinked, stops on the owner's thread.
+struct ReceiveShortcut {
+    GstRef<GstElement> queue;
+    QPointer<QObject> owner;
+};
+
+GstPadProbeReturn shortcutReceiveQueue(GstPad* source, GstPadProbeInfo*, gpointer data) {
+    auto* shortcut = static_cast<ReceiveShortcut*>(data);
+    GstElement* queue = shortcut->queue.get();
+    GstRef<GstPad> in(gst_element_get_static_pad(queue, "sink")),
+        out(gst_element_get_static_pad(queue, "src"));
+    GstRef<GstPad> target(gst_pad_get_peer(out.get()));
+    // The session closes (and so stops this pad) before it goes.
+    if (!target || !gst_pad_is_linked(in.get()) || !shortcut->owner) return GST_PAD_PROBE_REMOVE;
+    gst_pad_unlink(source, in.get());
+    gst_pad_unlink(out.get(), target.get());
+    if (gst_pad_link(source, target.get()) != GST_PAD_LINK_OK) {
+        qCWarning(lcSession) << "WebRtcSession:shortcutReceiveQueue cannot link; the queue stays";
+        gst_pad_link(source, in.get());
+        gst_pad_link(out.get(), target.get());
+        return GST_PAD_PROBE_REMOVE;
+    }
+    auto stopped = std::make_shared<GstRef<GstElement>>(GST_ELEMENT(gst_object_ref(queue)));
+    QMetaObject::invokeMethod(
+        shortcut->owner,
+        [stopped] {
+            gst_element_set_locked_state(stopped->get(), TRUE);
+            gst_element_set_state(stopped->get(), GST_STATE_NULL);
+        },
+        Qt::QueuedConnection);
+    return GST_PAD_PROBE_REMOVE;
+}
+
+void shortcutReceiveQueues(GstElement* webrtc, QObject* owner) {
+    std::vector<GstRef<GstElement>> queues;
+    GstIterator* all = gst_bin_iterate_recurse(GST_BIN(webrtc));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(all, &item) == GST_ITERATOR_OK) {
+        auto* element = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory* factory = gst_element_get_factory(element);
+        GstObject* parent = GST_OBJECT_PARENT(element);
+        if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "queue") == 0 && parent &&
+            g_strcmp0(G_OBJECT_TYPE_NAME(parent), "TransportReceiveBin") == 0)
+            queues.emplace_back(GST_ELEMENT(gst_object_ref(element)));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(all);
+    for (auto& queue : queues) {
+        GstRef<GstPad> in(gst_element_get_static_pad(queue.get(), "sink"));
+        GstRef<GstPad> source(gst_pad_get_peer(in.get()));
+        if (!source) continue;
+        gst_pad_add_probe(source.get(), GST_PAD_PROBE_TYPE_IDLE, &shortcutReceiveQueue,
+                          new ReceiveShortcut{std::move(queue), owner},
+                          [](gpointer data) { delete static_cast<ReceiveShortcut*>(data); });
+    }
 }
 
 // Every address of every interface, loopback included. Left to itself
@@ -441,6 +509,7 @@ void WebRtcSession::onConnectionState(GstElement* webrtc, void*, gpointer data) 
                 if (self->_connected || self->_closed) return;
                 self->_connected = true;
                 qCDebug(lcSession) << "WebRtcSession:connected" << self->_name;
+                if (self->_webrtc) shortcutReceiveQueues(self->_webrtc, self);
                 emit self->connected();
             },
             Qt::QueuedConnection);

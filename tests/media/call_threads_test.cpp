@@ -7,7 +7,20 @@
 #include "media/gst_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace softdesk::media {
 namespace {
@@ -34,12 +47,126 @@ GstElement* makePipeline() {
     return pipeline;
 }
 
+// glibc's heaps (arenas), the main one included.
+int heapCount() {
+    int heaps = 0;
+#ifdef __GLIBC__
+    char* info = nullptr;
+    size_t size = 0;
+    if (FILE* out = open_memstream(&info, &size)) {
+        malloc_info(0, out);
+        std::fclose(out);
+        for (const char* at = info; (at = std::strstr(at, "<heap nr=")); ++at)
+            ++heaps;
+        std::free(info);
+    }
+#endif
+    return heaps;
+}
+
+long anonymousKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("RssAnon:")) return line.simplified().split(' ').value(1).toLong();
+    return -1;
+}
+
+// Threads that allocate and then wait, as the toolkit's do in the
+// application long before its first call (its event and D-Bus threads).
+class EarlyThreads {
+public:
+    explicit EarlyThreads(int count) {
+        for (int i = 0; i < count; ++i)
+            _threads.emplace_back([this] {
+                std::vector<char> block(4096, 1);
+                std::unique_lock<std::mutex> held(_lock);
+                ++_started;
+                _changed.notify_all();
+                _changed.wait(held, [this] { return _done; });
+            });
+        std::unique_lock<std::mutex> held(_lock);
+        _changed.wait(held, [this, count] { return _started == count; });
+    }
+    ~EarlyThreads() {
+        {
+            std::lock_guard<std::mutex> held(_lock);
+            _done = true;
+        }
+        _changed.notify_all();
+        for (auto& t : _threads)
+            t.join();
+    }
+
+private:
+    std::mutex _lock;
+    std::condition_variable _changed;
+    int _started = 0;
+    bool _done = false;
+    std::vector<std::thread> _threads;
+};
+
+// A call's send and receive work in small: three streaming tasks.
+GstElement* makeCallLikePipeline() {
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(
+        "audiotestsrc is-live=true samplesperbuffer=960 wave=sine-table ! opusenc ! rtpopuspay ! queue ! "
+        "rtpopusdepay ! opusdec ! queue ! fakesink sync=false",
+        &error);
+    if (error) g_error_free(error);
+    if (!pipeline) return nullptr;
+    GstRef<GstBus> bus(gst_pipeline_get_bus(GST_PIPELINE(pipeline)));
+    gst_bus_set_sync_handler(bus.get(), &adopt, nullptr, nullptr);
+    return pipeline;
+}
+
 }  // namespace
 
 class CallThreadsTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { ensureGstInitialized(); }
+    void initTestCase() {
+        // Before anything of the media library runs, as in the application.
+        _early = std::make_unique<EarlyThreads>(12);
+        ensureGstInitialized();
+    }
+
+    void cleanupTestCase() { _early.reset(); }
+
+    // Rounds of five calls at once: the streaming threads share a couple of
+    // heaps, however many threads the process had before, so what a round
+    // freed is there for the next and the process does not grow round by
+    // round.
+    void roundsOfCallsShareFewHeaps() {
+        constexpr int kRounds = 4, kAtOnce = 5;
+        long afterSecond = -1;
+        for (int round = 1; round <= kRounds; ++round) {
+            std::vector<GstElement*> pipelines;
+            for (int i = 0; i < kAtOnce; ++i) {
+                GstElement* pipeline = makeCallLikePipeline();
+                QVERIFY(pipeline);
+                pipelines.push_back(pipeline);
+                QVERIFY(gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE);
+            }
+            QTest::qWait(400);
+            for (GstElement* pipeline : pipelines) {
+                gst_element_set_state(pipeline, GST_STATE_NULL);
+                gst_object_unref(pipeline);
+            }
+#ifdef __GLIBC__
+            malloc_trim(0);
+#endif
+            const long anonymous = anonymousKiB();
+            qInfo("round %d: %d heaps, anonymous memory %ld KiB", round, heapCount(), anonymous);
+            QVERIFY2(heapCount() <= 2, qPrintable(QStringLiteral("%1 heaps").arg(heapCount())));
+            if (round == 2) afterSecond = anonymous;
+            if (round > 2)
+                QVERIFY2(
+                    anonymous - afterSecond <= 2048,
+                    qPrintable(
+                        QStringLiteral("round %1 grew by %2 KiB").arg(round).arg(anonymous - afterSecond)));
+        }
+    }
 
     void threadsEndWithThePipeline() {
         // The first round may start the one thread of GStreamer's clock.
@@ -84,6 +211,9 @@ private slots:
         gst_element_set_state(pipeline, GST_STATE_NULL);
         gst_object_unref(pipeline);
     }
+
+private:
+    std::unique_ptr<EarlyThreads> _early;
 };
 
 }  // namespace softdesk::media
