@@ -203,10 +203,13 @@ QCoro::Task<ApiResponse> ApiClient::put(QString url, Json data) {
 QCoro::Task<ApiResponse> ApiClient::get(QString url) { return send(Verb::get, std::move(url), std::nullopt); }
 QCoro::Task<ApiResponse> ApiClient::del(QString url) { return send(Verb::del, std::move(url), std::nullopt); }
 
-QNetworkReply* ApiClient::start(Verb verb, const QString& url, const std::optional<Json>& data) {
+QNetworkReply* ApiClient::start(Verb verb, const QString& url, const std::optional<Json>& data,
+                                const Headers& requestHeaders) {
     dropHeadersOfAnotherOwner();
     QNetworkRequest request{QUrl(url)};
     for (const auto& [name, value] : _headers)
+        request.setRawHeader(name.toUtf8(), value.toUtf8());
+    for (const auto& [name, value] : requestHeaders)
         request.setRawHeader(name.toUtf8(), value.toUtf8());
     const QByteArray body = data ? QByteArray::fromStdString(data->dump()) : QByteArray();
     switch (verb) {
@@ -238,7 +241,8 @@ void ApiClient::inspectErrorMember(const QString& tag, const Json& body) const {
     log.w(tag + " error: " + text);
 }
 
-QCoro::Task<ApiResponse> ApiClient::send(Verb verb, QString url, std::optional<Json> data) {
+QCoro::Task<ApiResponse> ApiClient::send(Verb verb, QString url, std::optional<Json> data,
+                                         Headers requestHeaders) {
     const QString tag = "ApiClient:" + verbName(static_cast<int>(verb));
     const QString maskedUrl = maskUrl(url);
     const QString dataText = data ? " data:" + QString::fromStdString(maskSecrets(*data).dump()) : QString();
@@ -254,7 +258,7 @@ QCoro::Task<ApiResponse> ApiClient::send(Verb verb, QString url, std::optional<J
         }
         QElapsedTimer clock;
         clock.start();
-        QNetworkReply* reply = start(verb, url, data);
+        QNetworkReply* reply = start(verb, url, data, requestHeaders);
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
             reply, [](QNetworkReply* r) { r->deleteLater(); });
         bool connectTimedOut = false;
@@ -313,8 +317,8 @@ QCoro::Task<ApiResponse> ApiClient::send(Verb verb, QString url, std::optional<J
     }
 }
 
-QCoro::Task<ApiResponse> ApiClient::rpc(QString method, QString url, Json params) {
-    auto postTask = post(std::move(url), envelope(method, params));
+QCoro::Task<ApiResponse> ApiClient::rpc(QString method, QString url, Json params, Headers requestHeaders) {
+    auto postTask = send(Verb::post, std::move(url), envelope(method, params), std::move(requestHeaders));
     ApiResponse response = co_await std::move(postTask);
     if (response.status == ApiResponseStatus::error && response.exception) response.exception->raise();
     if (response.data.is_object()) {

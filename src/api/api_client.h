@@ -45,7 +45,9 @@ public:
 
     // Posts the JSON-RPC 2.0 envelope; throws the failure's ApiException, or
     // ErrorResponse with the server's message for an "error" answer.
-    QCoro::Task<ApiResponse> rpc(QString method, QString url, Json params = Json::object());
+    // `requestHeaders` go with this request only, after the default ones.
+    QCoro::Task<ApiResponse> rpc(QString method, QString url, Json params = Json::object(),
+                                 Headers requestHeaders = {});
 
     // Adds default headers sent with every later request of this client; a
     // name already present gets the new value. They belong to the session
@@ -71,8 +73,10 @@ public:
 
 private:
     enum class Verb { post, put, get, del };
-    QCoro::Task<ApiResponse> send(Verb verb, QString url, std::optional<Json> data);
-    QNetworkReply* start(Verb verb, const QString& url, const std::optional<Json>& data);
+    QCoro::Task<ApiResponse> send(Verb verb, QString url, std::optional<Json> data,
+                                  Headers requestHeaders = {});
+    QNetworkReply* start(Verb verb, const QString& url, const std::optional<Json>& data,
+                         const Headers& requestHeaders);
     void inspectErrorMember(const QString& tag, const Json& body) const;
     void dropHeadersOfAnotherOwner();
 

@@ -58,30 +58,30 @@ QCoro::Task<std::vector<MyCall>> CallHistoryDataProvider::getMyCallList(QString 
 
 QCoro::Task<std::vector<MissedCall>> CallHistoryDataProvider::getMissedCallList(
     QString periodInDays, QString limit, long long projectId, long long userId, QString key) {
-    return serverCall("CallHistoryDataProvider:getMissedCallList",
-                      [=, this]() -> QCoro::Task<std::vector<MissedCall>> {
-                          const int days = wholeNumber(periodInDays, "periodInDays");
-                          const int count = wholeNumber(limit, "callsLimit");
-                          apiClient().setHeaders({{"apikey", key}});
-                          const auto [from, to] = TransformerHelper::getDateFromTo(days, now());
-                          Json params = Json::object();
-                          params["projectId"] = projectId;
-                          params["userId"] = userId;
-                          params["date"] = Json::array({from, to});
-                          params["orderBy"] = Json{{"column", "calldate"}, {"direction", "DESC"}};
-                          params["limit"] = Json::array({0, count});
-                          const QString url = _reportsUrl.isEmpty() ? Env::reportsApi() : _reportsUrl;
-                          auto rpcTask = apiClient().rpc("getDataForMissedCallsForQVD", url, params);
-                          const ApiResponse response = co_await std::move(rpcTask);
-                          const Json result = response.result();
-                          if (!result.is_array())
-                              throw ModelError("getDataForMissedCallsForQVD: \"result\" is not a list");
-                          std::vector<MissedCall> calls;
-                          calls.reserve(result.size());
-                          for (const Json& row : result)
-                              calls.push_back(MissedCall::fromJson(row));
-                          co_return calls;
-                      });
+    return serverCall(
+        "CallHistoryDataProvider:getMissedCallList", [=, this]() -> QCoro::Task<std::vector<MissedCall>> {
+            const int days = wholeNumber(periodInDays, "periodInDays");
+            const int count = wholeNumber(limit, "callsLimit");
+            const auto [from, to] = TransformerHelper::getDateFromTo(days, now());
+            Json params = Json::object();
+            params["projectId"] = projectId;
+            params["userId"] = userId;
+            params["date"] = Json::array({from, to});
+            params["orderBy"] = Json{{"column", "calldate"}, {"direction", "DESC"}};
+            params["limit"] = Json::array({0, count});
+            const QString url = _reportsUrl.isEmpty() ? Env::reportsApi() : _reportsUrl;
+            // The key goes with this request only: the calls list is
+            // another service's, and must not carry it.
+            auto rpcTask = apiClient().rpc("getDataForMissedCallsForQVD", url, params, {{"apikey", key}});
+            const ApiResponse response = co_await std::move(rpcTask);
+            const Json result = response.result();
+            if (!result.is_array()) throw ModelError("getDataForMissedCallsForQVD: \"result\" is not a list");
+            std::vector<MissedCall> calls;
+            calls.reserve(result.size());
+            for (const Json& row : result)
+                calls.push_back(MissedCall::fromJson(row));
+            co_return calls;
+        });
 }
 
 }  // namespace softdesk

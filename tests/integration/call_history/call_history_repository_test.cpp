@@ -256,7 +256,8 @@ private slots:
 
     // The provider's headers belong to the signed-in user and project: after
     // a sign-out and another user's sign-in, and after a change of project,
-    // no request carries an earlier key, the first calls list included.
+    // no request carries an earlier key, the first calls list included; and
+    // no request carries the key of another method.
     void headersBelongToTheSignedInUser() {
         Rig rig;
         struct Session {
@@ -287,11 +288,11 @@ private slots:
             test::await(rig.repository->getMyCallsList());
             const Json sent = rig.service.requests();
             QCOMPARE(sent.size(), before + 3);
-            for (std::size_t i = before; i < sent.size(); ++i) {
-                const QString apikey = header(sent[i], "apikey");
-                QVERIFY2(apikey == "<none>" || apikey == session.key,
-                         qPrintable(text(sent[i], "path") + " carried " + apikey + " for " + session.key));
-            }
+            // The missed calls' key goes with their request only; the calls
+            // list (another service) carries none, before or after it.
+            for (std::size_t i : {before, before + 2})
+                QVERIFY2(header(sent[i], "apikey") == "<none>",
+                         qPrintable(text(sent[i], "path") + " carried " + header(sent[i], "apikey")));
             QCOMPARE(header(sent[before + 1], "apikey"), session.key);
         }
     }
