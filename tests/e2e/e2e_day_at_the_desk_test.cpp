@@ -52,6 +52,7 @@
 #include "support/local_service_process.h"
 #include "support/log_capture.h"
 #include "support/pulse_fixture.h"
+#include "support/sanitized_run.h"
 #include "support/window_driving.h"
 #include "ui/buttons/custom_button.h"
 #include "ui/widgets/modal_overlay.h"
@@ -82,8 +83,8 @@ using Json = nlohmann::ordered_json;
 
 // What "back" means for the sockets and the registration after a fault.
 constexpr int kBackWithinMs = 5000;
-// Generous waits for what a loaded machine may take.
-constexpr int kWait = 15000;
+// Generous waits for what a loaded machine (or a sanitizer build) may take.
+const int kWait = test::scaledWait(15000);
 // The link stays down as long as a user's short outage.
 constexpr int kLinkDownMs = 10000;
 // The window height the killed desk resizes to, to tell its writes.
@@ -419,6 +420,10 @@ private slots:
         _b.reset();
         _c.reset();
         _logs.reset();
+        // Handlers of the ended controllers may still wait on their timers
+        // (the shell's device check waits two seconds): let them run out, so
+        // the leak check at exit reports only memory that is lost.
+        if (test::sanitizerRun() == "leaks") QTest::qWait(int(CoreTimings{}.audioChangeDelay.count()) * 2);
     }
 
     // Morning: the first sign-in; the service then refuses the event
@@ -553,6 +558,13 @@ private slots:
         click(pad->pad()->button(DialerKey::call));
         QTRY_COMPARE_WITH_TIMEOUT(voip()->state().calls->size(), 1, kWait);
         const CallPtr first = voip()->state().calls->entries().at(0).second;
+        // A new call record reads "progress" already: the first call is
+        // answered once its peer answered and the record came back to it.
+        // (Dialled earlier, the second call may be answered first and the
+        // first one stays the active call.)
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(heldSays.begin(), heldSays.end(),
+                                             [](const QString& l) { return l.startsWith("answered "); }),
+                                 kWait);
         QTRY_COMPARE_WITH_TIMEOUT(first->extendedStatus, ExtendedCallStatuses::progress, kWait);
         voip()->add(CallTheNumberVoipEvent{"103", "", ExtendedCallTypes::outgoing});
         QTRY_COMPARE_WITH_TIMEOUT(voip()->state().calls->size(), 2, kWait);
@@ -599,6 +611,8 @@ private slots:
 
     // After the calls the process is back near its size before them.
     void memoryAfterCalls() {
+        // The leak check keeps a full stack trace of every allocation.
+        if (test::sanitizerRun() == "leaks") QSKIP("the leak check's stack traces grow the process");
         QVERIFY(_memoryBefore > 0);
         qint64 now = 0;
         // Pipelines are torn down on the event loop after the calls end.
