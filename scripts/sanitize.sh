@@ -50,6 +50,8 @@ if [ "$leaks" = 1 ]; then
   export SOFTDESK_SANITIZER=leaks
   ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=30:$ASAN_OPTIONS"
   export LSAN_OPTIONS="suppressions=$root/scripts/sanitize-leaks.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
+  # QTest ends a test function after 5 minutes; the slow unwinder needs more.
+  export QTEST_FUNCTION_TIMEOUT=1800000
 else
   export SOFTDESK_SANITIZER=address
   # A small quarantine keeps the resident size (which the day checks) close

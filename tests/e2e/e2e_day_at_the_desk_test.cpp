@@ -84,7 +84,7 @@ using Json = nlohmann::ordered_json;
 // What "back" means for the sockets and the registration after a fault.
 constexpr int kBackWithinMs = 5000;
 // Generous waits for what a loaded machine (or a sanitizer build) may take.
-const int kWait = test::scaledWait(15000);
+const int kWait = sanitizedWait(15000);
 // The link stays down as long as a user's short outage.
 constexpr int kLinkDownMs = 10000;
 // The window height the killed desk resizes to, to tell its writes.
@@ -423,7 +423,7 @@ private slots:
         // Handlers of the ended controllers may still wait on their timers
         // (the shell's device check waits two seconds): let them run out, so
         // the leak check at exit reports only memory that is lost.
-        if (test::sanitizerRun() == "leaks") QTest::qWait(int(CoreTimings{}.audioChangeDelay.count()) * 2);
+        if (sanitizedRun() == "leaks") QTest::qWait(int(CoreTimings{}.audioChangeDelay.count()) * 2);
     }
 
     // Morning: the first sign-in; the service then refuses the event
@@ -612,7 +612,7 @@ private slots:
     // After the calls the process is back near its size before them.
     void memoryAfterCalls() {
         // The leak check keeps a full stack trace of every allocation.
-        if (test::sanitizerRun() == "leaks") QSKIP("the leak check's stack traces grow the process");
+        if (sanitizedRun() == "leaks") QSKIP("the leak check's stack traces grow the process");
         QVERIFY(_memoryBefore > 0);
         qint64 now = 0;
         // Pipelines are torn down on the event loop after the calls end.

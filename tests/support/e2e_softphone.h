@@ -68,10 +68,10 @@ struct Softphone {
     bool waitRegistered() {
         return QTest::qWaitFor(
             [&] { return s().kamailioRegistrationStatus == KamailioRegistrationStatus::registered; },
-            scaledWait(10000));
+            sanitizedWait(10000));
     }
     bool waitCalls(int n, int ms = 10000) {
-        return QTest::qWaitFor([&] { return s().calls->size() == n; }, scaledWait(ms));
+        return QTest::qWaitFor([&] { return s().calls->size() == n; }, sanitizedWait(ms));
     }
     CallPtr call(int i) const { return s().calls->entries().at(i).second; }
     // The agent's call behind a record (none once the agent let it go).

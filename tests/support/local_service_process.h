@@ -83,7 +83,7 @@ public:
     // (the default) let it pick free ones, so tests run in parallel. A
     // sanitizer run gets longer (see sanitized_run.h).
     bool start(Ports ports = {}, const QStringList& extraArguments = {}, int timeoutMs = 10000) {
-        timeoutMs = softdesk::test::scaledWait(timeoutMs);
+        timeoutMs = sanitizedWait(timeoutMs);
         stop();
         _error.clear();
         const QString program = executable();
@@ -130,7 +130,7 @@ public:
     // SIGTERM, then waits; true when it ended by itself with exit code 0
     // (a sanitized service checks for leaks on its way out).
     bool stop(int timeoutMs = 5000) {
-        timeoutMs = softdesk::test::scaledWait(timeoutMs);
+        timeoutMs = sanitizedWait(timeoutMs);
         if (!_process) return false;
         bool clean = false;
         if (_process->state() != QProcess::NotRunning) {

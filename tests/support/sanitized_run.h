@@ -4,21 +4,18 @@
 // SOFTDESK_SANITIZER): the code runs several times slower, so waits for
 // outcomes get longer. Rules under test (back-off times, "back within 5 s")
 // keep their figures: scale only waits that bound how long an outcome may
-// take on a loaded machine.
+// take on a loaded machine. No namespace, like local_service_process.h,
+// so that any test can include it.
 
 #include <QByteArray>
 #include <QtGlobal>
 
-namespace softdesk::test {
-
 // "address" (ASan and UBSan), "leaks" (the same with the leak check and
 // full stack traces at each allocation), or empty for a normal build.
-inline QByteArray sanitizerRun() { return qgetenv("SOFTDESK_SANITIZER"); }
+inline QByteArray sanitizedRun() { return qgetenv("SOFTDESK_SANITIZER"); }
 
-inline int scaledWait(int ms) {
-    const QByteArray run = sanitizerRun();
+inline int sanitizedWait(int ms) {
+    const QByteArray run = sanitizedRun();
     if (run.isEmpty()) return ms;
     return ms * (run == "leaks" ? 6 : 3);
 }
-
-}  // namespace softdesk::test
