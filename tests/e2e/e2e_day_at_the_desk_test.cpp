@@ -473,6 +473,10 @@ private slots:
         clickAction("Unmute");
         QTRY_COMPARE(view->actionTexts(), talkingRow(false, false));
 
+        // Tones typed while the call waits for its far end are not sent: the
+        // unhold is through once "Pause" is live again (not just shown).
+        QTRY_VERIFY_WITH_TIMEOUT(view->actionButton("Pause") && view->actionButton("Pause")->isEnabled(),
+                                 kWait);
         // Tones from the sheet's pad reach the far end's media, in order.
         auto& farSessions = static_cast<FarMedia*>(_b->made)->sessions;
         QVERIFY(!farSessions.isEmpty() && farSessions.last());
