@@ -562,10 +562,10 @@ private slots:
         click(pad->pad()->button(DialerKey::call));
         QTRY_COMPARE_WITH_TIMEOUT(voip()->state().calls->size(), 1, kWait);
         const CallPtr first = voip()->state().calls->entries().at(0).second;
-        // A new call record reads "progress" already: the first call is
-        // answered once its peer answered and the record came back to it.
-        // (Dialled earlier, the second call may be answered first and the
-        // first one stays the active call.)
+        // A new call record reads "progress" from the start: wait for the
+        // peer's answer, so the first call is talking when the second is
+        // dialled (else the second may be answered first, and the first is
+        // never put on hold).
         QTRY_VERIFY_WITH_TIMEOUT(std::any_of(heldSays.begin(), heldSays.end(),
                                              [](const QString& l) { return l.startsWith("answered "); }),
                                  kWait);
