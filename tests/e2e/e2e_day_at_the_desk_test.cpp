@@ -53,6 +53,7 @@
 #include "support/local_service_process.h"
 #include "support/log_capture.h"
 #include "support/pulse_fixture.h"
+#include "support/sanitized_run.h"
 #include "support/window_driving.h"
 #include "ui/buttons/custom_button.h"
 #include "ui/widgets/modal_overlay.h"
@@ -83,8 +84,8 @@ using Json = nlohmann::ordered_json;
 
 // What "back" means for the sockets and the registration after a fault.
 constexpr int kBackWithinMs = 5000;
-// Generous waits for what a loaded machine may take.
-constexpr int kWait = 15000;
+// Generous waits for what a loaded machine (or a sanitizer build) may take.
+const int kWait = sanitizedWait(15000);
 // The link stays down as long as a user's short outage.
 constexpr int kLinkDownMs = 10000;
 // The window height the killed desk resizes to, to tell its writes.
@@ -420,6 +421,10 @@ private slots:
         _b.reset();
         _c.reset();
         _logs.reset();
+        // Handlers of the ended controllers may still wait on their timers
+        // (the shell's device check waits two seconds): let them run out, so
+        // the leak check at exit reports only memory that is lost.
+        if (sanitizedRun() == "leaks") QTest::qWait(int(CoreTimings{}.audioChangeDelay.count()) * 2);
     }
 
     // Morning: the first sign-in; the service then refuses the event
@@ -469,6 +474,10 @@ private slots:
         clickAction("Unmute");
         QTRY_COMPARE(view->actionTexts(), talkingRow(false, false));
 
+        // Tones typed while the call waits for its far end are not sent: the
+        // unhold is through once "Pause" is live again (not just shown).
+        QTRY_VERIFY_WITH_TIMEOUT(view->actionButton("Pause") && view->actionButton("Pause")->isEnabled(),
+                                 kWait);
         // Tones from the sheet's pad reach the far end's media, in order.
         auto& farSessions = static_cast<FarMedia*>(_b->made)->sessions;
         QVERIFY(!farSessions.isEmpty() && farSessions.last());
@@ -606,6 +615,8 @@ private slots:
 
     // After the calls the process is back near its size before them.
     void memoryAfterCalls() {
+        // The leak check keeps a full stack trace of every allocation.
+        if (sanitizedRun() == "leaks") QSKIP("the leak check's stack traces grow the process");
         QVERIFY(_memoryBefore > 0);
         qint64 now = 0;
         // Pipelines are torn down on the event loop after the calls end.

@@ -19,6 +19,7 @@
 #include "sip/user_agent.h"
 #include "support/auth_fixture.h"
 #include "support/await.h"
+#include "support/sanitized_run.h"
 #include "support/voip_engine_fixture.h"
 
 #include <QTemporaryDir>
@@ -66,10 +67,11 @@ struct Softphone {
     const VoIPState& s() const { return bloc->state(); }
     bool waitRegistered() {
         return QTest::qWaitFor(
-            [&] { return s().kamailioRegistrationStatus == KamailioRegistrationStatus::registered; }, 10000);
+            [&] { return s().kamailioRegistrationStatus == KamailioRegistrationStatus::registered; },
+            sanitizedWait(10000));
     }
     bool waitCalls(int n, int ms = 10000) {
-        return QTest::qWaitFor([&] { return s().calls->size() == n; }, ms);
+        return QTest::qWaitFor([&] { return s().calls->size() == n; }, sanitizedWait(ms));
     }
     CallPtr call(int i) const { return s().calls->entries().at(i).second; }
     // The agent's call behind a record (none once the agent let it go).

@@ -32,6 +32,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/sanitized_run.h"
+
 #include <memory>
 #include <utility>
 
@@ -78,8 +80,10 @@ public:
     }
 
     // Starts the service and waits for its "listening ..." line. Ports of 0
-    // (the default) let it pick free ones, so tests run in parallel.
+    // (the default) let it pick free ones, so tests run in parallel. A
+    // sanitizer run gets longer (see sanitized_run.h).
     bool start(Ports ports = {}, const QStringList& extraArguments = {}, int timeoutMs = 10000) {
+        timeoutMs = sanitizedWait(timeoutMs);
         stop();
         _error.clear();
         const QString program = executable();
@@ -123,8 +127,10 @@ public:
         return false;
     }
 
-    // SIGTERM, then waits; true when it ended by itself with exit code 0.
+    // SIGTERM, then waits; true when it ended by itself with exit code 0
+    // (a sanitized service checks for leaks on its way out).
     bool stop(int timeoutMs = 5000) {
+        timeoutMs = sanitizedWait(timeoutMs);
         if (!_process) return false;
         bool clean = false;
         if (_process->state() != QProcess::NotRunning) {
