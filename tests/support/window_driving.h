@@ -55,6 +55,28 @@ inline QRect shownMenuRect(QToolButton* button, const std::function<void(QMenu*)
     return shown;
 }
 
+// Opens the menu of `button` in `window` and says what is wrong with where
+// it showed: nothing when it lies inside the window, below the button, its
+// right edge on the button's. `whileShown` runs with the menu on screen.
+inline QString menuPlacementFault(QToolButton* button, QWidget* window,
+                                  const std::function<void(QMenu*)>& whileShown = {}) {
+    const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QRect menu = shownMenuRect(button, whileShown);
+    if (menu.isEmpty()) return QStringLiteral("no menu showed");
+    const QString where = QStringLiteral("menu %1,%2 %3x%4 in a window %5 wide")
+                              .arg(menu.x())
+                              .arg(menu.y())
+                              .arg(menu.width())
+                              .arg(menu.height())
+                              .arg(inside.width());
+    if (!inside.contains(menu)) return where;
+    const QRect anchor(button->mapToGlobal(QPoint(0, 0)), button->size());
+    if (menu.right() != anchor.right())
+        return where + QStringLiteral(", not ending at the button's right edge");
+    if (menu.top() < anchor.bottom()) return where + QStringLiteral(", not below the button");
+    return {};
+}
+
 // The SIP messages the agents logged as received, by the start of their
 // first line: "INVITE sip:104@" is what reached the far end.
 inline QStringList received(const LogCapture& logs, const QString& start) {

@@ -866,20 +866,10 @@ private slots:
         w.navigator->push("ContactPageClientView", page);
         QToolButton* button = page->menuButton();
         QTRY_VERIFY(button && button->isVisible());
-        const QRect window(w.window->mapToGlobal(QPoint(0, 0)), w.window->size());
-        const QRect menu = test::shownMenuRect(button, [&](QMenu* shown) {
+        const QString fault = test::menuPlacementFault(button, w.window.get(), [&](QMenu* shown) {
             ::test::shootWindowWithPopup(w.window.get(), shown, "contact_page_client_menu_open");
         });
-        QVERIFY(!menu.isEmpty());
-        QVERIFY2(window.contains(menu), qPrintable(QString("menu %1,%2 %3x%4 in a window %5 wide")
-                                                       .arg(menu.x())
-                                                       .arg(menu.y())
-                                                       .arg(menu.width())
-                                                       .arg(menu.height())
-                                                       .arg(window.width())));
-        const QRect anchor(button->mapToGlobal(QPoint(0, 0)), button->size());
-        QCOMPARE(menu.right(), anchor.right());
-        QVERIFY(menu.top() >= anchor.bottom());
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     // The page's three round buttons, reached by the keyboard, show a round
