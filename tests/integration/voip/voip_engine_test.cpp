@@ -450,47 +450,25 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(e.sipua->isRegistered(), 8000);
     }
 
-    // A live call outlives a lost server: the restart timer leaves it, the
-    // agent registers again once the server is back, and the call's BYE
-    // goes out on the new connection to a caller that kept its dialog.
-    void callOutlivesLostServer() {
-        test::LogCapture logs;
-        EngineFixture e("101");
-        QVERIFY(e.waitRegistered());
-        sip::test::Sipp caller;
-        caller.startCaller("caller_is_hung_up.xml", "101", 5094);
-        QVERIFY(caller.waitForStarted());
-        QVERIFY(e.waitCalls(1));
-        const CallPtr call = e.call(0);
-        e.bloc->add(AcceptCallControlVoIPEvent{call->id, true});
-        QTRY_COMPARE_WITH_TIMEOUT(call->extendedStatus, ExtendedCallStatuses::progress, 8000);
-
-        _kamailio.stop();
-        QTRY_COMPARE_WITH_TIMEOUT(e.s().kamailioRegistrationStatus, KamailioRegistrationStatus::failed, 8000);
-        // Several rounds of the (shortened) restart timer during the outage.
-        QTRY_VERIFY_WITH_TIMEOUT(logs.matching("_conflictRegistrationTimer: live calls").size() >= 3, 8000);
-        QCOMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 0);
-        QCOMPARE(e.s().calls->size(), 1);
-        QCOMPARE(call->extendedStatus, ExtendedCallStatuses::progress);
-        QVERIFY(e.agentCall(call));
-
-        QVERIFY2(_kamailio.start(), "Kamailio did not start again");
-        QVERIFY(e.waitRegistered(15000));
-        e.bloc->add(EndCallControlVoIPEvent{call->id, false});
-        QVERIFY2(caller.finishedOk(), qPrintable(caller.errors()));
-        QVERIFY(e.waitCalls(0));
-        QCOMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 0);
+    // A live call outlives a lost server: the restart timer leaves it while
+    // the call is up, and leaves the agent alone while a BYE waits in it.
+    // Hung up after the server's return, the BYE goes out on the new
+    // connection; hung up during the outage, it waits and reaches the
+    // caller through the new connection once the server is back.
+    void callOutlivesLostServer_data() {
+        QTest::addColumn<bool>("hangUpDuringOutage");
+        QTest::addColumn<int>("callerPort");
+        QTest::newRow("hung up after the return") << false << 5094;
+        QTest::newRow("hung up during the outage") << true << 5096;
     }
-
-    // A hang-up while the server is away: the BYE waits in the agent, the
-    // restart timer leaves the agent alone while it does, and the BYE reaches
-    // the caller through the new connection once the server is back.
-    void hangUpDuringOutageReachesTheCaller() {
+    void callOutlivesLostServer() {
+        QFETCH(bool, hangUpDuringOutage);
+        QFETCH(int, callerPort);
         test::LogCapture logs;
         EngineFixture e("101");
         QVERIFY(e.waitRegistered());
         sip::test::Sipp caller;
-        caller.startCaller("caller_is_hung_up.xml", "101", 5096);
+        caller.startCaller("caller_is_hung_up.xml", "101", callerPort);
         QVERIFY(caller.waitForStarted());
         QVERIFY(e.waitCalls(1));
         const CallPtr call = e.call(0);
@@ -499,18 +477,35 @@ private slots:
 
         _kamailio.stop();
         QTRY_COMPARE_WITH_TIMEOUT(e.s().kamailioRegistrationStatus, KamailioRegistrationStatus::failed, 8000);
-        QTRY_VERIFY(!e.sipua->agent()->isConnected());
-        e.bloc->add(EndCallControlVoIPEvent{call->id, false});
-        QVERIFY(e.waitCalls(0));
-        QVERIFY(e.sipua->hasHeldRequests());
-        // Rounds of the (shortened) restart timer while the BYE waits.
-        QTRY_VERIFY_WITH_TIMEOUT(logs.matching("_conflictRegistrationTimer: BYEs wait").size() >= 2, 8000);
+        if (hangUpDuringOutage) {
+            QTRY_VERIFY(!e.sipua->agent()->isConnected());
+            e.bloc->add(EndCallControlVoIPEvent{call->id, false});
+            QVERIFY(e.waitCalls(0));
+            QVERIFY(e.sipua->hasHeldRequests());
+            // Rounds of the (shortened) restart timer while the BYE waits.
+            QTRY_VERIFY_WITH_TIMEOUT(logs.matching("_conflictRegistrationTimer: BYEs wait").size() >= 2,
+                                     8000);
+        } else {
+            // Several rounds of the (shortened) restart timer during the outage.
+            QTRY_VERIFY_WITH_TIMEOUT(logs.matching("_conflictRegistrationTimer: live calls").size() >= 3,
+                                     8000);
+            QCOMPARE(e.s().calls->size(), 1);
+            QCOMPARE(call->extendedStatus, ExtendedCallStatuses::progress);
+            QVERIFY(e.agentCall(call));
+        }
         QCOMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 0);
 
         QVERIFY2(_kamailio.start(), "Kamailio did not start again");
-        QVERIFY2(caller.finishedOk(), qPrintable(caller.errors()));
-        QVERIFY(!e.sipua->hasHeldRequests());
-        QVERIFY(e.waitRegistered(15000));
+        if (hangUpDuringOutage) {
+            QVERIFY2(caller.finishedOk(), qPrintable(caller.errors()));
+            QVERIFY(!e.sipua->hasHeldRequests());
+            QVERIFY(e.waitRegistered(15000));
+        } else {
+            QVERIFY(e.waitRegistered(15000));
+            e.bloc->add(EndCallControlVoIPEvent{call->id, false});
+            QVERIFY2(caller.finishedOk(), qPrintable(caller.errors()));
+            QVERIFY(e.waitCalls(0));
+        }
         QCOMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 0);
     }
 
