@@ -34,17 +34,21 @@ GstBusSyncReply adopt(GstBus*, GstMessage* message, gpointer) {
     return GST_BUS_PASS;
 }
 
-// A live tone through two queues: three streaming tasks.
-GstElement* makePipeline() {
+// A pipeline from its description, its streaming threads adopted.
+GstElement* launch(const char* description) {
     GError* error = nullptr;
-    GstElement* pipeline = gst_parse_launch(
-        "audiotestsrc is-live=true samplesperbuffer=480 ! queue name=first ! queue ! fakesink sync=false",
-        &error);
+    GstElement* pipeline = gst_parse_launch(description, &error);
     if (error) g_error_free(error);
     if (!pipeline) return nullptr;
     GstRef<GstBus> bus(gst_pipeline_get_bus(GST_PIPELINE(pipeline)));
     gst_bus_set_sync_handler(bus.get(), &adopt, nullptr, nullptr);
     return pipeline;
+}
+
+// A live tone through two queues: three streaming tasks.
+GstElement* makePipeline() {
+    return launch(
+        "audiotestsrc is-live=true samplesperbuffer=480 ! queue name=first ! queue ! fakesink sync=false");
 }
 
 // glibc's heaps (arenas), the main one included.
@@ -108,16 +112,9 @@ private:
 
 // A call's send and receive work in small: three streaming tasks.
 GstElement* makeCallLikePipeline() {
-    GError* error = nullptr;
-    GstElement* pipeline = gst_parse_launch(
+    return launch(
         "audiotestsrc is-live=true samplesperbuffer=960 wave=sine-table ! opusenc ! rtpopuspay ! queue ! "
-        "rtpopusdepay ! opusdec ! queue ! fakesink sync=false",
-        &error);
-    if (error) g_error_free(error);
-    if (!pipeline) return nullptr;
-    GstRef<GstBus> bus(gst_pipeline_get_bus(GST_PIPELINE(pipeline)));
-    gst_bus_set_sync_handler(bus.get(), &adopt, nullptr, nullptr);
-    return pipeline;
+        "rtpopusdepay ! opusdec ! queue ! fakesink sync=false");
 }
 
 }  // namespace
