@@ -52,6 +52,7 @@
 #include "support/kamailio_rig.h"
 #include "support/local_service_process.h"
 #include "support/log_capture.h"
+#include "support/process_status.h"
 #include "support/pulse_fixture.h"
 #include "support/sanitized_run.h"
 #include "support/window_driving.h"
@@ -104,12 +105,7 @@ QStringList talkingRow(bool muted, bool held) {
 // The resident size of this process in kB, after giving freed memory back.
 qint64 residentKb() {
     malloc_trim(0);
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
+    return test::statusKiB("VmRSS");
 }
 
 bool run(const QString& program, const QStringList& arguments) {

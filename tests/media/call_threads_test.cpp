@@ -5,6 +5,7 @@
 
 #include "media/call_threads.h"
 #include "media/gst_support.h"
+#include "support/process_status.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,14 +67,6 @@ int heapCount() {
     }
 #endif
     return heaps;
-}
-
-long anonymousKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("RssAnon:")) return line.simplified().split(' ').value(1).toLong();
-    return -1;
 }
 
 // Threads that allocate and then wait, as the toolkit's do in the
@@ -153,7 +146,7 @@ private slots:
 #ifdef __GLIBC__
             malloc_trim(0);
 #endif
-            const long anonymous = anonymousKiB();
+            const long anonymous = softdesk::test::anonymousKiB();
             qInfo("round %d: %d heaps, anonymous memory %ld KiB", round, heapCount(), anonymous);
             QVERIFY2(heapCount() <= 2, qPrintable(QStringLiteral("%1 heaps").arg(heapCount())));
             if (round == 2) afterSecond = anonymous;

@@ -13,6 +13,7 @@
 #include "support/await.h"
 #include "support/demo_accounts.h"
 #include "support/kamailio_rig.h"
+#include "support/process_status.h"
 #include "support/recording_listener.h"
 
 #include <QDir>
@@ -163,16 +164,6 @@ QByteArray peerAck(int cseq, const QByteArray& toTag) {
 
 int threadCount() {
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
-// This process's anonymous resident memory (heap, stacks) in KiB: unlike
-// PSS it does not move when other processes sharing our libraries come and go.
-long anonymousKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("RssAnon:")) return line.simplified().split(' ').value(1).toLong();
-    return -1;
 }
 
 // An agent for many calls: a tone in, a fake sink out, and a listener that
@@ -501,9 +492,9 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(b.listener.count(CallStateKind::Ended) == 1, 8000);
             QTRY_VERIFY((!sa || sa->isClosed()) && (!sb || sb->isClosed()));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (i == kWarmUp) warm = anonymousKiB();
+            if (i == kWarmUp) warm = softdesk::test::anonymousKiB();
         }
-        const long after = anonymousKiB();
+        const long after = softdesk::test::anonymousKiB();
         QVERIFY(warm > 0 && after > 0);
         qInfo("anonymous memory after %d calls %ld KiB, after %d more %ld KiB (%+ld KiB)", kWarmUp, warm,
               kCalls, after, after - warm);
