@@ -55,8 +55,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace softdesk {
 
@@ -64,6 +66,16 @@ using test::EngineFixture;
 using test::FarEnd;
 
 namespace {
+
+// The client's index in a loaded book's list: -1 when it is not in it, -2
+// when no book is loaded.
+int clientIndex(const ContactBookLoadedState* s, long long id) {
+    if (!s) return -2;
+    const auto& clients = s->contactBook->clientsData.clients;
+    for (std::size_t i = 0; i < clients.size(); ++i)
+        if (clients[i].id == id) return int(i);
+    return -1;
+}
 
 User crmUser() { return test::signedInUser(); }
 
@@ -204,14 +216,7 @@ struct BookShell {
         return std::get_if<ContactBookLoadedState>(&book->bloc()->state());
     }
     // The client's index in the shown list (-1: not in it).
-    int indexOf(long long id) const {
-        const ContactBookLoadedState* s = state();
-        if (!s) return -1;
-        const auto& clients = s->contactBook->clientsData.clients;
-        for (std::size_t i = 0; i < clients.size(); ++i)
-            if (clients[i].id == id) return int(i);
-        return -1;
-    }
+    int indexOf(long long id) const { return std::max(-1, clientIndex(state(), id)); }
     ClientsView* clients() const {
         ContactBookTabsView* tabs = book->innerView() ? book->innerView()->tabsView() : nullptr;
         return tabs ? qobject_cast<ClientsView*>(tabs->tab(0)) : nullptr;
@@ -667,14 +672,7 @@ private slots:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(book);
         auto state = [&] { return std::get_if<ContactBookLoadedState>(&book->bloc()->state()); };
-        auto indexOf = [&](long long id) {
-            const auto* s = state();
-            if (!s) return -2;
-            const auto& clients = s->contactBook->clientsData.clients;
-            for (std::size_t i = 0; i < clients.size(); ++i)
-                if (clients[i].id == id) return int(i);
-            return -1;
-        };
+        auto indexOf = [&](long long id) { return clientIndex(state(), id); };
         auto clientsTab = [&] {
             ContactBookTabsView* tabs = book->innerView()->tabsView();
             return tabs ? qobject_cast<ClientsView*>(tabs->tab(0)) : nullptr;
