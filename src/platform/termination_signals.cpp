@@ -34,7 +34,10 @@ bool install(std::function<void(int)> onSignal) {
         return false;
     }
     ::fcntl(gSignalPipe[1], F_SETFL, ::fcntl(gSignalPipe[1], F_GETFL) | O_NONBLOCK);
-    if (!onSignal) onSignal = [](int) { QCoreApplication::quit(); };
+    // exit(), not quit(): a GUI application's quit() first asks every window
+    // to close, and a window that intercepts closing (to ask the user) would
+    // keep the process running; aboutToQuit is emitted either way.
+    if (!onSignal) onSignal = [](int) { QCoreApplication::exit(0); };
     auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [onSignal = std::move(onSignal)] {
         unsigned char number = 0;

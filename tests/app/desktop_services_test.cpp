@@ -505,6 +505,17 @@ void DesktopServicesTest::badgeCounts() {
 
 }  // namespace softdesk
 
+namespace {
+
+// Refuses to close, as the shell's window does while it intercepts closing:
+// a termination signal must end the process all the same.
+class RefusingWindow : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+}  // namespace
+
 // The child mode is a later launch of the application: it hands its link to
 // the running instance and ends (exit 0), or reports that none was running.
 int main(int argc, char** argv) {
@@ -521,6 +532,8 @@ int main(int argc, char** argv) {
         auto instance = std::make_unique<softdesk::SingleInstance>(QString::fromLocal8Bit(argv[2]));
         if (!instance->listen()) return 4;
         QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { std::printf("about to quit\n"); });
+        RefusingWindow window;
+        window.show();
         std::printf("listening\n");
         std::fflush(stdout);
         const int rc = app.exec();
