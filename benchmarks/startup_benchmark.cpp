@@ -17,8 +17,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -80,7 +80,8 @@ User storedUser() {
                 {"server", "softdesk.local"},
                 {"registrationServer", "127.0.0.1"},
                 {"host", "sales.softdesk.local"},
-                {"departments", Json::array({Json{{"id", 11}, {"name", "Sales"}}, Json{{"id", 12}, {"name", "Support"}}})},
+                {"departments",
+                 Json::array({Json{{"id", 11}, {"name", "Sales"}}, Json{{"id", 12}, {"name", "Support"}}})},
                 {"sipForQvd", Json::array({"101", "102"})},
                 {"apiToken", "demo-crm-token-1001"},
                 {"username", "demouser"},
@@ -132,7 +133,8 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     // Several builds are compared in alternating runs, `runs` of each.
     QStringList binaries;
-    for (int i = 2; i < argc; ++i) binaries << QString::fromLocal8Bit(argv[i]);
+    for (int i = 2; i < argc; ++i)
+        binaries << QString::fromLocal8Bit(argv[i]);
     if (binaries.isEmpty()) binaries << kBuild + "/src/root/vexmoor-softdesk";
     std::vector<Figures> figures(binaries.size());
 
@@ -165,7 +167,14 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs * binaries.size(); ++run) {
         // Lines of the previous run (its unregistration) are read before the
         // clock starts, so they are never taken for this run's requests.
-        while (kamailio.waitForReadyRead(300)) kamailio.readAll();
+        while (kamailio.waitForReadyRead(300))
+            kamailio.readAll();
+        // STARTUP_BENCHMARK_COLD=1: every run is a first start after an
+        // install, without GStreamer's plugin registry and the font cache.
+        if (qEnvironmentVariableIntValue("STARTUP_BENCHMARK_COLD") == 1) {
+            for (const char* cache : {"gstreamer-1.0", "fontconfig"})
+                QDir(home.filePath(QString::fromLatin1(cache))).removeRecursively();
+        }
         QProcess softphone;
         // STARTUP_BENCHMARK_LOG=PREFIX keeps each run's output in PREFIX<run>.log.
         const QString logPrefix = qEnvironmentVariable("STARTUP_BENCHMARK_LOG");
