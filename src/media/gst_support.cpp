@@ -2,14 +2,22 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 namespace softdesk::media {
+
+namespace {
+std::atomic<bool> gGstReady{false};
+}  // namespace
+
+bool gstReady() { return gGstReady.load(); }
 
 void ensureGstInitialized() {
     static std::once_flag once;
@@ -22,7 +30,19 @@ void ensureGstInitialized() {
         if (qEnvironmentVariableIsEmpty("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
 #endif
         gst_init(nullptr, nullptr);
+        gGstReady = true;
     });
+}
+
+void initializeGstInBackground() {
+    // Joined at exit: the process never ends inside gst_init.
+    struct Worker {
+        std::thread thread{&ensureGstInitialized};
+        ~Worker() {
+            if (thread.joinable()) thread.join();
+        }
+    };
+    static Worker worker;
 }
 
 GstElement* makeElement(const char* factory, const QString& name) {
