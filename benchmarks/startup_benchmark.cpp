@@ -6,6 +6,10 @@
 // times (each binary in turn when several are given) and prints exec ->
 // first window shown, exec -> the first REGISTER at Kamailio and exec -> the
 // REGISTER whose credentials Kamailio accepted (min / median / max).
+// STARTUP_BENCHMARK_COLD=1 removes GStreamer's plugin registry and the font
+// cache before every run (a first start after an install);
+// STARTUP_BENCHMARK_LOG=PREFIX keeps each run's output in PREFIX<run>.log;
+// STARTUP_BENCHMARK_SIP=1 prints Kamailio's lines with their times.
 
 #include "base/json_helpers.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
@@ -155,9 +159,18 @@ int main(int argc, char** argv) {
     kamailio.setProcessChannelMode(QProcess::MergedChannels);
     kamailio.start(kSource + "/testing/kamailio/run-kamailio.sh",
                    {home.filePath(QStringLiteral("kamailio")), certs});
-    xvfb.start(QStringLiteral("Xvfb"),
-               {QStringLiteral(":97"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    qputenv("DISPLAY", ":97");
+    // A free display of the server's own choosing, named once it takes
+    // clients: the first run must not start before it.
+    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QByteArray display;
+    while (!display.endsWith('\n') && xvfb.waitForReadyRead(30000))
+        display += xvfb.readAllStandardOutput();
+    if (display.trimmed().isEmpty()) {
+        std::fprintf(stderr, "startup_benchmark: Xvfb did not start\n");
+        return 2;
+    }
+    qputenv("DISPLAY", ":" + display.trimmed());
     if (!waitForPorts({18080, 5071}, 30000)) {
         std::fprintf(stderr, "startup_benchmark: the local service or Kamailio did not start\n");
         return 2;
@@ -212,13 +225,19 @@ int main(int argc, char** argv) {
         }
         std::printf("run %d (%s): window %.0f ms, first REGISTER %.0f ms, authenticated REGISTER %.0f ms\n",
                     run + 1, qPrintable(QFileInfo(program).fileName()), window, registered, authenticated);
+        if (softphone.state() == QProcess::NotRunning)
+            std::printf("run %d: the application ended early (%s, exit code %d)\n", run + 1,
+                        softphone.exitStatus() == QProcess::CrashExit ? "crashed" : "exited",
+                        softphone.exitCode());
         std::fflush(stdout);
         Figures& f = figures[run % binaries.size()];
         if (window >= 0) f.window.push_back(window);
         if (registered >= 0) f.registered.push_back(registered);
         if (authenticated >= 0) f.authenticated.push_back(authenticated);
+        // The shell answers a termination request with its close dialog (as
+        // the system's end of the session), so the run ends with a kill.
         softphone.terminate();
-        if (!softphone.waitForFinished(15000)) softphone.kill();
+        if (!softphone.waitForFinished(3000)) softphone.kill();
         softphone.waitForFinished(5000);
     }
     for (int b = 0; b < binaries.size(); ++b) {
