@@ -7,18 +7,9 @@
 
 #include <mutex>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 Q_LOGGING_CATEGORY(lcFactory, "softdesk.media.factory")
 
 namespace softdesk::media {
-
-namespace {
-// Low, not idle: a call that needs the certificate while the machine is busy
-// waits for this thread, which must still get its share.
-constexpr int kWarmUpNice = 10;
-}  // namespace
 
 WebRtcSessionFactory::WebRtcSessionFactory(WebRtcSessionOptions options) : _options(std::move(options)) {}
 
@@ -28,13 +19,7 @@ WebRtcSessionFactory::~WebRtcSessionFactory() {
 
 void WebRtcSessionFactory::prepare() {
     if (_warmUp.joinable()) return;
-    _warmUp = std::thread([] {
-        // The key is wanted by the first call, not by the start-up that is
-        // still going on: on a small machine it yields the core to it. Only
-        // this thread is lowered (a thread's nice value is its own on Linux).
-        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWarmUpNice);
-        warmUp();
-    });
+    _warmUp = std::thread(&WebRtcSessionFactory::warmUp);
 }
 
 void WebRtcSessionFactory::warmUp() {
