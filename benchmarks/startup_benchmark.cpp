@@ -1,10 +1,15 @@
 // Start-up of the real application with a stored user (not a test; run by
 // hand, as root, so that it runs in a private network namespace):
-//   testing/netns-run build/benchmarks/startup_benchmark [runs=5] [binary]
+//   testing/netns-run build/benchmarks/startup_benchmark [runs=5] [binary...]
 // Writes the demo user (SIP account 101) into a temporary store, starts the
 // local service, Kamailio and Xvfb, then launches the application `runs`
-// times and prints exec -> first window shown and exec -> the first
-// REGISTER at Kamailio (min / median / max).
+// times (each binary in turn when several are given) and prints exec ->
+// first window shown, exec -> the first REGISTER at Kamailio and exec -> the
+// REGISTER whose credentials Kamailio accepted (min / median / max).
+// STARTUP_BENCHMARK_COLD=1 removes GStreamer's plugin registry and the font
+// cache before every run (a first start after an install);
+// STARTUP_BENCHMARK_LOG=PREFIX keeps each run's output in PREFIX<run>.log;
+// STARTUP_BENCHMARK_SIP=1 prints Kamailio's lines with their times.
 
 #include "base/json_helpers.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
@@ -13,9 +18,11 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -32,6 +39,8 @@ namespace {
 
 const QString kSource = QStringLiteral(SOFTDESK_BENCH_SOURCE_DIR);
 const QString kBuild = QStringLiteral(SOFTDESK_BENCH_BINARY_DIR);
+// The stored user's SIP login, whose authenticated REGISTER ends a run.
+const QByteArray kStoredSip = QByteArrayLiteral("101");
 
 void await(QCoro::Task<> task) {
     QEventLoop loop;
@@ -61,6 +70,9 @@ bool waitForPorts(std::initializer_list<quint16> ports, int timeoutMs) {
     return false;
 }
 
+// The demo user as a sign-in through the application stores it: the typed
+// password, which the application's background sign-in at start sends to the
+// local service again (a wrong one signs the user out before any REGISTER).
 User storedUser() {
     Json record{{"id", 1001},
                 {"kongAuthKey", "demo-key-1001"},
@@ -72,19 +84,20 @@ User storedUser() {
                 {"server", "softdesk.local"},
                 {"registrationServer", "127.0.0.1"},
                 {"host", "sales.softdesk.local"},
-                {"departments", Json::array()},
-                {"sipForQvd", Json::array({"101"})},
+                {"departments",
+                 Json::array({Json{{"id", 11}, {"name", "Sales"}}, Json{{"id", 12}, {"name", "Support"}}})},
+                {"sipForQvd", Json::array({"101", "102"})},
                 {"apiToken", "demo-crm-token-1001"},
                 {"username", "demouser"},
-                {"password", "h"},
+                {"password", "Softdesk-demo-1"},
                 {"qvdPassword", "Demo-101-pass"},
-                {"qvdSip", "101"},
+                {"qvdSip", kStoredSip.constData()},
                 {"loginType", "credentials"}};
     return User::fromJson(record);
 }
 
 struct Figures {
-    std::vector<double> window, registered;
+    std::vector<double> window, registered, authenticated;
 };
 
 void print(const char* what, std::vector<double> ms) {
@@ -122,7 +135,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vexmoor-softdesk"));
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    const QString binary = argc > 2 ? QString::fromLocal8Bit(argv[2]) : kBuild + "/src/root/vexmoor-softdesk";
+    // Several builds are compared in alternating runs, `runs` of each.
+    QStringList binaries;
+    for (int i = 2; i < argc; ++i)
+        binaries << QString::fromLocal8Bit(argv[i]);
+    if (binaries.isEmpty()) binaries << kBuild + "/src/root/vexmoor-softdesk";
+    std::vector<Figures> figures(binaries.size());
 
     {
         EncryptedLocalStorage storage;
@@ -141,55 +159,93 @@ int main(int argc, char** argv) {
     kamailio.setProcessChannelMode(QProcess::MergedChannels);
     kamailio.start(kSource + "/testing/kamailio/run-kamailio.sh",
                    {home.filePath(QStringLiteral("kamailio")), certs});
-    xvfb.start(QStringLiteral("Xvfb"),
-               {QStringLiteral(":97"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    qputenv("DISPLAY", ":97");
+    // A free display of the server's own choosing, named once it takes
+    // clients: the first run must not start before it.
+    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QByteArray display;
+    while (!display.endsWith('\n') && xvfb.waitForReadyRead(30000))
+        display += xvfb.readAllStandardOutput();
+    if (display.trimmed().isEmpty()) {
+        std::fprintf(stderr, "startup_benchmark: Xvfb did not start\n");
+        return 2;
+    }
+    qputenv("DISPLAY", ":" + display.trimmed());
     if (!waitForPorts({18080, 5071}, 30000)) {
         std::fprintf(stderr, "startup_benchmark: the local service or Kamailio did not start\n");
         return 2;
     }
     kamailio.readAll();
 
-    Figures figures;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < runs * binaries.size(); ++run) {
+        // Lines of the previous run (its unregistration) are read before the
+        // clock starts, so they are never taken for this run's requests.
+        while (kamailio.waitForReadyRead(300))
+            kamailio.readAll();
+        // STARTUP_BENCHMARK_COLD=1: every run is a first start after an
+        // install, without GStreamer's plugin registry and the font cache.
+        if (qEnvironmentVariableIntValue("STARTUP_BENCHMARK_COLD") == 1) {
+            for (const char* cache : {"gstreamer-1.0", "fontconfig"})
+                QDir(home.filePath(QString::fromLatin1(cache))).removeRecursively();
+        }
         QProcess softphone;
-        softphone.setStandardOutputFile(QProcess::nullDevice());
-        softphone.setStandardErrorFile(QProcess::nullDevice());
-        softphone.setProgram(binary);
+        // STARTUP_BENCHMARK_LOG=PREFIX keeps each run's output in PREFIX<run>.log.
+        const QString logPrefix = qEnvironmentVariable("STARTUP_BENCHMARK_LOG");
+        softphone.setProcessChannelMode(QProcess::MergedChannels);
+        softphone.setStandardOutputFile(logPrefix.isEmpty() ? QProcess::nullDevice()
+                                                            : logPrefix + QString::number(run + 1) + ".log");
+        const QString program = binaries[run % binaries.size()];
+        softphone.setProgram(program);
         QElapsedTimer clock;
-        double window = -1, registered = -1;
-        int registers = 0;
+        double window = -1, registered = -1, authenticated = -1;
+        if (!logPrefix.isEmpty())
+            std::fprintf(stderr, "run %d: exec at %s\n", run + 1,
+                         qPrintable(QDateTime::currentDateTime().toString(Qt::ISODateWithMs)));
         clock.start();
         softphone.start();
         const qint64 pid = softphone.processId();
         QByteArray pending;
-        while (clock.elapsed() < 20000 && (window < 0 || registered < 0)) {
-            kamailio.waitForReadyRead(10);
+        while (clock.elapsed() < 20000 && (window < 0 || authenticated < 0)) {
+            kamailio.waitForReadyRead(5);
             pending += kamailio.readAll();
             int eol;
             while ((eol = pending.indexOf('\n')) >= 0) {
-                if (qEnvironmentVariableIsSet("STARTUP_BENCHMARK_SIP"))
-                    std::fprintf(stderr, "%lld ms: %s\n", clock.elapsed(), pending.left(eol).constData());
-                // The first REGISTER of the run: the agent's registration has begun.
-                if (pending.left(eol).contains("request REGISTER") && ++registers == 1 && registered < 0)
-                    registered = clock.nsecsElapsed() / 1e6;
+                const QByteArray line = pending.left(eol);
                 pending.remove(0, eol + 1);
+                if (qEnvironmentVariableIsSet("STARTUP_BENCHMARK_SIP"))
+                    std::fprintf(stderr, "%lld ms: %s\n", clock.elapsed(), line.constData());
+                const double now = clock.nsecsElapsed() / 1e6;
+                // The first REGISTER of the run (the server answers it with a
+                // challenge), then the one whose credentials the server took.
+                if (registered < 0 && line.contains("request REGISTER")) registered = now;
+                if (authenticated < 0 && line.contains("authenticated REGISTER of " + kStoredSip + " "))
+                    authenticated = now;
             }
             if (window < 0 && windowShown(pid)) window = clock.nsecsElapsed() / 1e6;
         }
-        std::printf("run %d: window %.0f ms, REGISTER %.0f ms\n", run + 1, window, registered);
+        std::printf("run %d (%s): window %.0f ms, first REGISTER %.0f ms, authenticated REGISTER %.0f ms\n",
+                    run + 1, qPrintable(QFileInfo(program).fileName()), window, registered, authenticated);
+        if (softphone.state() == QProcess::NotRunning)
+            std::printf("run %d: the application ended early (%s, exit code %d)\n", run + 1,
+                        softphone.exitStatus() == QProcess::CrashExit ? "crashed" : "exited",
+                        softphone.exitCode());
         std::fflush(stdout);
-        if (window >= 0) figures.window.push_back(window);
-        if (registered >= 0) figures.registered.push_back(registered);
+        Figures& f = figures[run % binaries.size()];
+        if (window >= 0) f.window.push_back(window);
+        if (registered >= 0) f.registered.push_back(registered);
+        if (authenticated >= 0) f.authenticated.push_back(authenticated);
+        // The shell answers a termination request with its close dialog (as
+        // the system's end of the session), so the run ends with a kill.
         softphone.terminate();
-        if (!softphone.waitForFinished(15000)) softphone.kill();
+        if (!softphone.waitForFinished(3000)) softphone.kill();
         softphone.waitForFinished(5000);
-        // Let the unregistration pass before the next start.
-        QThread::msleep(500);
-        kamailio.readAll();
     }
-    print("exec -> first window shown", figures.window);
-    print("exec -> first REGISTER at Kamailio", figures.registered);
+    for (int b = 0; b < binaries.size(); ++b) {
+        if (binaries.size() > 1) std::printf("%s:\n", qPrintable(binaries[b]));
+        print("exec -> first window shown", figures[b].window);
+        print("exec -> first REGISTER at Kamailio", figures[b].registered);
+        print("exec -> authenticated REGISTER", figures[b].authenticated);
+    }
     for (QProcess* p : {&xvfb, &kamailio, &service}) {
         p->terminate();
         if (!p->waitForFinished(5000)) p->kill();

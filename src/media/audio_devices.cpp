@@ -6,9 +6,14 @@
 
 #include <gst/gst.h>
 
+#include <QCoroThread>
 #include <QLoggingCategory>
 #include <QMetaObject>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
+
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcDevices, "softdesk.media.devices")
 
@@ -49,17 +54,39 @@ std::optional<MediaDeviceInfo> describe(GstDevice* device) {
 }  // namespace
 
 AudioDevices::AudioDevices(QObject* parent) : QObject(parent) {
+    // Device changes are followed from the start on; the task frees itself
+    // when done.
+    QCoro::Task<> following = whenReady();
+}
+
+void AudioDevices::start() const {
+    if (_tried) return;
+    _tried = true;
     ensureGstInitialized();
     _provider = gst_device_provider_factory_get_by_name("pulsedeviceprovider");
     if (!_provider) {
-        qCWarning(lcDevices) << "AudioDevices:constructor no PulseAudio device provider";
+        qCWarning(lcDevices) << "AudioDevices:start no PulseAudio device provider";
         return;
     }
     GstRef<GstBus> bus(gst_device_provider_get_bus(_provider));
-    gst_bus_set_sync_handler(bus.get(), reinterpret_cast<GstBusSyncHandler>(&AudioDevices::onBusSync), this,
-                             nullptr);
+    gst_bus_set_sync_handler(bus.get(), reinterpret_cast<GstBusSyncHandler>(&AudioDevices::onBusSync),
+                             const_cast<AudioDevices*>(this), nullptr);
     _started = gst_device_provider_start(_provider);
-    if (!_started) qCWarning(lcDevices) << "AudioDevices:constructor the audio server cannot be reached";
+    if (!_started) qCWarning(lcDevices) << "AudioDevices:start the audio server cannot be reached";
+}
+
+QCoro::Task<> AudioDevices::whenReady() {
+    if (!_tried && !gstReady()) {
+        const QPointer<AudioDevices> self(this);
+        std::unique_ptr<QThread> loader(QThread::create(&ensureGstInitialized));
+        loader->start();
+        // Named locals: g++ 12 mishandles temporaries inside co_await.
+        auto watcher = qCoro(loader.get());
+        auto finished = watcher.waitForFinished();
+        co_await std::move(finished);
+        if (!self) co_return;
+    }
+    start();
 }
 
 AudioDevices::~AudioDevices() {
@@ -86,6 +113,7 @@ int AudioDevices::onBusSync(GstBus*, GstMessage* message, void* data) {
 }
 
 std::optional<QList<MediaDeviceInfo>> AudioDevices::enumerateDevices() const {
+    start();
     if (!_provider || !_started) return std::nullopt;
     GList* devices = gst_device_provider_get_devices(_provider);
     QList<MediaDeviceInfo> inputs, outputs;
@@ -135,6 +163,7 @@ bool AudioDevices::setDefaultOutput(const QString& deviceId) {
 
 QCoro::Task<bool> AudioDevices::checkMicrophone(QString deviceId, int timeoutMs) {
     qCDebug(lcDevices) << "AudioDevices:checkMicrophone" << deviceId;
+    start();
     GstElement* pipeline = gst_pipeline_new("microphone-check");
     GstElement* source = gst_element_factory_make("pulsesrc", nullptr);
     GstElement* sink = gst_element_factory_make("fakesink", nullptr);

@@ -28,8 +28,16 @@ struct MediaDeviceInfo {
 class AudioDevices : public QObject {
     Q_OBJECT
 public:
+    // Starts following the devices: at once when GStreamer is loaded,
+    // otherwise once a thread of its own has loaded it (see whenReady).
     explicit AudioDevices(QObject* parent = nullptr);
     ~AudioDevices() override;
+
+    // Initialises GStreamer on a thread of its own (the loop goes on
+    // meanwhile: the first start after an install scans every plugin) and
+    // starts the device provider; the questions below then answer at once.
+    // Asked before, they wait for it on the caller's thread.
+    QCoro::Task<> whenReady();
 
     // Inputs then outputs, in the server's order; none when the audio
     // server cannot be reached (an empty list means no devices). Monitor
@@ -58,9 +66,12 @@ signals:
 private:
     std::optional<QList<MediaDeviceInfo>> ofKind(const QString& kind) const;
     static int onBusSync(GstBus* bus, GstMessage* message, void* self);
+    // Starts the engine and the provider once (on the caller's thread).
+    void start() const;
 
-    GstDeviceProvider* _provider = nullptr;
-    bool _started = false;
+    mutable bool _tried = false;
+    mutable GstDeviceProvider* _provider = nullptr;
+    mutable bool _started = false;
 };
 
 }  // namespace softdesk::media

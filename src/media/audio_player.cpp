@@ -25,9 +25,7 @@ struct AudioPlayer::BusContext {
 };
 
 AudioPlayer::AudioPlayer(QObject* parent, std::function<GstElement*()> makeSink)
-    : QObject(parent), _makeSink(std::move(makeSink)) {
-    ensureGstInitialized();
-}
+    : QObject(parent), _makeSink(std::move(makeSink)) {}
 
 AudioPlayer::~AudioPlayer() { stop(); }
 
@@ -57,6 +55,9 @@ bool AudioPlayer::play(const QString& source, bool loop, double volume) {
         uri = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
     }
 
+    // GStreamer starts with the first sound, not with the player: the call
+    // engine makes its player before the SIP agent starts.
+    ensureGstInitialized();
     GstElement* playbin = gst_element_factory_make("playbin", nullptr);
     GstElement* sink = _makeSink ? _makeSink() : gst_element_factory_make("pulsesink", nullptr);
     if (!playbin || !sink) {

@@ -2,9 +2,11 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -29,9 +31,29 @@ namespace {
 
 namespace softdesk::media {
 
+namespace {
+std::atomic<bool> gGstReady{false};
+}  // namespace
+
+bool gstReady() { return gGstReady.load(); }
+
 void ensureGstInitialized() {
     static std::once_flag once;
-    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+    std::call_once(once, [] {
+        gst_init(nullptr, nullptr);
+        gGstReady = true;
+    });
+}
+
+void initializeGstInBackground() {
+    // Joined at exit: the process never ends inside gst_init.
+    struct Worker {
+        std::thread thread{&ensureGstInitialized};
+        ~Worker() {
+            if (thread.joinable()) thread.join();
+        }
+    };
+    static Worker worker;
 }
 
 GstElement* makeElement(const char* factory, const QString& name) {

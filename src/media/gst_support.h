@@ -14,6 +14,16 @@ namespace softdesk::media {
 // Initialises GStreamer once per process; safe from any thread.
 void ensureGstInitialized();
 
+// Begins that initialisation on a thread of its own and returns at once, so
+// the loading of GStreamer's plugins (the scan of every plugin when their
+// registry is missing or out of date) overlaps the rest of the start-up. A
+// later ensureGstInitialized() waits only for what is left of it.
+void initializeGstInBackground();
+
+// True once that initialisation has finished (gst_is_initialized() turns true
+// before the plugin registry is loaded).
+bool gstReady();
+
 struct GstObjectUnref {
     void operator()(gpointer object) const {
         if (object) gst_object_unref(object);

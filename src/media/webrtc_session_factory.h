@@ -29,9 +29,14 @@ public:
     QString inputDevice() const { return _inputDeviceId; }
     QString outputDevice() const { return _outputDeviceId; }
 
-    // Makes the process's DTLS certificate (an RSA key: 140-600 ms of one
-    // core) on a thread of its own, so the first call does not wait for it.
-    // Not begun at construction: start-up and sign-in need the core more.
+    // Makes the process's DTLS certificate on a thread of its own, so the
+    // first call does not wait for it. GStreamer 1.22's DTLS decoder makes
+    // its default RSA-2048 key (140-800 ms of one core) at its first
+    // instance even when given a certificate of its own, so the cost can be
+    // moved, not avoided. Not begun at construction: start-up and sign-in
+    // need the core more. Not at a lower priority either: the threads
+    // GStreamer and GLib start from it (their shared pools, which later run
+    // every call's streaming) would inherit it.
     void prepare() override;
 
     // Makes the process's DTLS certificate now. Runs once per process.

@@ -77,4 +77,11 @@ QCoro::Task<bool> AudioDeviceRepository::checkAudioDevicesAreAvailable() {
     co_return available;
 }
 
+QCoro::Task<> AudioDeviceRepository::waitForMediaEngine() {
+    log.d("AudioDeviceRepository:waitForMediaEngine");
+    // Named local: g++ 12 mishandles temporaries inside co_await.
+    QCoro::Task<> ready = _dataProvider->waitForMediaEngine();
+    co_await std::move(ready);
+}
+
 }  // namespace softdesk

@@ -30,6 +30,8 @@ public:
     std::optional<AudioDevice> getSpeakerPhoneOutputDevice();
     std::optional<AudioDevice> getSpeakerPhoneInputDevice();
     QCoro::Task<bool> checkAudioDevicesAreAvailable();
+    // Completes once the media engine is loaded; the loop runs meanwhile.
+    QCoro::Task<> waitForMediaEngine();
 
     AudioDevicesDataProvider& dataProvider() const { return *_dataProvider; }
 

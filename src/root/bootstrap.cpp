@@ -13,6 +13,7 @@
 #include "data_providers/api_data_providers/client_ip_data_provider.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "env/env.h"
+#include "media/gst_support.h"
 #include "models/model_log.h"
 #include "models/settings/settings.h"
 #include "repositories/app_info_repository.h"
@@ -44,6 +45,9 @@ std::shared_ptr<Application> runApplication(std::unique_ptr<LocalStorage> localS
     DisplayMetrics::instance().setWindow(application->root.get());
     FocusRing::install();
     appWindowManager().attachWindow(new WidgetAppWindow(application->root.get()));
+    // The window is up: the media engine loads beside the shell's start,
+    // which first needs it for the audio devices, after the SIP agent began.
+    media::initializeGstInBackground();
     return application;
 }
 

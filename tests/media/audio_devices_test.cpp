@@ -4,6 +4,7 @@
 // the server's own view of the streams.
 
 #include "media/audio_devices.h"
+#include "media/audio_player.h"
 #include "media/gst_support.h"
 #include "media/pulse_control.h"
 #include "media/webrtc_session.h"
@@ -15,6 +16,7 @@
 #include <QEventLoop>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace softdesk;
@@ -64,9 +66,37 @@ class AudioDevicesTest : public QObject {
     QString _toneSink;
 
 private slots:
-    void initTestCase() {
-        QVERIFY(_pulse.start());
-        ensureGstInitialized();
+    void initTestCase() { QVERIFY(_pulse.start()); }
+
+    // The first case loads GStreamer itself; every other one finds it loaded.
+    void init() {
+        if (QTest::currentTestFunction() != QByteArrayLiteral("loadsTheEngineOffTheEventLoop"))
+            ensureGstInitialized();
+    }
+
+    // The start-up's player and device list leave GStreamer to a thread of
+    // its own: the loop (and so the SIP agent's registration) goes on while
+    // it loads, here with a registry of its own, so every plugin is scanned
+    // as at the first start after an install.
+    void loadsTheEngineOffTheEventLoop() {
+        if (gstReady()) QSKIP("GStreamer is already loaded in this process");
+        QTemporaryDir registry;
+        QVERIFY(registry.isValid());
+        qputenv("GST_REGISTRY_1_0", registry.filePath(QStringLiteral("registry.bin")).toUtf8());
+        AudioPlayer player;
+        AudioDevices devices;
+        QVERIFY(!gstReady());
+        bool ready = false;
+        auto waiting = [&]() -> QCoro::Task<> {
+            QCoro::Task<> engine = devices.whenReady();
+            co_await std::move(engine);
+            ready = true;
+        };
+        QCoro::Task<> running = waiting();
+        QVERIFY(!ready);  // not waited for on this thread
+        QTRY_VERIFY_WITH_TIMEOUT(ready, 60000);
+        QVERIFY(gstReady());
+        QCOMPARE(ids(devices.inputs()), QStringList{QStringLiteral("softdesk_mic")});
     }
 
     void cleanupTestCase() { _pulse.stop(); }

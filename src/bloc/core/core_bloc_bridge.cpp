@@ -200,6 +200,11 @@ QCoro::Task<> CoreBloc::_initAudioDevice(CoreInitAudioDeviceEvent, E emitter) {
     if (!_r.audioDevices) co_return;
     try {
         AudioDeviceRepository& a = *_r.audioDevices;
+        // The media engine loads off the event loop: the SIP agent's
+        // registration, begun just before, goes on meanwhile.
+        QCoro::Task<> engine = a.waitForMediaEngine();
+        co_await std::move(engine);
+        if (emitter.isDone()) co_return;
         const auto inputs = a.getInputDevices();
         const auto outputs = a.getOutputDevices();
         auto check = a.checkAudioDevicesAreAvailable();

@@ -130,6 +130,13 @@ std::optional<AudioDevice> AudioDevicesDataProvider::getSpeakerPhoneInputDevice(
     return std::nullopt;
 }
 
+QCoro::Task<> AudioDevicesDataProvider::waitForMediaEngine() {
+    log.d("AudioDevicesDataProvider:waitForMediaEngine");
+    // Named local: g++ 12 mishandles temporaries inside co_await.
+    QCoro::Task<> ready = _devices->whenReady();
+    co_await std::move(ready);
+}
+
 QCoro::Task<bool> AudioDevicesDataProvider::checkAudioDevicesAreAvailable() {
     log.d("AudioDevicesDataProvider:checkAudioDevicesAreAvailable");
     // Named local: g++ 12 mishandles temporaries inside co_await.

@@ -60,6 +60,10 @@ public:
     // Whether an audio-only capture of the default input opens.
     QCoro::Task<bool> checkAudioDevicesAreAvailable();
 
+    // Completes once the media engine is loaded, without holding up the
+    // event loop meanwhile (the questions above wait for it otherwise).
+    QCoro::Task<> waitForMediaEngine();
+
     qsizetype listenerCount() const { return _listeners.size(); }
 
 private:
