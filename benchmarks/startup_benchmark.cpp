@@ -234,8 +234,8 @@ int main(int argc, char** argv) {
         if (window >= 0) f.window.push_back(window);
         if (registered >= 0) f.registered.push_back(registered);
         if (authenticated >= 0) f.authenticated.push_back(authenticated);
-        // The shell answers a termination request with its close dialog (as
-        // the system's end of the session), so the run ends with a kill.
+        // SIGTERM: the application unregisters and quits; a build that does
+        // not (an older one) is killed.
         softphone.terminate();
         if (!softphone.waitForFinished(3000)) softphone.kill();
         softphone.waitForFinished(5000);
