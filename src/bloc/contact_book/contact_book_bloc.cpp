@@ -24,11 +24,27 @@ ContactBookBloc::ContactBookBloc(UserRepository* userRepository, ContactBookRepo
     on<ContactBookSearchEvent>(&ContactBookBloc::_onContactBookSearchEvent);
     on<ContactBookClientsSearchEvent>(&ContactBookBloc::_onContactBookClientsSearchEvent);
     on<ContactBookMiniCrmRemoveContactEvent>(&ContactBookBloc::_onContactBookMiniCrmRemoveContactEvent);
+    if (_contactBookRepository)
+        QObject::connect(_contactBookRepository->changes(), &ContactBookChanges::clientsChanged, this,
+                         [this] { _onClientsChanged(); });
 }
 
 void ContactBookBloc::onInternetOnline() {
     AbstractInternetBloc<ContactBookState>::onInternetOnline();
     add(ContactBookLoadEvent{});
+}
+
+void ContactBookBloc::_onClientsChanged() {
+    log.d("ContactBookBloc:_onClientsChanged");
+    if (isClosed()) return;
+    // A shown book reloads quietly, keeping its search and filters. A first
+    // load still running is asked again: the change cancelled the cached
+    // fetch it waits for. A book being emptied by its own removal, never
+    // loaded, or showing an error waits for its own next load.
+    const bool shown = stateIsExactly<ContactBookLoadedState>(state());
+    const bool firstLoadRunning =
+        stateIsExactly<ContactBookLoadingState>(state()) && _runningLoad != 0 && _runningLoad == _latestLoad;
+    if (shown || firstLoadRunning) add(ContactBookLoadEvent{});
 }
 
 ContactBookLoadedState ContactBookBloc::_loadedState(const User& user, ContactBookPtr book) const {
@@ -58,6 +74,7 @@ QCoro::Task<> ContactBookBloc::_onContactBookLoadEvent(ContactBookLoadEvent e,
         }
     }
     const quint64 load = ++_latestLoad;
+    _runningLoad = load;
     if (paging) _pageInFlight = PageInFlight{_search, e.page, load};
     const bool keepShown = stateIsExactly<ContactBookLoadedState>(state()) && !e.showLoading;
     if (!keepShown && !stateIsExactly<ContactBookLoadingState>(state())) emitter(ContactBookLoadingState{});
@@ -84,7 +101,9 @@ QCoro::Task<> ContactBookBloc::_onContactBookLoadEvent(ContactBookLoadEvent e,
     } catch (...) {
         failure = ErrorInfo::fromCurrentException();
     }
-    if (!self || emitter.isDone()) co_return;
+    if (!self) co_return;
+    if (_runningLoad == load) _runningLoad = 0;
+    if (emitter.isDone()) co_return;
     if (_pageInFlight && _pageInFlight->load == load) _pageInFlight.reset();
     if (load != _latestLoad) {
         log.d(tag + ": a newer load replaced this one");
