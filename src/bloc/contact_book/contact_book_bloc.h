@@ -57,6 +57,9 @@ private:
     quint64 _latestLoad = 0;
     // The load that has not answered yet (0: none).
     quint64 _runningLoad = 0;
+    // The pages of clients the next reload brings back: after a change made
+    // elsewhere, all the pages shown.
+    long long _pagesToRestore = 1;
     // The further page of clients being fetched, so that the same page is
     // asked for once.
     struct PageInFlight {
