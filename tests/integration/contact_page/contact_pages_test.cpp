@@ -977,9 +977,13 @@ private slots:
         QToolButton* button = page->menuButton();
         QTRY_VERIFY(button && button->isVisible());
         const QRect window(w.window->mapToGlobal(QPoint(0, 0)), w.window->size());
+        QColor frame;
         const QRect menu = test::shownMenuRect(button, [&](QMenu* shown) {
             ::test::shootWindowWithPopup(w.window.get(), shown, "contact_page_client_menu_open");
+            frame = shown->grab().toImage().pixelColor(0, shown->height() / 2);
         });
+        // The kit's thin frame, as the chats' menus draw it.
+        QCOMPARE(frame, styles::kMenuFrame);
         QVERIFY(!menu.isEmpty());
         QVERIFY2(window.contains(menu), qPrintable(QString("menu %1,%2 %3x%4 in a window %5 wide")
                                                        .arg(menu.x())

@@ -318,9 +318,14 @@ private slots:
         ActionsMenu* button = page->actionsMenu();
         QVERIFY(button && button->isVisible());
         const QRect window(w.window->mapToGlobal(QPoint(0, 0)), w.window->size());
+        QColor frame;
         const QRect menu = test::shownMenuRect(button, [&](QMenu* shown) {
             ::test::shootWindowWithPopup(w.window.get(), shown, "sms_chat_actions_menu_open");
+            frame = shown->grab().toImage().pixelColor(0, shown->height() / 2);
         });
+        // A thin frame keeps the white menu apart from a white page, the
+        // same as the client page's menu.
+        QCOMPARE(frame, styles::kMenuFrame);
         QVERIFY(!menu.isEmpty());
         QVERIFY2(window.contains(menu), qPrintable(QString("menu %1,%2 %3x%4 in a window %5 wide")
                                                        .arg(menu.x())
