@@ -94,15 +94,16 @@ QCoro::Task<bool> ContactBookRepository::removeClientContact(long long id) {
     });
     const bool removed = co_await std::move(task);
     // The cached book still lists the removed client: the next read fetches.
-    QCoro::Task<> drop = dropCachedBook();
-    co_await std::move(drop);
+    QCoro::Task<> changed = clientsChanged();
+    co_await std::move(changed);
     co_return removed;
 }
 
-QCoro::Task<> ContactBookRepository::dropCachedBook() {
-    log.d("ContactBookRepository:dropCachedBook");
+QCoro::Task<> ContactBookRepository::clientsChanged() {
+    log.d("ContactBookRepository:clientsChanged");
     QCoro::Task<> drop = _cache.dispose();
     co_await std::move(drop);
+    emit _changes.clientsChanged();
 }
 
 QCoro::Task<> ContactBookRepository::dispose() {

@@ -7,6 +7,8 @@
 #include "repositories/mini_crm_repository.h"
 #include "services/cache/callback_cache.h"
 
+#include <QObject>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +16,16 @@
 #include <vector>
 
 namespace softdesk {
+
+// Told after the mini-CRM clients changed (a save, a removal), so that every
+// open contact book shows them anew: each book has its own controller, and
+// the one that made the change is not the only one on screen.
+class ContactBookChanges : public QObject {
+    Q_OBJECT
+
+signals:
+    void clientsChanged();
+};
 
 // Everything the contact book shows: staff, departments and pages of
 // mini-CRM clients, with a 5-second cache of the unsearched first page.
@@ -41,11 +53,14 @@ public:
     QCoro::Task<ContactBookPtr> getCachedContactBookData(
         QString search = {}, int page = 1, std::optional<ClientsData> currentClientsData = std::nullopt,
         OnDeferredDone onDeferredDone = {});
-    // Deletes the mini-CRM client and drops the cached book; true when done.
+    // Deletes the mini-CRM client, drops the cached book and tells every open
+    // book; true when done.
     QCoro::Task<bool> removeClientContact(long long id);
     // Forgets the cached book (and cancels its running refresh), so that the
-    // next read fetches: for changes of the clients made elsewhere (a save).
-    QCoro::Task<> dropCachedBook();
+    // next read fetches, and tells every open book: for changes of the
+    // clients made elsewhere (a save).
+    QCoro::Task<> clientsChanged();
+    ContactBookChanges* changes() { return &_changes; }
     QCoro::Task<> dispose();
 
 private:
@@ -58,6 +73,7 @@ private:
     CallbackCache<ContactBookPtr> _cache;
     // Whose book the cache holds: user id and project id.
     CacheOwner _cacheOwner;
+    ContactBookChanges _changes;
 };
 
 }  // namespace softdesk

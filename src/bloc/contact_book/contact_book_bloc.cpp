@@ -5,7 +5,9 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace softdesk {
 
@@ -24,10 +26,29 @@ ContactBookBloc::ContactBookBloc(UserRepository* userRepository, ContactBookRepo
     on<ContactBookSearchEvent>(&ContactBookBloc::_onContactBookSearchEvent);
     on<ContactBookClientsSearchEvent>(&ContactBookBloc::_onContactBookClientsSearchEvent);
     on<ContactBookMiniCrmRemoveContactEvent>(&ContactBookBloc::_onContactBookMiniCrmRemoveContactEvent);
+    if (_contactBookRepository)
+        QObject::connect(_contactBookRepository->changes(), &ContactBookChanges::clientsChanged, this,
+                         [this] { _onClientsChanged(); });
 }
 
 void ContactBookBloc::onInternetOnline() {
     AbstractInternetBloc<ContactBookState>::onInternetOnline();
+    add(ContactBookLoadEvent{});
+}
+
+void ContactBookBloc::_onClientsChanged() {
+    log.d("ContactBookBloc:_onClientsChanged");
+    if (isClosed()) return;
+    // A shown book reloads quietly, keeping its search and filters. A first
+    // load still running is asked again: the change cancelled the cached
+    // fetch it waits for. A book being emptied by its own removal, never
+    // loaded, or showing an error waits for its own next load.
+    const auto* shown = std::get_if<ContactBookLoadedState>(&state());
+    const bool firstLoadRunning =
+        stateIsExactly<ContactBookLoadingState>(state()) && _runningLoad != 0 && _runningLoad == _latestLoad;
+    if (!shown && !firstLoadRunning) return;
+    if (shown && shown->contactBook)
+        _pagesToRestore = std::max(1LL, shown->contactBook->clientsData.currentPage);
     add(ContactBookLoadEvent{});
 }
 
@@ -58,11 +79,15 @@ QCoro::Task<> ContactBookBloc::_onContactBookLoadEvent(ContactBookLoadEvent e,
         }
     }
     const quint64 load = ++_latestLoad;
+    _runningLoad = load;
     if (paging) _pageInFlight = PageInFlight{_search, e.page, load};
+    const long long pagesToRestore = paging ? 1 : std::exchange(_pagesToRestore, 1);
     const bool keepShown = stateIsExactly<ContactBookLoadedState>(state()) && !e.showLoading;
     if (!keepShown && !stateIsExactly<ContactBookLoadingState>(state())) emitter(ContactBookLoadingState{});
 
     QPointer<ContactBookBloc> self(this);
+    // Read before the first wait: the controller may be gone after it.
+    const QString search = _search;
     std::optional<User> user;
     ContactBookPtr book;
     std::optional<ErrorInfo> failure;
@@ -81,10 +106,21 @@ QCoro::Task<> ContactBookBloc::_onContactBookLoadEvent(ContactBookLoadEvent e,
                 std::move(e.employeesFromStore));
             book = co_await std::move(direct);
         }
+        // The further pages that were shown, one after the other as the
+        // list pages, so that the rows under the scroll position stay.
+        while (self && !emitter.isDone() && load == _latestLoad && book && book->clientsData.hasNextPage() &&
+               book->clientsData.currentPage < pagesToRestore) {
+            QCoro::Task<ContactBookPtr> next = _contactBookRepository->getContactBookData(
+                search, int(book->clientsData.nextPage), book->clientsData, book->departments,
+                book->employees);
+            book = co_await std::move(next);
+        }
     } catch (...) {
         failure = ErrorInfo::fromCurrentException();
     }
-    if (!self || emitter.isDone()) co_return;
+    if (!self) co_return;
+    if (_runningLoad == load) _runningLoad = 0;
+    if (emitter.isDone()) co_return;
     if (_pageInFlight && _pageInFlight->load == load) _pageInFlight.reset();
     if (load != _latestLoad) {
         log.d(tag + ": a newer load replaced this one");

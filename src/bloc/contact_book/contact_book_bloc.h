@@ -41,6 +41,9 @@ private:
     QCoro::Task<> _onContactBookMiniCrmRemoveContactEvent(ContactBookMiniCrmRemoveContactEvent e,
                                                           Emitter<ContactBookState> emitter);
 
+    // The clients changed elsewhere (a save, another book's removal).
+    void _onClientsChanged();
+
     // A fetched book with the user's fields, and the filters of the state
     // shown now when it is loaded (else their defaults).
     ContactBookLoadedState _loadedState(const User& user, ContactBookPtr book) const;
@@ -52,6 +55,11 @@ private:
     QString _search;
     // The newest load; an older one's answer is dropped.
     quint64 _latestLoad = 0;
+    // The load that has not answered yet (0: none).
+    quint64 _runningLoad = 0;
+    // The pages of clients the next reload brings back: after a change made
+    // elsewhere, all the pages shown.
+    long long _pagesToRestore = 1;
     // The further page of clients being fetched, so that the same page is
     // asked for once.
     struct PageInFlight {

@@ -132,8 +132,8 @@ QCoro::Task<> ContactPageClientActionBloc::_onContactPageClientActionSaveEvent(
         Client saved = co_await std::move(save);
         if (emitter.isDone()) co_return;
         if (_contactBook) {
-            QCoro::Task<> drop = _contactBook->dropCachedBook();
-            co_await std::move(drop);
+            QCoro::Task<> changed = _contactBook->clientsChanged();
+            co_await std::move(changed);
             if (emitter.isDone()) co_return;
         }
         emitter(ContactPageClientActionSavedState{std::move(saved)});

@@ -64,10 +64,10 @@ ActionsMenu::ActionsMenu(std::optional<QString> clientId, bool crmIntegrationExi
                        "QToolButton::menu-indicator { image: none; }"));
     _menu->setObjectName(QStringLiteral("ActionsMenuPopup"));
     _menu->setStyleSheet(
-        QStringLiteral("QMenu { background: white; } QMenu::item { min-height: 48px; "
-                       "padding: 0 16px 0 8px; color: rgba(0, 0, 0, 216); } "
-                       "QMenu::item:disabled { color: #979797; } "
-                       "QMenu::item:selected { background: #EEEEEE; }"));
+        styles::popupMenuStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; "
+                                                   "padding: 0 16px 0 8px; color: rgba(0, 0, 0, 216); } "
+                                                   "QMenu::item:disabled { color: #979797; } "
+                                                   "QMenu::item:selected { background: #EEEEEE; }")));
     _menu->setFont(styles::font(QStringLiteral("Roboto"), styles::getFontSizeMedium()));
     for (const ActionItem& item : _items) {
         QAction* action = _menu->addAction(actionsMenuPicture(item.icon), trKey(item.label));

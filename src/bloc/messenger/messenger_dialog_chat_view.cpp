@@ -176,10 +176,10 @@ MessengerDialogChatView::MessengerDialogChatView(MessengerDialogChatArgs args, Q
     _menu->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     auto* menu = new QMenu(_menu);
     menu->setObjectName(QStringLiteral("messengerChatActions"));
-    menu->setStyleSheet(
-        QStringLiteral("QMenu { background: white; } QMenu::item { min-height: 48px; "
+    menu->setStyleSheet(styles::popupMenuStyleSheet(
+        QStringLiteral("QMenu::item { min-height: 48px; "
                        "padding: 0 24px 0 12px; } QMenu::item:selected { background: "
-                       "#EEEEEE; color: black; } QMenu::icon { padding-left: 12px; }"));
+                       "#EEEEEE; color: black; } QMenu::icon { padding-left: 12px; }")));
     menu->setFont(styles::font(QStringLiteral("Roboto"), styles::getFontSizeMedium()));
     _actionsMenu = menu;
     // Opens under the button, its right edge on the button's, inside the window.
@@ -419,9 +419,9 @@ void MessengerDialogChatView::_buildBar(const MessengerDialogChatLoadedState* lo
             _phoneRequestMenu = new QMenu(this);
             _phoneRequestMenu->setObjectName(QStringLiteral("messengerChatPhoneRequest"));
             _phoneRequestMenu->setFont(styles::font(QStringLiteral("Roboto"), styles::getFontSizeMedium()));
-            _phoneRequestMenu->setStyleSheet(QStringLiteral(
-                "QMenu { background: white; } QMenu::item { min-height: 40px; padding: 0 24px; } "
-                "QMenu::item:selected { background: #EEEEEE; color: black; }"));
+            _phoneRequestMenu->setStyleSheet(styles::popupMenuStyleSheet(
+                QStringLiteral("QMenu::item { min-height: 40px; padding: 0 24px; } "
+                               "QMenu::item:selected { background: #EEEEEE; color: black; }")));
             // The language names stay as they are in every language.
             for (const QString& option : RequestPhoneNumberOptions::options()) {
                 QAction* a = _phoneRequestMenu->addAction(option);

@@ -141,6 +141,11 @@ QString css(const QColor& c) {
     return QString("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
+QString popupMenuStyleSheet(const QString& itemRules) {
+    return QStringLiteral("QMenu { background: white; border: 1px solid %1; } ").arg(css(kMenuFrame)) +
+           itemRules;
+}
+
 void applyAppTheme() {
     QFont font = QApplication::font();
     font.setFamily(QStringLiteral("Roboto"));

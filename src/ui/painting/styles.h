@@ -129,5 +129,12 @@ void applyAppTheme();
 // Colour in the form style sheets take: rgba(r, g, b, a).
 QString css(const QColor& color);
 
+// The thin frame the platform style draws around a menu left unstyled.
+inline const QColor kMenuFrame = QColor::fromRgba(0xFF959595);
+// A pop-up menu's style sheet: white inside the same thin frame as an
+// unstyled menu (a white background alone drops the frame, and the menu
+// then blends into a white page), followed by the menu's own `itemRules`.
+QString popupMenuStyleSheet(const QString& itemRules);
+
 }  // namespace styles
 }  // namespace softdesk

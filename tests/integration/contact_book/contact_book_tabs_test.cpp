@@ -355,6 +355,38 @@ private slots:
         QCOMPARE(book.clientQueries().size(), 3);
     }
 
+    // A change of the clients made elsewhere reloads the book quietly with
+    // the pages it showed, so the list keeps its rows and its scroll
+    // position, and the new client is in it.
+    void changeElsewhereKeepsThePagesShown() {
+        Book book;
+        book.addClients(60, "Added client %1");
+        auto* clients = book.add<ClientsView>("Clients", book.args());
+        QVERIFY(book.open());
+        ClientsList* list = clients->list();
+        list->scrollToEnd();
+        QVERIFY(Book::waitFor([&] { return book.shown->contactBook->clientsData.currentPage == 2; }));
+        QCOMPARE(list->rowCount(), 101);
+        list->scrollToRow(70);
+        const int scrolled = list->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        bool leftLoaded = false;
+        QObject::connect(book.bloc.get(), &BlocBase::stateChanged, book.window.get(), [&] {
+            if (!std::holds_alternative<ContactBookLoadedState>(book.bloc->state())) leftLoaded = true;
+        });
+        const qsizetype asked = book.clientQueries().size();
+
+        book.addClients(1, "Changed elsewhere %1");
+        test::await(book.repository->clientsChanged());
+        QVERIFY(Book::waitFor([&] { return book.shown->contactBook->clientsData.totalItems == 121; }));
+        QCOMPARE(book.clientQueries().mid(asked),
+                 (QStringList{"itemsPerPage=50&page=1", "itemsPerPage=50&page=2"}));
+        QCOMPARE(book.shown->contactBook->clientsData.currentPage, 2);
+        QCOMPARE(list->rowCount(), 101);
+        QCOMPARE(list->verticalScrollBar()->value(), scrolled);
+        QVERIFY(!leftLoaded);
+    }
+
     // Without clients and without search the empty page; a search that
     // finds nobody keeps the field (with its text) over an empty list.
     void emptyPageAndEmptySearch() {

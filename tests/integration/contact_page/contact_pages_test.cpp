@@ -770,6 +770,116 @@ private slots:
         if (!fromPage) ::test::shootWindow(shell.window.get(), "contact_book_clients_renamed");
     }
 
+    // A second book open elsewhere (its own controller, its own window)
+    // takes a client saved or removed through the first one: it shows the
+    // new list without its loading view, keeping its search and filters.
+    void everyOpenBookTakesTheChange_data() {
+        QTest::addColumn<bool>("removing");
+        QTest::addColumn<bool>("searching");
+        QTest::newRow("renamed, the other book unsearched") << false << false;
+        QTest::newRow("renamed, the other book searched") << false << true;
+        QTest::newRow("removed, the other book unsearched") << true << false;
+    }
+    void everyOpenBookTakesTheChange() {
+        QFETCH(bool, removing);
+        QFETCH(bool, searching);
+        Crm crm;
+        BookShell shell(crm);
+        constexpr long long kId = 301;
+        QTRY_VERIFY_WITH_TIMEOUT(shell.row(kId) != nullptr, 15000);
+        const QString before = shell.rowName(kId);
+        QVERIFY(before.size() >= 3);
+        const QString renamed = before + " Renamed";
+
+        CorePageContext context = crm.context();
+        context.user = &crm.userRepository;
+        auto other = std::make_unique<QWidget>();
+        other->resize(320, 568);
+        auto* layout = new QVBoxLayout(other.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        ContactBookViewOptions options;
+        options.isMainPage = true;
+        auto* otherBook = new ContactBookView(options, context, other.get());
+        layout->addWidget(otherBook);
+        other->show();
+        auto otherState = [&] { return std::get_if<ContactBookLoadedState>(&otherBook->bloc()->state()); };
+        auto otherClients = [&] {
+            ContactBookTabsView* tabs = otherBook->innerView()->tabsView();
+            return tabs ? qobject_cast<ClientsView*>(tabs->tab(0)) : nullptr;
+        };
+        auto otherIndex = [&](long long id) {
+            const auto* s = otherState();
+            if (!s) return -2;
+            const auto& clients = s->contactBook->clientsData.clients;
+            for (std::size_t i = 0; i < clients.size(); ++i)
+                if (clients[i].id == id) return int(i);
+            return -1;
+        };
+        auto otherName = [&](long long id) {
+            const int at = otherIndex(id);
+            ClientsListRow* r = at >= 0 && otherClients() ? otherClients()->list()->row(at) : nullptr;
+            auto* label = r ? r->findChild<ElidedLabel*>("clientName") : nullptr;
+            return label ? label->fullText() : QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(otherClients() && otherIndex(kId) >= 0, 15000);
+        const QString search = searching ? before.left(3) : QString();
+        if (searching) {
+            QLineEdit* field = otherClients()->filters()->field();
+            field->setFocus();
+            QTest::keyClicks(field, search);
+            QTRY_VERIFY_WITH_TIMEOUT(otherState() && otherState()->search == search, 15000);
+        }
+        otherBook->bloc()->add(ContactBookOnlineFilterEvent{false});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            otherState() && !otherState()->onlyOnline && otherIndex(kId) >= 0 && otherName(kId) == before,
+            15000);
+        bool otherShowedLoading = false;
+        QObject::connect(otherBook->bloc(), &BlocBase::stateChanged, other.get(), [&] {
+            if (!otherState()) otherShowedLoading = true;
+        });
+
+        if (removing) {
+            click(shell.row(kId)->avatar());
+            QTRY_COMPARE(shell.top(), QString("ContactPageClientView"));
+            auto* page = qobject_cast<ContactPageClientView*>(shell.navigator->currentPage());
+            QVERIFY(page);
+            page->removeContact();
+            QPushButton* yes = nullptr;
+            QTRY_VERIFY((yes = shell.window->findChild<QPushButton*>("deleteContactYes")) &&
+                        yes->isVisible());
+            click(yes);
+            QTRY_COMPARE_WITH_TIMEOUT(crm.sent("DELETE", "/minicrm/contacts/" + QString::number(kId)).size(),
+                                      std::size_t(1), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(otherIndex(kId) == -1, 15000);
+        } else {
+            ClientsListRow* row = shell.row(kId);
+            QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, 10));
+            QTRY_VERIFY(row->tray() && row->tray()->isVisible());
+            TileMenuButton* edit = nullptr;
+            for (TileMenuButton* b : row->trayButtons())
+                if (b->label() == QString("Edit \ncontact")) edit = b;
+            QVERIFY(edit);
+            click(edit);
+            QTRY_COMPARE(shell.top(), QString("ContactPageClientActionView"));
+            QPointer<ContactPageClientActionView> editor =
+                qobject_cast<ContactPageClientActionView*>(shell.navigator->currentPage());
+            QVERIFY(waitLoaded(editor));
+            type(editor->nameField(), renamed);
+            QTRY_VERIFY(saveEnabled(editor));
+            click(editor->saveButton());
+            QTRY_VERIFY_WITH_TIMEOUT(!editor, 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(otherName(kId), renamed, 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(shell.rowName(kId), renamed, 15000);
+        }
+        QVERIFY(!otherShowedLoading);
+        QCOMPARE(otherState()->search, search);
+        QCOMPARE(otherClients()->filters()->field()->text(), search);
+        QVERIFY(!otherState()->onlyOnline);
+        if (searching)
+            for (const Client& c : otherState()->contactBook->clientsData.clients)
+                QVERIFY2(c.fullName.contains(search, Qt::CaseInsensitive), qPrintable(c.fullName));
+    }
+
     // A save opened from the site visitors reloads their list; in add mode
     // the page under the editor closes with it, in edit mode it stays.
     void afterSaveReloadsTheVisitors_data() {
@@ -864,9 +974,13 @@ private slots:
         w.navigator->push("ContactPageClientView", page);
         QToolButton* button = page->menuButton();
         QTRY_VERIFY(button && button->isVisible());
+        QColor frame;
         const QString fault = test::menuPlacementFault(button, w.window.get(), [&](QMenu* shown) {
             ::test::shootWindowWithPopup(w.window.get(), shown, "contact_page_client_menu_open");
+            frame = shown->grab().toImage().pixelColor(0, shown->height() / 2);
         });
+        // The kit's thin frame, as the chats' menus draw it.
+        QCOMPARE(frame, styles::kMenuFrame);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 

@@ -317,9 +317,14 @@ private slots:
         QVERIFY(waitLoaded(page));
         ActionsMenu* button = page->actionsMenu();
         QVERIFY(button && button->isVisible());
+        QColor frame;
         const QString fault = test::menuPlacementFault(button, w.window.get(), [&](QMenu* shown) {
             ::test::shootWindowWithPopup(w.window.get(), shown, "sms_chat_actions_menu_open");
+            frame = shown->grab().toImage().pixelColor(0, shown->height() / 2);
         });
+        // A thin frame keeps the white menu apart from a white page, the
+        // same on every menu of the kit.
+        QCOMPARE(frame, styles::kMenuFrame);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
