@@ -92,7 +92,9 @@ constexpr int kLinkDownMs = 10000;
 // The window height the killed desk resizes to, to tell its writes.
 constexpr int kDeskHeight = 711;
 // How far the process may stay above its size before the calls.
-constexpr qint64 kMemorySlackKb = 48 * 1024;
+// GStreamer's first use (its plugins and their tables) is about 10 MB of
+// it; a sanitizer's shadow memory and quarantine grow with every call.
+const qint64 kMemorySlackKb = (sanitizedRun().isEmpty() ? 24 : 64) * 1024;
 
 using test::click;
 using test::received;
