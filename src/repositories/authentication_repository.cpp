@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 
 #include <stdexcept>
 
@@ -278,7 +278,9 @@ QCoro::Task<> AuthenticationRepository::tellServerOfLogout(QStringList sips, lon
     auto callTask = call(_dataProvider.get(), std::move(sips), projectId, race);
     startTask(std::move(callTask), "AuthenticationRepository:logout server call");
     if (!race->finished) {
-        auto fired = qCoro(&race->timer, &QTimer::timeout);
+        // The timer's own awaiter: a signal awaiter on timeout() would bind
+        // its private-signal tag, which Qt passes as a null pointer.
+        auto fired = qCoro(&race->timer).waitForTimeout();
         co_await std::move(fired);
     }
     race->timer.stop();
