@@ -196,9 +196,14 @@ private slots:
         QVERIFY(_service.reset());
         QVERIFY(_service.failNext(Json::parse(failure.toStdString())));
         auto repository = _f->makeRepository();
+        QSignalSpy statuses(repository.get(), &AuthenticationRepository::statusChanged);
         AuthenticationBloc bloc(repository.get());
         QCOMPARE(st(bloc.state().status), st(AuthenticationStatus::unknown));
-        QTRY_COMPARE(st(bloc.state().status), st(AuthenticationStatus::authenticated));
+        // The stored session is taken up first, whatever the background
+        // sign-in then says (its answer may come before a poll would look).
+        QTRY_VERIFY(!statuses.isEmpty());
+        QCOMPARE(st(statuses.first().at(0).value<AuthenticationStatus>()),
+                 st(AuthenticationStatus::authenticated));
         QTRY_COMPARE(_service.requests("qvdApplicationGetSips").size(), std::size_t(1));
         if (signedOut) {
             QTRY_COMPARE(st(bloc.state().status), st(AuthenticationStatus::unauthenticated));
