@@ -263,6 +263,32 @@ bool saveEnabled(const ContactPageClientActionView* view) {
     return state && !state->isDisabledSaveBtn && view->saveButton()->isEnabled();
 }
 
+// Taps the client's row and then "Edit contact" in the tray it opens.
+void editFromTray(const BookShell& shell, long long id) {
+    ClientsListRow* row = shell.row(id);
+    QVERIFY(row);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, 10));
+    QTRY_VERIFY(row->tray() && row->tray()->isVisible());
+    TileMenuButton* edit = nullptr;
+    for (TileMenuButton* b : row->trayButtons())
+        if (b->label() == QString("Edit \ncontact")) edit = b;
+    QVERIFY(edit);
+    click(edit);
+}
+
+// In the editor on top: types the new name, saves, and waits for the
+// editor to close.
+void renameInEditor(const BookShell& shell, const QString& name) {
+    QTRY_COMPARE(shell.top(), QString("ContactPageClientActionView"));
+    QPointer<ContactPageClientActionView> editor =
+        qobject_cast<ContactPageClientActionView*>(shell.navigator->currentPage());
+    QVERIFY(waitLoaded(editor));
+    type(editor->nameField(), name);
+    QTRY_VERIFY(saveEnabled(editor));
+    click(editor->saveButton());
+    QTRY_VERIFY_WITH_TIMEOUT(!editor, 15000);
+}
+
 ClientContact newPhone(const QString& number) {
     ClientContact c;
     c.id = 7;
@@ -740,23 +766,11 @@ private slots:
             QCOMPARE(page->findChild<QLabel*>("contactName")->text(), before);
             page->editContact();
         } else {
-            ClientsListRow* row = shell.row(kId);
-            QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, 10));
-            QTRY_VERIFY(row->tray() && row->tray()->isVisible());
-            TileMenuButton* edit = nullptr;
-            for (TileMenuButton* b : row->trayButtons())
-                if (b->label() == QString("Edit \ncontact")) edit = b;
-            QVERIFY(edit);
-            click(edit);
+            editFromTray(shell, kId);
+            if (QTest::currentTestFailed()) return;
         }
-        QTRY_COMPARE(shell.top(), QString("ContactPageClientActionView"));
-        QPointer<ContactPageClientActionView> editor =
-            qobject_cast<ContactPageClientActionView*>(shell.navigator->currentPage());
-        QVERIFY(waitLoaded(editor));
-        type(editor->nameField(), renamed);
-        QTRY_VERIFY(saveEnabled(editor));
-        click(editor->saveButton());
-        QTRY_VERIFY_WITH_TIMEOUT(!editor, 15000);
+        renameInEditor(shell, renamed);
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(crm.sent("PUT", "/minicrm/contacts/" + QString::number(kId)).size(), std::size_t(1));
         if (fromPage) {
             QCOMPARE(shell.top(), QString("ContactPageClientView"));
@@ -852,22 +866,10 @@ private slots:
                                       std::size_t(1), 15000);
             QTRY_VERIFY_WITH_TIMEOUT(otherIndex(kId) == -1, 15000);
         } else {
-            ClientsListRow* row = shell.row(kId);
-            QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, 10));
-            QTRY_VERIFY(row->tray() && row->tray()->isVisible());
-            TileMenuButton* edit = nullptr;
-            for (TileMenuButton* b : row->trayButtons())
-                if (b->label() == QString("Edit \ncontact")) edit = b;
-            QVERIFY(edit);
-            click(edit);
-            QTRY_COMPARE(shell.top(), QString("ContactPageClientActionView"));
-            QPointer<ContactPageClientActionView> editor =
-                qobject_cast<ContactPageClientActionView*>(shell.navigator->currentPage());
-            QVERIFY(waitLoaded(editor));
-            type(editor->nameField(), renamed);
-            QTRY_VERIFY(saveEnabled(editor));
-            click(editor->saveButton());
-            QTRY_VERIFY_WITH_TIMEOUT(!editor, 15000);
+            editFromTray(shell, kId);
+            if (QTest::currentTestFailed()) return;
+            renameInEditor(shell, renamed);
+            if (QTest::currentTestFailed()) return;
             QTRY_COMPARE_WITH_TIMEOUT(otherName(kId), renamed, 15000);
             QTRY_COMPARE_WITH_TIMEOUT(shell.rowName(kId), renamed, 15000);
         }
