@@ -2,6 +2,7 @@
 // with a second agent or sipp as the far end. The engine's state is checked
 // after each step, not only the wire.
 
+#include "support/black_hole_proxy.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
@@ -9,8 +10,10 @@
 #include "app/deep_linking/app_deep_linking.h"
 #include "root/core_scope.h"
 #include "root/repository_providers.h"
+#include "services/helpers/outside_text.h"
 #include "sip/sip_call.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 #include <QUrl>
@@ -507,6 +510,165 @@ private slots:
             QVERIFY(e.waitCalls(0));
         }
         QCOMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 0);
+    }
+
+    // Kamailio away for a long while and back, on the agent's and the
+    // engine's own timers ten times faster, each wait between attempts the
+    // longest its back-off allows: the agent registers within 5 s of the
+    // server's return (0.5 s here, beside the handshake and the REGISTER
+    // exchange, which are not faster), idle or during a call that outlives
+    // the outage. The server returns just after an attempt failed: the worst
+    // moment.
+    void backSoonAfterAnOutage_data() {
+        QTest::addColumn<int>("outageMs");
+        QTest::addColumn<bool>("duringCall");
+        // clang-format off
+        QTest::newRow("20 s, during a call") << 2000 << true;
+        QTest::newRow("60 s, during a call") << 6000 << true;
+        QTest::newRow("120 s, idle") << 12000 << false;
+        // clang-format on
+    }
+    void backSoonAfterAnOutage() {
+        QFETCH(int, outageMs);
+        QFETCH(bool, duringCall);
+        constexpr int kFaster = 10;
+        test::LogCapture logs;
+        VoIPTimings timings = EngineFixture::fastTimings();
+        timings.conflictRegistrationMs = VoIPTimings{}.conflictRegistrationMs / kFaster;
+        EngineFixture e("101", {}, timings);
+        QVERIFY(e.waitRegistered());
+        e.sipTuning = [](sip::UaSettings& s) {
+            const sip::SipTimers defaults;
+            s.timers.reconnectMinMs = defaults.reconnectMinMs / kFaster;
+            s.timers.reconnectMaxMs = defaults.reconnectMaxMs / kFaster;
+            s.timers.random = [](int, int max) { return max; };
+        };
+        e.bloc->add(ReconnectVoIPEvent{});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            e.sipua->agent() && e.sipua->agent()->settings().timers.random && e.sipua->isRegistered(), 8000);
+        sip::test::Sipp caller;
+        CallPtr call;
+        if (duringCall) {
+            caller.startCaller("caller_is_hung_up.xml", "101", 5098);
+            QVERIFY(caller.waitForStarted());
+            QVERIFY(e.waitCalls(1));
+            call = e.call(0);
+            e.bloc->add(AcceptCallControlVoIPEvent{call->id, true});
+            QTRY_COMPARE_WITH_TIMEOUT(call->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        }
+
+        _kamailio.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(e.s().kamailioRegistrationStatus, KamailioRegistrationStatus::failed, 8000);
+        QTest::qWait(outageMs);
+        const int failed = int(logs.matching("VoIPBloc:_transportDisconnectedEvent").size());
+        QTRY_VERIFY_WITH_TIMEOUT(logs.matching("VoIPBloc:_transportDisconnectedEvent").size() > failed, 8000);
+        QVERIFY2(_kamailio.start(), "Kamailio did not start again");
+        QElapsedTimer back;
+        back.start();
+        // What the back-off decides is when the next attempt starts; the
+        // handshake and the REGISTER exchange after it take what they take.
+        const int attempts = int(logs.matching("VoIPBloc:_transportConnectingEvent").size());
+        QTRY_VERIFY_WITH_TIMEOUT(logs.matching("VoIPBloc:_transportConnectingEvent").size() > attempts, 15000);
+        const qint64 triedAfter = back.elapsed();
+        QVERIFY(e.waitRegistered(15000));
+        const qint64 registeredAfter = back.elapsed();
+        qInfo("tried again %lld ms and registered %lld ms after the server's return (timers %dx faster)",
+              triedAfter, registeredAfter, kFaster);
+        QVERIFY2(triedAfter <= 5000 / kFaster + 300, qPrintable(QString::number(triedAfter)));
+        if (duringCall) {
+            QCOMPARE(e.s().calls->size(), 1);
+            e.bloc->add(EndCallControlVoIPEvent{call->id, false});
+            QVERIFY2(caller.finishedOk(), qPrintable(caller.errors()));
+            QVERIFY(e.waitCalls(0));
+        }
+    }
+
+    // The connection to Kamailio goes silent without a reset (a NAT that
+    // forgot it) during a call, and the user hangs up into the silence: the
+    // loss is found within 10 s of the BYE (1 s here, the agent's timers ten
+    // times faster), long before the BYE's transaction would give it up, and
+    // the BYE reaches the caller through the next connection.
+    void hangUpIntoASilentConnectionReachesTheCaller() {
+        constexpr int kFaster = 10;
+        test::LogCapture logs;
+        EngineFixture e("101");
+        QVERIFY(e.waitRegistered());
+        test::BlackHoleProxy proxy(5071);
+        QVERIFY(proxy.listen());
+        e.sipTuning = [&proxy](sip::UaSettings& s) {
+            s.webSocketUrl = QStringLiteral("wss://127.0.0.1:%1").arg(proxy.port());
+            const sip::SipTimers defaults;
+            s.timers.transactionTimeoutMs = defaults.transactionTimeoutMs / kFaster;
+            s.timers.keepAliveIntervalMs = defaults.keepAliveIntervalMs / kFaster;
+            s.timers.keepAliveTimeoutMs = defaults.keepAliveTimeoutMs / kFaster;
+        };
+        e.bloc->add(ReconnectVoIPEvent{});
+        QTRY_VERIFY_WITH_TIMEOUT(proxy.connections() == 1 && e.sipua->isRegistered(), 8000);
+        sip::test::Sipp caller;
+        caller.startCaller("caller_is_hung_up.xml", "101", 5092);
+        QVERIFY(caller.waitForStarted());
+        QVERIFY(e.waitCalls(1));
+        const CallPtr call = e.call(0);
+        e.bloc->add(AcceptCallControlVoIPEvent{call->id, true});
+        QTRY_COMPARE_WITH_TIMEOUT(call->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        QVERIFY(e.agentCall(call) && e.agentCall(call)->isEstablished());
+
+        proxy.silenceAfterNextFromServer();
+        QTRY_VERIFY_WITH_TIMEOUT(proxy.silenced(), 8000);
+        e.bloc->add(EndCallControlVoIPEvent{call->id, false});
+        QVERIFY(e.waitCalls(0));
+        QTRY_VERIFY_WITH_TIMEOUT(!logs.matching("VoIPBloc:_transportDisconnectedEvent").isEmpty(), 15000);
+        const qint64 foundAfter = proxy.silentFor();
+        qInfo("silent loss found %lld ms after the silence began (timers %dx faster)", foundAfter, kFaster);
+        QVERIFY2(foundAfter <= 10000 / kFaster + 500, qPrintable(QString::number(foundAfter)));
+        QVERIFY2(caller.finishedOk(), qPrintable(caller.errors()));
+        QCOMPARE(proxy.connections(), 2);
+        QVERIFY(e.waitRegistered());
+    }
+
+    // Callers with long ids ring: RFC 4475's valid 115-character user part,
+    // a carrier's tel parameters. The number is kept whole and shown in
+    // short. A caller the agent refuses before it rings (an id of 30,000
+    // digits) gets a small 400 that Kamailio passes on, our connection stays,
+    // and the call leaves the trace of one refused while busy: the notice
+    // and the ended call the history reloads on.
+    void callersLeaveATrace_data() {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<bool>("rings");
+        // clang-format off
+        QTest::newRow("115-character user part") << QString("amazinglylongcallername").repeated(5) << true;
+        QTest::newRow("tel parameters") << QString("+15555550100;npdi;rn=+15555550000") << true;
+        QTest::newRow("30000 digits") << QString(30000, '7') << false;
+        // clang-format on
+    }
+    void callersLeaveATrace() {
+        QFETCH(QString, caller);
+        QFETCH(bool, rings);
+        test::LogCapture logs;
+        EngineFixture e("101");
+        QVERIFY(e.waitRegistered());
+        sip::test::Sipp sipp;
+        sipp.startCaller(rings ? "caller_number_is_declined.xml" : "caller_is_refused.xml", "101", 5090,
+                         {"-key", "caller", caller});
+        QVERIFY(sipp.waitForStarted());
+        const QString shown = OutsideText::shown(caller, OutsideText::kMaxNumberLength);
+        if (rings) {
+            QVERIFY(e.waitCalls(1));
+            QCOMPARE(e.call(0)->number, caller);
+            QTRY_COMPARE(e.desktop.notifications,
+                         QStringList{"Dear Manager: You have an incoming call from " + shown});
+            e.bloc->add(EndAllCallsVoIPEvent{});
+            QVERIFY(e.waitCalls(0));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(e.desktop.notifications,
+                                      QStringList{"Dear Manager: Missed call from " + shown}, 8000);
+            QTRY_VERIFY(e.s().endedCallId.has_value());
+            QVERIFY(e.s().calls->isEmpty());
+            QVERIFY(!e.player.playing);
+        }
+        QVERIFY2(sipp.finishedOk(), qPrintable(sipp.messages().right(3000) + sipp.errors()));
+        QCOMPARE(logs.matching("VoIPBloc:_transportDisconnectedEvent").size(), 0);
+        QCOMPARE(e.s().kamailioRegistrationStatus, KamailioRegistrationStatus::registered);
     }
 
     // A wake from sleep keeps a live call whose media survived; one whose
