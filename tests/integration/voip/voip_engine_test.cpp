@@ -568,7 +568,8 @@ private slots:
         // What the back-off decides is when the next attempt starts; the
         // handshake and the REGISTER exchange after it take what they take.
         const int attempts = int(logs.matching("VoIPBloc:_transportConnectingEvent").size());
-        QTRY_VERIFY_WITH_TIMEOUT(logs.matching("VoIPBloc:_transportConnectingEvent").size() > attempts, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(logs.matching("VoIPBloc:_transportConnectingEvent").size() > attempts,
+                                 15000);
         const qint64 triedAfter = back.elapsed();
         QVERIFY(e.waitRegistered(15000));
         const qint64 registeredAfter = back.elapsed();
@@ -712,6 +713,40 @@ private slots:
         e.bloc->add(WokeUpVoIPEvent{});
         QTRY_COMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 1);
         QVERIFY(e.waitRegistered());
+    }
+
+    // A wake from sleep during a call tells the agent the network is likely
+    // back: it need not wait out a long reconnect back-off (20 s here), and
+    // the call it kept ends on the wire after.
+    void wakeSendsTheAgentBackAtOnce() {
+        EngineFixture e("101");
+        QVERIFY(e.waitRegistered());
+        e.sipTuning = [](sip::UaSettings& s) {
+            s.timers.reconnectMinMs = 20000;
+            s.timers.reconnectMaxMs = 20000;
+        };
+        e.bloc->add(ReconnectVoIPEvent{});
+        QTRY_VERIFY_WITH_TIMEOUT(e.sipua->agent() &&
+                                     e.sipua->agent()->settings().timers.reconnectMinMs == 20000 &&
+                                     e.sipua->isRegistered(),
+                                 8000);
+        sip::test::Sipp caller;
+        caller.startCaller("caller_is_hung_up.xml", "101", 5088);
+        QVERIFY(caller.waitForStarted());
+        QVERIFY(e.waitCalls(1));
+        const CallPtr call = e.call(0);
+        e.bloc->add(AcceptCallControlVoIPEvent{call->id, true});
+        QTRY_COMPARE_WITH_TIMEOUT(call->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        _kamailio.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(e.s().kamailioRegistrationStatus, KamailioRegistrationStatus::failed, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(e.s().kamailioTransportStatus, KamailioTransportStatus::disconnected, 8000);
+        QVERIFY2(_kamailio.start(), "Kamailio did not start again");
+        e.bloc->add(WokeUpVoIPEvent{});
+        QVERIFY(e.waitRegistered(5000));
+        QCOMPARE(e.s().calls->size(), 1);
+        e.bloc->add(EndCallControlVoIPEvent{call->id, false});
+        QVERIFY2(caller.finishedOk(), qPrintable(caller.errors()));
+        QVERIFY(e.waitCalls(0));
     }
 
     // The end of the application says goodbye before the process ends.
