@@ -30,6 +30,30 @@ Settings settingsWith(bool declineInbound) {
     s.voIPSettings.declineInbound = declineInbound;
     return s;
 }
+
+// Restarts the engine's agent with `tuning` and waits until the new one has
+// registered.
+bool restartTuned(EngineFixture& e, SIPUARepository::SettingsTuning tuning) {
+    auto applied = std::make_shared<bool>(false);
+    e.sipTuning = [tuning, applied](sip::UaSettings& s) {
+        tuning(s);
+        *applied = true;
+    };
+    e.bloc->add(ReconnectVoIPEvent{});
+    return QTest::qWaitFor([&] { return *applied && e.sipua->isRegistered(); }, 8000);
+}
+
+// A sipp caller on `port` whose call the engine answers; none when it does
+// not get that far.
+CallPtr answeredSippCall(EngineFixture& e, sip::test::Sipp& caller, int port) {
+    caller.startCaller("caller_is_hung_up.xml", "101", port);
+    if (!caller.waitForStarted() || !e.waitCalls(1)) return {};
+    const CallPtr call = e.call(0);
+    e.bloc->add(AcceptCallControlVoIPEvent{call->id, true});
+    const bool talking =
+        QTest::qWaitFor([&] { return call->extendedStatus == ExtendedCallStatuses::progress; }, 8000);
+    return talking ? call : CallPtr{};
+}
 }  // namespace
 
 class VoipEngineTest : public QObject {
@@ -537,25 +561,30 @@ private slots:
         timings.conflictRegistrationMs = VoIPTimings{}.conflictRegistrationMs / kFaster;
         EngineFixture e("101", {}, timings);
         QVERIFY(e.waitRegistered());
-        e.sipTuning = [](sip::UaSettings& s) {
+        QVERIFY(restartTuned(e, [](sip::UaSettings& s) {
             const sip::SipTimers defaults;
             s.timers.reconnectMinMs = defaults.reconnectMinMs / kFaster;
             s.timers.reconnectMaxMs = defaults.reconnectMaxMs / kFaster;
             s.timers.random = [](int, int max) { return max; };
-        };
-        e.bloc->add(ReconnectVoIPEvent{});
-        QTRY_VERIFY_WITH_TIMEOUT(
-            e.sipua->agent() && e.sipua->agent()->settings().timers.random && e.sipua->isRegistered(), 8000);
+        }));
         sip::test::Sipp caller;
         CallPtr call;
         if (duringCall) {
-            caller.startCaller("caller_is_hung_up.xml", "101", 5098);
-            QVERIFY(caller.waitForStarted());
-            QVERIFY(e.waitCalls(1));
-            call = e.call(0);
-            e.bloc->add(AcceptCallControlVoIPEvent{call->id, true});
-            QTRY_COMPARE_WITH_TIMEOUT(call->extendedStatus, ExtendedCallStatuses::progress, 8000);
+            call = answeredSippCall(e, caller, 5098);
+            QVERIFY(call);
         }
+
+        // When each attempt starts, whatever else the engine publishes.
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> attemptsAt;
+        KamailioTransportStatus seen = e.s().kamailioTransportStatus;
+        QObject scope;
+        QObject::connect(e.bloc.get(), &BlocBase::stateChanged, &scope, [&] {
+            const KamailioTransportStatus now = e.s().kamailioTransportStatus;
+            if (now == KamailioTransportStatus::connecting && seen != now) attemptsAt << clock.elapsed();
+            seen = now;
+        });
 
         _kamailio.stop();
         QTRY_COMPARE_WITH_TIMEOUT(e.s().kamailioRegistrationStatus, KamailioRegistrationStatus::failed, 8000);
@@ -563,16 +592,13 @@ private slots:
         const int failed = int(logs.matching("VoIPBloc:_transportDisconnectedEvent").size());
         QTRY_VERIFY_WITH_TIMEOUT(logs.matching("VoIPBloc:_transportDisconnectedEvent").size() > failed, 8000);
         QVERIFY2(_kamailio.start(), "Kamailio did not start again");
-        QElapsedTimer back;
-        back.start();
-        // What the back-off decides is when the next attempt starts; the
-        // handshake and the REGISTER exchange after it take what they take.
-        const int attempts = int(logs.matching("VoIPBloc:_transportConnectingEvent").size());
-        QTRY_VERIFY_WITH_TIMEOUT(logs.matching("VoIPBloc:_transportConnectingEvent").size() > attempts,
-                                 15000);
-        const qint64 triedAfter = back.elapsed();
+        const qint64 back = clock.elapsed();
         QVERIFY(e.waitRegistered(15000));
-        const qint64 registeredAfter = back.elapsed();
+        // What the back-off decides is when the attempt that gets in starts
+        // (it may start while the server is still coming up); the handshake
+        // and the REGISTER exchange after it take what they take.
+        const qint64 triedAfter = std::max<qint64>(0, attemptsAt.value(attemptsAt.size() - 1) - back);
+        const qint64 registeredAfter = clock.elapsed() - back;
         qInfo("tried again %lld ms and registered %lld ms after the server's return (timers %dx faster)",
               triedAfter, registeredAfter, kFaster);
         QVERIFY2(triedAfter <= 5000 / kFaster + 300, qPrintable(QString::number(triedAfter)));
@@ -596,22 +622,18 @@ private slots:
         QVERIFY(e.waitRegistered());
         test::BlackHoleProxy proxy(5071);
         QVERIFY(proxy.listen());
-        e.sipTuning = [&proxy](sip::UaSettings& s) {
-            s.webSocketUrl = QStringLiteral("wss://127.0.0.1:%1").arg(proxy.port());
+        const quint16 relay = proxy.port();
+        QVERIFY(restartTuned(e, [relay](sip::UaSettings& s) {
+            s.webSocketUrl = QStringLiteral("wss://127.0.0.1:%1").arg(relay);
             const sip::SipTimers defaults;
             s.timers.transactionTimeoutMs = defaults.transactionTimeoutMs / kFaster;
             s.timers.keepAliveIntervalMs = defaults.keepAliveIntervalMs / kFaster;
             s.timers.keepAliveTimeoutMs = defaults.keepAliveTimeoutMs / kFaster;
-        };
-        e.bloc->add(ReconnectVoIPEvent{});
-        QTRY_VERIFY_WITH_TIMEOUT(proxy.connections() == 1 && e.sipua->isRegistered(), 8000);
+        }));
+        QCOMPARE(proxy.connections(), 1);
         sip::test::Sipp caller;
-        caller.startCaller("caller_is_hung_up.xml", "101", 5092);
-        QVERIFY(caller.waitForStarted());
-        QVERIFY(e.waitCalls(1));
-        const CallPtr call = e.call(0);
-        e.bloc->add(AcceptCallControlVoIPEvent{call->id, true});
-        QTRY_COMPARE_WITH_TIMEOUT(call->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        const CallPtr call = answeredSippCall(e, caller, 5092);
+        QVERIFY(call);
         QVERIFY(e.agentCall(call) && e.agentCall(call)->isEstablished());
 
         proxy.silenceAfterNextFromServer();
@@ -721,22 +743,13 @@ private slots:
     void wakeSendsTheAgentBackAtOnce() {
         EngineFixture e("101");
         QVERIFY(e.waitRegistered());
-        e.sipTuning = [](sip::UaSettings& s) {
+        QVERIFY(restartTuned(e, [](sip::UaSettings& s) {
             s.timers.reconnectMinMs = 20000;
             s.timers.reconnectMaxMs = 20000;
-        };
-        e.bloc->add(ReconnectVoIPEvent{});
-        QTRY_VERIFY_WITH_TIMEOUT(e.sipua->agent() &&
-                                     e.sipua->agent()->settings().timers.reconnectMinMs == 20000 &&
-                                     e.sipua->isRegistered(),
-                                 8000);
+        }));
         sip::test::Sipp caller;
-        caller.startCaller("caller_is_hung_up.xml", "101", 5088);
-        QVERIFY(caller.waitForStarted());
-        QVERIFY(e.waitCalls(1));
-        const CallPtr call = e.call(0);
-        e.bloc->add(AcceptCallControlVoIPEvent{call->id, true});
-        QTRY_COMPARE_WITH_TIMEOUT(call->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        const CallPtr call = answeredSippCall(e, caller, 5088);
+        QVERIFY(call);
         _kamailio.stop();
         QTRY_COMPARE_WITH_TIMEOUT(e.s().kamailioRegistrationStatus, KamailioRegistrationStatus::failed, 8000);
         QTRY_COMPARE_WITH_TIMEOUT(e.s().kamailioTransportStatus, KamailioTransportStatus::disconnected, 8000);
