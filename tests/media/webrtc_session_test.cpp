@@ -403,7 +403,9 @@ private slots:
         since.start();
         if (far == "gone") b.session->close();
         if (far == "gone") {
-            QVERIFY(inactive.wait(kBound * 4));
+            // Closing the far end may itself take a while under load, and
+            // the signal may come while it does.
+            QTRY_VERIFY_WITH_TIMEOUT(inactive.count() > 0, kBound * 4);
             QVERIFY2(since.elapsed() >= kBound - 100, qPrintable(QString::number(since.elapsed())));
             QTest::qWait(kBound);
             QCOMPARE(inactive.count(), 1);  // told once
