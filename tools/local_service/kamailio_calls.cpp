@@ -44,7 +44,7 @@ bool parseAccLine(const QByteArray& line, AccRecord* out) {
 
 std::string accDisposition(int code) {
     if (code >= 200 && code < 300) return "ANSWERED";
-    if (code == 486 || code == 600 || code == 603) return "BUSY";
+    if (code == 486 || code == 600) return "BUSY";
     if (code == 408 || code == 480 || code == 487) return "NO ANSWER";
     return "FAILED";
 }
@@ -84,9 +84,7 @@ void learnInvite(LocalService& service, const AccRecord& r) {
         addRow(account->projectId, r.caller, "out");
     for (const auto& [user, account] : accountsOf(service.data(), r.called)) {
         addRow(account->projectId, r.called, "in");
-        // Answered, or declined by the called user (603): no missed call. A
-        // ring that went unanswered or was refused while busy (486) is one.
-        if (answered || r.code == 603) continue;
+        if (answered) continue;
         DemoCall missed;
         missed.unixTime = r.time;
         // The members in the order of the service's own missed calls.

@@ -296,11 +296,11 @@ QCoro::Task<> VoIPBloc::_declineCallControlVoIPEvent(DeclineCallControlVoIPEvent
     }
     log.d("VoIPBloc:_declineCallControlVoIPEvent id:" + e.id +
           " callState: " + callSessionStateName(record->callState));
-    // The user's own decline is no missed call: 603 tells the server so.
+    // The user's own decline is no missed call; a refusal by the engine's
+    // rules leaves its own trace where it is made.
     if (!e.refusal) _ringOver(e.id, record->number, false);
     try {
-        if (!_sipua->terminate(e.id, e.refusal ? 486 : 603))
-            throw std::runtime_error("the agent refused to end the call");
+        if (!_sipua->terminate(e.id, 486)) throw std::runtime_error("the agent refused to end the call");
         appMobileCallScreen().rejectIncomingCall();
         emitter(state().copyWith({.endedCallingCallId = e.id}));
     } catch (...) {

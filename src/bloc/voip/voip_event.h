@@ -91,8 +91,8 @@ struct AcceptCallControlVoIPEvent {
 struct DeclineCallControlVoIPEvent {
     QString id{};
     // The engine refuses the call by its rules (busy, the call limit, the
-    // settings): 486 Busy Here, a missed call. Otherwise the user declined
-    // it: 603 Decline, which is not a missed call.
+    // settings), which is a missed call. Otherwise the user declined it,
+    // which is not. Both are answered with 486.
     bool refusal = false;
     bool operator==(const DeclineCallControlVoIPEvent&) const = default;
 };

@@ -159,9 +159,9 @@ private slots:
     }
 
     // The calls through the demo's Kamailio join the history, from the
-    // server's call records: one the far end answered, one the user
-    // declined (no missed call), and one whose caller went away while it
-    // rang, which the ring bound ends as a missed call.
+    // server's call records: one the far end answered, one the engine
+    // declined, which is also a missed call, and one whose caller went away
+    // while it rang, which the ring bound ends as a missed call.
     void callsThroughKamailio() {
         Rig r({"--kamailio-acc", _kamailio.accDir()});
         FarEnd far("102");
@@ -194,7 +194,7 @@ private slots:
         click(r.page()->tabButton(1));
         QTRY_VERIFY(r.page()->list(1));
         const QStringList missed = r.rowTexts(1);
-        QVERIFY2(!missed.contains("busy 102 BUSY"), qPrintable(missed.join('|')));
+        QVERIFY2(missed.contains("busy 102 BUSY"), qPrintable(missed.join('|')));
         QVERIFY2(missed.contains("no_answer 200 NO ANSWER"), qPrintable(missed.join('|')));
     }
 

@@ -580,7 +580,7 @@ private slots:
 
     // A ring that ends unanswered leaves the trace of a missed call (the
     // notice "Missed call from"), also one whose CANCEL never comes, which
-    // the ring bound gives up with 480; the user's own decline (603) and an
+    // the ring bound gives up with 480; the user's own decline (486) and an
     // answer leave none. The ring's notice goes whichever way it ends.
     void ringEnds_data() {
         QTest::addColumn<QString>("end");
@@ -589,7 +589,7 @@ private slots:
         // clang-format off
         QTest::newRow("caller gives up") << "cancel" << 0 << true;
         QTest::newRow("no CANCEL within the ring bound") << "bound" << 480 << true;
-        QTest::newRow("declined by the user") << "decline" << 603 << false;
+        QTest::newRow("declined by the user") << "decline" << 486 << false;
         QTest::newRow("answered") << "answer" << 0 << false;
         // clang-format on
     }
