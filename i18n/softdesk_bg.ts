@@ -1345,5 +1345,21 @@ existing</source>
         <source>Signing out…</source>
         <translation>Излизане от профила…</translation>
     </message>
+    <message>
+        <source>The transfer failed: the remaining call goes on</source>
+        <translation>Прехвърлянето не бе успешно: оставащият разговор продължава</translation>
+    </message>
+    <message>
+        <source>The transfer could not start</source>
+        <translation>Прехвърлянето не можа да започне</translation>
+    </message>
+    <message>
+        <source>Another transfer is still under way</source>
+        <translation>Друго прехвърляне още не е завършило</translation>
+    </message>
+    <message>
+        <source>Transferred to</source>
+        <translation>Прехвърлен към</translation>
+    </message>
 </context>
 </TS>

@@ -1345,5 +1345,21 @@ existing</translation>
         <source>Signing out…</source>
         <translation>Signing out…</translation>
     </message>
+    <message>
+        <source>The transfer failed: the remaining call goes on</source>
+        <translation>The transfer failed: the remaining call goes on</translation>
+    </message>
+    <message>
+        <source>The transfer could not start</source>
+        <translation>The transfer could not start</translation>
+    </message>
+    <message>
+        <source>Another transfer is still under way</source>
+        <translation>Another transfer is still under way</translation>
+    </message>
+    <message>
+        <source>Transferred to</source>
+        <translation>Transferred to</translation>
+    </message>
 </context>
 </TS>

@@ -1345,5 +1345,21 @@ istniejącego</translation>
         <source>Signing out…</source>
         <translation>Wylogowywanie…</translation>
     </message>
+    <message>
+        <source>The transfer failed: the remaining call goes on</source>
+        <translation>Przekazanie nie powiodło się: pozostałe połączenie trwa</translation>
+    </message>
+    <message>
+        <source>The transfer could not start</source>
+        <translation>Nie udało się rozpocząć przekazania</translation>
+    </message>
+    <message>
+        <source>Another transfer is still under way</source>
+        <translation>Inne przekazanie jeszcze trwa</translation>
+    </message>
+    <message>
+        <source>Transferred to</source>
+        <translation>Przekazano do</translation>
+    </message>
 </context>
 </TS>

@@ -1345,5 +1345,21 @@ existing</source>
         <source>Signing out…</source>
         <translation>Выход из системы…</translation>
     </message>
+    <message>
+        <source>The transfer failed: the remaining call goes on</source>
+        <translation>Перевод не удался: оставшийся звонок продолжается</translation>
+    </message>
+    <message>
+        <source>The transfer could not start</source>
+        <translation>Не удалось начать перевод</translation>
+    </message>
+    <message>
+        <source>Another transfer is still under way</source>
+        <translation>Другой перевод ещё не завершён</translation>
+    </message>
+    <message>
+        <source>Transferred to</source>
+        <translation>Переведён на</translation>
+    </message>
 </context>
 </TS>

@@ -1345,5 +1345,21 @@ existing</source>
         <source>Signing out…</source>
         <translation>Вихід із системи…</translation>
     </message>
+    <message>
+        <source>The transfer failed: the remaining call goes on</source>
+        <translation>Переведення не вдалося: інший дзвінок триває</translation>
+    </message>
+    <message>
+        <source>The transfer could not start</source>
+        <translation>Не вдалося почати переведення</translation>
+    </message>
+    <message>
+        <source>Another transfer is still under way</source>
+        <translation>Інше переведення ще не завершене</translation>
+    </message>
+    <message>
+        <source>Transferred to</source>
+        <translation>Переведено на</translation>
+    </message>
 </context>
 </TS>

@@ -102,6 +102,12 @@ void stampOnce(std::atomic<qint64>& at) {
     at.compare_exchange_strong(none, std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
+qint64 steadyNowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // webrtcbin's receive bin hands every datagram from the ICE source's thread
 // to a queue's thread before DTLS-SRTP and the RTP session, and the jitter
 // buffer hands it on to a third: one wake-up more per packet than the work
@@ -510,6 +516,7 @@ void WebRtcSession::onConnectionState(GstElement* webrtc, void*, gpointer data) 
                 self->_connected = true;
                 qCDebug(lcSession) << "WebRtcSession:connected" << self->_name;
                 if (self->_webrtc) shortcutReceiveQueues(self->_webrtc, self);
+                self->watchReceivedPackets();
                 emit self->connected();
             },
             Qt::QueuedConnection);
@@ -540,6 +547,56 @@ void WebRtcSession::shortenIceTail() {
         !g_object_class_find_property(G_OBJECT_GET_CLASS(_niceAgent), "idle-timeout"))
         return;
     g_object_set(_niceAgent, "idle-timeout", guint(kIceIdleAfterNominationMs), nullptr);
+}
+
+void WebRtcSession::watchReceivedPackets() {
+    if (!_webrtc || _config.mediaInactivityMs <= 0) return;
+    std::vector<GstRef<GstElement>> sources;
+    GstIterator* all = gst_bin_iterate_recurse(GST_BIN(_webrtc));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(all, &item) == GST_ITERATOR_OK) {
+        auto* element = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory* factory = gst_element_get_factory(element);
+        if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "nicesrc") == 0)
+            sources.emplace_back(GST_ELEMENT(gst_object_ref(element)));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(all);
+    for (auto& source : sources) {
+        GstRef<GstPad> pad(gst_element_get_static_pad(source.get(), "src"));
+        if (!pad) continue;
+        // Runs on the source's thread; the pipeline's NULL state (close)
+        // joins it before the session goes.
+        gst_pad_add_probe(
+            pad.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+            [](GstPad*, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
+                static_cast<WebRtcSession*>(data)->_lastReceivedAt = steadyNowMs();
+                return GST_PAD_PROBE_OK;
+            },
+            this, nullptr);
+    }
+    _lastReceivedAt = steadyNowMs();
+    _inactivityTimer.setInterval(std::clamp(_config.mediaInactivityMs / 4, 50, 1000));
+    connect(&_inactivityTimer, &QTimer::timeout, this, &WebRtcSession::checkInactivity, Qt::UniqueConnection);
+    _inactivityTimer.start();
+}
+
+void WebRtcSession::checkInactivity() {
+    if (_closed || !_connected) return;
+    // A far end that holds us (recvonly, inactive) or answers our hold may
+    // send nothing at all: its silence then is no sign of its end, and the
+    // bound starts afresh once it sends again.
+    if (_remoteDirection == sip::MediaDirection::RecvOnly ||
+        _remoteDirection == sip::MediaDirection::Inactive) {
+        _lastReceivedAt = steadyNowMs();
+        return;
+    }
+    if (steadyNowMs() - _lastReceivedAt < _config.mediaInactivityMs) return;
+    qCWarning(lcSession) << "WebRtcSession:checkInactivity" << _name << "nothing received for"
+                         << _config.mediaInactivityMs << "ms";
+    _inactivityTimer.stop();
+    emit mediaInactive();
 }
 
 WebRtcSession::Timeline WebRtcSession::timeline() const {
@@ -989,6 +1046,7 @@ void WebRtcSession::close() {
     _closed = true;
     qCDebug(lcSession) << "WebRtcSession:close" << _name;
     _toneTimer.stop();
+    _inactivityTimer.stop();
     _pendingTones.clear();
     if (_pipeline) {
         // NULL joins the streaming threads; after it no callback runs.

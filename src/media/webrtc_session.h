@@ -106,6 +106,9 @@ private:
     void rejectPending(const QString& reason);
     void playNextTone();
     void shortenIceTail();
+    // Stamps every packet the ICE sources hand on (RTP, RTCP, DTLS).
+    void watchReceivedPackets();
+    void checkInactivity();
 
     QCoro::Task<> waitForOpusCaps(int payloadType);
     QCoro::Task<QString> waitForGathering();
@@ -173,6 +176,9 @@ private:
     int _toneGapMs = 70;
     bool _toneOn = false;
     QTimer _toneTimer;
+    // The last packet from the far end (ms of std::chrono::steady_clock).
+    std::atomic<qint64> _lastReceivedAt{0};
+    QTimer _inactivityTimer;
 };
 
 }  // namespace softdesk::media

@@ -105,6 +105,8 @@ QString getExtendedStatusText(const ExtendedCall* call) {
     case ExtendedCallStatuses::busy: return QCoreApplication::translate("softdesk", "Busy");
     case ExtendedCallStatuses::declined: return QCoreApplication::translate("softdesk", "Declined");
     case ExtendedCallStatuses::ended:
+        if (!call->transferredTo.isEmpty())
+            return QCoreApplication::translate("softdesk", "Transferred to") + ' ' + call->transferredTo;
         if (!call->endReason.isEmpty())
             return QCoreApplication::translate("softdesk", call->endReason.toUtf8().constData());
         return QCoreApplication::translate("softdesk", "Ended");

@@ -44,6 +44,9 @@ public:
     // Why the far end refused the last transfer of this call, as endReason;
     // empty when none was refused since the call last changed.
     QString transferRefusal;
+    // Where a transfer of this call took it (the number), once the far end
+    // told it took place; empty otherwise.
+    QString transferredTo;
     // Answered here and waiting for the agent's confirmation: no second
     // answer is offered.
     bool isAnswering = false;

@@ -77,6 +77,14 @@ QCoro::Task<std::optional<uint>> DesktopNotifications::notify(QString summary, Q
     co_return reply.value();
 }
 
+void DesktopNotifications::close(uint id) {
+    log.d("DesktopNotifications:close");
+    if (!_ownIds.contains(id)) return;
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "CloseNotification");
+    call << id;
+    _bus.asyncCall(call);
+}
+
 void DesktopNotifications::onActionInvoked(uint id, const QString& actionKey) {
     if (!_ownIds.contains(id)) return;
     log.d("DesktopNotifications:onActionInvoked " + actionKey);

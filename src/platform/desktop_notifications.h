@@ -33,6 +33,9 @@ public:
     // The body is escaped when the server renders markup, so text from
     // callers or the server is shown as written.
     QCoro::Task<std::optional<uint>> notify(QString summary, QString body, bool playSound);
+    // Takes back one of our notifications (CloseNotification); a server
+    // that already closed it ignores the request.
+    void close(uint id);
 
     // Escapes the characters a markup-rendering server would interpret.
     static QString escapeMarkup(const QString& text);

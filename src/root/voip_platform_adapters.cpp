@@ -12,7 +12,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -91,6 +93,62 @@ QCoro::Task<> AppCallDesktop::notify(const QString& title, const QString& body) 
     // not hold up the ringing call.
     startTask(sendNotification(title, body), QStringLiteral("AppCallDesktop:notify"));
     co_return;
+}
+
+// A notice is sent in the background: its id may come after the ring is
+// over, and is then taken back as soon as it comes.
+struct AppCallDesktop::CallNotices {
+    QHash<QString, uint> shown;
+    QSet<QString> sending;
+    QSet<QString> withdrawn;
+};
+
+AppCallDesktop::AppCallDesktop() : _callNotices(std::make_shared<CallNotices>()) {}
+AppCallDesktop::~AppCallDesktop() = default;
+
+namespace {
+QCoro::Task<> sendCallNotice(std::shared_ptr<AppCallDesktop::CallNotices> notices, QString callId,
+                             QString title, QString body) {
+    try {
+        auto ensureInitializedTask = appWindowsNotify().ensureInitialized();
+        co_await std::move(ensureInitializedTask);
+        if (!appNotify().initialized()) {
+            log.w("AppCallDesktop:notifyCall", "no notification service");
+            notices->sending.remove(callId);
+            co_return;
+        }
+        auto shownTask = appNotify().show(std::move(title), std::move(body));
+        const std::optional<uint> id = co_await std::move(shownTask);
+        notices->sending.remove(callId);
+        if (!id) co_return;
+        if (notices->withdrawn.remove(callId))
+            appNotify().withdraw(*id);
+        else
+            notices->shown.insert(callId, *id);
+    } catch (...) {
+        notices->sending.remove(callId);
+        notices->withdrawn.remove(callId);
+        throw;
+    }
+}
+}  // namespace
+
+QCoro::Task<> AppCallDesktop::notifyCall(const QString& callId, const QString& title, const QString& body) {
+    log.d("AppCallDesktop:notifyCall");
+    _callNotices->sending.insert(callId);
+    _callNotices->withdrawn.remove(callId);
+    startTask(sendCallNotice(_callNotices, callId, title, body), QStringLiteral("AppCallDesktop:notifyCall"));
+    co_return;
+}
+
+void AppCallDesktop::withdrawCallNotice(const QString& callId) {
+    log.d("AppCallDesktop:withdrawCallNotice");
+    if (const auto it = _callNotices->shown.constFind(callId); it != _callNotices->shown.cend()) {
+        appNotify().withdraw(*it);
+        _callNotices->shown.remove(callId);
+    } else if (_callNotices->sending.contains(callId)) {
+        _callNotices->withdrawn.insert(callId);
+    }
 }
 
 QCoro::Task<> AppCallDesktop::showWindow() {

@@ -49,8 +49,18 @@ private:
 // that cannot be shown is logged and the call rings all the same.
 class AppCallDesktop : public CallDesktop {
 public:
+    AppCallDesktop();
+    ~AppCallDesktop() override;
     QCoro::Task<> notify(const QString& title, const QString& body) override;
     QCoro::Task<> showWindow() override;
+    QCoro::Task<> notifyCall(const QString& callId, const QString& title, const QString& body) override;
+    void withdrawCallNotice(const QString& callId) override;
+
+    // The ring notices shown or on their way, by call id.
+    struct CallNotices;
+
+private:
+    std::shared_ptr<CallNotices> _callNotices;
 };
 
 class AuthenticationSignOut : public VoIPSignOut {

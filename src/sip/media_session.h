@@ -28,6 +28,10 @@ struct IceServer {
 struct MediaSessionConfig {
     QList<IceServer> iceServers;
     int iceGatheringTimeoutMs = 2000;
+    // How long a connected session may receive nothing from the far end
+    // (no RTP, no RTCP) while the far end sends, before mediaInactive();
+    // 0: never.
+    int mediaInactivityMs = 30000;
     QString inputDeviceId;   // empty: the default input
     QString outputDeviceId;  // empty: the default output
 };
@@ -77,6 +81,9 @@ signals:
     void connected();
     // Media failed for good (ICE failed, pipeline error); the call should end.
     void failed(QString reason);
+    // Nothing came from the far end for the inactivity bound while it was
+    // to send (a far end gone without a word); told once.
+    void mediaInactive();
 };
 
 class MediaSessionFactory {

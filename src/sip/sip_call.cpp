@@ -127,6 +127,10 @@ bool Call::createMedia(const QList<IceServer>& iceServers) {
     _media = _ua->_mediaFactory.createSession(config);
     if (!_media) return false;
     connect(_media.get(), &MediaSession::failed, this, &Call::onMediaFailed);
+    // A far end that went silent for good is gone: the call ends with a BYE
+    // and says so, as when its media failed.
+    connect(_media.get(), &MediaSession::mediaInactive, this,
+            [this] { onMediaFailed(QStringLiteral("nothing received from the far end")); });
     return true;
 }
 
@@ -967,11 +971,15 @@ void Call::onNotify(const SipMessage& request) {
     }
     _ua->reply(request, 200);
     if (!_referPending) return;
+    // A subscription the transferee ends before a final sipfrag (RFC 3515
+    // 2.4.7) leaves no outcome to wait for: the transfer did not happen.
+    const bool subscriptionEnded =
+        request.header("Subscription-State").split(';').value(0).trimmed().toLower() == "terminated";
     ReferState state;
     state.statusCode = code;
-    if (code < 200) {
+    if (code < 200 && !subscriptionEnded) {
         state.state = ReferStateKind::Progress;
-    } else if (code < 300) {
+    } else if (code >= 200 && code < 300) {
         state.state = ReferStateKind::Accepted;
         _referPending = false;
         _referConcluded = true;

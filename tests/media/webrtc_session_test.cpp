@@ -12,6 +12,7 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QRegularExpression>
@@ -36,7 +37,7 @@ struct Peer {
     std::unique_ptr<WebRtcSession> session;
     GstElement* input = nullptr;  // the session's, in its pipeline
 
-    Peer(int tone, bool processing = true) {
+    Peer(int tone, bool processing = true, int inactivityMs = 30000) {
         WebRtcSessionOptions options;
         options.makeInput = [this, tone] { return input = media::test::makeTone(tone); };
         options.makeOutput = [this] { return heard.makeSink(); };
@@ -44,6 +45,7 @@ struct Peer {
         options.localAddresses = {QStringLiteral("127.0.0.1")};
         sip::MediaSessionConfig config;
         config.iceGatheringTimeoutMs = 1500;
+        config.mediaInactivityMs = inactivityMs;
         session = std::make_unique<WebRtcSession>(config, options);
     }
 
@@ -372,6 +374,44 @@ private slots:
         QVERIFY(a.session->sendDtmf(QStringLiteral("7")));
         QSignalSpy atB(b.session.get(), &WebRtcSession::dtmfReceived);
         QVERIFY(atB.wait(3000));
+    }
+
+    // A far end gone without a word (closed, nothing sent) is found by the
+    // silence of its media within the bound; a far end that talks, or is
+    // held, is not.
+    void farEndSilenceIsFound_data() {
+        QTest::addColumn<QString>("far");
+        // clang-format off
+        QTest::newRow("far end gone") << "gone";
+        QTest::newRow("far end talks") << "talks";
+        QTest::newRow("far end held") << "held";
+        // clang-format on
+    }
+    void farEndSilenceIsFound() {
+        QFETCH(QString, far);
+        constexpr int kBound = 1200;
+        Peer a(kToneA, true, kBound), b(kToneB, true, 0);
+        connectPeers(a, b);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(hears(a.heard, kToneB));
+        QSignalSpy inactive(a.session.get(), &sip::MediaSession::mediaInactive);
+        if (far == "held") {
+            a.session->setHold(true);
+            reNegotiate(a, MediaDirection::SendOnly, b, MediaDirection::SendRecv);
+        }
+        QElapsedTimer since;
+        since.start();
+        if (far == "gone") b.session->close();
+        if (far == "gone") {
+            // Closing the far end may itself take a while under load, and
+            // the signal may come while it does.
+            QTRY_VERIFY_WITH_TIMEOUT(inactive.count() > 0, kBound * 4);
+            QVERIFY2(since.elapsed() >= kBound - 100, qPrintable(QString::number(since.elapsed())));
+            QTest::qWait(kBound);
+            QCOMPARE(inactive.count(), 1);  // told once
+        } else {
+            QVERIFY(!inactive.wait(kBound * 3));
+        }
     }
 
     // The far end re-offers first (its hold and resume); our own hold and

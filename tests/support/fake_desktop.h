@@ -53,6 +53,11 @@ public slots:
         calls.append({appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout});
         return uint(calls.size());
     }
+    // The ids the application took back, in order.
+    void CloseNotification(uint id) { closed << id; }
+
+public:
+    QList<uint> closed;
 
 private:
     QDBusConnection _bus;

@@ -66,7 +66,15 @@ struct RecordingDesktop : CallDesktop {
         ++shown;
         co_return;
     }
+    QCoro::Task<> notifyCall(const QString& callId, const QString& title, const QString& body) override {
+        noticed << callId;
+        return notify(title, body);
+    }
+    void withdrawCallNotice(const QString& callId) override { withdrawn << callId; }
     QStringList notifications;
+    // The calls whose ring notice was shown, and those it was taken back of.
+    QStringList noticed;
+    QStringList withdrawn;
     int shown = 0;
 };
 
@@ -110,7 +118,7 @@ public:
     explicit EngineFixture(const QString& login, Settings settings = {}, VoIPTimings timings = fastTimings(),
                            const ScoutInfoFactory& makeScoutInfo = {},
                            std::function<std::optional<QString>()> initialNumber = {},
-                           VoIPPowerDialer* powerDialer = nullptr)
+                           VoIPPowerDialer* powerDialer = nullptr, CallDesktop* desktopInstead = nullptr)
         : storage(dir.filePath("preferences.json")),
           users(&storage),
           settingsStore(&storage),
@@ -130,7 +138,7 @@ public:
                                                   });
         VoIPCollaborators c;
         c.player = &player;
-        c.desktop = &desktop;
+        c.desktop = desktopInstead ? desktopInstead : &desktop;
         c.signOut = &signOut;
         if (makeScoutInfo) scoutInfo = makeScoutInfo(&users, &settingsStore);
         c.scoutInfoRepository = scoutInfo.get();
@@ -149,6 +157,7 @@ public:
         t.tickerMs = 100;
         t.closeCallViewMs = 300;
         t.ringtoneStopDelayMs = 50;
+        t.transferOutcomeMs = 1500;
         return t;
     }
 

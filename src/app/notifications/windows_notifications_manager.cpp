@@ -48,10 +48,22 @@ QCoro::Task<bool> WindowsNotificationsManager::initialization() {
 
 QCoro::Task<int> WindowsNotificationsManager::send(QString title, QString body, bool playSound) {
     log.d("WindowsNotificationsManager:send");
+    auto shown = show(std::move(title), std::move(body), playSound);
+    co_await std::move(shown);
+    co_return -1;
+}
+
+QCoro::Task<std::optional<uint>> WindowsNotificationsManager::show(QString title, QString body,
+                                                                   bool playSound) {
+    log.d("WindowsNotificationsManager:show");
     if (!initialized() || !_notifications) throw std::runtime_error("notifications are not set up");
     auto notifyTask = _notifications->notify(std::move(title), std::move(body), playSound);
-    co_await std::move(notifyTask);
-    co_return -1;
+    co_return co_await std::move(notifyTask);
+}
+
+void WindowsNotificationsManager::withdraw(uint id) {
+    log.d("WindowsNotificationsManager:withdraw");
+    if (_notifications) _notifications->close(id);
 }
 
 }  // namespace softdesk

@@ -24,6 +24,8 @@ public:
 
     bool isPlatformCompliant() override;
     QCoro::Task<int> send(QString title, QString body, bool playSound = true) override;
+    QCoro::Task<std::optional<uint>> show(QString title, QString body, bool playSound = true) override;
+    void withdraw(uint id) override;
 
     // The bus to talk on; the session bus by default. Tests use a private one.
     void setBus(QDBusConnection bus);

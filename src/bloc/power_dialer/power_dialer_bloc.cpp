@@ -151,6 +151,24 @@ void PowerDialerBloc::onStaffWasRemovedFromPowerDialer(QString sipName) {
 
 // ---- handlers ------------------------------------------------------------------
 
+void PowerDialerBloc::_standPaused(E& emitter, const std::optional<PowerDialer>& row) {
+    _cancelCountdown();
+    if (const PowerDialerLoadedState* s = loaded()) {
+        PowerDialerLoadedChanges c{.isPaused = true, .isTimer = false, .isStarted = false};
+        c.powerDialerData = row;
+        emitter(s->copyWith(c));
+        return;
+    }
+    const std::optional<User> user = _userRepository->getUser();
+    if (!user) throw std::runtime_error("no user is stored");
+    PowerDialerLoadedState paused;
+    paused.isPaused = true;
+    paused.campaignsHasNumbersForPowerDialer = user->campaignsHasNumbersForPowerDialer;
+    paused.hasAccessToPowerDialer = user->hasAccessToPowerDialer;
+    paused.powerDialerData = row;
+    emitter(paused);
+}
+
 QCoro::Task<> PowerDialerBloc::_onPowerDialerLoadEvent(PowerDialerLoadEvent, E emitter) {
     log.d("PowerDialerBloc:_onPowerDialerLoadEvent");
     try {
@@ -170,7 +188,8 @@ QCoro::Task<> PowerDialerBloc::_onPowerDialerStartEvent(PowerDialerStartEvent e,
     log.d("PowerDialerBloc:_onPowerDialerStartEvent");
     QPointer<VoIPBloc> voip(e.voip);
     try {
-        const bool wasLast = isLastNumber();
+        // A row still waiting to be dialled comes before the campaign's end.
+        const bool wasLast = !_undialledRow && isLastNumber();
         if (voip && !voip->isClosed()) voip->add(EndSpyCallEvent{});
         if (wasLast) {
             add(PowerPowerDialerHasNewNumbersEvent{false});
@@ -182,26 +201,17 @@ QCoro::Task<> PowerDialerBloc::_onPowerDialerStartEvent(PowerDialerStartEvent e,
         // tries again once a call has ended.
         if (voip && !voip->isClosed() && voip->state().disableOutgoingCall()) {
             log.w("PowerDialerBloc:_onPowerDialerStartEvent", "the call limit is reached: no row is taken");
-            _cancelCountdown();
-            if (const PowerDialerLoadedState* s = loaded()) {
-                emitter(s->copyWith({.isPaused = true, .isTimer = false, .isStarted = false}));
-            } else {
-                const std::optional<User> user = _userRepository->getUser();
-                if (!user) throw std::runtime_error("no user is stored");
-                PowerDialerLoadedState paused;
-                paused.isPaused = true;
-                paused.campaignsHasNumbersForPowerDialer = user->campaignsHasNumbersForPowerDialer;
-                paused.hasAccessToPowerDialer = user->hasAccessToPowerDialer;
-                emitter(paused);
-            }
+            _standPaused(emitter, std::nullopt);
             co_return;
         }
         emitter(PowerDialerLoadingState{});
         _cancelCountdown();
         PowerDialer row;
+        // A row taken while the limit was reached is dialled first.
+        if (_undialledRow) row = *std::exchange(_undialledRow, std::nullopt);
         // A row the engine could not dial (no id, no digits) is skipped with
         // a warning; the service has moved past it, so the next one is asked.
-        for (int skipped = 0;; ++skipped) {
+        for (int skipped = 0; !row.isDialable(); ++skipped) {
             auto fetch = _repository->getPowerDialerData();
             row = co_await std::move(fetch);
             if (emitter.isDone()) co_return;
@@ -215,6 +225,14 @@ QCoro::Task<> PowerDialerBloc::_onPowerDialerStartEvent(PowerDialerStartEvent e,
             if (skipped + 1 >= kMaxSkippedRows) throw std::runtime_error("no dialable campaign row");
         }
         log.d("PowerDialerBloc:_onPowerDialerStartEvent row " + rowText(row));
+        // Calls may have reached the limit while the row was on its way: the
+        // row is kept for the next Start, and the dialer stands paused.
+        if (voip && !voip->isClosed() && voip->state().disableOutgoingCall()) {
+            log.w("PowerDialerBloc:_onPowerDialerStartEvent", "the call limit was reached: the row waits");
+            _undialledRow = row;
+            _standPaused(emitter, row);
+            co_return;
+        }
         if (!row.fio.isEmpty()) {
             TelephonyData data;
             data.name = row.fio;
@@ -285,6 +303,7 @@ QCoro::Task<> PowerDialerBloc::_onPowerDialerStaffWasAddedToPowerDialerEvent(
 QCoro::Task<> PowerDialerBloc::_onPowerDialerStaffWasRemovedFromPowerDialerEvent(
     PowerDialerStaffWasRemovedFromPowerDialerEvent, E emitter) {
     log.d("PowerDialerBloc:_onPowerDialerStaffWasRemovedFromPowerDialerEvent");
+    _undialledRow.reset();
     try {
         auto store = _storeFlags(std::nullopt, false);
         co_await std::move(store);

@@ -93,6 +93,9 @@ private:
     // Whether the server event names the signed-in SIP login.
     bool _isOurs(const char* tag, const QString& sipName) const;
     void _cancelCountdown();
+    // Stands paused, not started, with Start to try again (and `row` shown
+    // when one waits).
+    void _standPaused(E& emitter, const std::optional<PowerDialer>& row);
 
     PowerDialerRepository* _repository;
     UserRepository* _userRepository;
@@ -101,6 +104,9 @@ private:
     PowerDialerTimings _timings;
     QPointer<VoIPBloc> _voip;
     std::unique_ptr<QTimer> _countdown;
+    // A row the service handed out that could not be dialled yet (the call
+    // limit was reached while it came): the next Start dials it.
+    std::optional<PowerDialer> _undialledRow;
 };
 
 }  // namespace softdesk

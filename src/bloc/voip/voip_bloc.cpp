@@ -91,6 +91,10 @@ VoIPBloc::VoIPBloc(SIPUARepository* sipuaRepository, UserRepository* userReposit
     QObject::connect(&_closeCallViewTimer, &QTimer::timeout, this, [this] {
         if (!isClosed()) add(CloseCallViewVoIPEvent{true});
     });
+    _transferTimer.setSingleShot(true);
+    QObject::connect(&_transferTimer, &QTimer::timeout, this, [this] {
+        if (!isClosed() && _transfer) _transferFailed(QStringLiteral("no outcome within the bound"));
+    });
     _conflictRegistrationTimer.setSingleShot(true);
     QObject::connect(&_conflictRegistrationTimer, &QTimer::timeout, this, [this] {
         if (!isClosed() && !_sipua->isRegistered() && !state().calls->isEmpty()) {
@@ -280,8 +284,10 @@ void VoIPBloc::callStateChanged(const SIPUACallReport& st) {
         if (st.state == CallSessionStates::hold || st.state == CallSessionStates::unhold ||
             st.state == CallSessionStates::muted || st.state == CallSessionStates::unmuted)
             record->transferRefusal.clear();
-        if (st.state == CallSessionStates::ended || st.state == CallSessionStates::failed)
+        if (st.state == CallSessionStates::ended || st.state == CallSessionStates::failed) {
             record->endReason = callEndReason(st.causeCode, st.cause, st.originator);
+            if (_transfer && id == _transfer->replacedId && !_hangingUp.contains(id)) _transferLegEnded(st);
+        }
         if (st.state == CallSessionStates::hold) record->isHeld = true;
         if (st.state == CallSessionStates::unhold) record->isHeld = false;
         if (st.state == CallSessionStates::muted || st.state == CallSessionStates::unmuted ||
@@ -321,13 +327,13 @@ void VoIPBloc::_incomingCall(const QString& id, const QString& number, const SIP
         const std::optional<User> user = _storedUser();
         if (!user || user->appStatus != AppStatus::online) {
             log.d("VoIPBloc:DeclineCallControlVoIPEvent: offline user");
-            add(DeclineCallControlVoIPEvent{id});
+            add(DeclineCallControlVoIPEvent{id, true});
             return;
         }
         if (state().calls->size() > kMaxCalls) {
             log.d("VoIPBloc:DeclineCallControlVoIPEvent: count off calls more than " +
                   QString::number(kMaxCalls));
-            add(DeclineCallControlVoIPEvent{id});
+            add(DeclineCallControlVoIPEvent{id, true});
             _notifyRefused(number);
             return;
         }
@@ -335,7 +341,7 @@ void VoIPBloc::_incomingCall(const QString& id, const QString& number, const SIP
             log.d(
                 "VoIPBloc:DeclineCallControlVoIPEvent:settings decline inbound is true or power dialer is a "
                 "priority");
-            add(DeclineCallControlVoIPEvent{id});
+            add(DeclineCallControlVoIPEvent{id, true});
             _notifyRefused(number);
             return;
         }
@@ -355,6 +361,8 @@ void VoIPBloc::_incomingCall(const QString& id, const QString& number, const SIP
             _ringingIds.insert(id);
             _updateCallSound();
             _startTicker();
+            _ringingUnanswered.insert(id);
+            _startRingBound(state().calls->get(id));
             add(IncomeCallVoIPEvent{id, number});
         } else {
             _startTicker();
@@ -383,6 +391,7 @@ void VoIPBloc::_incomingCall(const QString& id, const QString& number, const SIP
     case CallSessionStates::confirmed:
         _ringingIds.remove(id);
         _updateCallSound();
+        _ringOver(id, number, false);
         add(ProgressCallVoIPEvent{id, number});
         return;
     default: return;
@@ -417,6 +426,28 @@ void VoIPBloc::incomingCallRefused(const SIPUARefusedCallReport& report) {
     if (!state().calls->contains(report.id))
         publish(state().copyWith({.endedCallId = report.id, .voIPError = state().voIPError}));
     if (_c.callHistory) _c.callHistory->refreshMyCalls();
+}
+
+void VoIPBloc::_ringOver(const QString& id, const QString& number, bool missed) {
+    if (!_ringingUnanswered.remove(id)) return;
+    log.d("VoIPBloc:_ringOver id:" + id + (missed ? " missed" : ""));
+    // The notice of the ring goes with it; a ring nobody took is told of as
+    // a refused one is (the user's own decline is no missed call).
+    if (_c.desktop) _c.desktop->withdrawCallNotice(id);
+    if (missed) _notifyRefused(number);
+}
+
+void VoIPBloc::_startRingBound(const CallPtr& record) {
+    if (!record) return;
+    QPointer<VoIPBloc> self(this);
+    QTimer::singleShot(_timings.ringBoundMs, this, [self, id = record->id, uuid = record->uuid] {
+        if (!self || self->isClosed() || !self->_ringingUnanswered.contains(id)) return;
+        const CallPtr call = self->state().calls->get(id);
+        if (!call || call->uuid != uuid || call->isAnswering) return;
+        log.w("VoIPBloc:_startRingBound id:" + id, "the call rang past its bound: given up");
+        // Temporarily Unavailable: nobody answered. Its end is a missed call.
+        if (!self->_sipua->terminate(id, 480)) self->add(EndCallVoIPEvent{id, call->number});
+    });
 }
 
 bool VoIPBloc::_isDeclineCall() {
@@ -584,12 +615,15 @@ QCoro::Task<> VoIPBloc::_transportRegistrationStatusChangedEvent(TransportRegist
 void VoIPBloc::_endCallsLocally() {
     // The stopped agent ends its calls without telling us (we are no longer
     // its listener): end them here, or they would stay in the state.
+    // No transfer outlives its calls; their ends are no outcome of it.
+    _dropTransfer("the agent restarts");
+    // Each end takes its id out of _hangingUp when it runs: until then none
+    // of these calls is resumed or held by the end of another.
     const auto all = std::vector(state().calls->entries());
     for (const auto& [id, call] : all)
         _hangingUp.insert(id);
     for (const auto& [id, call] : all)
         add(EndCallVoIPEvent{id, call->number});
-    _hangingUp.clear();
     // Their sounds end with them.
     _ringingIds.clear();
     _ringBackIds.clear();
@@ -629,11 +663,18 @@ QCoro::Task<> VoIPBloc::_wokeUpVoIPEvent(WokeUpVoIPEvent, E) {
 
 // ---- links -----------------------------------------------------------------
 
-bool VoIPBloc::_linkMayCall(const char* tag) const {
+bool VoIPBloc::_linkMayCall(const char* tag) {
     if (isClosed()) return false;
-    // A link obeys the call limit like every other control.
+    // A link obeys the call limit like every other control, and says why
+    // it was not dialled as the dial pad does. The window is not raised
+    // for it: the desktop tells.
     if (state().disableOutgoingCall()) {
         log.w(QStringLiteral("VoIPBloc:%1: You have reached maximum active calls").arg(tag));
+        if (_c.desktop)
+            startTask(_c.desktop->notify(
+                          QCoreApplication::translate("softdesk", "The link was not dialled"),
+                          QCoreApplication::translate("softdesk", "You have reached maximum active calls")),
+                      QStringLiteral("VoIPBloc:_linkMayCall"));
         return false;
     }
     return true;
@@ -695,6 +736,9 @@ QCoro::Task<> VoIPBloc::close() {
     _ticker.stop();
     _conflictRegistrationTimer.stop();
     _closeCallViewTimer.stop();
+    _dropTransfer("the engine closes");
+    for (const QString& id : std::exchange(_ringingUnanswered, {}))
+        if (_c.desktop) _c.desktop->withdrawCallNotice(id);
     // The stopped agent reports no more ends: no ring-tone outlives the engine.
     _ringingIds.clear();
     _ringBackIds.clear();

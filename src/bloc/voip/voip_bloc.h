@@ -10,6 +10,7 @@
 #include "bloc/voip/voip_state.h"
 #include "repositories/sipua_listener.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -126,7 +127,7 @@ private:
     QString _clientIdOf(const QString& number) const;
     bool _powerDialerStarted() const;
     void _endCallsLocally();
-    bool _linkMayCall(const char* tag) const;
+    bool _linkMayCall(const char* tag);
     // The first live call that is not being hung up (empty when none).
     QString _nextActiveCallId() const;
 
@@ -147,16 +148,43 @@ private:
     // Calls whose end the engine asked for and has not seen yet.
     QSet<QString> _hangingUp;
     // An attended transfer under way: REFER went on `referId`, the far end
-    // is to replace `replacedId`. Both calls stay until its outcome.
+    // is to replace `replacedId`. Both calls stay until its outcome, which
+    // only the transferee's NOTIFY tells (a 2xx sipfrag), within a bound.
     struct PendingTransfer {
         QString referId;
         QString replacedId;
         QString activeId;
+        QString consultedNumber;  // the active call's, where the customer goes
     };
     std::optional<PendingTransfer> _transfer;
-    // The outcome of the pending transfer: both legs end, or both stay.
-    void _transferSucceeded(const QString& endedId);
+    QTimer _transferTimer;
+    // The transferee of a transfer whose replaced call ended stays held, as
+    // the user left it: the end of `endingId` does not resume `heldId`.
+    struct KeepHeld {
+        QString heldId;
+        QString endingId;
+    };
+    std::optional<KeepHeld> _keepHeld;
+    // Blind transfers sent and not yet concluded: call id -> target number.
+    QHash<QString, QString> _blindTransfers;
+    // Marks where a transferred call went; its end then says so.
+    void _markTransferred(const QString& id, const QString& number);
+    // The outcome of the pending transfer: the legs still up end, or they
+    // stay as they are.
+    void _transferSucceeded();
     void _transferFailed(const QString& why);
+    // The replaced call ended without our asking, with the agent's report.
+    void _transferLegEnded(const SIPUACallReport& report);
+    // Forgets the pending transfer without an outcome (a restart, the close).
+    void _dropTransfer(const char* why);
+    // Incoming calls that ring and have not been answered or declined by
+    // the user. A ring that ends while listed is a missed call.
+    QSet<QString> _ringingUnanswered;
+    // The ring of `id` is over: its notice goes, and a missed ring leaves
+    // the trace of a missed call.
+    void _ringOver(const QString& id, const QString& number, bool missed);
+    // Gives up a ring that outlasts the ring bound (its CANCEL never came).
+    void _startRingBound(const CallPtr& record);
     // Incoming calls whose ring-tone is on, and outgoing calls that ring
     // back (180 seen, no 183, answer or end yet).
     QSet<QString> _ringingIds;

@@ -31,9 +31,10 @@ QCoro::Task<> VoIPBloc::_incomeCallVoIPEvent(IncomeCallVoIPEvent e, E emitter) {
     if (_c.desktop) {
         // A desktop that fails does not keep the call from ringing.
         try {
-            auto notifyTask = _c.desktop->notify(
-                trVoip("Dear Manager"), trVoip("You have an incoming call") + ' ' + trVoip("from") + ' ' +
-                                            OutsideText::shown(e.number, OutsideText::kMaxNumberLength));
+            auto notifyTask =
+                _c.desktop->notifyCall(e.id, trVoip("Dear Manager"),
+                                       trVoip("You have an incoming call") + ' ' + trVoip("from") + ' ' +
+                                           OutsideText::shown(e.number, OutsideText::kMaxNumberLength));
             co_await std::move(notifyTask);
         } catch (...) {
             log.e("VoIPBloc:_incomeCallVoIPEvent: notify", ErrorInfo::fromCurrentException());
@@ -143,7 +144,7 @@ void VoIPBloc::_declineAllIncomingCall() {
     // the loop is through.
     const auto all = std::vector(state().calls->entries());
     for (const auto& [id, call] : all) {
-        if (call->isIncomingType() && call->isDialingStatus()) add(DeclineCallControlVoIPEvent{id});
+        if (call->isIncomingType() && call->isDialingStatus()) add(DeclineCallControlVoIPEvent{id, true});
     }
 }
 
@@ -152,14 +153,21 @@ QCoro::Task<> VoIPBloc::_declineCallVoIPEvent(DeclineCallVoIPEvent, E) { co_retu
 QCoro::Task<> VoIPBloc::_endCallVoIPEvent(EndCallVoIPEvent e, E emitter) {
     log.d("VoIPBloc:_endCallVoIPEvent id: " + e.id +
           " callsCount: " + QString::number(state().calls->size()));
-    const bool endedByUs = _hangingUp.remove(e.id);
-    if (_transfer && e.id == _transfer->replacedId && !endedByUs) {
-        // The far end dropped the dialog it replaced: the transfer took place.
-        _transferSucceeded(e.id);
-    } else if (_transfer && (e.id == _transfer->replacedId || e.id == _transfer->referId)) {
-        log.d("VoIPBloc:_endCallVoIPEvent: the transfer's call ended before its outcome");
-        _transfer.reset();
+    // One end per call, whoever reports it (ending all calls, a local give
+    // up, the agent): a second one would take the screen's call away.
+    if (!state().calls->contains(e.id)) {
+        log.d("VoIPBloc:_endCallVoIPEvent id: " + e.id + " has ended already");
+        _hangingUp.remove(e.id);
+        co_return;
     }
+    const bool endedByUs = _hangingUp.remove(e.id);
+    _blindTransfers.remove(e.id);
+    // A ring we ended ourselves (ending all calls, a restart) is no miss.
+    _ringOver(e.id, e.number, !endedByUs);
+    // The replaced call's own end (not ours) waits for the transferee's
+    // NOTIFY: only that tells whether the transfer took place.
+    if (_transfer && (e.id == _transfer->referId || (e.id == _transfer->replacedId && endedByUs)))
+        _dropTransfer("one of its calls ended");
     const CallPtr previousActive = state().activeCall;
     const bool wasActive = previousActive && previousActive->id == e.id;
     const bool otherTalking = !wasActive && previousActive && state().calls->contains(previousActive->id) &&
@@ -184,15 +192,20 @@ QCoro::Task<> VoIPBloc::_endCallVoIPEvent(EndCallVoIPEvent e, E emitter) {
         // The ended call was the active one: the first remaining call takes
         // over, unless it is being hung up too (a transfer, ending all
         // calls): such a call is not resumed just before its BYE.
-        if (const QString next = _nextActiveCallId(); !next.isEmpty())
+        if (const QString next = _nextActiveCallId(); next.isEmpty()) {
+        } else if (_keepHeld && _keepHeld->endingId == e.id && next == _keepHeld->heldId) {
+            // The transferee stays on hold: it is shown, not resumed.
+            emitter(state().copyWith({.previousActiveCallId = e.id, .activeCallId = next}));
+        } else {
             add(ChangeActiveControlVoipEvent{next});
+        }
         _powerDialerCallEndedEvent(record, lastState);
     } else {
         _powerDialerCallEndedEvent(record, lastState);
     }
+    if (_keepHeld && (_keepHeld->endingId == e.id || _keepHeld->heldId == e.id)) _keepHeld.reset();
     if (_c.callHistory) _c.callHistory->refreshMyCalls();
     appMobileCallScreen().endCall();
-    co_return;
 }
 
 QCoro::Task<> VoIPBloc::_busyCallControlVoipEvent(BusyCallControlVoipEvent e, E emitter) {
@@ -225,8 +238,8 @@ QCoro::Task<> VoIPBloc::_endAllCalls(EndAllCallsVoIPEvent, E) {
     const auto all = std::vector(state().calls->entries());
     for (const auto& [id, call] : all)
         _hangingUp.insert(id);
+    // Each call's end reports it to the power dialer, once.
     for (const auto& [id, call] : all) {
-        _powerDialerCallEndedEvent(call, CallSessionStates::ended);
         add(EndCallControlVoIPEvent{id, false});
         add(EndCallVoIPEvent{id, call->number});
     }
@@ -268,6 +281,7 @@ QCoro::Task<> VoIPBloc::_acceptCallControlVoIPEvent(AcceptCallControlVoIPEvent e
     // Until the agent confirms it, the call is answered: the screen and the
     // bars offer no second answer.
     record->isAnswering = true;
+    _ringOver(e.id, record->number, false);
     _sipua->answer(e.id);
     emitter(state().copyWith({.activeCallsSessionTime = nowMs(), .callingCallId = e.id}));
     if (_powerDialerStarted()) _c.powerDialer->setPause(true);
@@ -282,6 +296,9 @@ QCoro::Task<> VoIPBloc::_declineCallControlVoIPEvent(DeclineCallControlVoIPEvent
     }
     log.d("VoIPBloc:_declineCallControlVoIPEvent id:" + e.id +
           " callState: " + callSessionStateName(record->callState));
+    // The user's own decline is no missed call; a refusal by the engine's
+    // rules leaves its own trace where it is made.
+    if (!e.refusal) _ringOver(e.id, record->number, false);
     try {
         if (!_sipua->terminate(e.id, 486)) throw std::runtime_error("the agent refused to end the call");
         appMobileCallScreen().rejectIncomingCall();
@@ -425,20 +442,24 @@ QCoro::Task<> VoIPBloc::_blindTransferVoipEvent(BlindTransferVoipEvent e, E) {
     // transfer leaves the call up, and the dialer must not dial over it.
     if (active) {
         active->transferRefusal.clear();
-        _sipua->blindTransfer(active->id, e.number);
+        if (_sipua->blindTransfer(active->id, e.number)) _blindTransfers.insert(active->id, e.number);
     }
     co_return;
 }
 
 QCoro::Task<> VoIPBloc::_attendedTransferVoipEvent(AttendedTransferTheNumberVoipEvent e, E) {
+    log.d("VoIPBloc:_attendedTransferVoipEvent");
     const CallPtr held = state().calls->get(e.id);
     const CallPtr active = state().activeCall;
     if (!held || !active || held == active || !state().calls->contains(active->id) ||
-        !_sipua->hasCall(held->id) || !_sipua->hasCall(active->id))
+        !_sipua->hasCall(held->id) || !_sipua->hasCall(active->id)) {
+        log.w("VoIPBloc:_attendedTransferVoipEvent: the two calls are not both up");
+        add(SetVoIPErrorEvent{VoIPError::transferNotStarted});
         co_return;
-    log.d("VoIPBloc:_attendedTransferVoipEvent");
+    }
     if (_transfer) {
         log.w("VoIPBloc:_attendedTransferVoipEvent: a transfer is under way");
+        add(SetVoIPErrorEvent{VoIPError::transferUnderWay});
         co_return;
     }
     // The repository replaces an outgoing dialog whenever there is one (the
@@ -447,24 +468,39 @@ QCoro::Task<> VoIPBloc::_attendedTransferVoipEvent(AttendedTransferTheNumberVoip
     const QString referId = activeOut ? held->id : active->id;
     const QString replacedId = activeOut ? active->id : held->id;
     const std::optional<bool> referred = _sipua->attendedTransfer(held->id, active->id);
-    if (!referred.has_value()) co_return;
+    if (!referred.has_value()) {
+        add(SetVoIPErrorEvent{VoIPError::transferNotStarted});
+        co_return;
+    }
+    // Both legs stay until the transferee tells the outcome: a NOTIFY with
+    // a 2xx sipfrag, within the bound.
+    _transfer = PendingTransfer{referId, replacedId, active->id, active->number};
     if (!*referred) {
         _transferFailed(QStringLiteral("the agent did not send the REFER"));
         co_return;
     }
-    // Both legs stay until the far end tells the outcome: a NOTIFY with a
-    // 2xx sipfrag, or the BYE of the replaced dialog from its far end.
-    _transfer = PendingTransfer{referId, replacedId, active->id};
+    _transferTimer.start(_timings.transferOutcomeMs);
 }
 
 void VoIPBloc::referStateChanged(const SIPUAReferReport& report) {
     log.d("VoIPBloc:referStateChanged: id:" + report.id + " state:" + QString::number(int(report.state)) +
           " code:" + (report.statusCode ? QString::number(*report.statusCode) : QStringLiteral("none")));
-    if (isClosed() || !_transfer || report.id != _transfer->referId) return;
+    if (isClosed()) return;
+    if (const auto blind = _blindTransfers.constFind(report.id); blind != _blindTransfers.cend()) {
+        if (report.state == SIPUAReferStates::accepted) {
+            _markTransferred(report.id, *blind);
+            _blindTransfers.remove(report.id);
+        } else if (report.state == SIPUAReferStates::requestFailed ||
+                   report.state == SIPUAReferStates::failed) {
+            _blindTransfers.remove(report.id);
+        }
+        return;
+    }
+    if (!_transfer || report.id != _transfer->referId) return;
     switch (report.state) {
     case SIPUAReferStates::requested:
     case SIPUAReferStates::progress: return;
-    case SIPUAReferStates::accepted: _transferSucceeded({}); return;
+    case SIPUAReferStates::accepted: _transferSucceeded(); return;
     case SIPUAReferStates::requestFailed:
     case SIPUAReferStates::failed:
         _transferFailed("refused with " + QString::number(report.statusCode.value_or(0)));
@@ -472,15 +508,18 @@ void VoIPBloc::referStateChanged(const SIPUAReferReport& report) {
     }
 }
 
-void VoIPBloc::_transferSucceeded(const QString& endedId) {
+void VoIPBloc::_transferSucceeded() {
     log.d("VoIPBloc:_transferSucceeded");
+    _transferTimer.stop();
     const PendingTransfer t = *std::exchange(_transfer, std::nullopt);
-    // The two far ends talk to each other now: both our legs end (but the
-    // one that just ended), and neither is resumed while the other's end
-    // comes in.
+    // Both legs say where the call went: to the party consulted.
+    for (const QString& id : {t.referId, t.replacedId})
+        _markTransferred(id, t.consultedNumber);
+    // The two far ends talk to each other now: our legs still up end, and
+    // neither is resumed while the other's end comes in.
     QStringList legs;
     for (const QString& id : {t.referId, t.replacedId})
-        if (id != endedId && state().calls->contains(id)) legs << id;
+        if (state().calls->contains(id) && !_hangingUp.contains(id)) legs << id;
     for (const QString& id : legs)
         _hangingUp.insert(id);
     for (const QString& id : legs)
@@ -489,11 +528,41 @@ void VoIPBloc::_transferSucceeded(const QString& endedId) {
     _powerDialerCallEndedEvent(state().calls->get(t.activeId), CallSessionStates::ended);
 }
 
+void VoIPBloc::_markTransferred(const QString& id, const QString& number) {
+    log.d("VoIPBloc:_markTransferred id:" + id);
+    if (const CallPtr record = state().calls->get(id)) record->transferredTo = number;
+}
+
 void VoIPBloc::_transferFailed(const QString& why) {
     log.e("VoIPBloc:_attendedTransferVoipEvent", why);
+    _transferTimer.stop();
+    const PendingTransfer t = *std::exchange(_transfer, std::nullopt);
+    // The calls still up go on as they were (nothing is hung up); the user
+    // is told.
+    const bool replacedGone =
+        !state().calls->contains(t.replacedId) || (_keepHeld && _keepHeld->endingId == t.replacedId);
+    add(SetVoIPErrorEvent{replacedGone || !state().calls->contains(t.referId)
+                              ? VoIPError::transferFailedOneCallLeft
+                              : VoIPError::transferFailed});
+}
+
+void VoIPBloc::_transferLegEnded(const SIPUACallReport& st) {
+    log.d("VoIPBloc:_transferLegEnded id:" + st.id + " cause:" + st.cause + " originator:" + st.originator);
+    // The transferee stays held while its other call goes, whatever the
+    // outcome: the user resumes it, or the transfer ends it.
+    _keepHeld = KeepHeld{_transfer->referId, _transfer->replacedId};
+    // The far end's BYE is what a completed transfer looks like from here
+    // too: the transferee's NOTIFY tells which it was. Any other end (media
+    // lost, a refused re-INVITE, the connection) leaves nothing to replace.
+    if (st.originator == QLatin1String("remote") && st.cause == QLatin1String("Bye") && !st.causeCode) return;
+    _transferFailed("the replaced call ended: " + st.cause);
+}
+
+void VoIPBloc::_dropTransfer(const char* why) {
+    if (!_transfer) return;
+    log.d(QStringLiteral("VoIPBloc:_dropTransfer: ") + why);
+    _transferTimer.stop();
     _transfer.reset();
-    // Both calls go on as they were; the user is told.
-    add(SetVoIPErrorEvent{VoIPError::transferFailed});
 }
 
 QCoro::Task<> VoIPBloc::_spyCallTheNumberVoipEvent(SpyCallTheNumberVoipEvent e, E emitter) {

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 #include <optional>
@@ -32,6 +33,13 @@ public:
     virtual ~CallDesktop() = default;
     virtual QCoro::Task<> notify(const QString& title, const QString& body) = 0;
     virtual QCoro::Task<> showWindow() = 0;
+    // The notice of a ringing call, which withdrawCallNotice(callId) takes
+    // back once the ring is over (answered, declined or ended).
+    virtual QCoro::Task<> notifyCall(const QString& callId, const QString& title, const QString& body) {
+        Q_UNUSED(callId)
+        return notify(title, body);
+    }
+    virtual void withdrawCallNotice(const QString& callId) { Q_UNUSED(callId) }
 };
 
 class VoIPSignOut {
@@ -84,6 +92,16 @@ struct VoIPTimings {
     int tickerMs = 1000;
     int closeCallViewMs = 3000;
     int ringtoneStopDelayMs = 500;
+    // How long an incoming call may ring before we give up on it (480). The
+    // server's own INVITE timer usually ends a ring sooner (the 60 s a
+    // vanished caller rings through our test Kamailio are its fr_inv_timer);
+    // this is the one bound of the app, for a ring whose CANCEL never comes
+    // (a server that keeps no such timer, a CANCEL lost): 3 minutes, as a
+    // proxy's Timer C.
+    int ringBoundMs = 180000;
+    // How long an attended transfer waits for its outcome (the transferee's
+    // final NOTIFY): as long as a SIP transaction may last (64 x T1).
+    int transferOutcomeMs = 32000;
 };
 
 }  // namespace softdesk

@@ -90,6 +90,10 @@ struct AcceptCallControlVoIPEvent {
 };
 struct DeclineCallControlVoIPEvent {
     QString id{};
+    // The engine refuses the call by its rules (busy, the call limit, the
+    // settings), which is a missed call. Otherwise the user declined it,
+    // which is not. Both are answered with 486.
+    bool refusal = false;
     bool operator==(const DeclineCallControlVoIPEvent&) const = default;
 };
 struct EndCallControlVoIPEvent {

@@ -1,8 +1,27 @@
 #include "bloc/voip/voip_state.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 
 namespace softdesk {
+
+const char* voIPErrorText(VoIPError error) {
+    switch (error) {
+    case VoIPError::connectToSpyError:
+        return QT_TRANSLATE_NOOP("softdesk", "Failed to connect to the dialog, please try again");
+    case VoIPError::spyCallExistError:
+        return QT_TRANSLATE_NOOP("softdesk", "Finish the call before starting to listen to a new one");
+    case VoIPError::transferFailed:
+        return QT_TRANSLATE_NOOP("softdesk", "The transfer failed: both calls go on");
+    case VoIPError::transferFailedOneCallLeft:
+        return QT_TRANSLATE_NOOP("softdesk", "The transfer failed: the remaining call goes on");
+    case VoIPError::transferNotStarted: return QT_TRANSLATE_NOOP("softdesk", "The transfer could not start");
+    case VoIPError::transferUnderWay:
+        return QT_TRANSLATE_NOOP("softdesk", "Another transfer is still under way");
+    }
+    return "";
+}
 
 QString kamailioTransportStatusName(KamailioTransportStatus status) {
     switch (status) {

@@ -17,7 +17,22 @@ namespace softdesk {
 
 enum class KamailioTransportStatus { connecting, connected, disconnected };
 enum class KamailioRegistrationStatus { registered, failed };
-enum class VoIPError { connectToSpyError, spyCallExistError, transferFailed };
+enum class VoIPError {
+    connectToSpyError,
+    spyCallExistError,
+    // An attended transfer failed with both calls still up.
+    transferFailed,
+    // An attended transfer failed after one of its calls ended; the other
+    // stays as it was.
+    transferFailedOneCallLeft,
+    // An attended transfer was asked for but could not be sent.
+    transferNotStarted,
+    // An attended transfer was asked for while another waits for its outcome.
+    transferUnderWay,
+};
+
+// The English key of the message the shell shows for an error.
+const char* voIPErrorText(VoIPError error);
 
 QString kamailioTransportStatusName(KamailioTransportStatus status);
 QString kamailioRegistrationStatusName(KamailioRegistrationStatus status);

@@ -75,9 +75,17 @@ User historyUser() {
 
 // A window with a navigator whose root page is the call-history page, the
 // engine over Kamailio, the local service and one clock for the caches.
+// The engine's timings with a ring bound of its own for a caller that
+// vanished.
+VoIPTimings historyTimings() {
+    VoIPTimings t = EngineFixture::fastTimings();
+    t.ringBoundMs = 1500;
+    return t;
+}
+
 struct Rig {
     LocalServiceProcess service;
-    EngineFixture e{"101"};
+    EngineFixture e{"101", Settings{}, historyTimings()};
     QDateTime now = QDateTime::currentDateTime();
     std::unique_ptr<CallHistoryRepository> repository;
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
@@ -151,8 +159,9 @@ private slots:
     }
 
     // The calls through the demo's Kamailio join the history, from the
-    // server's call records: one the far end answered, and one the engine
-    // declined, which is also a missed call.
+    // server's call records: one the far end answered, one the engine
+    // declined, which is also a missed call, and one whose caller went away
+    // while it rang, which the ring bound ends as a missed call.
     void callsThroughKamailio() {
         Rig r({"--kamailio-acc", _kamailio.accDir()});
         FarEnd far("102");
@@ -167,6 +176,13 @@ private slots:
         QVERIFY(r.e.waitCalls(1));
         r.e.bloc->add(DeclineCallControlVoIPEvent{r.e.call(0)->id});
         QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Failed), 1, 8000);
+        QVERIFY(r.e.waitCalls(0));
+        sip::test::Sipp vanished;
+        vanished.startCaller("caller_vanishes.xml", "101", 5092);
+        QVERIFY(vanished.waitForStarted());
+        QVERIFY(r.e.waitCalls(1));
+        QVERIFY2(vanished.finishedOk(), qPrintable(vanished.errors()));
+        QVERIFY(r.e.waitCalls(0, 10000));
 
         r.open();
         QTRY_VERIFY(r.loaded());
@@ -179,6 +195,7 @@ private slots:
         QTRY_VERIFY(r.page()->list(1));
         const QStringList missed = r.rowTexts(1);
         QVERIFY2(missed.contains("busy 102 BUSY"), qPrintable(missed.join('|')));
+        QVERIFY2(missed.contains("no_answer 200 NO ANSWER"), qPrintable(missed.join('|')));
     }
 
     // A missed call's picture says how it went unanswered; whatever the

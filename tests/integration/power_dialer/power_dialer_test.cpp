@@ -844,6 +844,47 @@ private slots:
         QCOMPARE(far.count(CallStateKind::CallInitiation), 6);
     }
 
+    // Calls that reach the limit while the row is on its way: the row is
+    // not dialled and not lost. The dialer stands paused, and the next
+    // Start below the limit dials that row without asking for another.
+    void callLimitReachedWhileTheRowComes() {
+        loadRows(Json::array({row(1101, "102", "Olena Kovalenko"), row(1102, "102")}));
+        QVERIFY(_service.control("POST", "/control/fail", Json{{"path", kRowsPath}, {"delayMs", 1500}}).ok());
+        Rig r(Settings{}, std::chrono::milliseconds(60000));
+        FarEnd far("102");  // lets every call ring
+        QVERIFY(r.e.waitRegistered() && far.waitRegistered());
+        for (int i = 0; i < 4; ++i)
+            r.e.bloc->add(CallTheNumberVoipEvent{"102", {}, ExtendedCallTypes::outgoing});
+        QVERIFY(r.e.waitCalls(4));
+        // The dialer checks the limit first (four calls), then waits for its
+        // row, which comes late; the fifth call is placed meanwhile.
+        r.bloc.add(PowerDialerStartEvent{r.e.bloc.get()});
+        r.e.bloc->add(CallTheNumberVoipEvent{"102", {}, ExtendedCallTypes::outgoing});
+        QVERIFY(r.e.waitCalls(5));
+        QTRY_VERIFY_WITH_TIMEOUT(r.loaded() && r.loaded()->isPaused, 8000);
+        QCOMPARE(rowRequests().size(), std::size_t(1));
+        QVERIFY(!r.loaded()->isStarted);
+        QCOMPARE(r.loaded()->powerDialerData->id.value_or(0), 1101LL);
+        QTRY_COMPARE(r.buttons(), QStringList{"Start power dialer"});
+        QTest::qWait(300);
+        QCOMPARE(r.e.s().calls->size(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::CallInitiation), 5, 8000);
+
+        r.e.bloc->add(EndCallControlVoIPEvent{r.e.call(0)->id, false});
+        QVERIFY(r.e.waitCalls(4));
+        r.bloc.add(PowerDialerStartEvent{r.e.bloc.get()});
+        QTRY_VERIFY(r.loaded() && r.loaded()->isStarted);
+        QVERIFY(r.e.waitCalls(5));
+        QCOMPARE(r.e.call(4)->extendedType, ExtendedCallTypes::powerDialer);
+        QCOMPARE(r.loaded()->powerDialerData->id.value_or(0), 1101LL);
+        QCOMPARE(rowRequests().size(), std::size_t(1));
+        while (r.e.s().calls->size() > 0) {
+            const int live = r.e.s().calls->size();
+            r.e.bloc->add(EndCallControlVoIPEvent{r.e.call(0)->id, false});
+            QVERIFY(r.e.waitCalls(live - 1));
+        }
+    }
+
     // The three server events act for our SIP login only.
     void serverEvents_data() {
         QTest::addColumn<QString>("event");

@@ -3,13 +3,17 @@
 // after each step, not only the wire.
 
 #include "support/black_hole_proxy.h"
+#include "support/fake_desktop.h"
 #include "support/log_capture.h"
+#include "support/private_bus.h"
 #include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
 
 #include "app/deep_linking/app_deep_linking.h"
+#include "app/notifications/windows_notifications_manager.h"
 #include "root/core_scope.h"
 #include "root/repository_providers.h"
+#include "root/voip_platform_adapters.h"
 #include "services/helpers/outside_text.h"
 #include "sip/sip_call.h"
 
@@ -361,9 +365,12 @@ private slots:
         e.bloc->add(CallTheNumberVoipEvent{"sipp5080", "", ExtendedCallTypes::outgoing});
         QVERIFY(e.waitCalls(1));
         QTRY_COMPARE_WITH_TIMEOUT(e.call(0)->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        const CallPtr call = e.call(0);
         e.bloc->add(BlindTransferVoipEvent{"103"});
-        // The agent ends the call once the REFER is accepted.
+        // The agent ends the call once the REFER is accepted; its end says
+        // where it went.
         QVERIFY2(e.waitCalls(0), qPrintable(sipp.messages().right(4000) + sipp.errors()));
+        QCOMPARE(getExtendedStatusText(call.get()), QString("Transferred to 103"));
         QVERIFY2(sipp.finishedOk(), qPrintable(sipp.output().right(2000) + sipp.errors()));
         QVERIFY(sipp.messages().contains("Refer-To: <sip:103@127.0.0.1:5071>"));
     }
@@ -412,6 +419,8 @@ private slots:
         if (transferred) {
             QVERIFY(e.waitCalls(0));
             QVERIFY(!told);
+            for (const CallPtr& leg : {first, second})
+                QCOMPARE(getExtendedStatusText(leg.get()), QString("Transferred to sipp5180"));
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(told, 8000);
             QCOMPARE(e.s().calls->size(), 2);
@@ -430,6 +439,259 @@ private slots:
         QVERIFY2(held.messages().contains(expected),
                  qPrintable(expected + "\n" + held.messages().right(3000)));
         QVERIFY(held.messages().contains("Referred-By: <sip:sipp5080@127.0.0.1>"));
+    }
+
+    // A pending attended transfer ends only as its transferee's NOTIFY
+    // tells: a subscription ended after a 1xx, no NOTIFY within the bound,
+    // the consulted party hanging up first, or its call failing, all leave
+    // the customer's call as it was (held), say so and hang up nothing. A
+    // second transfer after a failed one goes out again.
+    void attendedTransferOutcomes_data() {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<bool>("farConsulted");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("told");
+        // clang-format off
+        QTest::newRow("1xx then the subscription ends, then a second transfer")
+            << "answerer_attended_retry.xml" << false << "" << int(VoIPError::transferFailed);
+        QTest::newRow("no NOTIFY at all") << "answerer_attended_silent.xml" << false << ""
+                                          << int(VoIPError::transferFailed);
+        QTest::newRow("consulted party hangs up before the NOTIFY") << "answerer_attended_silent.xml" << true
+            << "hang up" << int(VoIPError::transferFailedOneCallLeft);
+        QTest::newRow("media failure on the replaced call") << "answerer_attended_silent.xml" << true
+            << "media" << int(VoIPError::transferFailedOneCallLeft);
+        // clang-format on
+    }
+    void attendedTransferOutcomes() {
+        QFETCH(QString, scenario);
+        QFETCH(bool, farConsulted);
+        QFETCH(QString, fault);
+        QFETCH(int, told);
+        test::LogCapture logs;
+        EngineFixture e("101");
+        FarEnd colleague("103");
+        colleague.listener.onCall = [&](sip::Call* c, const sip::CallState& st) {
+            if (st.state != CallStateKind::CallInitiation) return;
+            QPointer<sip::Call> call(c);
+            QTimer::singleShot(50, &colleague.ua, [&colleague, call] {
+                if (call) call->answer(colleague.ua.callOptions());
+            });
+        };
+        QVERIFY(e.waitRegistered() && colleague.waitRegistered());
+        sip::test::Sipp held;
+        held.startAnswerer(scenario, 5080);
+        sip::test::Sipp active;
+        if (!farConsulted) active.startAnswerer("answerer_held.xml", 5180);
+        QVERIFY(held.waitForStarted() && (farConsulted || active.waitForStarted()));
+        e.bloc->add(CallTheNumberVoipEvent{"sipp5080", "", ExtendedCallTypes::outgoing});
+        QVERIFY(e.waitCalls(1));
+        const CallPtr customer = e.call(0);
+        QTRY_COMPARE_WITH_TIMEOUT(customer->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        e.bloc->add(
+            CallTheNumberVoipEvent{farConsulted ? "103" : "sipp5180", "", ExtendedCallTypes::outgoing});
+        QVERIFY(e.waitCalls(2));
+        const CallPtr consulted = e.call(1);
+        QTRY_COMPARE_WITH_TIMEOUT(consulted->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(customer->isHold() && e.agentCall(customer)->isOnLocalHold(), 8000);
+
+        QList<VoIPError> errors;
+        QObject scope;
+        QObject::connect(e.bloc.get(), &BlocBase::stateChanged, &scope, [&] {
+            if (e.s().voIPError && (errors.isEmpty() || errors.last() != *e.s().voIPError))
+                errors << *e.s().voIPError;
+        });
+        e.bloc->add(AttendedTransferTheNumberVoipEvent{customer->id});
+        QTRY_VERIFY_WITH_TIMEOUT(held.messages().contains("REFER sip:"), 8000);
+        const int sent = int(logs.messages().size());
+        if (fault == "hang up") {
+            QVERIFY(colleague.listener.lastCall() && colleague.listener.lastCall()->hangup());
+        } else if (fault == "media") {
+            emit e.agentCall(consulted)->mediaSession()->failed(QStringLiteral("ICE or DTLS failed"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 8000);
+        QCOMPARE(errors, QList<VoIPError>{VoIPError(told)});
+        // Nothing was hung up by the engine; the customer waits on hold.
+        QVERIFY(test::settle(e.bloc.get()));
+        QVERIFY(e.s().calls->contains(customer->id));
+        QVERIFY(e.agentCall(customer) && e.agentCall(customer)->isOnLocalHold());
+        QCOMPARE(e.s().activeCall->id, farConsulted ? customer->id : consulted->id);
+        QCOMPARE(e.s().calls->size(), farConsulted ? 1 : 2);
+        QVERIFY(logs.messages().mid(sent).filter("VoIPBloc:_endCallControlVoIPEvent").isEmpty());
+        if (scenario == "answerer_attended_retry.xml") {
+            // The failed transfer left nothing behind: a second one goes and
+            // completes.
+            e.bloc->add(AttendedTransferTheNumberVoipEvent{customer->id});
+            QVERIFY(e.waitCalls(0));
+            QCOMPARE(errors.size(), 1);
+        } else {
+            e.bloc->add(EndAllCallsVoIPEvent{});
+            QVERIFY(e.waitCalls(0));
+        }
+        QVERIFY2(held.finishedOk(), qPrintable(held.output().right(2000) + held.errors()));
+        if (!farConsulted)
+            QVERIFY2(active.finishedOk(), qPrintable(active.output().right(2000) + active.errors()));
+    }
+
+    // A restart ("Apply changes now", a reconnect) while a transfer waits
+    // ends every call with the old agent: the end of one resumes or holds
+    // none of the others, and none reads as the transfer's outcome.
+    void restartWithATransferPending() {
+        test::LogCapture logs;
+        EngineFixture e("101");
+        QVERIFY(e.waitRegistered());
+        sip::test::Sipp colleague;  // dialled first, held, then taken back
+        colleague.startAnswerer("answerer_held_resumed.xml", 5180);
+        sip::test::Sipp customer;
+        customer.startAnswerer("answerer_attended_silent.xml", 5080);
+        QVERIFY(colleague.waitForStarted() && customer.waitForStarted());
+        e.bloc->add(CallTheNumberVoipEvent{"sipp5180", "", ExtendedCallTypes::outgoing});
+        QVERIFY(e.waitCalls(1));
+        const CallPtr consulted = e.call(0);
+        QTRY_COMPARE_WITH_TIMEOUT(consulted->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        e.bloc->add(CallTheNumberVoipEvent{"sipp5080", "", ExtendedCallTypes::outgoing});
+        QVERIFY(e.waitCalls(2));
+        const CallPtr held = e.call(1);
+        QTRY_COMPARE_WITH_TIMEOUT(held->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(consulted->isHold(), 8000);
+        // Back to the colleague: the other call waits on hold, and REFER
+        // goes on it to replace the colleague's, the first of the calls.
+        e.bloc->add(ChangeActiveControlVoipEvent{consulted->id});
+        // (The agent reports each hold and resume once its re-INVITE is through.)
+        QTRY_VERIFY_WITH_TIMEOUT(held->isHold() && consulted->callState == CallSessionStates::unhold, 8000);
+        QVERIFY(e.agentCall(held)->isOnLocalHold() && !e.agentCall(consulted)->isOnLocalHold());
+        QCOMPARE(e.s().activeCall, consulted);
+        e.bloc->add(AttendedTransferTheNumberVoipEvent{held->id});
+        QTRY_VERIFY_WITH_TIMEOUT(customer.messages().contains("REFER sip:"), 8000);
+        const int sent = int(logs.messages().size());
+        e.bloc->add(ReconnectVoIPEvent{});
+        QVERIFY(e.waitCalls(0));
+        QVERIFY2(customer.finishedOk(), qPrintable(customer.output().right(2000) + customer.errors()));
+        QVERIFY2(colleague.finishedOk(), qPrintable(colleague.output().right(2000) + colleague.errors()));
+        QVERIFY(test::settle(e.bloc.get()));
+        const QStringList after = logs.messages().mid(sent);
+        for (const char* tag : {"VoIPBloc:_transferSucceeded", "VoIPBloc:_changeActiveControlVoipEvent",
+                                "VoIPBloc:_holdCallControlVoipEvent", "VoIPBloc:_unholdCallControlVoipEvent"})
+            QVERIFY2(after.filter(tag).isEmpty(), qPrintable(after.filter(tag).join('\n')));
+        QVERIFY(!e.s().voIPError);
+    }
+
+    // Ending all calls (sign-out, the close dialog) ends each call once,
+    // though the engine and the agent both report it: the screen's call
+    // never goes empty, and the history hears of each end once.
+    void endAllEndsEachCallOnce() {
+        EngineFixture e("101", settingsWith(false));
+        FarEnd far("102");
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        far.dial("101");
+        far.dial("101");
+        QVERIFY(e.waitCalls(2));
+        e.bloc->add(AcceptCallControlVoIPEvent{e.call(0)->id, true});
+        QTRY_COMPARE_WITH_TIMEOUT(e.call(0)->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        QStringList ends;
+        bool emptied = false;
+        QObject scope;
+        QObject::connect(e.bloc.get(), &BlocBase::stateChanged, &scope, [&] {
+            emptied |= !e.s().activeCall;
+            if (e.s().endedCallId && (ends.isEmpty() || ends.last() != *e.s().endedCallId))
+                ends << *e.s().endedCallId;
+        });
+        const QStringList ids = e.s().calls->keys();
+        e.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY(e.waitCalls(0));
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Ended) + far.count(CallStateKind::Failed), 2,
+                                  8000);
+        QVERIFY(test::settle(e.bloc.get()));
+        QCOMPARE(ends, ids);
+        QVERIFY(!emptied);
+    }
+
+    // A ring that ends unanswered leaves the trace of a missed call (the
+    // notice "Missed call from"), also one whose CANCEL never comes, which
+    // the ring bound gives up with 480; the user's own decline (486) and an
+    // answer leave none. The ring's notice goes whichever way it ends.
+    void ringEnds_data() {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("farCode");
+        QTest::addColumn<bool>("missed");
+        // clang-format off
+        QTest::newRow("caller gives up") << "cancel" << 0 << true;
+        QTest::newRow("no CANCEL within the ring bound") << "bound" << 480 << true;
+        QTest::newRow("declined by the user") << "decline" << 486 << false;
+        QTest::newRow("answered") << "answer" << 0 << false;
+        // clang-format on
+    }
+    void ringEnds() {
+        QFETCH(QString, end);
+        QFETCH(int, farCode);
+        QFETCH(bool, missed);
+        VoIPTimings timings = EngineFixture::fastTimings();
+        timings.ringBoundMs = end == "bound" ? 1500 : 60000;
+        EngineFixture e("101", settingsWith(false), timings);
+        FarEnd far("102");
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        QPointer<sip::Call> out = far.dial("101");
+        QVERIFY(e.waitCalls(1));
+        const CallPtr call = e.call(0);
+        QTRY_COMPARE(e.desktop.noticed, QStringList{call->id});
+        if (end == "cancel") {
+            QVERIFY(out && out->hangup());
+        } else if (end == "decline") {
+            e.bloc->add(DeclineCallControlVoIPEvent{call->id});
+        } else if (end == "answer") {
+            e.bloc->add(AcceptCallControlVoIPEvent{call->id, true});
+            QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Confirmed), 1, 8000);
+            QTRY_COMPARE(e.desktop.withdrawn, QStringList{call->id});
+            e.bloc->add(EndCallControlVoIPEvent{call->id, false});
+        }
+        QVERIFY(e.waitCalls(0, 10000));
+        if (farCode) {
+            QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Failed), 1, 8000);
+            QCOMPARE(far.listener.last(CallStateKind::Failed)->causeCode.value_or(0), farCode);
+        }
+        QVERIFY(test::settle(e.bloc.get()));
+        QCOMPARE(e.desktop.withdrawn, QStringList{call->id});
+        const QStringList expected = missed ? QStringList{"Dear Manager: You have an incoming call from 102",
+                                                          "Dear Manager: Missed call from 102"}
+                                            : QStringList{"Dear Manager: You have an incoming call from 102"};
+        QCOMPARE(e.desktop.notifications, expected);
+    }
+
+    // On the desktop, through the notification service on a private bus:
+    // the notice of a ringing call goes once it is answered, declined or
+    // given up by its caller.
+    void ringNoticesLeaveTheDesktop() {
+        test::PrivateBus bus;
+        QVERIFY(bus.isRunning());
+        test::FakeNotificationServer server(bus.connect("server"), {"body", "actions"});
+        QVERIFY(server.start());
+        appWindowsNotify().setBus(bus.connect("app"));
+        AppCallDesktop desktop;
+        EngineFixture e("101", settingsWith(false), EngineFixture::fastTimings(), {}, {}, nullptr, &desktop);
+        FarEnd far("102");
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        for (const QString end : {"answer", "decline", "cancel"}) {
+            QPointer<sip::Call> out = far.dial("101");
+            QVERIFY(e.waitCalls(1));
+            const CallPtr call = e.call(0);
+            QTRY_COMPARE_WITH_TIMEOUT(server.calls.size() - server.closed.size(), 1, 5000);
+            const uint shown = uint(server.calls.size());
+            QCOMPARE(server.calls.last().body, QString("You have an incoming call from 102"));
+            if (end == "answer") {
+                e.bloc->add(AcceptCallControlVoIPEvent{call->id, true});
+                QTRY_COMPARE_WITH_TIMEOUT(server.closed.value(server.closed.size() - 1), shown, 8000);
+                e.bloc->add(EndCallControlVoIPEvent{call->id, false});
+            } else if (end == "decline") {
+                e.bloc->add(DeclineCallControlVoIPEvent{call->id});
+            } else {
+                QVERIFY(out && out->hangup());
+            }
+            QVERIFY(e.waitCalls(0));
+            QTRY_COMPARE_WITH_TIMEOUT(server.closed.value(server.closed.size() - 1), shown, 5000);
+        }
+        // Only the caller that gave up left a missed-call notice, which stays.
+        QTRY_COMPARE_WITH_TIMEOUT(server.calls.size(), 4, 5000);
+        QCOMPARE(server.calls.last().body, QString("Missed call from 102"));
+        QCOMPARE(server.closed, (QList<uint>{1, 2, 3}));
     }
 
     void listenIn() {
@@ -699,13 +961,16 @@ private slots:
     // agent is restarted as before.
     void wakeKeepsLiveCalls_data() {
         QTest::addColumn<bool>("mediaSurvives");
+        QTest::addColumn<bool>("silent");
         // clang-format off
-        QTest::newRow("media survived") << true;
-        QTest::newRow("media lost") << false;
+        QTest::newRow("media survived") << true << false;
+        QTest::newRow("media lost") << false << false;
+        QTest::newRow("far end gone silent") << false << true;
         // clang-format on
     }
     void wakeKeepsLiveCalls() {
         QFETCH(bool, mediaSurvives);
+        QFETCH(bool, silent);
         test::LogCapture logs;
         EngineFixture e("101");
         FarEnd far("102");
@@ -718,7 +983,8 @@ private slots:
         QTRY_COMPARE(call->extendedStatus, ExtendedCallStatuses::progress);
 
         e.bloc->add(WokeUpVoIPEvent{});
-        if (!mediaSurvives) emit e.media->last()->failed(QStringLiteral("ICE or DTLS failed"));
+        if (!mediaSurvives && silent) emit e.media->last()->mediaInactive();
+        if (!mediaSurvives && !silent) emit e.media->last()->failed(QStringLiteral("ICE or DTLS failed"));
         QTRY_VERIFY(!logs.matching("VoIPBloc:_wokeUpVoIPEvent").isEmpty());
         QVERIFY(test::settle(e.bloc.get()));
         QCOMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 0);
@@ -800,6 +1066,9 @@ private slots:
         QCOMPARE(callee.count(CallStateKind::CallInitiation), 0);
         QCOMPARE(e.desktop.shown, 5);  // a refused link does not raise the window
         QVERIFY(logs.matching("VoIPBloc:handleCallLink: You have reached maximum active calls").size() >= 1);
+        // It says why, as the dial pad does.
+        QTRY_COMPARE(e.desktop.notifications.last(),
+                     QString("The link was not dialled: You have reached maximum active calls"));
         e.bloc->add(EndAllCallsVoIPEvent{});
         QVERIFY(e.waitCalls(0));
 

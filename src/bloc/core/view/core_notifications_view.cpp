@@ -225,11 +225,7 @@ void CoreNotificationsView::afterFrame() {
     if (voipFresh && voip->state().voIPError) {
         log.d("CoreNotificationsView:afterFrame: call engine error");
         const VoIPError error = *voip->state().voIPError;
-        SnackBarAlert::show(this, error == VoIPError::connectToSpyError
-                                      ? trKey("Failed to connect to the dialog, please try again")
-                                  : error == VoIPError::transferFailed
-                                      ? trKey("The transfer failed: both calls go on")
-                                      : trKey("Finish the call before starting to listen to a new one"));
+        SnackBarAlert::show(this, trKey(QString::fromUtf8(voIPErrorText(error))));
         voip->add(SetVoIPErrorEvent{});
     }
     if (coreFresh && core->state().isSelectAudioDeviceError) {
