@@ -189,6 +189,13 @@ private slots:
         QTest::newRow("email no end anchor") << "email" << "ab@cd.e and more" << true;
         QTest::newRow("email no dot") << "email" << "ab@cd" << false;
         QTest::newRow("email leading blank") << "email" << " ab@cd.e" << false;
+        QTest::newRow("email hyphen in the domain") << "email" << "olha@mail-demo.example" << true;
+        QTest::newRow("email hyphen, short domain") << "email" << "hans@t-online.de" << true;
+        QTest::newRow("email two hyphens in a label") << "email" << "a@x--y.de" << true;
+        QTest::newRow("email hyphen first in the label") << "email" << "a@-xy.de" << false;
+        QTest::newRow("email hyphen last in the label") << "email" << "a@xy-.de" << false;
+        QTest::newRow("email hyphen in the top level") << "email" << "a@xy.d-e" << true;
+        QTest::newRow("email underscore in the domain") << "email" << "a@x_y.de" << false;
         QTest::newRow("contact empty") << "contact" << "" << true;
         QTest::newRow("contact full") << "contact" << "Ї'жак ʼОлесь-Żółć `x` 2" << true;
         QTest::newRow("contact combining acute") << "contact" << QString::fromUtf16(u"j\u0301") << true;
