@@ -117,6 +117,20 @@ private slots:
         QFETCH(QString, shown);
         QCOMPARE(OutsideText::shown(text, bound), shown);
         QVERIFY(!OutsideText::hasBidiControls(OutsideText::shown(text, bound)));
+        // Where each shown character comes from: itself in the text, and the
+        // "…" where the cut text goes on.
+        QList<qsizetype> origins;
+        QCOMPARE(OutsideText::shown(text, bound, &origins), shown);
+        QCOMPARE(origins.size(), shown.size());
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            QVERIFY(i == 0 || origins[i] > origins[i - 1]);
+            const bool ellipsis =
+                i == shown.size() - 1 && shown.at(i) == QChar(0x2026) && text.at(origins[i]) != QChar(0x2026);
+            if (!ellipsis) QCOMPARE(text.at(origins[i]), shown.at(i));
+        }
+        if (shown.endsWith(QChar(0x2026)) && !text.endsWith(QChar(0x2026)))
+            QCOMPARE(OutsideText::shown(text.mid(origins.back()), 64),
+                     OutsideText::shown(text, 64).mid(shown.size() - 1));
     }
 
     void phoneFormatter() {
