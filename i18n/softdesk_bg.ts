@@ -1345,5 +1345,9 @@ existing</source>
         <source>Signing out…</source>
         <translation>Излизане от профила…</translation>
     </message>
+    <message>
+        <source>The employee has no messenger account</source>
+        <translation>Служителят няма профил в месинджъра</translation>
+    </message>
 </context>
 </TS>

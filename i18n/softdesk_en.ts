@@ -1345,5 +1345,9 @@ existing</translation>
         <source>Signing out…</source>
         <translation>Signing out…</translation>
     </message>
+    <message>
+        <source>The employee has no messenger account</source>
+        <translation>The employee has no messenger account</translation>
+    </message>
 </context>
 </TS>

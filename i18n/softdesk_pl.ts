@@ -1345,5 +1345,9 @@ istniejącego</translation>
         <source>Signing out…</source>
         <translation>Wylogowywanie…</translation>
     </message>
+    <message>
+        <source>The employee has no messenger account</source>
+        <translation>Pracownik nie ma konta w komunikatorze</translation>
+    </message>
 </context>
 </TS>

@@ -1345,5 +1345,9 @@ existing</source>
         <source>Signing out…</source>
         <translation>Выход из системы…</translation>
     </message>
+    <message>
+        <source>The employee has no messenger account</source>
+        <translation>У сотрудника нет учётной записи мессенджера</translation>
+    </message>
 </context>
 </TS>

@@ -1345,5 +1345,9 @@ existing</source>
         <source>Signing out…</source>
         <translation>Вихід із системи…</translation>
     </message>
+    <message>
+        <source>The employee has no messenger account</source>
+        <translation>У співробітника немає облікового запису месенджера</translation>
+    </message>
 </context>
 </TS>
