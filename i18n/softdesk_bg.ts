@@ -1361,5 +1361,9 @@ existing</source>
         <source>Transferred to</source>
         <translation>Прехвърлен към</translation>
     </message>
+    <message>
+        <source>The employee has no messenger account</source>
+        <translation>Служителят няма профил в месинджъра</translation>
+    </message>
 </context>
 </TS>

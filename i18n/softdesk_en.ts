@@ -1361,5 +1361,9 @@ existing</translation>
         <source>Transferred to</source>
         <translation>Transferred to</translation>
     </message>
+    <message>
+        <source>The employee has no messenger account</source>
+        <translation>The employee has no messenger account</translation>
+    </message>
 </context>
 </TS>

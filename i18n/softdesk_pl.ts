@@ -1361,5 +1361,9 @@ istniejącego</translation>
         <source>Transferred to</source>
         <translation>Przekazano do</translation>
     </message>
+    <message>
+        <source>The employee has no messenger account</source>
+        <translation>Pracownik nie ma konta w komunikatorze</translation>
+    </message>
 </context>
 </TS>

@@ -1361,5 +1361,9 @@ existing</source>
         <source>Transferred to</source>
         <translation>Переведён на</translation>
     </message>
+    <message>
+        <source>The employee has no messenger account</source>
+        <translation>У сотрудника нет учётной записи мессенджера</translation>
+    </message>
 </context>
 </TS>

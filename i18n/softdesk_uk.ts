@@ -1361,5 +1361,9 @@ existing</source>
         <source>Transferred to</source>
         <translation>Переведено на</translation>
     </message>
+    <message>
+        <source>The employee has no messenger account</source>
+        <translation>У співробітника немає облікового запису месенджера</translation>
+    </message>
 </context>
 </TS>

@@ -84,7 +84,8 @@ Json decodeReply(QNetworkReply* reply, const QString& url, const QString& masked
 }
 
 // A failed exchange that got no answer, or a gateway's or the service's own
-// "unavailable", tells that the service is down.
+// "unavailable", tells that the service is down; any other answer, that it
+// answers.
 void noteAvailabilityOf(const QString& url, std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
@@ -95,14 +96,19 @@ void noteAvailabilityOf(const QString& url, std::exception_ptr failure) {
             f.kind() == HttpFailureKind::receiveTimeout || f.kind() == HttpFailureKind::connectionError ||
             f.kind() == HttpFailureKind::unknown ||
             (f.kind() == HttpFailureKind::badResponse && (status == 502 || status == 503 || status == 504));
-        if (unavailable) serviceAvailability().reportUnavailable(QUrl(url));
+        if (unavailable) {
+            serviceAvailability().reportUnavailable(QUrl(url));
+        } else if (status > 0) {
+            serviceAvailability().reportAnswered(QUrl(url));
+        }
     } catch (...) {
         // An answer that could not be read: the service did answer.
+        serviceAvailability().reportAnswered(QUrl(url));
     }
 }
 
 ApiClient::Headers apiClientBuiltInHeaders() {
-    return {qMakePair(QString("user-agent"), "JsSIP " + appVersion().fullName()),
+    return {qMakePair(QString("user-agent"), appVersion().httpUserAgent()),
             qMakePair(QString("Content-Type"), QString("application/json; charset=UTF-8"))};
 }
 
@@ -307,6 +313,7 @@ QCoro::Task<ApiResponse> ApiClient::send(Verb verb, QString url, std::optional<J
         const auto elapsed = std::chrono::milliseconds(clock.elapsed());
         log.d(tag + " << url:" + maskedUrl + " time:" + elapsedText(elapsed) + dataText);
         _errorCounter = 0;
+        serviceAvailability().reportAnswered(QUrl(url));
         if (withBody) inspectErrorMember(tag, body);
         co_return ApiResponse(std::move(body));
     } catch (...) {

@@ -53,4 +53,6 @@ QString AppVersion::sipFullName() const {
 
 QString AppVersion::sipUserAgent() const { return "JsSIP " + sipFullName(); }
 
+QString AppVersion::httpUserAgent() const { return "JsSIP " + fullName(); }
+
 }  // namespace softdesk

@@ -16,6 +16,8 @@ public:
     QString fullName() const;
     QString sipFullName() const;
     QString sipUserAgent() const;
+    // The User-Agent of the application's HTTP requests.
+    QString httpUserAgent() const;
     Json asJson() const { return appInfo().toJson(); }
 
     // For tests: where the branch and commit texts are read from.

@@ -1,7 +1,5 @@
 #include "models/client_on_site.h"
 
-#include "services/helpers/outside_text.h"
-
 #include <QDateTime>
 
 namespace softdesk {
@@ -14,11 +12,10 @@ ClientOnSite ClientOnSite::fromJson(const Json& j) {
     } else {
         c.name = json::optionalString(j, r, "fullName").value_or(QString());
     }
-    // The visitor's own texts, as the list shows them: bounded, without bidi controls.
-    c.name = OutsideText::shown(c.name, OutsideText::kMaxNameLength);
+    // The visitor's own texts as sent: the name may become a client's, the
+    // page is the link opened. The list bounds and cleans what it shows.
     c.userfield = json::requireString(j, r, "userfield");
-    c.currentPage =
-        OutsideText::shown(json::requireString(j, r, "current_page"), OutsideText::kMaxLinkLength);
+    c.currentPage = json::requireString(j, r, "current_page");
     c.clientId = json::requireString(j, r, "client_id");
     c.sessionDuration = json::requireInt(j, r, "session_duration");
     c.vxmrContactId = json::optionalInt(j, r, "vxmrContactId");

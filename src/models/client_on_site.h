@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/json_helpers.h"
+#include "services/helpers/outside_text.h"
 #include "services/helpers/transformer_helper.h"
 
 #include <QString>
@@ -25,8 +26,10 @@ struct ClientOnSite {
     static ClientOnSite fromJson(const Json& j);
 
     // Display helpers of the services layer; their callers (views) link it.
+    // The name (bounded, without bidi controls), else the formatted number.
     QString getClientTitle() const {
-        return name.isEmpty() ? TransformerHelper::prettyDirectionTransformer(userfield) : name;
+        return name.isEmpty() ? TransformerHelper::prettyDirectionTransformer(userfield)
+                              : OutsideText::shown(name, OutsideText::kMaxNameLength);
     }
     QString getDuration() const { return TransformerHelper::prettyDurationTransformer(sessionDuration); }
     QString getClearedPhoneNumber() const { return TransformerHelper::clearedPhoneNumber(userfield); }

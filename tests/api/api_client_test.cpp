@@ -305,9 +305,81 @@ private slots:
             QCOMPARE(probe.method, QByteArray("GET"));
             QCOMPARE(probe.path, QByteArray("/api/calls/list"));
             QCOMPARE(probe.headerCount("auth-key"), 0);
+            // The application's name, as its own requests carry it.
+            QCOMPARE(probe.header("user-agent"), server.requests().at(0).header("user-agent"));
+            QCOMPARE(probe.header("user-agent"), appVersion().httpUserAgent().toUtf8());
         }
         QTest::qWait(200);  // several intervals: no probe once it answered
         QCOMPARE(server.requests().size(), 3);
+        serviceAvailability().setTiming(ServiceAvailability::kProbeInterval,
+                                        ServiceAvailability::kProbeTimeout);
+    }
+
+    // A page's request that the address answers while it is probed ends the
+    // probing at once: it counts as back, and no probe goes out after it.
+    void answerEndsProbing() {
+        serviceAvailability().setTiming(std::chrono::milliseconds(100), std::chrono::seconds(2));
+        test::HttpFixture server;
+        ApiClient client;
+        BackoffProbe backoff;
+        backoff.install(client);
+        server.pushJson("{}", 503);
+        QSignalSpy returned(&serviceAvailability(), &ServiceAvailability::returned);
+        test::await(client.get(server.url("/api/calls/list?limit=25")));
+        QVERIFY(!serviceAvailability().isAvailable());
+        QCOMPARE(int(test::await(client.get(server.url("/api/calls/list?limit=25"))).status),
+                 int(ApiResponseStatus::completed));
+        QVERIFY(serviceAvailability().isAvailable());
+        QCOMPARE(returned.size(), 1);
+        QTest::qWait(300);  // several intervals
+        QCOMPARE(server.requests().size(), 2);
+        QCOMPARE(returned.size(), 1);
+        serviceAvailability().setTiming(ServiceAvailability::kProbeInterval,
+                                        ServiceAvailability::kProbeTimeout);
+    }
+
+    // Each host on its own: a host that does not answer is probed at its own
+    // failed address, another host's answer does not end that, and an
+    // answer of the host itself to a page's request ends its probing: no
+    // probe goes out after it. The whole service returns with its last host.
+    void hostsAreProbedOnTheirOwn() {
+        serviceAvailability().setTiming(std::chrono::milliseconds(100), std::chrono::seconds(2));
+        test::HttpFixture api;
+        test::HttpFixture crm;
+        ApiClient client;
+        BackoffProbe backoff;
+        backoff.install(client);
+        const QString apiHost = ServiceAvailability::hostOf(QUrl(api.url()));
+        const QString crmHost = ServiceAvailability::hostOf(QUrl(crm.url()));
+        QVERIFY(apiHost != crmHost);
+        QSignalSpy lost(&serviceAvailability(), &ServiceAvailability::lost);
+        QSignalSpy hostReturned(&serviceAvailability(), &ServiceAvailability::hostReturned);
+        QList<bool> wholeWhenReturned;
+        QObject::connect(&serviceAvailability(), &ServiceAvailability::returned, &api,
+                         [&] { wholeWhenReturned << serviceAvailability().unavailableHosts().isEmpty(); });
+        api.pushJson("{}", 503);  // then every request of the api is answered
+        for (int i = 0; i < 4; ++i)
+            crm.pushJson("{}", 503);  // the request and its first three probes
+        crm.pushJson("{}", 405);      // the fourth probe: an answer
+        test::await(client.get(api.url("/api/calls/list?limit=25")));
+        test::await(client.get(crm.url("/minicrm/contacts?page=2")));
+        QCOMPARE(lost.size(), 1);
+        QVERIFY(!serviceAvailability().isAvailable(crmHost));
+        // A page's request that the api answers: the api is back.
+        QCOMPARE(int(test::await(client.get(api.url("/api/calls/list?limit=25"))).status),
+                 int(ApiResponseStatus::completed));
+        QVERIFY(serviceAvailability().isAvailable(apiHost));
+        const qsizetype apiRequests = api.requests().size();
+        // The crm's probes ask its own address, until it answers.
+        QTRY_COMPARE(crm.requests().size(), 5);
+        for (qsizetype i = 1; i < crm.requests().size(); ++i)
+            QCOMPARE(crm.requests().at(i).path, QByteArray("/minicrm/contacts"));
+        QTRY_VERIFY(serviceAvailability().isAvailable());
+        QTest::qWait(300);  // several intervals: no probe of either after its answer
+        QCOMPARE(api.requests().size(), apiRequests);
+        QCOMPARE(crm.requests().size(), 5);
+        QCOMPARE(hostReturned.size(), 2);
+        QCOMPARE(wholeWhenReturned, QList<bool>{true});
         serviceAvailability().setTiming(ServiceAvailability::kProbeInterval,
                                         ServiceAvailability::kProbeTimeout);
     }

@@ -117,6 +117,20 @@ private slots:
         QFETCH(QString, shown);
         QCOMPARE(OutsideText::shown(text, bound), shown);
         QVERIFY(!OutsideText::hasBidiControls(OutsideText::shown(text, bound)));
+        // Where each shown character comes from: itself in the text, and the
+        // "…" where the cut text goes on.
+        QList<qsizetype> origins;
+        QCOMPARE(OutsideText::shown(text, bound, &origins), shown);
+        QCOMPARE(origins.size(), shown.size());
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            QVERIFY(i == 0 || origins[i] > origins[i - 1]);
+            const bool ellipsis =
+                i == shown.size() - 1 && shown.at(i) == QChar(0x2026) && text.at(origins[i]) != QChar(0x2026);
+            if (!ellipsis) QCOMPARE(text.at(origins[i]), shown.at(i));
+        }
+        if (shown.endsWith(QChar(0x2026)) && !text.endsWith(QChar(0x2026)))
+            QCOMPARE(OutsideText::shown(text.mid(origins.back()), 64),
+                     OutsideText::shown(text, 64).mid(shown.size() - 1));
     }
 
     void phoneFormatter() {
@@ -189,6 +203,13 @@ private slots:
         QTest::newRow("email no end anchor") << "email" << "ab@cd.e and more" << true;
         QTest::newRow("email no dot") << "email" << "ab@cd" << false;
         QTest::newRow("email leading blank") << "email" << " ab@cd.e" << false;
+        QTest::newRow("email hyphen in the domain") << "email" << "olha@mail-demo.example" << true;
+        QTest::newRow("email hyphen, short domain") << "email" << "hans@t-online.de" << true;
+        QTest::newRow("email two hyphens in a label") << "email" << "a@x--y.de" << true;
+        QTest::newRow("email hyphen first in the label") << "email" << "a@-xy.de" << false;
+        QTest::newRow("email hyphen last in the label") << "email" << "a@xy-.de" << false;
+        QTest::newRow("email hyphen in the top level") << "email" << "a@xy.d-e" << true;
+        QTest::newRow("email underscore in the domain") << "email" << "a@x_y.de" << false;
         QTest::newRow("contact empty") << "contact" << "" << true;
         QTest::newRow("contact full") << "contact" << "Ї'жак ʼОлесь-Żółć `x` 2" << true;
         QTest::newRow("contact combining acute") << "contact" << QString::fromUtf16(u"j\u0301") << true;

@@ -9,6 +9,7 @@
 #include "app/translations/app_translations.h"
 #include "bloc/messenger/chat_message_list_widget.h"
 #include "support/await.h"
+#include "support/outside_texts.h"
 #include "support/test_main.h"
 #include "support/window_screenshots.h"
 #include "ui/painting/styles.h"
@@ -129,6 +130,8 @@ private slots:
     void selectableWrapsAsPainted_data();
     void selectableWrapsAsPainted();
     void selectAndCopy();
+    void outsideTextsDrawnSafelyCopiedWhole_data();
+    void outsideTextsDrawnSafelyCopiedWhole();
     void scrollBack();
     void newStateKeepsTextAndPlace();
     void thousandMessages();
@@ -633,6 +636,40 @@ void ChatViewTest::selectAndCopy() {
     QApplication::clipboard()->clear();
     QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
     QTRY_COMPARE(QApplication::clipboard()->text(), QStringLiteral("Could you"));
+}
+
+void ChatViewTest::outsideTextsDrawnSafelyCopiedWhole_data() { test::addOutsideTextRows(); }
+
+// A message the client sent, spoofing controls and overlong texts included:
+// the bubble and its selectable text show it bounded and without bidi
+// controls; a copy of it all, or of a selection reaching the end of a cut
+// one, takes the message as sent, and a selection inside takes its part.
+void ChatViewTest::outsideTextsDrawnSafelyCopiedWhole() {
+    QFETCH(QString, outside);
+    QFETCH(QString, shownMessage);
+    ChatWindow w(QSize(600, 800), {chatMessage(kClient, "2026-12-16 10:00", outside)}, false);
+    ChatMessageListWidget* list = w.list();
+    list->showSelectable(0);
+    QPlainTextEdit* overlay = list->selectableText();
+    QCOMPARE(overlay->toPlainText(), shownMessage);
+    QApplication::clipboard()->clear();
+    overlay->selectAll();
+    overlay->copy();
+    QTRY_COMPARE(QApplication::clipboard()->text(), outside);
+    if (!shownMessage.endsWith(QChar(0x2026))) return;
+    // A cut message: its last four characters drawn, the "…" among them,
+    // stand for the rest of it; its first four are its first four.
+    QTextCursor cursor = overlay->textCursor();
+    cursor.setPosition(int(shownMessage.size()) - 4);
+    cursor.setPosition(int(shownMessage.size()), QTextCursor::KeepAnchor);
+    overlay->setTextCursor(cursor);
+    overlay->copy();
+    QTRY_COMPARE(QApplication::clipboard()->text(), outside.mid(shownMessage.size() - 4));
+    cursor.setPosition(0);
+    cursor.setPosition(4, QTextCursor::KeepAnchor);
+    overlay->setTextCursor(cursor);
+    overlay->copy();
+    QTRY_COMPARE(QApplication::clipboard()->text(), outside.left(4));
 }
 
 void ChatViewTest::scrollBack() {

@@ -3,6 +3,7 @@
 // at the smallest and largest window.
 
 #include "app/translations/app_translations.h"
+#include "base/service_availability.h"
 #include "env/env.h"
 #include "support/await.h"
 #include "support/test_main.h"
@@ -36,7 +37,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -92,6 +95,7 @@ private slots:
 
     void standardPagesLayout_data();
     void standardPagesLayout();
+    void errorPageReloadsWhenShownAndItsHostsReturn();
     void twoColumnsColours();
     void translationsFollowLanguage();
 
@@ -958,6 +962,57 @@ void UiKitTest::standardPagesLayout() {
     LoadingView loading;
     QCOMPARE(loading.indicator()->color().rgba(), 0xFF4BAE50u);
     QCOMPARE(loading.indicator()->strokeWidth(), 4.0);
+}
+
+// An error page reloads by itself only while it is shown, once every host
+// that did not answer as it was shown answers again; another host's return
+// does nothing, and an error page kept out of view in a stack never reloads.
+void UiKitTest::errorPageReloadsWhenShownAndItsHostsReturn() {
+    // No probe goes out: the hosts return by the answers reported here.
+    serviceAvailability().setTiming(std::chrono::hours(1), std::chrono::seconds(1));
+    const auto restore = qScopeGuard([] {
+        serviceAvailability().setTiming(ServiceAvailability::kProbeInterval,
+                                        ServiceAvailability::kProbeTimeout);
+    });
+    const QUrl api("http://127.0.0.1:1/api/v3"), crm("http://127.0.0.1:2/minicrm/contacts");
+    const QUrl calls("http://127.0.0.1:3/api/calls/list");
+    const QString key = QString::fromLatin1(ErrorPage::kLoadErrorText);
+    int shownReloads = 0;
+    int keptReloads = 0;
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* stack = new QStackedWidget();
+    auto* kept = new ErrorPage(key, [&] { ++keptReloads; });
+    auto* conversation = new QLabel("conversation");
+    stack->addWidget(kept);
+    stack->addWidget(conversation);
+    stack->setCurrentWidget(conversation);
+    column->addWidget(stack);
+    serviceAvailability().reportUnavailable(api);
+    serviceAvailability().reportUnavailable(crm);
+    auto* shown = new ErrorPage(key, [&] { ++shownReloads; });
+    column->addWidget(shown);
+    window.show();
+    QCoreApplication::processEvents();
+    QCOMPARE(shown->waitingFor().size(), 2);
+    // Another host goes and comes back: not what the page waits for.
+    serviceAvailability().reportUnavailable(calls);
+    serviceAvailability().reportAnswered(calls);
+    serviceAvailability().reportAnswered(crm);
+    QTest::qWait(20);
+    QCOMPARE(shownReloads, 0);
+    serviceAvailability().reportAnswered(api);
+    QTRY_COMPARE(shownReloads, 1);
+    QVERIFY(serviceAvailability().isAvailable());
+    // The page kept out of view reloads at no return.
+    stack->setCurrentWidget(kept);
+    QCoreApplication::processEvents();
+    stack->setCurrentWidget(conversation);
+    serviceAvailability().reportUnavailable(api);
+    serviceAvailability().reportAnswered(api);
+    QTest::qWait(20);
+    QCOMPARE(keptReloads, 0);
+    QCOMPARE(shownReloads, 1);
 }
 
 void UiKitTest::twoColumnsColours() {

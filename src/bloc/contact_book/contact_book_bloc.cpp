@@ -2,7 +2,9 @@
 
 #include "repositories/contact_book_repository.h"
 #include "repositories/user_repository.h"
+#include "services/cache/cancellable_operation.h"
 
+#include <QCoroTimer>
 #include <QPointer>
 
 #include <algorithm>
@@ -62,6 +64,16 @@ ContactBookLoadedState ContactBookBloc::_loadedState(const User& user, ContactBo
     return out;
 }
 
+void ContactBookBloc::_askNextPage(const ContactBookPtr& book) {
+    if (!book || !book->clientsData.hasNextPage() || isClosed()) return;
+    ContactBookLoadEvent next;
+    next.page = int(book->clientsData.nextPage);
+    next.currentClientsData = book->clientsData;
+    next.departmentsFromStore = book->departments;
+    next.employeesFromStore = book->employees;
+    add(std::move(next));
+}
+
 QCoro::Task<> ContactBookBloc::_onContactBookLoadEvent(ContactBookLoadEvent e,
                                                        Emitter<ContactBookState> emitter) {
     const QString tag = QStringLiteral("ContactBookBloc:_onContactBookLoadEvent");
@@ -77,12 +89,30 @@ QCoro::Task<> ContactBookBloc::_onContactBookLoadEvent(ContactBookLoadEvent e,
             log.d(tag + ": page " + QString::number(e.page) + " is being fetched already");
             co_return;
         }
+        // The rows this page would follow are being read again: the reload
+        // wins, and the page is asked for after it, of the rows it brings.
+        if (_runningReload != 0 && _runningReload == _latestLoad) {
+            log.d(tag + ": page " + QString::number(e.page) + " waits for the reload");
+            _pageAfterReload = true;
+            co_return;
+        }
+    } else if (_pageInFlight && _pageInFlight->load == _latestLoad && _runningLoad == _latestLoad) {
+        // This reload replaces the page being fetched: it is asked for again
+        // after it.
+        _pageAfterReload = true;
     }
     const quint64 load = ++_latestLoad;
     _runningLoad = load;
-    if (paging) _pageInFlight = PageInFlight{_search, e.page, load};
+    if (paging) {
+        _pageInFlight = PageInFlight{_search, e.page, load};
+    } else {
+        _runningReload = load;
+    }
     const long long pagesToRestore = paging ? 1 : std::exchange(_pagesToRestore, 1);
     const bool keepShown = stateIsExactly<ContactBookLoadedState>(state()) && !e.showLoading;
+    // The shown list read again as it was (not a new search): should that
+    // fail, the list stays on screen.
+    const bool refresh = !paging && keepShown && _search == _shownSearch;
     if (!keepShown && !stateIsExactly<ContactBookLoadingState>(state())) emitter(ContactBookLoadingState{});
 
     QPointer<ContactBookBloc> self(this);
@@ -94,15 +124,31 @@ QCoro::Task<> ContactBookBloc::_onContactBookLoadEvent(ContactBookLoadEvent e,
     try {
         user = _userRepository->getUser();
         if (!user) throw std::runtime_error("nobody is signed in");
-        if (!paging && _search.isEmpty()) {
-            QCoro::Task<ContactBookPtr> cached = _contactBookRepository->getCachedContactBookData(
-                {}, e.page, std::nullopt, [self](const ContactBookPtr& fresh) {
-                    if (self && !self->isClosed()) self->add(ContactBookDeferredUpdateEvent{fresh});
-                });
-            book = co_await std::move(cached);
+        if (!paging && search.isEmpty()) {
+            // The cache drops the fetch it runs when the clients change again
+            // meanwhile: that fetch is asked for again, never shown as a failure.
+            for (;;) {
+                bool dropped = false;
+                try {
+                    QCoro::Task<ContactBookPtr> cached = _contactBookRepository->getCachedContactBookData(
+                        {}, e.page, std::nullopt, [self](const ContactBookPtr& fresh) {
+                            if (self && !self->isClosed()) self->add(ContactBookDeferredUpdateEvent{fresh});
+                        });
+                    book = co_await std::move(cached);
+                } catch (const OperationCanceled&) {
+                    dropped = true;
+                }
+                if (!dropped) break;
+                log.d(tag + ": the cached fetch was dropped, asking again");
+                // A turn of the event loop first: the change that dropped it
+                // may bring a newer load, which then asks instead.
+                auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+                co_await std::move(turn);
+                if (!self || emitter.isDone() || load != _latestLoad) break;
+            }
         } else {
             QCoro::Task<ContactBookPtr> direct = _contactBookRepository->getContactBookData(
-                _search, e.page, std::move(e.currentClientsData), std::move(e.departmentsFromStore),
+                search, e.page, std::move(e.currentClientsData), std::move(e.departmentsFromStore),
                 std::move(e.employeesFromStore));
             book = co_await std::move(direct);
         }
@@ -120,6 +166,7 @@ QCoro::Task<> ContactBookBloc::_onContactBookLoadEvent(ContactBookLoadEvent e,
     }
     if (!self) co_return;
     if (_runningLoad == load) _runningLoad = 0;
+    if (_runningReload == load) _runningReload = 0;
     if (emitter.isDone()) co_return;
     if (_pageInFlight && _pageInFlight->load == load) _pageInFlight.reset();
     if (load != _latestLoad) {
@@ -128,10 +175,24 @@ QCoro::Task<> ContactBookBloc::_onContactBookLoadEvent(ContactBookLoadEvent e,
     }
     if (failure) {
         log.e(tag, *failure);
+        if (refresh) {
+            if (const auto* shown = std::get_if<ContactBookLoadedState>(&state())) {
+                // The list on screen is still good to use: it stays, with the
+                // pages it shows, and the next reload restores them.
+                log.w(tag + ": the refresh failed, the shown list stays");
+                _pagesToRestore = std::max(_pagesToRestore, pagesToRestore);
+                if (std::exchange(_pageAfterReload, false)) _askNextPage(shown->contactBook);
+                co_return;
+            }
+        }
+        _pageAfterReload = false;
         emitter(ContactBookErrorState{failure->text});
         co_return;
     }
-    emitter(_loadedState(*user, std::move(book)));
+    if (!book) co_return;
+    _shownSearch = search;
+    emitter(_loadedState(*user, book));
+    if (!paging && std::exchange(_pageAfterReload, false)) _askNextPage(book);
 }
 
 QCoro::Task<> ContactBookBloc::_onContactBookOnlineFilterEvent(ContactBookOnlineFilterEvent e,
@@ -204,6 +265,7 @@ QCoro::Task<> ContactBookBloc::_onContactBookMiniCrmRemoveContactEvent(ContactBo
     // A load running now may answer with the client still in it.
     ++_latestLoad;
     _pageInFlight.reset();
+    _pageAfterReload = false;
     emitter(ContactBookLoadingState{});
     try {
         QCoro::Task<bool> removal = _contactBookRepository->removeClientContact(e.id);

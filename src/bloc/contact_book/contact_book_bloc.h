@@ -47,6 +47,8 @@ private:
     // A fetched book with the user's fields, and the filters of the state
     // shown now when it is loaded (else their defaults).
     ContactBookLoadedState _loadedState(const User& user, ContactBookPtr book) const;
+    // Asks for the page of clients after those of `book`, when there is one.
+    void _askNextPage(const ContactBookPtr& book);
 
     UserRepository* _userRepository;
     ContactBookRepository* _contactBookRepository;
@@ -57,6 +59,15 @@ private:
     quint64 _latestLoad = 0;
     // The load that has not answered yet (0: none).
     quint64 _runningLoad = 0;
+    // The running load that fetches the list again rather than a further
+    // page of it (0: none). A page asked for meanwhile waits for it.
+    quint64 _runningReload = 0;
+    // A further page was asked for while a reload ran: it is asked for
+    // again, of the reloaded rows, once they are shown.
+    bool _pageAfterReload = false;
+    // The search text the shown book was fetched with: a load with the same
+    // text is a refresh of what is shown.
+    QString _shownSearch;
     // The pages of clients the next reload brings back: after a change made
     // elsewhere, all the pages shown.
     long long _pagesToRestore = 1;

@@ -94,6 +94,19 @@ ContactPageClientView::ContactPageClientView(ContactPageClientArgs args, QWidget
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     _build();
+    // The book reloads whenever a client is saved (also by an editor the
+    // user left before its save ended): the page shows the client it lists.
+    if (_book) connect(_book.data(), &BlocBase::stateChanged, this, [this] { _followBook(); });
+}
+
+void ContactPageClientView::_followBook() {
+    const auto* loaded = _book ? std::get_if<ContactBookLoadedState>(&_book->state()) : nullptr;
+    if (!loaded || !loaded->contactBook || !_args.client.id) return;
+    for (const Client& listed : loaded->contactBook->clientsData.clients) {
+        if (listed.id != _args.client.id) continue;
+        if (!(listed == _args.client)) showClient(listed);
+        return;
+    }
 }
 
 void ContactPageClientView::showClient(const Client& client) {

@@ -57,6 +57,8 @@ public:
 private:
     // The page's content for `_args.client`, replacing what was there.
     void _build();
+    // The client as the book lists it now, when it differs.
+    void _followBook();
     void _dial(const QString& number);
     void _copy(const QString& text, const QString& messageKey);
 

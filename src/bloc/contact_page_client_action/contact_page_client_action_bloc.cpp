@@ -126,16 +126,18 @@ QCoro::Task<> ContactPageClientActionBloc::_onContactPageClientActionSaveEvent(
     if (const auto* loaded = std::get_if<ContactPageClientActionLoadedState>(&state()))
         kept = loaded->client.contactDirections.others;
     emitter(ContactPageClientActionLoadingState{});
+    // The repositories outlive this page: a save that ends after the user
+    // left it is still told to every book.
+    ContactBookRepository* contactBook = _contactBook;
     try {
         QCoro::Task<Client> save = _repository->saveClient(std::move(e.directions), e.contactId,
                                                            std::move(e.fullName), std::move(kept));
         Client saved = co_await std::move(save);
-        if (emitter.isDone()) co_return;
-        if (_contactBook) {
-            QCoro::Task<> changed = _contactBook->clientsChanged();
+        if (contactBook) {
+            QCoro::Task<> changed = contactBook->clientsChanged();
             co_await std::move(changed);
-            if (emitter.isDone()) co_return;
         }
+        if (emitter.isDone()) co_return;
         emitter(ContactPageClientActionSavedState{std::move(saved)});
     } catch (...) {
         const QString message = failureText();

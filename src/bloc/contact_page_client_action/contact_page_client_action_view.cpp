@@ -257,21 +257,33 @@ void ContactPageClientActionView::_showLoaded(const ContactPageClientActionLoade
         _form = _buildForm();
         _name->field()->setText(client.fullName);
     }
-    _syncSection(ClientContactType::phone, client.contactDirections.phones);
-    _syncSection(ClientContactType::email, client.contactDirections.emails);
-    _syncSection(ClientContactType::messenger, client.contactDirections.messengers);
+    // A row the user deleted stays deleted, also when the client read again
+    // (after a failed save) still lists its direction.
+    const auto kept = [this](const std::vector<ClientContact>& directions) {
+        std::vector<ClientContact> out;
+        for (const ClientContact& d : directions)
+            if (!_deletedIds.count(d.id)) out.push_back(d);
+        return out;
+    };
+    _syncSection(ClientContactType::phone, kept(client.contactDirections.phones));
+    _syncSection(ClientContactType::email, kept(client.contactDirections.emails));
+    _syncSection(ClientContactType::messenger, kept(client.contactDirections.messengers));
     _save->setEnabled(!state.isDisabledSaveBtn);
     _shownLoad = state.load;
     _stack->setCurrentWidget(_form);
     if (!reload) return;
     // A reload (after a failed save) keeps what was typed: the name and
     // every row. Rows the client read again does not list (added before
-    // the save) are shown again with their text.
+    // the save) are shown again with their text; directions it lists that
+    // the user deleted go again.
     std::vector<long long> listed;
     for (const auto* list : {&client.contactDirections.phones, &client.contactDirections.emails,
                              &client.contactDirections.messengers})
-        for (const ClientContact& c : *list)
+        for (const ClientContact& c : *list) {
             listed.push_back(c.id);
+            if (_deletedIds.count(c.id))
+                _bloc->add(ContactPageClientActionRemoveDirectionEvent{c.id, c.type});
+        }
     for (const TextFieldData& row : _rows) {
         if (std::find(listed.begin(), listed.end(), row.id) != listed.end()) continue;
         ClientContact contact;
@@ -497,16 +509,28 @@ QString ContactPageClientActionView::_validateRow(long long id, const QString& t
 
 bool ContactPageClientActionView::_isSavedBtnDisabled(bool isDisabled) {
     const QString name = _name ? _name->text() : QString();
-    bool disabled = isDisabled || name.size() < kMinName || _rows.empty() || !checkContactNameIsValid(name);
+    const bool nameBlocks = name.size() < kMinName || !checkContactNameIsValid(name);
+    bool disabled = isDisabled || nameBlocks || _rows.empty();
+    // The fields that keep the button disabled; each says why (a text the
+    // user has not touched, such as a stored address, too).
+    QList<QPointer<ContactPageField>> blocking;
+    if (nameBlocks) blocking << QPointer<ContactPageField>(_name);
     if (!disabled) {
         for (const TextFieldData& row : _rows) {
             const QString& text = row.controller->text;
             if (row.hasError || text.isEmpty() ||
                 (row.type == ClientContactType::email && !checkIsEmail(text))) {
                 disabled = true;
+                blocking << QPointer<ContactPageField>(rowField(row.id));
                 break;
             }
         }
+    }
+    if (!_explaining) {
+        _explaining = true;
+        for (const QPointer<ContactPageField>& field : blocking)
+            if (field && !field->text().isEmpty() && field->errorText().isEmpty()) field->validate();
+        _explaining = false;
     }
     const auto* loaded = std::get_if<ContactPageClientActionLoadedState>(&_bloc->state());
     // Compared with what was last asked too: a keystroke may undo the one
@@ -539,6 +563,7 @@ void ContactPageClientActionView::addRow(ClientContactType type) {
 void ContactPageClientActionView::deleteRow(long long id, ClientContactType type) {
     log.d("ContactPageClientActionView:deleteRow " + QString::number(id));
     _bloc->add(ContactPageClientActionRemoveDirectionEvent{id, type});
+    _deletedIds.insert(id);
     std::erase_if(_rows, [id](const TextFieldData& r) { return r.id == id; });
     _isSavedBtnDisabled();
 }
@@ -570,9 +595,6 @@ void ContactPageClientActionView::_afterSave(const Client& saved) {
             }
         } else if (auto* history = dynamic_cast<CallHistoryBloc*>(opener)) {
             if (!history->isClosed()) history->add(CallHistoryLoadEvent{});
-        } else if (auto* book = dynamic_cast<ContactBookBloc*>(opener)) {
-            // Its cache was dropped with the save: the book reads the client anew.
-            if (!book->isClosed()) book->add(ContactBookLoadEvent{});
         } else if (auto* visitors = dynamic_cast<ClientsOnSiteBloc*>(opener)) {
             if (!visitors->isClosed()) visitors->add(ClientsOnSiteLoadEvent{});
         } else if (auto* chat = dynamic_cast<MessengerDialogChatBloc*>(opener)) {

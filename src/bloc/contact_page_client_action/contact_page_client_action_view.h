@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class QAbstractButton;
@@ -100,6 +101,8 @@ private:
     Section _sections[3];
     QPushButton* _save = nullptr;
     std::vector<TextFieldData> _rows;
+    // The directions whose rows the user deleted.
+    std::set<long long> _deletedIds;
     std::map<long long, QPointer<ContactPageField>> _fields;
     int _shownLoad = 0;
     std::optional<int> _previousKind;
@@ -107,6 +110,9 @@ private:
     // The last value asked of the controller: its events run later, so the
     // state may not show it yet.
     std::optional<bool> _requestedDisabled;
+    // The save rule is showing why a field blocks the button (that field's
+    // validator runs the rule again).
+    bool _explaining = false;
 };
 
 }  // namespace softdesk

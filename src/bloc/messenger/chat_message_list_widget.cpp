@@ -1,11 +1,13 @@
 #include "bloc/messenger/chat_message_list_widget.h"
 
 #include "app/translations/app_translations.h"
+#include "services/helpers/outside_text.h"
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
 
 #include <QEvent>
 #include <QLocale>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -44,13 +46,66 @@ QFont chatTextFont() { return styles::font(QStringLiteral("Roboto"), 14); }
 QFont chatTimeFont() { return styles::font(QStringLiteral("Roboto"), 10); }
 QFont chatDateFont() { return styles::font(QStringLiteral("Roboto"), 12); }
 
+// What a bubble draws of a message: bounded and without bidi controls (the
+// message itself stays whole, for a copy), line breaks as "\n". `origins`
+// gets each drawn character's index in the message.
+QString chatDrawnText(const QString& message, QList<qsizetype>* origins = nullptr) {
+    QList<qsizetype> at;
+    const QString shown =
+        OutsideText::shown(message, OutsideText::kMaxMessageLength, origins ? &at : nullptr);
+    QString out;
+    out.reserve(shown.size());
+    if (origins) origins->clear();
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        // "\r\n" is one break, where the "\r" stands.
+        if (shown.at(i) == QLatin1Char('\n') && i > 0 && shown.at(i - 1) == QLatin1Char('\r')) continue;
+        out +=
+            shown.at(i) == QLatin1Char('\r') && i + 1 < shown.size() && shown.at(i + 1) == QLatin1Char('\n')
+                ? QChar(QLatin1Char('\n'))
+                : shown.at(i);
+        if (origins) origins->append(at.at(i));
+    }
+    return out;
+}
+
 // Line breaks as the text layout takes them.
-QString chatLayoutText(const QString& text) {
-    QString out = text;
-    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+QString chatLayoutText(const QString& message) {
+    QString out = chatDrawnText(message);
     out.replace(QLatin1Char('\n'), QChar::LineSeparator);
     return out;
 }
+
+// The selectable text over a bubble: it holds what the bubble draws, and a
+// copy takes the message's own text for what is selected (the whole message
+// when the selection reaches the end of a cut one).
+class ChatSelectableText : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+    void setMessage(const QString& message) {
+        _message = message;
+        setPlainText(chatDrawnText(message, &_origins));
+    }
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override {
+        const QTextCursor cursor = textCursor();
+        const qsizetype drawn = _origins.size();
+        const qsizetype start = std::clamp<qsizetype>(cursor.selectionStart(), 0, drawn);
+        const qsizetype end = std::clamp<qsizetype>(cursor.selectionEnd(), start, drawn);
+        // From the message's start or up to its end, what is not drawn of it
+        // there (controls, the cut rest) goes with the copy.
+        const qsizetype from = start == 0 ? 0 : start < drawn ? _origins.at(start) : _message.size();
+        const qsizetype to = end < drawn ? _origins.at(end) : _message.size();
+        auto* data = new QMimeData();
+        data->setText(_message.mid(from, to - from));
+        return data;
+    }
+
+private:
+    QString _message;
+    QList<qsizetype> _origins;
+};
 
 // Lays `text` out in lines of at most `width`; returns the size it takes.
 QSizeF chatLayoutLines(QTextLayout& layout, int width) {
@@ -81,7 +136,7 @@ QString chatAuthorId(const ChatMessage& message) { return message.user ? message
 
 ChatMessageListWidget::ChatMessageListWidget(QWidget* parent)
     : QAbstractScrollArea(parent),
-      _label(new QPlainTextEdit(viewport())),
+      _label(new ChatSelectableText(viewport())),
       _scrollBack(new QToolButton(this)) {
     setObjectName(QStringLiteral("ChatMessageList"));
     setFrameShape(QFrame::NoFrame);
@@ -288,7 +343,7 @@ void ChatMessageListWidget::showSelectable(int index) {
     }
     if (index != _selectable || _label->isHidden()) {
         _selectable = index;
-        _label->setPlainText(_messages[index].text);
+        static_cast<ChatSelectableText*>(_label)->setMessage(_messages[index].text);
         _label->setStyleSheet(
             QStringLiteral("QPlainTextEdit { background: transparent; border: none; color: %1; }")
                 .arg(bubble(index).own ? QStringLiteral("white") : QStringLiteral("black")));
@@ -403,7 +458,9 @@ void ChatMessageListWidget::paintEvent(QPaintEvent*) {
             p.setPen(Qt::NoPen);
             p.setBrush(b.own ? styles::kGreen.darker(115) : kChatOtherAvatar);
             p.drawEllipse(b.avatar);
-            const QString name = m.user ? m.user->firstName.trimmed() : QString();
+            const QString name =
+                m.user ? OutsideText::shown(m.user->firstName, OutsideText::kMaxNameLength).trimmed()
+                       : QString();
             p.setPen(Qt::white);
             p.setFont(styles::font(QStringLiteral("Roboto"), 14, 600));
             p.drawText(b.avatar, Qt::AlignCenter,

@@ -139,9 +139,9 @@ QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatLoadEvent(Messenger
                 auto lookUp = _miniCrmRepository->getClientsList(search);
                 const ClientsData clients = co_await lookUp;
                 if (emitter.isDone()) co_return;
-                found =
-                    clients.clients.empty() ? std::nullopt : std::optional<Client>(clients.clients.front());
-                _clientMiniCrm = found;
+                // A lookup that finds nobody keeps the client known already.
+                if (!clients.clients.empty()) _clientMiniCrm = clients.clients.front();
+                found = _clientMiniCrm;
                 if (const auto* loaded = std::get_if<MessengerDialogChatLoadedState>(&state())) {
                     emitter(loaded->copyWith({.clientMiniCrm = found, .dialog = std::move(dialog)}));
                     co_return;

@@ -61,8 +61,8 @@ private:
 
     QString _dialogId;
     QString _phone;
-    // The client's record of the last CRM look-up: a reload after a failed
-    // action still knows it.
+    // The client the CRM look-ups found last: a reload after a failed
+    // action, or a look-up that finds nobody, still knows it.
     std::optional<Client> _clientMiniCrm;
     UserRepository* _userRepository;
     MessengerAPIRepository* _messengerRepository;

@@ -15,6 +15,7 @@
 #include "bloc/messenger/messenger_dialog_chat_bloc.h"
 #include "bloc/voip/voip_bloc.h"
 #include "models/messenger/messenger_request_phone_number_options.h"
+#include "services/helpers/outside_text.h"
 #include "services/helpers/str_helper.h"
 #include "services/helpers/transformer_helper.h"
 #include "ui/buttons/custom_button.h"
@@ -330,18 +331,24 @@ void MessengerDialogChatView::_react() {
 }
 
 void MessengerDialogChatView::_buildHeader(const MessengerDialogChatLoadedState* loaded) {
-    QString name = _args.dialog.dialogName();
+    QString name =
+        _args.dialog.isSmsMessengerDialog() ? _args.dialog.dialogName() : _args.dialog.clientName();
     if (loaded) {
         if (loaded->clientMiniCrm && !loaded->crmIntegrationExists)
             name = loaded->clientMiniCrm->fullName;
         else if (!loaded->dialog.fio.isEmpty())
             name = loaded->dialog.fio;
     }
+    // The name as the server gave it goes into a new client; the header
+    // shows it bounded and without bidi controls.
     _fullName = name;
-    _name->setText(StrHelper::ellipsis(styles::getEllipsisLengthName(), name));
-    setPlainToolTip(_name, name);
+    const QString shownName = OutsideText::shown(name, OutsideText::kMaxNameLength);
+    _name->setText(StrHelper::ellipsis(styles::getEllipsisLengthName(), shownName));
+    setPlainToolTip(_name, shownName);
     const bool phone = loaded && !loaded->dialog.phone.isEmpty();
-    _phone->setText(phone ? TransformerHelper::prettyDirectionTransformer(loaded->dialog.phone) : QString());
+    _phone->setText(phone ? TransformerHelper::prettyDirectionTransformer(
+                                OutsideText::shown(loaded->dialog.phone, OutsideText::kMaxNumberLength))
+                          : QString());
     _phone->setVisible(phone);
     _close->setVisible(loaded != nullptr);
     _menu->setVisible(loaded != nullptr);

@@ -14,6 +14,7 @@
 #include "bloc/sms_messenger_dialog_chat/sms_messenger_dialog_chat_bloc.h"
 #include "bloc/voip/voip_bloc.h"
 #include "env/env.h"
+#include "services/helpers/outside_text.h"
 #include "services/helpers/str_helper.h"
 #include "services/helpers/transformer_helper.h"
 #include "ui/buttons/custom_button.h"
@@ -164,7 +165,10 @@ SMSMessengerDialogChatView::SMSMessengerDialogChatView(SMSMessengerDialogChatArg
     _name->hide();
     titles->addWidget(_name);
     _number = new HeaderUserPhoneNumber([this] { _copyNumber(); }, _bar);
-    _number->setText(TransformerHelper::prettyDirectionTransformer(_args.phone));
+    // The number as the dialog list has it from the server: shown bounded and
+    // without bidi controls.
+    _number->setText(TransformerHelper::prettyDirectionTransformer(
+        OutsideText::shown(_args.phone, OutsideText::kMaxNumberLength)));
     _number->setObjectName(QStringLiteral("SmsChatNumber"));
     _number->setFont(styles::font(QStringLiteral("Open Sans"), styles::getFontSizeMedium()));
     _number->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(styles::kText)));

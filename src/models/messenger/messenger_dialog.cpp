@@ -12,11 +12,17 @@ bool MessengerDialog::isSmsMessengerDialog() const {
     return SMSMessengerIntegration::checkIntegrationIsSMSService(integrationName);
 }
 
-QString MessengerDialog::dialogName() const {
-    if (isSmsMessengerDialog()) return TransformerHelper::prettyDirectionTransformer(phone);
+QString MessengerDialog::clientName() const {
     if (!fio.isEmpty()) return fio;
     if (isChat() && userName == QLatin1String("Unknown User")) return QStringLiteral("Vexmoor Chat");
     return userName;
+}
+
+QString MessengerDialog::dialogName() const {
+    if (isSmsMessengerDialog())
+        return TransformerHelper::prettyDirectionTransformer(
+            OutsideText::shown(phone, OutsideText::kMaxNumberLength));
+    return OutsideText::shown(clientName(), OutsideText::kMaxNameLength);
 }
 
 MessengerDialog MessengerDialog::fromJson(const Json& j) {
@@ -24,12 +30,15 @@ MessengerDialog MessengerDialog::fromJson(const Json& j) {
     MessengerDialog d;
     d.id = json::requireString(j, r, "id");
     d.externalChatId = json::requireString(j, r, "external_chat_id");
-    // Names and texts are shown as read here: bounded, without bidi controls.
-    d.userName = OutsideText::shown(json::requireString(j, r, "userName"), OutsideText::kMaxNameLength);
+    // The client's name and number as the server sent them: they go back to
+    // it (the CRM, a new client). What the list shows of them is bounded and
+    // cleaned (`dialogName`), as is the last message, which only the list
+    // shows.
+    d.userName = json::requireString(j, r, "userName");
     d.integrationName = json::requireString(j, r, "integrationName");
     d.googleClientId = json::requireString(j, r, "googleClientId");
-    d.fio = OutsideText::shown(json::requireString(j, r, "fio"), OutsideText::kMaxNameLength);
-    d.phone = OutsideText::shown(json::requireString(j, r, "phone"), OutsideText::kMaxNumberLength);
+    d.fio = json::requireString(j, r, "fio");
+    d.phone = json::requireString(j, r, "phone");
     const QString last = OutsideText::shown(json::optionalString(j, r, "lastMessage").value_or(QString()),
                                             OutsideText::kMaxMessageLength);
     d.lastMessage = last.isEmpty() ? QStringLiteral("This is not text message") : last;

@@ -24,9 +24,12 @@ struct MessengerDialog {
     bool isChat() const;
     // Carried by one of the integrations that send SMS (exact name).
     bool isSmsMessengerDialog() const;
+    // The client's name as the server gave it: the known full name, else
+    // "Vexmoor Chat" for an unknown web-chat visitor, else the client's name
+    // in the channel.
+    QString clientName() const;
     // The name shown for the dialog: an SMS dialog's formatted phone, else
-    // the known full name, else "Vexmoor Chat" for an unknown web-chat
-    // visitor, else the client's name in the channel.
+    // the client's name, bounded and without bidi controls.
     QString dialogName() const;
 
     // Throws ModelError for a missing or mistyped required member.

@@ -1,7 +1,5 @@
 #include "models/messenger/messenger_dialog_chat.h"
 
-#include "services/helpers/outside_text.h"
-
 #include <tuple>
 
 namespace softdesk {
@@ -23,10 +21,12 @@ MessengerDialogChat MessengerDialogChat::fromJson(const Json& j) {
     MessengerDialogChat c;
     c.dialogId = json::requireString(j, r, "dialog_id");
     c.messages = messengerMessagesFromJson(j, r);
-    c.client = OutsideText::shown(json::requireString(j, r, "client"), OutsideText::kMaxNameLength);
+    // As the server sent them: they go back to it (the CRM, a new client);
+    // the pages bound and clean them where they show them.
+    c.client = json::requireString(j, r, "client");
     c.clientId = json::requireString(j, r, "clientId");
-    c.fio = OutsideText::shown(json::requireString(j, r, "fio"), OutsideText::kMaxNameLength);
-    c.phone = OutsideText::shown(json::requireString(j, r, "phone"), OutsideText::kMaxNumberLength);
+    c.fio = json::requireString(j, r, "fio");
+    c.phone = json::requireString(j, r, "phone");
     c.smsNumber = json::optionalString(j, r, "smsNumber").value_or(QString());
     c.showHistoryButton = json::requireBool(j, r, "showHistoryButton");
     c.contactId = json::optionalInt(j, r, "contactId");

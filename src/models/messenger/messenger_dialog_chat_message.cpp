@@ -1,7 +1,5 @@
 #include "models/messenger/messenger_dialog_chat_message.h"
 
-#include "services/helpers/outside_text.h"
-
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -71,10 +69,9 @@ MessengerDialogChatMessage MessengerDialogChatMessage::fromJson(const Json& j) {
     if (!j.is_object()) throw ModelError(std::string(r) + ": not a JSON object");
     MessengerDialogChatMessage m;
     m.id = QString::fromStdString(anyAsText(j, "id"));
-    // Without bidi controls: inside the message they would reorder its own
-    // digits and links. Arabic and Hebrew need none to be shown rightly.
-    const QString text = OutsideText::shown(json::optionalString(j, r, "text").value_or(QString()),
-                                            OutsideText::kMaxMessageLength);
+    // The whole text as sent: the chat view bounds and cleans what it draws,
+    // a copy takes the text itself.
+    const QString text = json::optionalString(j, r, "text").value_or(QString());
     m.text = text.isEmpty() ? kNoText : text;
     m.system = json::requireBool(j, r, "system");
     m.timestamp = MessengerDialogChatMessageTimestamp::fromJson(json::requireObject(j, r, "timestamp"));

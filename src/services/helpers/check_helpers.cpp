@@ -28,8 +28,10 @@ bool checkIsName(const QString& text) {
 }
 
 bool checkIsEmail(const QString& text) {
-    static const QRegularExpression re(
-        QStringLiteral("^[a-zA-Z0-9.a-zA-Z0-9!#$%&'*+-/=?^_`{|}~]+@[a-zA-Z0-9]+\\.[a-zA-Z]+"));
+    // Hyphens stand inside a domain label ("mail-demo", "t-online"), never
+    // at its ends.
+    static const QRegularExpression re(QStringLiteral(
+        "^[a-zA-Z0-9.a-zA-Z0-9!#$%&'*+-/=?^_`{|}~]+@[a-zA-Z0-9]+(-+[a-zA-Z0-9]+)*\\.[a-zA-Z]+"));
     return matches(re, text);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace softdesk {
@@ -24,6 +25,9 @@ public:
     // `text` without bidi controls, cut to `maxLength` characters with "…"
     // in the last place when it is longer.
     static QString shown(const QString& text, qsizetype maxLength = kMaxTextLength);
+    // The same; `origins` gets, for each character of the result, its index
+    // in `text` (for the "…", the index where the cut text goes on).
+    static QString shown(const QString& text, qsizetype maxLength, QList<qsizetype>* origins);
     // Embeds, marks, overrides, isolates and the Arabic letter mark.
     static bool isBidiControl(QChar c);
     static bool hasBidiControls(const QString& text);

@@ -1,6 +1,7 @@
 #include "ui/buttons/hyperlink_button.h"
 
 #include "base/app_logs.h"
+#include "services/helpers/outside_text.h"
 #include "ui/helpers/plain_tool_tip.h"
 #include "ui/helpers/uri_helper.h"
 #include "ui/painting/styles.h"
@@ -13,7 +14,8 @@ HyperlinkButton::HyperlinkButton(const QString& text, const QString& url, QColor
                                  QWidget* parent)
     : QLabel(parent), _text(text), _url(url), _color(color), _fontSize(fontSize) {
     setObjectName("HyperlinkButton");
-    setPlainToolTip(this, url);
+    // The address shown bounded and without bidi controls; the link opens it whole.
+    setPlainToolTip(this, OutsideText::shown(url, OutsideText::kMaxLinkLength));
     setCursor(Qt::PointingHandCursor);
     setWordWrap(false);
     setTextFormat(Qt::PlainText);

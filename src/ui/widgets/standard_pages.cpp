@@ -93,10 +93,8 @@ ErrorPage::ErrorPage(const QString& textKey, std::function<void()> onReload, QWi
       _reload(new PrimaryButton(
           trKey("Reload"), [this] { reload(); }, 160, 48, true, 18, 400)) {
     setObjectName("ErrorPage");
-    // The service answers again: the page reloads by itself, as its button
-    // would. Queued, since a reload may replace this page at once.
-    connect(&serviceAvailability(), &ServiceAvailability::returned, this,
-            [this] { QTimer::singleShot(0, this, [this] { reload(); }); });
+    connect(&serviceAvailability(), &ServiceAvailability::hostReturned, this,
+            [this](const QString& host) { onHostReturned(host); });
     auto* column = centredColumn(this);
     column->addStretch(1);
     column->addWidget(new SvgPicture(kErrorIllustration, 200 * 0.8, 200, PictureFit::contain), 0,
@@ -112,6 +110,21 @@ ErrorPage::ErrorPage(const QString& textKey, std::function<void()> onReload, QWi
 
 void ErrorPage::reload() {
     if (_onReload) _onReload();
+}
+
+void ErrorPage::showEvent(QShowEvent* event) {
+    // What this page waits for: the hosts that do not answer as it is shown.
+    _waitingFor = serviceAvailability().unavailableHosts();
+    QWidget::showEvent(event);
+}
+
+void ErrorPage::onHostReturned(const QString& host) {
+    if (!_waitingFor.removeOne(host) || !_waitingFor.isEmpty() || !isVisible()) return;
+    // Every host it waited for answers again: the page reloads by itself, as
+    // its button would. Queued, since a reload may replace this page at once.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible()) reload();
+    });
 }
 
 void ErrorPage::changeEvent(QEvent* event) {

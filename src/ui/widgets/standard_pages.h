@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QScrollArea>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -50,19 +51,26 @@ public:
     // The text of a list or page whose data could not be read.
     static const char* const kLoadErrorText;
 
-    // Reload runs `onReload`; so does the service's return after a time it
-    // did not answer (ServiceAvailability).
+    // Reload runs `onReload`; so does, while the page is shown, the return
+    // of the hosts that did not answer when it was shown
+    // (ServiceAvailability). A page kept out of view (an old error page of
+    // a stack) never reloads by itself.
     ErrorPage(const QString& textKey, std::function<void()> onReload, QWidget* parent = nullptr);
     TrLabel* text() const { return _text; }
     PrimaryButton* reloadButton() const { return _reload; }
+    // The hosts whose return reloads the page.
+    const QStringList& waitingFor() const { return _waitingFor; }
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void reload();
+    void onHostReturned(const QString& host);
 
     std::function<void()> _onReload;
+    QStringList _waitingFor;
     TrLabel* _text;
     PrimaryButton* _reload;
 };

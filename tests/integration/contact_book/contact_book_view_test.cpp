@@ -76,16 +76,19 @@ struct Repositories {
     UserRepository userRepository{&users, nullptr};
     std::unique_ptr<ContactBookRepository> contactBook;
 
-    explicit Repositories(const QString& extension = "101") {
+    // `crmHost`: the mini CRM under another name of the service's machine
+    // ("localhost"), a host of its own beside the API's.
+    explicit Repositories(const QString& extension = "101", const QString& crmHost = {}) {
         if (!service.start()) qFatal("%s", qPrintable(service.errorString()));
         test::await(storage.init());
         users.setUser(bookUser(extension));
         const QString v3 = service.url("/api/v3").toString();
+        QUrl crm = service.url("/minicrm");
+        if (!crmHost.isEmpty()) crm.setHost(crmHost);
         contactBook = std::make_unique<ContactBookRepository>(
             &users, std::make_unique<EmployeesAPIDataProvider>(test::quickApiClient(), v3),
             std::make_unique<DepartmentsDataProvider>(test::quickApiClient(), v3),
-            std::make_shared<MiniCrmAPIDataProvider>(test::quickApiClient(),
-                                                     service.url("/minicrm").toString()));
+            std::make_shared<MiniCrmAPIDataProvider>(test::quickApiClient(), crm.toString()));
     }
     ~Repositories() { test::await(contactBook->dispose()); }
 
@@ -311,21 +314,23 @@ private slots:
     // A load that failed because the service did not answer (stopped, or
     // unavailable) leaves the error page until the service answers again:
     // then the book loads by itself, without Reload. While the service is
-    // still down it is only probed, the book is not asked for again.
+    // still down it is only probed, the book is not asked for again. The
+    // mini CRM stands on a host of its own, which answers in the second case.
     void errorPageReloadsWhenTheServiceReturns_data() {
         QTest::addColumn<bool>("stopped");
         QTest::newRow("service stopped, then started again") << true;
-        QTest::newRow("service unavailable (503) once") << false;
+        QTest::newRow("the API unavailable (503) once") << false;
     }
     void errorPageReloadsWhenTheServiceReturns() {
         QFETCH(bool, stopped);
         serviceAvailability().setTiming(std::chrono::milliseconds(1000), std::chrono::milliseconds(2000));
-        Repositories r;
+        Repositories r("101", "localhost");
         const LocalServicePorts ports{r.service.port(), r.service.controlPort(), r.service.probePort()};
         if (stopped) {
             QVERIFY(r.service.stop());
         } else {
             QVERIFY(r.service.failNext({{"method", "getProjectStaffList"}, {"httpStatus", 503}}));
+            QVERIFY(r.service.failNext({{"method", "getDepartments"}, {"httpStatus", 503}}));
         }
         test::LogCapture logs;
         QSignalSpy probes(&serviceAvailability(), &ServiceAvailability::probeFinished);
@@ -349,13 +354,15 @@ private slots:
     // A service that answers the probe but keeps failing the book: each
     // return reloads the book once, and each reload that fails again makes
     // the next probe wait twice as long, so the book is not asked for in a
-    // loop. Once the book answers, it loads by itself.
+    // loop. Once the book answers, it loads by itself. (The mini CRM, on a
+    // host of its own, answers throughout.)
     void reloadsAfterFalseReturnsBackOff() {
         const std::chrono::milliseconds base(500);
         serviceAvailability().setTiming(base, std::chrono::milliseconds(2000));
-        Repositories r;
+        Repositories r("101", "localhost");
         QVERIFY(
             r.service.failNext({{"method", "getProjectStaffList"}, {"httpStatus", 503}, {"times", 1000}}));
+        QVERIFY(r.service.failNext({{"method", "getDepartments"}, {"httpStatus", 503}, {"times", 1000}}));
         test::LogCapture logs;
         BookWindow w(r, optionsFor("main page"));
         QTRY_VERIFY_WITH_TIMEOUT(w.book->innerView()->errorPage(), 15000);

@@ -200,6 +200,8 @@ private slots:
         o.isTransferCall = false;
         o.isTransferDialog = true;
         o.isTransferDialogDisabled = rowDisabled;
+        o.dialogId = QStringLiteral("d1");
+        o.tarnId = QStringLiteral("t1");
         auto* dialog = s.add("dialog", new TileActionButton(e.bloc.get(), o));
         auto* transferButton = qobject_cast<TileTransferButton*>(transferRow->button());
         QVERIFY(qobject_cast<TileCallButton*>(call->button()));
@@ -228,7 +230,7 @@ private slots:
         QCOMPARE(transferButton->isActive(), transfer);
         // Calls and dialog hand-overs do not depend on the call state.
         QCOMPARE(call->button()->isEnabled(), !rowDisabled);
-        QCOMPARE(dialog->button()->isEnabled(), true);
+        QCOMPARE(dialog->button()->isEnabled(), !rowDisabled);
 
         e.bloc->add(EndAllCallsVoIPEvent{});
         QVERIFY(e.waitCalls(0));
@@ -448,8 +450,9 @@ private slots:
         }
     }
 
-    // The dialog hand-over needs the dialog and the manager id; the add
-    // button hands the editor a new phone for the client; the call
+    // The dialog hand-over needs the dialog and the manager id: without
+    // the employee's, the button is disabled and its tooltip says why; the
+    // add button hands the editor a new phone for the client; the call
     // button's tooltip waits.
     void otherButtons() {
         RecordedRoutes routes;
@@ -470,9 +473,14 @@ private slots:
         window.show();
         QCOMPARE(call->toolTip(), QString());
         click(noManager);
-        QVERIFY(noManager->isEnabled());  // a black icon that does nothing
+        QVERIFY(!noManager->isEnabled());
+        QCOMPARE(noManager->toolTip(), QString("The employee has no messenger account"));
         QCOMPARE(routes.opened, QStringList());
         QVERIFY(!disabled->acts());
+        QVERIFY(!disabled->isEnabled());
+        QCOMPARE(disabled->toolTip(), QString("Transfer dialog"));
+        QVERIFY(full->isEnabled());
+        QCOMPARE(full->toolTip(), QString("Transfer dialog"));
         click(full);
         QCOMPARE(routes.opened, QStringList{"transfer dialog d1 t1"});
         click(add);

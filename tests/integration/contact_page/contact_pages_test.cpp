@@ -12,6 +12,7 @@
 #include "support/window_driving.h"
 #include "support/window_screenshots.h"
 
+#include "base/service_availability.h"
 #include "bloc/call/call_view.h"
 #include "bloc/call/create_contact_modal.h"
 #include "bloc/clients_on_site/clients_on_site_bloc.h"
@@ -54,6 +55,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <QToolButton>
@@ -135,6 +139,22 @@ struct Crm {
         if (reply.status != 201) qFatal("seeding failed: %s", reply.body.constData());
         return reply.json();
     }
+    // `count` more clients of project 1001, named by `fullName` ("%1": a number).
+    void addClients(int count, const QString& fullName) const {
+        QVERIFY(
+            service
+                .control("POST", "/control/minicrm-clients",
+                         Json{{"projectId", 1001}, {"count", count}, {"fullName", fullName.toStdString()}})
+                .ok());
+    }
+    // The queries of the clients-list requests, oldest first.
+    QStringList listQueries() const {
+        QStringList out;
+        for (const Json& recorded : service.requests({}, "/minicrm/contacts"))
+            if (recorded.value("method", std::string()) == "GET")
+                out << QString::fromStdString(recorded.value("query", std::string()));
+        return out;
+    }
     // The recorded mini-CRM requests of a verb, oldest first.
     std::vector<Json> sent(const QString& verb, const QString& path) const {
         std::vector<Json> out;
@@ -215,11 +235,31 @@ struct BookShell {
     const ContactBookLoadedState* state() const {
         return std::get_if<ContactBookLoadedState>(&book->bloc()->state());
     }
+    // The name the shown book lists for the client ("" when not listed).
+    QString listedName(long long id) const {
+        const int at = clientIndex(state(), id);
+        return at >= 0 ? state()->contactBook->clientsData.clients[std::size_t(at)].fullName : QString();
+    }
     // The client's index in the shown list (-1: not in it).
     int indexOf(long long id) const { return std::max(-1, clientIndex(state(), id)); }
     ClientsView* clients() const {
         ContactBookTabsView* tabs = book->innerView() ? book->innerView()->tabsView() : nullptr;
         return tabs ? qobject_cast<ClientsView*>(tabs->tab(0)) : nullptr;
+    }
+    ClientsList* list() const { return clients() ? clients()->list() : nullptr; }
+    // Scrolls to the end of the list until it shows `pages` pages.
+    bool showPages(long long pages) const {
+        const auto shownPages = [this] {
+            return state() ? state()->contactBook->clientsData.currentPage : 0;
+        };
+        if (!QTest::qWaitFor([&] { return list() && shownPages() >= 1; }, 15000)) return false;
+        while (shownPages() < pages) {
+            const long long next = shownPages() + 1;
+            list()->scrollToEnd();
+            if (!QTest::qWaitFor([&] { return shownPages() == next && !list()->isFetching(); }, 15000))
+                return false;
+        }
+        return true;
     }
     ClientsListRow* row(long long id) const {
         ClientsView* view = clients();
@@ -514,6 +554,118 @@ private slots:
         QCOMPARE(body.at("contactDirections").size(), std::size_t(2));
     }
 
+    // A row deleted before a save that failed stays deleted after Reload,
+    // although the client read again still lists it, and the save that
+    // follows leaves its direction out.
+    void failedSaveKeepsDeletedRowsDeleted() {
+        Crm crm;
+        const Json seeded =
+            crm.seed("Petro Koval", Json::array({Json::array({"phone", "work", "380671110041"}),
+                                                 Json::array({"phone", "home", "380671110042"}),
+                                                 Json::array({"email", "work", "petro@mail.example"})}));
+        const Json& d = seeded.at("contactDirections");
+        const QString path = "/minicrm/contacts/" + QString::number(idOf(seeded));
+        Window w;
+        EditContactPageClientActionArgs args;
+        args.contactId = idOf(seeded);
+        QPointer<ContactPageClientActionView> view = w.editor(args, crm.context());
+        QVERIFY(waitLoaded(view));
+        view->deleteRow(idOf(d.at(1)), ClientContactType::phone);
+        QTRY_COMPARE(view->rowFields(ClientContactType::phone).size(), 1);
+        QTRY_VERIFY(saveEnabled(view));
+        QVERIFY(crm.service.failNext({{"path", path.toStdString()}, {"httpStatus", 500}}));
+        click(view->saveButton());
+        QTRY_VERIFY(view->errorPage() && view->errorPage()->isVisible());
+        click(view->errorPage()->reloadButton());
+        QVERIFY(waitLoaded(view));
+        QTRY_COMPARE(loaded(view)->client.contactDirections.phones.size(), std::size_t(1));
+        QCOMPARE(view->rowFields(ClientContactType::phone).size(), 1);
+        QCOMPARE(view->rowFields(ClientContactType::phone).front()->text(), QString("380671110041"));
+        QCOMPARE(view->rows().size(), std::size_t(2));
+        QTRY_VERIFY(saveEnabled(view));
+        click(view->saveButton());
+        QTRY_COMPARE(w.top(), QString("/core"));
+        const auto puts = crm.sent("PUT", path);
+        QCOMPARE(puts.size(), std::size_t(2));
+        const Json body = Json::parse(puts[1].at("body").get<std::string>());
+        const Json expected = Json::array({Json{{"@id", iriOf(d.at(0))}}, Json{{"@id", iriOf(d.at(2))}}});
+        QCOMPARE(QString::fromStdString(body.at("contactDirections").dump()),
+                 QString::fromStdString(expected.dump()));
+    }
+
+    // A stored e-mail decides the save button after any edit: a hyphen in
+    // its domain is an address like any other, and one that keeps the button
+    // disabled says why under its field, untouched as it is.
+    void storedEmailAfterAnEdit_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("hyphen in the domain") << "ivan@mail-demo.example"
+                                              << "";
+        QTest::newRow("hyphen, a provider's domain") << "ivan.koval@t-online.de"
+                                                     << "";
+        QTest::newRow("underscore in the domain") << "ivan@mail_demo.example"
+                                                  << "Invalid format";
+    }
+    void storedEmailAfterAnEdit() {
+        QFETCH(QString, email);
+        QFETCH(QString, message);
+        Crm crm;
+        const Json seeded =
+            crm.seed("Ivan Koval", Json::array({Json::array({"phone", "work", "380671110051"}),
+                                                Json::array({"email", "work", email.toStdString()})}));
+        Window w;
+        EditContactPageClientActionArgs args;
+        args.contactId = idOf(seeded);
+        QPointer<ContactPageClientActionView> view = w.editor(args, crm.context());
+        QVERIFY(waitLoaded(view));
+        QCOMPARE(view->rowFields(ClientContactType::email).size(), 1);
+        type(view->nameField(), "Ivan Kovalenko");
+        QTest::qWait(20);  // the controller takes what the save rule asked
+        QTRY_COMPARE(saveEnabled(view), message.isEmpty());
+        QTRY_COMPARE(view->rowFields(ClientContactType::email).front()->errorText(), message);
+        QCOMPARE(view->nameField()->errorText(), QString());
+        if (!message.isEmpty()) return;
+        click(view->saveButton());
+        QTRY_COMPARE(w.top(), QString("/core"));
+        QCOMPARE(crm.sent("PUT", "/minicrm/contacts/" + QString::number(idOf(seeded))).size(),
+                 std::size_t(1));
+    }
+
+    // An editor whose read failed reloads when the service answers again;
+    // once its form shows, a later outage and return (of any address) leave
+    // the form being typed in as it is: its error page, out of view, does
+    // not reload it.
+    void outageLaterKeepsTheForm() {
+        serviceAvailability().setTiming(std::chrono::milliseconds(50), std::chrono::seconds(2));
+        const auto restore = qScopeGuard([] {
+            serviceAvailability().setTiming(ServiceAvailability::kProbeInterval,
+                                            ServiceAvailability::kProbeTimeout);
+        });
+        Crm crm;
+        const Json seeded =
+            crm.seed("Olga Savchuk", Json::array({Json::array({"phone", "work", "380671110061"})}));
+        const QString path = "/minicrm/contacts/" + QString::number(idOf(seeded));
+        QVERIFY(crm.service.failNext({{"path", path.toStdString()}, {"httpStatus", 503}}));
+        QSignalSpy returned(&serviceAvailability(), &ServiceAvailability::returned);
+        Window w;
+        EditContactPageClientActionArgs args;
+        args.contactId = idOf(seeded);
+        QPointer<ContactPageClientActionView> view = w.editor(args, crm.context());
+        QTRY_VERIFY(view->errorPage() && view->errorPage()->isVisible());
+        QVERIFY(waitLoaded(view));  // the service answered the probe
+        QCOMPARE(returned.size(), 1);
+        type(view->nameField(), "Olga Typing");
+        bool leftLoaded = false;
+        QObject::connect(view->bloc(), &BlocBase::stateChanged, view, [&] {
+            if (!loaded(view)) leftLoaded = true;
+        });
+        serviceAvailability().reportUnavailable(crm.service.url("/api/v3/calls"));
+        QTRY_COMPARE(returned.size(), 2);
+        QTest::qWait(50);
+        QVERIFY(!leftLoaded);
+        QCOMPARE(view->nameField()->text(), QString("Olga Typing"));
+    }
+
     // Add mode over a client with 5 phones: the alert once, the number not
     // added, the info line instead of the add button; with 4 it becomes
     // the fifth.
@@ -575,6 +727,7 @@ private slots:
         QTest::newRow("empty phone") << "phone" << "" << "Can't be blank" << false;
         QTest::newRow("e-mail of 9") << "email" << "a@b.cd.ef" << "Value is too short" << false;
         QTest::newRow("e-mail") << "email" << "anna@example.org" << "" << true;
+        QTest::newRow("e-mail, hyphen in the domain") << "email" << "anna@mail-demo.example" << "" << true;
         QTest::newRow("not an e-mail") << "email" << "anna.example.org" << "Invalid format" << false;
         QTest::newRow("messenger") << "messenger" << "telegram anna_lee" << "" << true;
         QTest::newRow("messenger with signs") << "messenger" << "anna@lee<script>" << "Invalid format" << false;
@@ -880,6 +1033,211 @@ private slots:
         if (searching)
             for (const Client& c : otherState()->contactBook->clientsData.clients)
                 QVERIFY2(c.fullName.contains(search, Qt::CaseInsensitive), qPrintable(c.fullName));
+    }
+
+    // A client on the book's third page, saved from the row's tray or from
+    // the client page: the book reads its three pages again in one reload
+    // and keeps its scroll position, the open tray and the renamed row.
+    void saveKeepsTheScrolledBook_data() {
+        QTest::addColumn<bool>("fromPage");
+        QTest::newRow("the row's tray") << false;
+        QTest::newRow("the client page") << true;
+    }
+    void saveKeepsTheScrolledBook() {
+        QFETCH(bool, fromPage);
+        Crm crm;
+        crm.addClients(45, "Paged client %1");
+        BookShell shell(crm);
+        QVERIFY(shell.showPages(3));
+        QCOMPARE(shell.list()->rowCount(), 105);
+        const long long id = shell.state()->contactBook->clientsData.clients[102].id.value_or(0);
+        shell.list()->scrollToRow(102);
+        QTRY_VERIFY(shell.row(id) && shell.row(id)->isVisible());
+        const QString renamed = shell.rowName(id) + " Renamed";
+        QPointer<ContactPageClientView> page;
+        if (fromPage) {
+            click(shell.row(id)->avatar());
+            QTRY_COMPARE(shell.top(), QString("ContactPageClientView"));
+            page = qobject_cast<ContactPageClientView*>(shell.navigator->currentPage());
+            QVERIFY(page);
+            page->editContact();
+        } else {
+            editFromTray(shell, id);
+            if (QTest::currentTestFailed()) return;
+        }
+        const int scrolled = shell.list()->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        const qsizetype asked = crm.listQueries().size();
+        renameInEditor(shell, renamed);
+        if (QTest::currentTestFailed()) return;
+        if (fromPage) {
+            QTRY_COMPARE_WITH_TIMEOUT(page->findChild<QLabel*>("contactName")->text(), renamed, 15000);
+            shell.navigator->pop();
+        }
+        QCOMPARE(shell.top(), QString("/book"));
+        QTRY_COMPARE_WITH_TIMEOUT(shell.rowName(id), renamed, 15000);
+        QTest::qWait(100);  // no second reload follows
+        QCOMPARE(crm.listQueries().mid(asked),
+                 (QStringList{"itemsPerPage=50&page=1", "itemsPerPage=50&page=2", "itemsPerPage=50&page=3"}));
+        QCOMPARE(shell.state()->contactBook->clientsData.currentPage, 3);
+        QCOMPARE(shell.list()->rowCount(), 105);
+        QCOMPARE(shell.rowName(id), renamed);
+        QCOMPARE(shell.list()->verticalScrollBar()->value(), scrolled);
+        if (!fromPage) {
+            QCOMPARE(shell.list()->expandedIndex().value_or(-1), 102);
+            QVERIFY(shell.row(id)->tray() && shell.row(id)->tray()->isVisible());
+            ::test::shootWindow(shell.window.get(), "contact_book_third_page_renamed");
+        }
+    }
+
+    // The user leaves the editor while its save is on its way: once the
+    // service answers, the client page, the book under it and a book opened
+    // afterwards (its first page from the cache) show the saved client.
+    void saveEndingAfterBackIsTold() {
+        Crm crm;
+        BookShell shell(crm);
+        constexpr long long kId = 301;
+        QTRY_VERIFY_WITH_TIMEOUT(shell.row(kId) != nullptr, 15000);
+        const QString before = shell.rowName(kId);
+        const QString renamed = before + " Later";
+        click(shell.row(kId)->avatar());
+        QTRY_COMPARE(shell.top(), QString("ContactPageClientView"));
+        QPointer<ContactPageClientView> page =
+            qobject_cast<ContactPageClientView*>(shell.navigator->currentPage());
+        QVERIFY(page);
+        page->editContact();
+        QTRY_COMPARE(shell.top(), QString("ContactPageClientActionView"));
+        QPointer<ContactPageClientActionView> editor =
+            qobject_cast<ContactPageClientActionView*>(shell.navigator->currentPage());
+        QVERIFY(waitLoaded(editor));
+        type(editor->nameField(), renamed);
+        QTRY_VERIFY(saveEnabled(editor));
+        const QString path = "/minicrm/contacts/" + QString::number(kId);
+        QVERIFY(crm.service.failNext({{"path", path.toStdString()}, {"delayMs", 1500}}));
+        click(editor->saveButton());
+        QTRY_COMPARE(crm.sent("PUT", path).size(), std::size_t(1));
+        shell.navigator->pop();  // Back
+        QTRY_VERIFY(!editor);
+        QCOMPARE(shell.top(), QString("ContactPageClientView"));
+        QCOMPARE(page->findChild<QLabel*>("contactName")->text(), before);  // not answered yet
+        QTRY_COMPARE_WITH_TIMEOUT(page->findChild<QLabel*>("contactName")->text(), renamed, 15000);
+        shell.navigator->pop();
+        QTRY_COMPARE_WITH_TIMEOUT(shell.rowName(kId), renamed, 15000);
+        BookShell later(crm);
+        QTRY_COMPARE_WITH_TIMEOUT(later.rowName(kId), renamed, 15000);
+    }
+
+    // The end of the list reached while the book reads its pages again
+    // after a save: the reload is shown, with the new name, and the further
+    // page is asked for after it, of the reloaded rows.
+    void pagingWaitsForTheReload() {
+        Crm crm;
+        crm.addClients(45, "Paged client %1");
+        BookShell shell(crm);
+        constexpr long long kId = 301;
+        QVERIFY(shell.showPages(2));
+        shell.list()->scrollToRow(0);
+        QTRY_VERIFY(shell.row(kId) && shell.row(kId)->isVisible());
+        const QString before = shell.rowName(kId);
+        const QString renamed = before + " Renamed";
+        editFromTray(shell, kId);
+        if (QTest::currentTestFailed()) return;
+        // The reload's first page answers late.
+        QVERIFY(crm.service.failNext({{"path", "/minicrm/contacts"}, {"delayMs", 1500}}));
+        const qsizetype asked = crm.listQueries().size();
+        renameInEditor(shell, renamed);
+        if (QTest::currentTestFailed()) return;
+        QTRY_VERIFY(crm.listQueries().size() > asked);
+        shell.list()->scrollToEnd();
+        QCOMPARE(shell.listedName(kId), before);  // the reload has not answered
+        QTRY_VERIFY_WITH_TIMEOUT(shell.state() && shell.state()->contactBook->clientsData.currentPage == 3,
+                                 15000);
+        QCOMPARE(shell.listedName(kId), renamed);
+        QCOMPARE(shell.list()->rowCount(), 105);
+        QCOMPARE(crm.listQueries().mid(asked),
+                 (QStringList{"itemsPerPage=50&page=1", "itemsPerPage=50&page=2", "itemsPerPage=50&page=3"}));
+    }
+
+    // The reload after a save fails: the book keeps the list it shows, with
+    // the same tabs, no error page and no alert; the next save's reload
+    // brings both changes.
+    void failedReloadKeepsTheList() {
+        Crm crm;
+        BookShell shell(crm);
+        test::LogCapture logs;
+        QTRY_VERIFY_WITH_TIMEOUT(shell.row(301) && shell.row(302), 15000);
+        ClientsView* tab = shell.clients();
+        bool leftLoaded = false;
+        QObject::connect(shell.book->bloc(), &BlocBase::stateChanged, shell.window.get(), [&] {
+            if (!shell.state()) leftLoaded = true;
+        });
+        const QString first = shell.rowName(301) + " Renamed";
+        const QString second = shell.rowName(302) + " Renamed";
+        editFromTray(shell, 301);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(crm.service.failNext({{"path", "/minicrm/contacts"}, {"httpStatus", 500}}));
+        renameInEditor(shell, first);
+        if (QTest::currentTestFailed()) return;
+        QTRY_VERIFY_WITH_TIMEOUT(!logs.linesMatching("[E] ContactBookBloc:_onContactBookLoadEvent").isEmpty(),
+                                 15000);
+        QCoreApplication::processEvents();
+        QVERIFY(!leftLoaded);
+        QCOMPARE(shell.clients(), tab);
+        QVERIFY(tab->isVisible());
+        QVERIFY(!SnackBarHost::of(shell.window.get())->current());
+
+        editFromTray(shell, 302);
+        if (QTest::currentTestFailed()) return;
+        renameInEditor(shell, second);
+        if (QTest::currentTestFailed()) return;
+        QTRY_COMPARE_WITH_TIMEOUT(shell.rowName(302), second, 15000);
+        QCOMPARE(shell.rowName(301), first);
+        QVERIFY(!leftLoaded);
+    }
+
+    // Two saves within one fetch of the book's first page: the cache drops
+    // that fetch, and every open book asks again rather than showing it as
+    // a failure; both end with both changes.
+    void twoSavesWithinOneFetch() {
+        Crm crm;
+        BookShell shell(crm);
+        QTRY_VERIFY_WITH_TIMEOUT(shell.row(301) && shell.row(302), 15000);
+        auto other = std::make_unique<BookShell>(crm);
+        QTRY_VERIFY_WITH_TIMEOUT(other->row(301) != nullptr, 15000);
+        QStringList errors;
+        for (BookShell* book : {&shell, other.get()})
+            QObject::connect(
+                book->book->bloc(), &BlocBase::stateChanged, book->window.get(), [&errors, book] {
+                    if (const auto* e = std::get_if<ContactBookErrorState>(&book->book->bloc()->state()))
+                        errors << e->message;
+                });
+        const QString before = shell.rowName(301);
+        const QString first = before + " Renamed";
+        const QString second = shell.rowName(302) + " Renamed";
+        editFromTray(shell, 301);
+        if (QTest::currentTestFailed()) return;
+        // The first page fetched after the first save answers late.
+        QVERIFY(crm.service.failNext({{"path", "/minicrm/contacts"}, {"delayMs", 5000}}));
+        renameInEditor(shell, first);
+        if (QTest::currentTestFailed()) return;
+        editFromTray(shell, 302);
+        if (QTest::currentTestFailed()) return;
+        QTRY_COMPARE(shell.top(), QString("ContactPageClientActionView"));
+        QPointer<ContactPageClientActionView> editor =
+            qobject_cast<ContactPageClientActionView*>(shell.navigator->currentPage());
+        QVERIFY(waitLoaded(editor));
+        type(editor->nameField(), second);
+        QTRY_VERIFY(saveEnabled(editor));
+        QCOMPARE(shell.listedName(301), before);  // the first fetch still runs
+        click(editor->saveButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!editor, 15000);
+        for (BookShell* book : {&shell, other.get()}) {
+            QTRY_COMPARE_WITH_TIMEOUT(book->listedName(302), second, 15000);
+            QCOMPARE(book->listedName(301), first);
+        }
+        QCOMPARE(errors, QStringList());
+        QVERIFY(!SnackBarHost::of(shell.window.get())->current());
+        QVERIFY(!SnackBarHost::of(other->window.get())->current());
     }
 
     // A save opened from the site visitors reloads their list; in add mode

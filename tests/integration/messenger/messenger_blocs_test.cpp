@@ -418,10 +418,14 @@ private slots:
         QCOMPARE(callCount("getOpennedDialog d-999", mark), 0);
     }
 
-    // ---- outside texts: what the controllers hold is what the pages show
+    // ---- outside texts: the controllers hold them as sent, and what only
+    // shows is safe
 
     // The dialog list, an opened chat and the shell's notification of a
-    // pushed message, each given the text in every outside field.
+    // pushed message, each given the text in every outside field: the names,
+    // numbers and messages stay as the server sent them (they go back to it,
+    // and a copy takes them whole); the dialog's shown name, the list's last
+    // message and the notification are bounded and without bidi controls.
     void outsideTextsReachTheControllersSafely_data() { test::addOutsideTextRows(); }
     void outsideTextsReachTheControllersSafely() {
         QFETCH(QString, outside);
@@ -449,10 +453,11 @@ private slots:
         QCOMPARE(loaded.dialogs.size(), std::size_t(1));
         const MessengerDialog& listed = loaded.dialogs.front();
         QCOMPARE(listed.dialogName(), shownName);
-        QCOMPARE(listed.userName, shownName);
+        QCOMPARE(listed.userName, outside);
+        QCOMPARE(listed.fio, outside);
+        QCOMPARE(listed.clientName(), outside);
+        QCOMPARE(listed.phone, outside);
         QCOMPARE(listed.lastMessage, shownMessage);
-        QVERIFY(!OutsideText::hasBidiControls(listed.phone));
-        QVERIFY(listed.phone.size() <= OutsideText::kMaxNumberLength);
 
         const Recorded opened{{"dialog_id", "d-501"},
                               {"messages", Recorded::array({clientMessage(outside)})},
@@ -467,11 +472,11 @@ private slots:
         chat.add(MessengerDialogChatLoadEvent{});
         QTRY_VERIFY(std::holds_alternative<MessengerDialogChatLoadedState>(chat.state()));
         const MessengerDialogChat& shown = std::get<MessengerDialogChatLoadedState>(chat.state()).dialog;
-        QCOMPARE(shown.client, shownName);
-        QCOMPARE(shown.fio, shownName);
-        QVERIFY(!OutsideText::hasBidiControls(shown.phone));
+        QCOMPARE(shown.client, outside);
+        QCOMPARE(shown.fio, outside);
+        QCOMPARE(shown.phone, outside);
         QCOMPARE(shown.messages.size(), 1);
-        QCOMPARE(shown.messages.first().text, shownMessage);
+        QCOMPARE(shown.messages.first().text, outside);
         test::await(chat.close());
 
         const Recorded pushed{{"dialog_id", "d-502"},

@@ -17,6 +17,7 @@
 #include "bloc/contact_book/tile/tile_transfer_dialog_button.h"
 #include "bloc/core/core_bloc.h"
 #include "bloc/core/view/core_page.h"
+#include "bloc/messenger/chat_message_list_widget.h"
 #include "bloc/messenger/chat_view.h"
 #include "bloc/messenger/messenger_bloc.h"
 #include "bloc/messenger/messenger_dialog_chat_bloc.h"
@@ -31,11 +32,14 @@
 #include "repositories/messenger_api_repository.h"
 #include "repositories/mini_crm_repository.h"
 #include "root/core_platform_adapters.h"
+#include "services/helpers/outside_text.h"
+#include "services/helpers/str_helper.h"
 #include "services/helpers/transformer_helper.h"
 #include "support/await.h"
 #include "support/demo_user.h"
 #include "support/desktop_notifications.h"
 #include "support/local_service_process.h"
+#include "support/outside_texts.h"
 #include "support/shell_stores.h"
 #include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
@@ -450,6 +454,15 @@ private slots:
                 return acting.size() == 1;
             }(),
             15000);
+        // The others look what they are: disabled, and a colleague without a
+        // messenger account says why.
+        QStringList idle;
+        for (auto* b : sheet->content()->findChildren<TileTransferDialogButton*>()) {
+            if (b->acts()) continue;
+            QVERIFY(!b->isEnabled());
+            idle << b->toolTip();
+        }
+        QVERIFY2(idle.contains("The employee has no messenger account"), qPrintable(idle.join(", ")));
 
         click(acting.first());
         auto* modal = overlayContent<TransferDialogModal>(rig.window.get());
@@ -592,6 +605,105 @@ private slots:
             QTest::mouseRelease(page->phoneLabel(), Qt::LeftButton);
             QCOMPARE(QApplication::clipboard()->text(), TransformerHelper::clearedPhoneNumber(phone));
         }
+    }
+
+    // The client found for the dialog stays known through a look-up that
+    // finds nobody (the client sends a number the CRM lacks) and a failed
+    // action after it, whose reload reads no CRM: "Edit contact" stays,
+    // "Create contact" is not offered again.
+    void knownClientStaysAfterAnEmptyLookUp_data() {
+        QTest::addColumn<QString>("method");
+        QTest::newRow("failed close") << "closeDialog";
+        QTest::newRow("failed transfer") << "transferDialog";
+        QTest::newRow("failed history") << "getHistoryDialogsByClientId";
+    }
+    void knownClientStaysAfterAnEmptyLookUp() {
+        QFETCH(QString, method);
+        QVERIFY(listDialogs(Recorded::array({entry("d-601", "telegram", kChatKnownPhone, "")})));
+        ChatRig rig;
+        QVERIFY(settle(rig));
+        QPointer<MessengerDialogChatView> page = rig.open(ChatRig::row("d-601", "telegram", kChatKnownPhone));
+        QVERIFY(waitLoaded(page));
+        QCOMPARE(entryValues(page), QString("4,3,0,6"));
+        const std::size_t lookUps = _service.requests({}, "/minicrm/contacts").size();
+        QVERIFY(push("receivedPhoneNumber", "d-601", {{"phone", kChatUnknownPhone.toStdString()}}));
+        QTRY_VERIFY_WITH_TIMEOUT(_service.requests({}, "/minicrm/contacts").size() > lookUps &&
+                                     loadedOf(page) && loadedOf(page)->dialog.phone == kChatUnknownPhone,
+                                 10000);
+        QCOMPARE(entryValues(page), QString("4,3,0,6"));
+        bool failed = false;
+        QObject::connect(page->bloc(), &BlocBase::stateChanged, page, [&] {
+            if (std::holds_alternative<MessengerDialogChatErrorState>(page->bloc()->state())) failed = true;
+        });
+        const Recorded failure{{"code", -32000}, {"message", "Dialog not found"}};
+        QVERIFY(_service.failNext({{"method", method.toStdString()}, {"rpcError", failure}}));
+        if (method == "closeDialog") {
+            page->bloc()->add(MessengerDialogChatCloseDialogEvent{});
+        } else if (method == "transferDialog") {
+            page->bloc()->add(MessengerDialogChatTransferDialogEvent{"d-601", "9105", "Yours now"});
+        } else {
+            page->bloc()->add(MessengerDialogChatLoadHistoryEvent{loadedOf(page)->dialog.clientId,
+                                                                  loadedOf(page)->previousDialogId});
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(failed, 10000);
+        QVERIFY(waitLoaded(page));
+        QCOMPARE(entryValues(page), QString("4,3,0,6"));
+    }
+
+    // The dialog's name and messages as the server has them, spoofing
+    // controls and overlong texts included: the header and the bubbles show
+    // them bounded and without bidi controls, a copy takes the message
+    // whole, and "Send client data to CRM" sends back what the server gave.
+    void outsideTextsShownSafelySentAsGiven_data() { test::addOutsideTextRows(); }
+    void outsideTextsShownSafelySentAsGiven() {
+        QFETCH(QString, outside);
+        QFETCH(QString, shownName);
+        QFETCH(QString, shownMessage);
+        const std::string text = outside.toStdString();
+        Recorded listed = entry("d-601", "telegram", "", outside);
+        listed["userName"] = text;
+        QVERIFY(listDialogs(Recorded::array({listed})));
+        const Recorded message{
+            {"id", 1},
+            {"text", text},
+            {"system", false},
+            {"direction", 1},
+            {"timestamp",
+             {{"date", "2026-12-16 10:00:00.000000"}, {"timezone_type", 3}, {"timezone", "UTC"}}}};
+        const Recorded opened{{"dialog_id", "d-601"},
+                              {"messages", Recorded::array({message})},
+                              {"client", text},
+                              {"clientId", "c-601"},
+                              {"fio", text},
+                              {"phone", ""},
+                              {"showHistoryButton", false},
+                              {"needIntroduce", false}};
+        QVERIFY(_service.failNext({{"method", "getOpennedDialog"}, {"result", opened}}));
+        ChatRig rig(chatUser(true, true));
+        QVERIFY(settle(rig));
+        // The dialog as the list reads it.
+        QPointer<MessengerDialogChatView> page = rig.open(MessengerDialog::fromJson(listed));
+        QVERIFY(waitLoaded(page));
+        QCOMPARE(page->fullName(), outside);
+        QVERIFY(!OutsideText::hasBidiControls(page->nameText()));
+        QCOMPARE(page->nameText(), StrHelper::ellipsis(styles::getEllipsisLengthName(), shownName));
+        ChatMessageListWidget* list = page->chatView()->findChild<ChatMessageListWidget*>();
+        QVERIFY(list);
+        QCOMPARE(list->count(), 1);
+        list->showSelectable(0);
+        QPlainTextEdit* bubble = list->selectableText();
+        QCOMPARE(bubble->toPlainText(), shownMessage);
+        bubble->selectAll();
+        QApplication::clipboard()->clear();
+        bubble->copy();
+        QTRY_COMPARE(QApplication::clipboard()->text(), outside);
+
+        QVERIFY(entryValues(page).contains("5"));
+        page->triggerMenu(MessengerDialogChatView::sendToCrm);
+        QTRY_COMPARE_WITH_TIMEOUT(int(sent("fillUpMessengerData").size()), 1, 10000);
+        const Recorded filled = sent("fillUpMessengerData")[0];
+        QCOMPARE(textOf(filled, "fio"), outside);
+        QCOMPARE(textOf(filled, "userName"), outside);
     }
 
     // What the entries open, with what: the client editor (new or found

@@ -10,6 +10,7 @@
 #include "app/notifications/notification_taskbar.h"
 #include "app/notifications/notifications_manager.h"
 #include "base/app_version.h"
+#include "base/service_availability.h"
 #include "bloc/call/call_view.h"
 #include "bloc/contact_book/contact_book_view.h"
 #include "bloc/core/core_bloc.h"
@@ -51,6 +52,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -620,6 +622,40 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(restored() || page->currentBody() == page->errorPage(), kWait);
         if (!restored()) click(page->errorPage()->reloadButton());
         QTRY_VERIFY_WITH_TIMEOUT(restored(), kWait);
+    }
+
+    // A conversation that showed its error page and came back with the
+    // service stays as it is through a later outage and return of another
+    // address: no loading view, and the box keeps the text being typed and
+    // the keyboard.
+    void outageLaterKeepsTheConversation() {
+        serviceAvailability().setTiming(std::chrono::milliseconds(50), std::chrono::seconds(2));
+        const auto restore = qScopeGuard([] {
+            serviceAvailability().setTiming(ServiceAvailability::kProbeInterval,
+                                            ServiceAvailability::kProbeTimeout);
+        });
+        QSignalSpy returned(&serviceAvailability(), &ServiceAvailability::returned);
+        QVERIFY(_service.failNext({{"method", "getActiveIntegrations"}, {"httpStatus", 503}}));
+        Rig rig;
+        Window w(rig.context());
+        QPointer<SMSMessengerDialogChatView> page = w.open(kSmsPhone);
+        QTRY_VERIFY_WITH_TIMEOUT(page && page->errorPage() && page->errorPage()->isVisible(), kWait);
+        QVERIFY(waitLoaded(page));  // the service answered the probe
+        QCOMPARE(returned.size(), 1);
+        ChatView* chat = page->chatView();
+        chat->input()->setFocus();
+        QTest::keyClicks(chat->input(), "Half a sentence");
+        bool leftLoaded = false;
+        QObject::connect(page->bloc(), &BlocBase::stateChanged, page, [&] {
+            if (!loadedOf(page)) leftLoaded = true;
+        });
+        serviceAvailability().reportUnavailable(_service.url("/api/v3/calls"));
+        QTRY_COMPARE_WITH_TIMEOUT(returned.size(), 2, kWait);
+        QTest::qWait(50);
+        QVERIFY(!leftLoaded);
+        QCOMPARE(page->currentBody(), static_cast<QWidget*>(chat));
+        QCOMPARE(chat->input()->toPlainText(), QString("Half a sentence"));
+        QCOMPARE(w.window->focusWidget(), static_cast<QWidget*>(chat->input()));
     }
 
     // ---- leaving

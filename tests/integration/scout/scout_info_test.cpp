@@ -314,22 +314,41 @@ private slots:
         QCOMPARE(qobject_cast<QLabel*>(row->page())->text(), QString("javascript:alert(1)"));
     }
 
-    // A visitor's name and page as the list's controller holds and shows them.
+    // A visitor's name and page as the list's controller holds them (as
+    // sent: the name may become a client's, the page is the link opened)
+    // and as the list shows them: bounded, without bidi controls. A link
+    // longer than the list shows opens whole.
     void visitorTextsAreShownSafely_data() { test::addOutsideTextRows(); }
     void visitorTextsAreShownSafely() {
         QFETCH(QString, outside);
         QFETCH(QString, shownName);
+        const QString page = "shop.example/" + outside;
+        QStringList launched;
+        UriHelper::setOpener([&](const QUrl& url) {
+            launched << url.toString(QUrl::FullyEncoded);
+            return true;
+        });
         Rig r;
-        QVERIFY(r.service.failNext(oneVisitor(outside, "+380 44 123 45 67", "shop.example/" + outside)));
+        QVERIFY(r.service.failNext(oneVisitor(outside, "+380 44 123 45 67", page)));
         auto* view = r.show(new ClientsOnSiteView(r.visitors.get(), r.stores.userRepository.get(), nullptr));
         QTRY_VERIFY(view->list());
         const auto* loaded = std::get_if<ClientsOnSiteLoadedState>(&view->bloc()->state());
         QVERIFY(loaded && loaded->clients.size() == 1);
         const ClientOnSite& visitor = loaded->clients.front();
-        QCOMPARE(visitor.name, shownName);
-        QVERIFY(!OutsideText::hasBidiControls(visitor.currentPage));
-        QVERIFY(visitor.currentPage.size() <= OutsideText::kMaxLinkLength);
-        QCOMPARE(view->list()->rows().at(0)->title()->text(), shownName);
+        QCOMPARE(visitor.name, outside);
+        QCOMPARE(visitor.currentPage, page);
+        ClientsOnSiteRow* row = view->list()->rows().at(0);
+        QCOMPARE(row->title()->text(), shownName);
+        auto* link = qobject_cast<HyperlinkButton*>(row->page());
+        const QString linkText = link ? link->fullText() : qobject_cast<QLabel*>(row->page())->text();
+        QVERIFY(!OutsideText::hasBidiControls(linkText));
+        QVERIFY(linkText.size() <= OutsideText::kMaxLinkLength);
+        if (!link) return;
+        QVERIFY(!OutsideText::hasBidiControls(link->toolTip()));
+        QVERIFY(link->toolTip().size() <= OutsideText::kMaxLinkLength);
+        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+        QCOMPARE(launched.size(), 1);
+        QCOMPARE(QUrl(launched[0]), QUrl(UriHelper::webUrl(page)));
     }
 
     void visitorsEmptyAndError() { visitorsErrorScenario(); }

@@ -4,6 +4,7 @@
 #include "bloc/contact_book/tile/menu_tile_widget.h"
 #include "bloc/contact_book/tile/tile_call_button.h"
 #include "bloc/scout_info/scout_link_widget.h"
+#include "services/helpers/outside_text.h"
 #include "services/helpers/str_helper.h"
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
@@ -39,8 +40,11 @@ ClientsOnSiteRow::ClientsOnSiteRow(int index, const ClientOnSite& client, const 
     pageLine->addWidget(new SvgPicture(QStringLiteral("assets/images/link.svg"), 16, 16, PictureFit::contain,
                                        styles::kGreen, this),
                         0, Qt::AlignVCenter);
-    _page = scoutLink(StrHelper::ellipsis(styles::getEllipsisLinkLength(), client.currentPage),
-                      client.currentPage, styles::kGreen, styles::getFontSizeSmall(), this);
+    // The link opens the page as the visitor has it; its text is bounded and cleaned.
+    _page =
+        scoutLink(StrHelper::ellipsis(styles::getEllipsisLinkLength(),
+                                      OutsideText::shown(client.currentPage, OutsideText::kMaxLinkLength)),
+                  client.currentPage, styles::kGreen, styles::getFontSizeSmall(), this);
     pageLine->addWidget(_page);
     // The link is only as wide as its text: the stretch lets the text column
     // take the row's room, so rows with links of other lengths line up.

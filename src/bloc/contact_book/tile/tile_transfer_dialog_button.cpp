@@ -7,6 +7,9 @@
 
 namespace softdesk {
 
+const char* const TileTransferDialogButton::kNoMessengerText =
+    QT_TRANSLATE_NOOP("softdesk", "The employee has no messenger account");
+
 TileTransferDialogButton::TileTransferDialogButton(std::optional<QString> dialogId,
                                                    std::optional<QString> tarnId, QString fio,
                                                    QObject* hostBloc, bool isDisabled, QWidget* parent)
@@ -20,8 +23,12 @@ TileTransferDialogButton::TileTransferDialogButton(std::optional<QString> dialog
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
     setIconSize(QSize(28, 28));
-    setIcon(tilePicture(QStringLiteral("transfer_dialog"), !isDisabled));
-    setToolTip(trKey("Transfer dialog"));
+    // A button that cannot hand the dialog over looks it and says why.
+    const bool noMessenger = !_tarnId || _tarnId->isEmpty();
+    setEnabled(acts());
+    setIcon(tilePicture(QStringLiteral("transfer_dialog"), acts()));
+    setToolTip(noMessenger && !isDisabled ? trKey(QString::fromLatin1(kNoMessengerText))
+                                          : trKey("Transfer dialog"));
     connect(this, &QToolButton::clicked, this, [this] { onPressed(); });
 }
 

@@ -145,11 +145,8 @@ void ClientsListRow::makeTray() {
         edit.number = mainContact;
         edit.crmIntegrationExists = crm;
         edit.openerBloc = _args.hostBloc;
-        // The book reads the saved client anew, whoever the opener is.
-        QPointer<ContactBookBloc> book = _args.bloc;
-        edit.onSaved = [book](const Client&) {
-            if (book && !book->isClosed()) book->add(ContactBookLoadEvent{});
-        };
+        // The save tells every open book (the repository's announcement):
+        // this one reloads with it, keeping its pages.
         edit.isDisabledSave = false;
         buttons << new TileMenuButton(trayPicture(QStringLiteral("edit"), true), trKey("Edit \ncontact"),
                                       [here, edit] {
@@ -238,10 +235,14 @@ void ClientsList::setState(const ContactBookLoadedState& state) {
     _state = state;
     _isFetching = false;
     // An open tray stays open while its client is still in that row (an
-    // update, a further page); another list closes it.
+    // update, a further page, the client saved with other details); another
+    // list closes it.
     const int count = clientCount();
+    const auto sameClient = [](const Client& a, const Client& b) {
+        return a.id && b.id ? a.id == b.id : a == b;
+    };
     if (!open || *_expandedIndex >= count ||
-        !(_state.contactBook->clientsData.clients[std::size_t(*_expandedIndex)] == *open))
+        !sameClient(_state.contactBook->clientsData.clients[std::size_t(*_expandedIndex)], *open))
         _expandedIndex.reset();
     // A row still showing the same client stays (a page appended below it).
     const auto unchanged = [&](int i) {
