@@ -63,6 +63,16 @@ struct SIPUAReferReport {
     bool operator==(const SIPUAReferReport&) const = default;
 };
 
+// A new incoming call the agent refused before it rang (an offer it cannot
+// answer, a request it cannot take): the caller as its INVITE names it.
+struct SIPUARefusedCallReport {
+    QString id;  // the agent's id of the call (Call-ID and the caller's tag)
+    QString remoteNumber;
+    QString remoteDisplayName;
+    int statusCode = 0;
+    bool operator==(const SIPUARefusedCallReport&) const = default;
+};
+
 // A request outside any call that the agent received.
 struct SIPUAMessageReport {
     QString method;
@@ -80,6 +90,7 @@ public:
     virtual void callStateChanged(const SIPUACallReport& report) = 0;
     virtual void onNewMessage(const SIPUAMessageReport& report) = 0;
     virtual void referStateChanged(const SIPUAReferReport& report) { Q_UNUSED(report) }
+    virtual void incomingCallRefused(const SIPUARefusedCallReport& report) { Q_UNUSED(report) }
     // Whether the listener still keeps a record under `id`: a caller-chosen
     // id never takes over such a record.
     virtual bool hasCallRecord(const QString& id) const = 0;

@@ -211,6 +211,16 @@ bool SIPUARepository::isRegistered() const {
     return _agent && _agent->isStarted() && _agent->isRegistered();
 }
 
+bool SIPUARepository::isRegistering() const {
+    log.d("SIPUARepository:isRegistering");
+    return _agent && _agent->isStarted() && _agent->isRegistering();
+}
+
+void SIPUARepository::reconnectNow(const QString& why) {
+    log.d("SIPUARepository:reconnectNow: " + why);
+    if (_agent) _agent->reconnectNow();
+}
+
 bool SIPUARepository::hasHeldRequests() const {
     log.d("SIPUARepository:hasHeldRequests");
     return _agent && _agent->heldRequests() > 0;
@@ -300,6 +310,20 @@ void SIPUARepository::transportStateChanged(const sip::TransportState& state) {
 void SIPUARepository::onNewMessage(const sip::SipMessage& request) {
     if (!_listener) return;
     _listener->onNewMessage({QString::fromUtf8(request.method()), QString::fromUtf8(request.requestUri())});
+}
+
+void SIPUARepository::incomingCallRefused(const sip::SipMessage& invite, int statusCode) {
+    if (!_listener) return;
+    SIPUARefusedCallReport report;
+    report.statusCode = statusCode;
+    const QByteArray from = invite.header("From");
+    report.id = QString::fromUtf8(invite.callId() + sip::headerParam(from, "tag"));
+    if (const std::optional<sip::NameAddr> caller = sip::NameAddr::parse(from)) {
+        report.remoteNumber = caller->uri.userText();
+        report.remoteDisplayName = caller->displayName;
+    }
+    log.d("SIPUARepository:incomingCallRefused: status:" + QString::number(statusCode));
+    _listener->incomingCallRefused(report);
 }
 
 QString SIPUARepository::_getCallId(sip::Call* call, const QString& unique) const {

@@ -43,6 +43,14 @@ public:
     // agent exists changes nothing. Throws without a stored user.
     void connect(SIPUAListener* listener);
     bool isRegistered() const;
+    // A REGISTER is out on a live connection and not answered yet: the
+    // registration is under way, not failed.
+    bool isRegistering() const;
+    // The way to the server may be open again (the network changed or came
+    // back, the service answered again, a wake): an agent waiting out its
+    // reconnect back-off tries at once. No agent, or a connected one that
+    // answers, changes nothing.
+    void reconnectNow(const QString& why);
     // BYEs of ended calls wait in the agent for its connection to return; a
     // restart now would drop them.
     bool hasHeldRequests() const;
@@ -103,6 +111,7 @@ public:
     void callStateChanged(sip::Call* call, const sip::CallState& state) override;
     void referStateChanged(sip::Call* call, const sip::ReferState& state) override;
     void onNewMessage(const sip::SipMessage& request) override;
+    void incomingCallRefused(const sip::SipMessage& invite, int statusCode) override;
 
 private:
     void retire(std::unique_ptr<sip::UserAgent> agent);

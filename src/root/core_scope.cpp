@@ -113,6 +113,7 @@ CoreScope::CoreScope(RepositoryProviders* repositories, QObject* parent, CoreSco
                                                &repositories->get<SettingsRepository>(),
                                                &repositories->get<TelephonyDataStoreRepository>(), c);
             if (_powerDialer) _powerDialer->attachVoIP(_voip.get());
+            _sipHints = std::make_unique<SipReconnectHints>(&repositories->get<SIPUARepository>());
         } catch (...) {
             log.e("CoreScope:constructor", ErrorInfo::fromCurrentException());
             _voip.reset();

@@ -26,6 +26,7 @@ class Navigator;
 class RepositoryCallHistory;
 class PowerDialerBloc;
 class RepositoryProviders;
+class SipReconnectHints;
 class VoIPBloc;
 
 // What a test puts in place of the desktop: the window, the toasts, the
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<RepositoryCallHistory> _callHistory;
     std::unique_ptr<PowerDialerBloc> _powerDialer;
     std::unique_ptr<VoIPBloc> _voip;
+    std::unique_ptr<SipReconnectHints> _sipHints;
     std::unique_ptr<CoreWindow> _window;
     std::unique_ptr<ApplicationSettingsBloc> _applicationSettings;
     std::unique_ptr<CoreAppSettings> _appSettings;

@@ -1,11 +1,14 @@
 #include "root/voip_platform_adapters.h"
 
+#include "app/internet/app_internet_connection_checker.h"
 #include "app/notifications/windows_notifications_manager.h"
 #include "app/window/app_window_manager.h"
 #include "base/app_logs.h"
+#include "base/service_availability.h"
 #include "base/task_helper.h"
 #include "media/audio_player.h"
 #include "repositories/authentication_repository.h"
+#include "repositories/sipua_repository.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -102,6 +105,30 @@ QCoro::Task<> AuthenticationSignOut::conflictLogout() {
     log.d("AuthenticationSignOut:conflictLogout");
     auto logoutTask = _repository->logout(true);
     co_await std::move(logoutTask);
+}
+
+// ---- SipReconnectHints ------------------------------------------------------
+
+SipReconnectHints::SipReconnectHints(SIPUARepository* sipua)
+    : _sipua(sipua), _internet(std::make_shared<InternetConnectionListener>()) {
+    log.d("SipReconnectHints:constructor");
+    if (!_sipua) return;
+    SIPUARepository* repository = _sipua;
+    _internet->onInternetOnline = [repository] {
+        repository->reconnectNow(QStringLiteral("internet online"));
+    };
+    _internet->onNetworkChanged = [repository] {
+        repository->reconnectNow(QStringLiteral("network changed"));
+    };
+    appInternetChecker().addListener(_internet);
+    _serviceReturned = QObject::connect(&serviceAvailability(), &ServiceAvailability::returned, [repository] {
+        repository->reconnectNow(QStringLiteral("service returned"));
+    });
+}
+
+SipReconnectHints::~SipReconnectHints() {
+    QObject::disconnect(_serviceReturned);
+    if (_sipua) appInternetChecker().removeListener(_internet);
 }
 
 }  // namespace softdesk

@@ -8,6 +8,7 @@
 #include "bloc/voip/voip_collaborators.h"
 #include "media/audio_player.h"
 
+#include <QMetaObject>
 #include <QString>
 
 #include <memory>
@@ -15,6 +16,8 @@
 namespace softdesk {
 
 class AuthenticationRepository;
+class SIPUARepository;
+struct InternetConnectionListener;
 
 class GeneralPlayer : public CallSoundPlayer {
 public:
@@ -61,6 +64,24 @@ public:
 
 private:
     AuthenticationRepository* _repository;
+};
+
+// What the application learns of the way to the servers, passed to the SIP
+// agent: the internet is back, the network changed, the service answered
+// again. An agent waiting out its reconnect back-off then tries at once
+// rather than up to its longest wait later; a connected one checks its
+// connection, which a changed network may have left silent.
+class SipReconnectHints {
+public:
+    explicit SipReconnectHints(SIPUARepository* sipua);
+    ~SipReconnectHints();
+    SipReconnectHints(const SipReconnectHints&) = delete;
+    SipReconnectHints& operator=(const SipReconnectHints&) = delete;
+
+private:
+    SIPUARepository* _sipua;
+    std::shared_ptr<InternetConnectionListener> _internet;
+    QMetaObject::Connection _serviceReturned;
 };
 
 }  // namespace softdesk

@@ -7,10 +7,12 @@ namespace softdesk::sip {
 
 namespace {
 
-// Caller ids past these bounds are refused before they ring: no real
-// number is longer, and the application never has to show one.
-constexpr qsizetype kSipCallMaxCallerUser = 64;
-constexpr qsizetype kSipCallMaxCallerName = 128;
+// Caller ids past these bounds are refused before they ring. Real ones can
+// be long (carriers' tel parameters such as ";npdi;rn=...;phone-context=...",
+// RFC 4475's valid 115-character user part): these only stop abuse, and what
+// is shown is bounded where it is shown.
+constexpr qsizetype kSipCallMaxCallerUser = 2048;
+constexpr qsizetype kSipCallMaxCallerName = 2048;
 
 QString failureCause(int code) {
     switch (code) {
@@ -343,15 +345,24 @@ void Call::startIncoming(const SipMessage& invite) {
     _id = QString::fromUtf8(_callId + _remoteTag);
     _routeSet = invite.headerValues("Record-Route");
     _phase = Phase::Early;
+    // A call refused before it rings is still a call that came: the agent
+    // tells its listener of it.
+    auto refuse = [this, &invite](int code, const QByteArray& reason = {}) {
+        if (code == 406)
+            refuseNotAcceptable(invite);
+        else
+            _ua->reply(invite, code, reason);
+        _phase = Phase::Terminated;
+        _ua->callEnded(this);
+        _ua->reportRefusedCall(invite, code);
+    };
     const QList<QByteArray> contacts = invite.headerValues("Contact");
     auto contact = contacts.isEmpty() ? std::nullopt : NameAddr::parse(contacts.first());
     // An RFC 2543 sender (no magic cookie in its branch) may leave Contact
     // out: its dialog's requests then go to its From address.
     if (!contact && contacts.isEmpty() && !_inviteBranch.startsWith("z9hG4bK")) contact = _remote;
     if (!contact) {
-        _ua->reply(invite, 400, "Missing Contact");
-        _phase = Phase::Terminated;
-        _ua->callEnded(this);
+        refuse(400, "Missing Contact");
         return;
     }
     _remoteTarget = contact->uri;
@@ -360,21 +371,15 @@ void Call::startIncoming(const SipMessage& invite) {
         _remote.displayName.size() > kSipCallMaxCallerName) {
         log(LogLevel::Warning, QStringLiteral("Call: refused a caller id of %1 characters")
                                    .arg(_remote.uri.userText().size() + _remote.displayName.size()));
-        _ua->reply(invite, 400, "Caller Id Too Long");
-        _phase = Phase::Terminated;
-        _ua->callEnded(this);
+        refuse(400, "Caller Id Too Long");
         return;
     }
     if (!acceptsSdp(invite)) {
-        refuseNotAcceptable(invite);
-        _phase = Phase::Terminated;
-        _ua->callEnded(this);
+        refuse(406);
         return;
     }
     if (!invite.body().isEmpty() && !isSdp(invite)) {
-        _ua->reply(invite, 415);
-        _phase = Phase::Terminated;
-        _ua->callEnded(this);
+        refuse(415);
         return;
     }
     if (isSdp(invite)) {
@@ -387,9 +392,7 @@ void Call::startIncoming(const SipMessage& invite) {
         }
         if (code) {
             log(LogLevel::Warning, QStringLiteral("Call: refused the offer (%1): ").arg(code) + reason);
-            _ua->reply(invite, code);
-            _phase = Phase::Terminated;
-            _ua->callEnded(this);
+            refuse(code);
             return;
         }
     }

@@ -28,11 +28,15 @@ struct SipTimers {
     int t1Ms = 500;                    // RTT estimate (RFC 3261 T1)
     int t2Ms = 4000;                   // cap of 2xx retransmission (T2)
     int transactionTimeoutMs = 32000;  // 64*T1: no final response
-    int reconnectMinMs = 2000;         // reconnect back-off after a lost connection
-    int reconnectMaxMs = 30000;
-    int keepAliveIntervalMs = 30000;  // WebSocket ping while idle
-    int keepAliveTimeoutMs = 10000;   // no pong: the connection is lost
-    int glareRetryMinMs = 2100;       // 491 retry window (RFC 3261 14.1)
+    // Reconnect back-off after a lost connection: random, growing from the
+    // minimum, and capped low enough that a server back from an outage is
+    // reached again within seconds.
+    int reconnectMinMs = 2000;
+    int reconnectMaxMs = 4000;
+    int handshakeTimeoutMs = 15000;  // TCP, TLS and the upgrade: a stalled attempt fails
+    int keepAliveIntervalMs = 5000;  // WebSocket ping after this long without a word from the server
+    int keepAliveTimeoutMs = 10000;  // nothing heard this long after a ping or a send: the connection is lost
+    int glareRetryMinMs = 2100;      // 491 retry window (RFC 3261 14.1)
     int glareRetryMaxMs = 4000;
     int stopGraceMs = 2000;       // wait for the un-REGISTER answer on stop
     int registerSecondMs = 1000;  // one second of a registration's expiry
@@ -135,6 +139,13 @@ public:
     virtual void transportStateChanged(const TransportState& state) = 0;
     virtual void callStateChanged(Call* call, const CallState& state) = 0;
     virtual void onNewMessage(const SipMessage& request) = 0;
+    // A new call (an INVITE outside any dialog) the agent refused before it
+    // rang, with the status it got: an offer it cannot answer, a request it
+    // cannot take. Such a call reaches callStateChanged never.
+    virtual void incomingCallRefused(const SipMessage& invite, int statusCode) {
+        Q_UNUSED(invite)
+        Q_UNUSED(statusCode)
+    }
     virtual void referStateChanged(Call* call, const ReferState& state) {
         Q_UNUSED(call)
         Q_UNUSED(state)

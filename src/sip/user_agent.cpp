@@ -13,6 +13,12 @@ namespace softdesk::sip {
 namespace {
 
 constexpr int kMaxEndedCalls = 32;
+// Our refusals copy the request's addresses; one of a request refused for
+// its size may be huge, and a proxy's WebSocket buffer is not. Such an
+// address goes back in short (its scheme, host and tag), and a refusal
+// still this large is not sent at all: the sender's transaction times out.
+constexpr qsizetype kMaxEchoedAddress = 512;
+constexpr qsizetype kMaxRefusalSize = 8192;
 // More BYEs than calls can wait for a lost connection only when something
 // is wrong: the oldest go first.
 constexpr int kMaxHeldRequests = 32;
@@ -60,6 +66,29 @@ const QList<QByteArray>& knownMethods() {
                                               "REGISTER", "MESSAGE", "NOTIFY",    "REFER",  "UPDATE",
                                               "INFO",     "PRACK",   "SUBSCRIBE", "PUBLISH"};
     return methods;
+}
+
+// The short form of an address copied into a refusal (see kMaxEchoedAddress):
+// a proxy and the caller match answers by Via, Call-ID and CSeq; the From
+// tag still names the caller's side.
+QByteArray boundedAddress(const QByteArray& value) {
+    if (value.size() <= kMaxEchoedAddress) return value;
+    const std::optional<NameAddr> parsed = NameAddr::parse(value);
+    NameAddr out;
+    out.uri.scheme = "sip";
+    out.uri.host = "invalid.invalid";
+    if (parsed && parsed->uri.host.size() <= 255) {
+        out.uri.scheme = parsed->uri.scheme;
+        out.uri.host = parsed->uri.host;
+        out.uri.port = parsed->uri.port;
+    }
+    const QByteArray tag = parsed ? parsed->param("tag") : headerParam(value, "tag");
+    if (!tag.isEmpty() && tag.size() <= 128 && SipMessage::isToken(tag)) out.setParam("tag", tag);
+    return out.toBytes();
+}
+
+bool isNewCall(const SipMessage& request) {
+    return request.method() == "INVITE" && headerParam(request.header("To"), "tag").isEmpty();
 }
 
 bool validExtraHeader(const QPair<QString, QString>& header) {
@@ -127,9 +156,6 @@ UserAgent::UserAgent(MediaSessionFactory& mediaFactory, Logger logger, QObject* 
         if (_wantRegistered && _transport.isConnected()) sendRegister(_settings.registerExpires);
     });
     connect(&_stopTimer, &QTimer::timeout, this, &UserAgent::finishStop);
-    _heldTimer.setSingleShot(true);
-    _heldTimer.setTimerType(Qt::PreciseTimer);
-    connect(&_heldTimer, &QTimer::timeout, this, &UserAgent::dropExpiredHeldRequests);
     connect(&_transport, &WebSocketTransport::connecting, this,
             [this] { reportTransport(TransportStateKind::Connecting, {}); });
     connect(&_transport, &WebSocketTransport::connected, this, &UserAgent::onTransportConnected);
@@ -236,7 +262,6 @@ void UserAgent::finishStop() {
             QStringLiteral("UserAgent: stopped with %1 BYE(s) still waiting for a connection")
                 .arg(_held.size()));
     _held.clear();
-    _heldTimer.stop();
     if (_registered)
         setRegistration(RegistrationStateKind::Unregistered, std::nullopt, QStringLiteral("Terminated"));
     if (wasStarted) _transport.close();
@@ -256,6 +281,13 @@ void UserAgent::reportCall(Call* call, const CallState& state) {
 void UserAgent::reportRefer(Call* call, const ReferState& state) {
     log(LogLevel::Debug, QStringLiteral("UserAgent: call %1 %2").arg(call->id(), stateName(state.state)));
     if (_listener) _listener->referStateChanged(call, state);
+}
+
+void UserAgent::reportRefusedCall(const SipMessage& invite, int statusCode) {
+    log(LogLevel::Info, QStringLiteral("UserAgent: refused a call from %1 (%2)")
+                            .arg(QString::fromUtf8(invite.callId()).left(64))
+                            .arg(statusCode));
+    if (_listener) _listener->incomingCallRefused(invite, statusCode);
 }
 
 void UserAgent::setRegistration(RegistrationStateKind state, std::optional<int> code, const QString& reason) {
@@ -281,12 +313,11 @@ void UserAgent::onTransportDisconnected(const QString& reason) {
     std::map<QByteArray, std::unique_ptr<ClientTransaction>> pending;
     pending.swap(_clientTx);
     for (auto& [key, tx] : pending) {
-        const int left = tx->timer->remainingTime();
         tx->timer->stop();
         // A BYE may have died with the connection: it goes again on the
-        // next one, within what is left of its transaction's time.
-        if (tx->method == "BYE" && !tx->finalReceived && left > 0) {
-            holdRequest(tx->request, left);
+        // next one.
+        if (tx->method == "BYE" && !tx->finalReceived) {
+            holdRequest(tx->request);
             continue;
         }
         if (!tx->finalReceived && tx->handler) tx->handler(nullptr, QStringLiteral("Connection Error"));
@@ -311,6 +342,7 @@ void UserAgent::onTransportMessage(const QByteArray& data) {
         log(LogLevel::Warning,
             QStringLiteral("UserAgent: refused malformed request (%1): ").arg(rejection->statusCode) + error);
         reply(rejection->request, rejection->statusCode);
+        if (isNewCall(rejection->request)) reportRefusedCall(rejection->request, rejection->statusCode);
         return;
     }
     if (!message) {
@@ -354,56 +386,42 @@ void UserAgent::sendOrHold(const SipMessage& request) {
         sendRequest(request, {});
         return;
     }
-    holdRequest(request, _settings.timers.transactionTimeoutMs);
+    holdRequest(request);
 }
 
-void UserAgent::holdRequest(const SipMessage& request, int forMs) {
+void UserAgent::holdRequest(const SipMessage& request) {
+    // A BYE waits as long as the outage lasts: given up after a while, it
+    // would leave the far end on a silent line. Only the count is bounded.
     if (_held.size() >= kMaxHeldRequests) {
         log(LogLevel::Warning,
             QStringLiteral("UserAgent: too many requests wait for a connection; dropped the "
                            "oldest %1 of %2")
-                .arg(QString::fromUtf8(_held.first().request.method()),
-                     QString::fromUtf8(_held.first().request.callId())));
+                .arg(QString::fromUtf8(_held.first().method()), QString::fromUtf8(_held.first().callId())));
         _held.removeFirst();
     }
     log(LogLevel::Info, QStringLiteral("UserAgent: no connection, %1 of %2 waits for the next one")
                             .arg(QString::fromUtf8(request.method()), QString::fromUtf8(request.callId())));
-    _held.append({request, QDeadlineTimer(forMs, Qt::PreciseTimer)});
-    std::stable_sort(_held.begin(), _held.end(), [](const HeldRequest& a, const HeldRequest& b) {
-        return a.expires.deadline() < b.expires.deadline();
-    });
-    _heldTimer.start(int(std::max<qint64>(_held.first().expires.remainingTime(), 0)));
+    _held.append(request);
 }
 
 void UserAgent::sendHeldRequests() {
-    dropExpiredHeldRequests();
-    QList<HeldRequest> held;
+    QList<SipMessage> held;
     held.swap(_held);
-    _heldTimer.stop();
     for (qsizetype i = 0; i < held.size(); ++i) {
-        log(LogLevel::Info, QStringLiteral("UserAgent: sending the waiting %1 of %2")
-                                .arg(QString::fromUtf8(held[i].request.method()),
-                                     QString::fromUtf8(held[i].request.callId())));
-        if (!sendRequest(held[i].request, {}) && !_transport.isConnected()) {
+        log(LogLevel::Info,
+            QStringLiteral("UserAgent: sending the waiting %1 of %2")
+                .arg(QString::fromUtf8(held[i].method()), QString::fromUtf8(held[i].callId())));
+        if (!sendRequest(held[i], {}) && !_transport.isConnected()) {
             // Lost again at once: the rest wait for the next connection.
             _held = held.mid(i);
             break;
         }
     }
-    if (!_held.isEmpty()) {
-        const qint64 left = _held.first().expires.remainingTime();
-        _heldTimer.start(int(std::max<qint64>(left, 0)));
-    }
 }
 
-void UserAgent::dropExpiredHeldRequests() {
-    while (!_held.isEmpty() && _held.first().expires.hasExpired()) {
-        const HeldRequest gone = _held.takeFirst();
-        log(LogLevel::Warning,
-            QStringLiteral("UserAgent: no connection in time, %1 of %2 not sent")
-                .arg(QString::fromUtf8(gone.request.method()), QString::fromUtf8(gone.request.callId())));
-    }
-    if (!_held.isEmpty()) _heldTimer.start(int(std::max<qint64>(_held.first().expires.remainingTime(), 0)));
+void UserAgent::reconnectNow() {
+    if (!_started || _stopping) return;
+    _transport.retryNow();
 }
 
 bool UserAgent::sendRequest(SipMessage request, ResponseHandler handler, QByteArray* branchOut,
@@ -508,9 +526,12 @@ SipMessage UserAgent::makeResponse(const SipMessage& request, int code, const QB
     for (const SipHeader& h : request.headers())
         if (h.name == "Via") response.addHeader("Via", h.value);
     // A malformed request may lack some of these: its answer lacks them too.
-    if (request.hasHeader("From")) response.addHeader("From", request.header("From"));
+    const auto echoed = [code](const QByteArray& value) {
+        return code >= 300 ? boundedAddress(value) : value;
+    };
+    if (request.hasHeader("From")) response.addHeader("From", echoed(request.header("From")));
     if (request.hasHeader("To")) {
-        QByteArray to = request.header("To");
+        QByteArray to = echoed(request.header("To"));
         if (!toTag.isEmpty() && headerParam(to, "tag").isEmpty() && code > 100) to += ";tag=" + toTag;
         response.addHeader("To", to);
     }
@@ -521,7 +542,15 @@ SipMessage UserAgent::makeResponse(const SipMessage& request, int code, const QB
 }
 
 void UserAgent::sendResponse(const SipMessage& request, const SipMessage& response) {
-    if (!sendRaw(response)) return;
+    QByteArray wire = response.toBytes();
+    if (response.statusCode() >= 300 && wire.size() > kMaxRefusalSize) {
+        // Kept as the transaction's answer all the same, so that a
+        // retransmission is absorbed, not taken for a new request.
+        log(LogLevel::Warning, QStringLiteral("UserAgent: a refusal of %1 bytes not sent").arg(wire.size()));
+        wire.clear();
+    } else if (!sendRaw(response)) {
+        return;
+    }
     // The transport is reliable: a non-INVITE server transaction ends with
     // its final answer (RFC 3261 17.2.2, Timer J = 0), so a later request
     // with the same branch is a new one, not a retransmission.
@@ -530,7 +559,7 @@ void UserAgent::sendResponse(const SipMessage& request, const SipMessage& respon
         return;
     }
     ServerTransaction& st = _serverTx[serverTransactionKey(request, request.method())];
-    st.lastResponse = response.toBytes();
+    st.lastResponse = wire;
     st.lastStatus = response.statusCode();
     st.expires = QDeadlineTimer(_settings.timers.transactionTimeoutMs);
 }
@@ -559,6 +588,7 @@ Call* UserAgent::findDialog(const SipMessage& message) const {
 void UserAgent::onRequest(const SipMessage& request) {
     if (!_started || (_stopping && request.method() == "INVITE")) {
         if (request.method() != "ACK") reply(request, 503);
+        if (_started && isNewCall(request)) reportRefusedCall(request, 503);
         return;
     }
     // Drop expired server transactions, then absorb retransmissions.
@@ -572,7 +602,7 @@ void UserAgent::onRequest(const SipMessage& request) {
     }
     auto st = _serverTx.constFind(serverTransactionKey(request, request.method()));
     if (st != _serverTx.constEnd()) {
-        _transport.send(st->lastResponse);
+        if (!st->lastResponse.isEmpty()) _transport.send(st->lastResponse);
         return;
     }
     // A method no user agent here could know (RFC 3261 8.2.1, 21.5.2).
@@ -601,6 +631,7 @@ void UserAgent::onRequest(const SipMessage& request) {
         SipMessage response = makeResponse(request, 420, {}, randomToken(10));
         response.addHeader("Unsupported", unsupported.join(", "));
         sendResponse(request, response);
+        if (isNewCall(request)) reportRefusedCall(request, 420);
         return;
     }
     const QByteArray toTag = headerParam(request.header("To"), "tag");

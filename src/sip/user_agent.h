@@ -45,8 +45,13 @@ public:
     void unregister();
     bool isRegistered() const { return _registered; }
     bool isConnected() const { return _transport.isConnected(); }
+    // A REGISTER is out on a live connection and its answer not in yet.
+    bool isRegistering() const { return _registering && _transport.isConnected(); }
     // BYEs that wait for the transport to come back (see sendOrHold).
     int heldRequests() const { return int(_held.size()); }
+    // The way to the server may be open again: a reconnect waiting out its
+    // back-off is tried at once, an open connection is checked.
+    void reconnectNow();
 
     // Options of a voice-only session with the account's ICE servers.
     CallOptions callOptions() const;
@@ -92,13 +97,13 @@ private:
                      const QByteArray& forcedBranch = {});
     bool sendRaw(const SipMessage& message);
     // Sends an in-dialog request whose loss would leave the peer's dialog up
-    // (a BYE). With the transport down it waits, at most a transaction's
-    // time, and goes out first on the next connection with a fresh Via: the
-    // dialog's route set and remote target do not depend on the connection.
+    // (a BYE). With the transport down it waits, however long the outage,
+    // for as long as the agent runs, and goes out first on the next
+    // connection with a fresh Via: the dialog's route set and remote target
+    // do not depend on the connection.
     void sendOrHold(const SipMessage& request);
-    void holdRequest(const SipMessage& request, int forMs);
+    void holdRequest(const SipMessage& request);
     void sendHeldRequests();
-    void dropExpiredHeldRequests();
     SipMessage makeResponse(const SipMessage& request, int code, const QByteArray& reason = {},
                             const QByteArray& toTag = {}) const;
     void sendResponse(const SipMessage& request, const SipMessage& response);
@@ -118,6 +123,8 @@ private:
     void reportTransport(TransportStateKind state, const QString& reason);
     void reportCall(Call* call, const CallState& state);
     void reportRefer(Call* call, const ReferState& state);
+    // A new incoming call refused before it rang (see UaListener).
+    void reportRefusedCall(const SipMessage& invite, int statusCode);
     void callEnded(Call* call);
     Call* findDialog(const SipMessage& message) const;
     void log(LogLevel level, const QString& text) const;
@@ -153,12 +160,7 @@ private:
     QList<QPointer<Call>> _calls;
     QList<QPointer<Call>> _endedCalls;
 
-    struct HeldRequest {
-        SipMessage request;
-        QDeadlineTimer expires;
-    };
-    QList<HeldRequest> _held;
-    QTimer _heldTimer;
+    QList<SipMessage> _held;
 };
 
 }  // namespace softdesk::sip

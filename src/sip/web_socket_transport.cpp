@@ -10,16 +10,21 @@
 namespace softdesk::sip {
 
 WebSocketTransport::WebSocketTransport(QObject* parent) : QObject(parent) {
-    for (QTimer* t : {&_reconnectTimer, &_pingTimer, &_pongTimer}) {
+    for (QTimer* t : {&_reconnectTimer, &_handshakeTimer, &_pingTimer, &_livenessTimer}) {
         t->setTimerType(Qt::PreciseTimer);
         t->setSingleShot(true);
     }
     connect(&_reconnectTimer, &QTimer::timeout, this, &WebSocketTransport::startSocket);
+    connect(&_handshakeTimer, &QTimer::timeout, this, [this] {
+        if (_connected || !_socket) return;
+        log(LogLevel::Warning, QStringLiteral("WebSocketTransport: handshake timeout"));
+        dropSocket(QStringLiteral("handshake timeout"));
+    });
     connect(&_pingTimer, &QTimer::timeout, this, &WebSocketTransport::sendPing);
-    connect(&_pongTimer, &QTimer::timeout, this, [this] {
+    connect(&_livenessTimer, &QTimer::timeout, this, [this] {
+        if (!_connected || !_socket) return;
         log(LogLevel::Warning, QStringLiteral("WebSocketTransport: keep-alive timeout"));
-        _lastError = QStringLiteral("keep-alive timeout");
-        if (_socket) _socket->abort();
+        dropSocket(QStringLiteral("keep-alive timeout"));
     });
 }
 
@@ -62,7 +67,7 @@ void WebSocketTransport::startSocket() {
     connect(_socket.get(), &QWebSocket::disconnected, this, &WebSocketTransport::onDisconnected);
     connect(_socket.get(), &QWebSocket::textMessageReceived, this, &WebSocketTransport::onText);
     connect(_socket.get(), &QWebSocket::binaryMessageReceived, this, &WebSocketTransport::onBinary);
-    connect(_socket.get(), &QWebSocket::pong, this, [this] { _pongTimer.stop(); });
+    connect(_socket.get(), &QWebSocket::pong, this, [this] { heardFromServer(); });
     connect(_socket.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
             [this](QAbstractSocket::SocketError) {
                 // A TLS failure says more than the socket error that follows it.
@@ -95,6 +100,7 @@ void WebSocketTransport::startSocket() {
     QWebSocketHandshakeOptions options;
     options.setSubprotocols({QStringLiteral("sip")});
     log(LogLevel::Debug, QStringLiteral("WebSocketTransport: connecting to ") + _url.toString());
+    _handshakeTimer.start(_timers.handshakeTimeoutMs);
     emit connecting();
     _socket->open(request, options);
 }
@@ -107,6 +113,7 @@ void WebSocketTransport::onConnected() {
         _socket->abort();
         return;
     }
+    _handshakeTimer.stop();
     _connected = true;
     _attempts = 0;
     log(LogLevel::Info, QStringLiteral("WebSocketTransport: connected to ") + _url.toString());
@@ -115,19 +122,32 @@ void WebSocketTransport::onConnected() {
 }
 
 void WebSocketTransport::onDisconnected() {
-    const bool wasConnected = _connected;
-    _connected = false;
-    _pingTimer.stop();
-    _pongTimer.stop();
     QString reason = _lastError;
     if (reason.isEmpty() && _socket) reason = _socket->closeReason();
     if (reason.isEmpty())
-        reason = wasConnected ? QStringLiteral("connection closed") : QStringLiteral("connection failed");
-    log(LogLevel::Warning, QStringLiteral("WebSocketTransport: disconnected: ") + reason);
+        reason = _connected ? QStringLiteral("connection closed") : QStringLiteral("connection failed");
     if (_socket) {
         _socket->disconnect(this);
         _socket.release()->deleteLater();
     }
+    connectionEnded(reason);
+}
+
+void WebSocketTransport::dropSocket(const QString& reason) {
+    if (_socket) {
+        _socket->disconnect(this);
+        _socket->abort();
+        _socket.release()->deleteLater();
+    }
+    connectionEnded(reason);
+}
+
+void WebSocketTransport::connectionEnded(const QString& reason) {
+    _connected = false;
+    _handshakeTimer.stop();
+    _pingTimer.stop();
+    _livenessTimer.stop();
+    log(LogLevel::Warning, QStringLiteral("WebSocketTransport: disconnected: ") + reason);
     if (!_wanted) return;
     emit disconnected(reason);
     scheduleReconnect();
@@ -154,8 +174,9 @@ void WebSocketTransport::scheduleReconnect() {
 void WebSocketTransport::close() {
     _wanted = false;
     _reconnectTimer.stop();
+    _handshakeTimer.stop();
     _pingTimer.stop();
-    _pongTimer.stop();
+    _livenessTimer.stop();
     const bool was = _connected || _socket;
     _connected = false;
     if (_socket) {
@@ -174,14 +195,35 @@ bool WebSocketTransport::send(const QByteArray& message) {
         _socket->sendTextMessage(text);
     else
         _socket->sendBinaryMessage(message);
-    _pingTimer.start(_timers.keepAliveIntervalMs);
+    // What we send proves nothing about the way back: it never puts off the
+    // check, it starts one when none runs.
+    expectAnswer();
     return true;
+}
+
+void WebSocketTransport::retryNow() {
+    if (!_wanted) return;
+    if (_connected) {
+        expectAnswer();
+        return;
+    }
+    if (!_reconnectTimer.isActive()) return;  // an attempt is under way
+    log(LogLevel::Info, QStringLiteral("WebSocketTransport: reconnect now"));
+    _reconnectTimer.stop();
+    startSocket();
+}
+
+void WebSocketTransport::expectAnswer() {
+    if (!_connected || !_socket || _livenessTimer.isActive()) return;
+    // A ping, so that the server has something to answer at once whatever
+    // the SIP request waits for; any word from it ends the deadline.
+    _socket->ping();
+    _livenessTimer.start(_timers.keepAliveTimeoutMs);
 }
 
 void WebSocketTransport::sendPing() {
     if (!_connected || !_socket) return;
-    _socket->ping();
-    _pongTimer.start(_timers.keepAliveTimeoutMs);
+    expectAnswer();
     _pingTimer.start(_timers.keepAliveIntervalMs);
 }
 
@@ -189,8 +231,13 @@ void WebSocketTransport::onText(const QString& text) { onData(text.toUtf8()); }
 
 void WebSocketTransport::onBinary(const QByteArray& data) { onData(data); }
 
+void WebSocketTransport::heardFromServer() {
+    _livenessTimer.stop();
+    if (_connected) _pingTimer.start(_timers.keepAliveIntervalMs);
+}
+
 void WebSocketTransport::onData(const QByteArray& data) {
-    _pongTimer.stop();
+    heardFromServer();
     if (data.trimmed().isEmpty()) {
         // RFC 5626 keep-alive: a CRLFCRLF ping is answered with one CRLF.
         if (data == "\r\n\r\n" && _socket) _socket->sendTextMessage(QStringLiteral("\r\n"));

@@ -1,9 +1,13 @@
 #pragma once
 
 // SIP over WebSocket (RFC 7118): one QWebSocket with the "sip" subprotocol,
-// TLS verified against the system CAs plus an optional extra CA, reconnect
-// with a random growing back-off after a lost connection, and keep-alive
-// (WebSocket pings, answers to CRLFCRLF).
+// TLS verified against the system CAs plus an optional extra CA, a bounded
+// handshake, reconnect with a random growing back-off after a lost
+// connection, and a liveness check: a ping when the server has been silent a
+// while, and a deadline from the first ping or send the server has not
+// answered with anything yet, so a connection that went silent without a
+// reset (a NAT that forgot it, a changed network) is found lost in seconds.
+// Answers CRLFCRLF keep-alives.
 
 #include "sip/sip_types.h"
 
@@ -29,6 +33,10 @@ public:
     bool isConnected() const { return _connected; }
     bool isSecure() const { return _url.scheme() == QLatin1String("wss"); }
     bool send(const QByteArray& message);
+    // The way to the server may be open again (the network changed or came
+    // back, the service answered, a wake): a reconnect that waits out its
+    // back-off starts at once; a connection that looks open is checked.
+    void retryNow();
 
     // The delay before the next reconnect attempt (for tests and logs).
     int nextReconnectDelayMs() const { return _nextDelayMs; }
@@ -47,8 +55,17 @@ private:
     void onText(const QString& text);
     void onBinary(const QByteArray& data);
     void onData(const QByteArray& data);
+    // The attempt or the connection is over: reports it and schedules the
+    // next attempt.
+    void connectionEnded(const QString& reason);
+    // Drops the socket without waiting for it to say so (a stalled
+    // handshake, a silent connection).
+    void dropSocket(const QString& reason);
     void scheduleReconnect();
     void sendPing();
+    // Starts the liveness deadline (with a ping) unless one runs.
+    void expectAnswer();
+    void heardFromServer();
     void log(LogLevel level, const QString& text) const;
 
     QUrl _url;
@@ -57,8 +74,9 @@ private:
     Logger _logger;
     std::unique_ptr<QWebSocket> _socket;
     QTimer _reconnectTimer;
-    QTimer _pingTimer;
-    QTimer _pongTimer;
+    QTimer _handshakeTimer;
+    QTimer _pingTimer;      // runs from the last thing heard from the server
+    QTimer _livenessTimer;  // runs from the first ping or send not answered yet
     bool _connected = false;
     bool _wanted = false;
     int _attempts = 0;

@@ -225,9 +225,7 @@ private slots:
         QTRY_COMPARE(streamDevices(QStringLiteral("sink-inputs")), QStringList{headset});
         QTRY_COMPARE(streamDevices(QStringLiteral("source-outputs")), QStringList{sine});
         QVERIFY2(QTest::qWaitFor([&] { return std::abs(farHears.dominant().first - 660) <= 20; }, 8000),
-                 qPrintable(QStringLiteral("%1 Hz at RMS %2")
-                                .arg(farHears.dominant().first)
-                                .arg(farHears.dominant().second)));
+                 qPrintable(farHears.describe()));
 
         // The far side's tone plays on the headset: record its monitor.
         media::test::AudioProbe headsetPlays;
@@ -243,13 +241,18 @@ private slots:
         gst_element_set_state(record, GST_STATE_PLAYING);
         const bool heard =
             QTest::qWaitFor([&] { return std::abs(headsetPlays.dominant().first - 880) <= 20; }, 8000);
-        const auto [f, rms] = headsetPlays.dominant();
+        QStringList streams;
+        for (const QString& line :
+             _pulse.pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}).split('\n')) {
+            const QString field = line.trimmed();
+            if (field.startsWith(QLatin1String("Sink:")) || field.startsWith(QLatin1String("Corked:")) ||
+                field.startsWith(QLatin1String("Mute:")) || field.startsWith(QLatin1String("media.name")))
+                streams << field;
+        }
+        const QString played = headsetPlays.describe() + QStringLiteral("; streams: ") + streams.join(", ");
         gst_element_set_state(record, GST_STATE_NULL);
         gst_object_unref(record);
-        QVERIFY2(heard, qPrintable(QStringLiteral("%1 Hz at RMS %2, %3 samples")
-                                       .arg(f)
-                                       .arg(rms)
-                                       .arg(headsetPlays.sampleCount())));
+        QVERIFY2(heard, qPrintable(played));
 
         // Back to the defaults: the streams return, the call goes on.
         QSignalSpy failed(session.get(), &sip::MediaSession::failed);

@@ -1,13 +1,16 @@
 // The call engine's platform collaborators: the sound player over the media
-// engine's AudioPlayer and the forced sign-out through the session
-// repository.
+// engine's AudioPlayer, the forced sign-out through the session repository,
+// and the hints that send the SIP agent back to its server at once.
 
+#include "app/internet/app_internet_connection_checker.h"
 #include "base/app_version.h"
+#include "base/service_availability.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
 #include "media/audio_player.h"
 #include "media/gst_support.h"
 #include "repositories/authentication_repository.h"
+#include "repositories/sipua_repository.h"
 #include "root/voip_platform_adapters.h"
 #include "services/storage/preferences_local_storage.h"
 #include "support/await.h"
@@ -20,6 +23,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebSocketServer>
 
 namespace softdesk {
 
@@ -113,6 +117,62 @@ private slots:
         QTRY_COMPARE(statuses.count(), 2);
         QVERIFY(statuses.at(1).at(0).value<AuthenticationStatus>() ==
                 AuthenticationStatus::conflictUnauthenticated);
+    }
+
+    // What the application learns of the way to the servers reaches the SIP
+    // agent: one waiting out a long reconnect back-off tries at once.
+    void reconnectHintsReachTheAgent_data() {
+        QTest::addColumn<QString>("hint");
+        // clang-format off
+        QTest::newRow("the service answered again") << "service";
+        QTest::newRow("the network changed") << "network";
+        QTest::newRow("the internet came back") << "online";
+        // clang-format on
+    }
+    void reconnectHintsReachTheAgent() {
+        QFETCH(QString, hint);
+        QWebSocketServer sipServer("sip", QWebSocketServer::NonSecureMode);
+        sipServer.setSupportedSubprotocols({"sip"});
+        QVERIFY(sipServer.listen(QHostAddress::LocalHost));
+        const quint16 port = sipServer.serverPort();
+        sipServer.close();
+        QTemporaryDir dir;
+        PreferencesLocalStorage storage(dir.filePath("preferences.json"));
+        test::await(storage.init());
+        UserDataProvider users(&storage);
+        SettingsDataProvider settings(&storage);
+        User user;
+        user.registrationServer = "127.0.0.1";
+        user.qvdSip = "101";
+        user.qvdPassword = "Demo-101-pass";
+        users.setUser(user);
+        struct NoMedia : sip::MediaSessionFactory {
+            std::unique_ptr<sip::MediaSession> createSession(const sip::MediaSessionConfig&) override {
+                return nullptr;
+            }
+        };
+        SIPUARepository sipua(&settings, &users, std::make_unique<NoMedia>(), [port](sip::UaSettings& s) {
+            s.webSocketUrl = QString("ws://127.0.0.1:%1").arg(port);
+            s.timers.reconnectMinMs = 30000;
+            s.timers.reconnectMaxMs = 30000;
+        });
+        struct Transports : SIPUAListener {
+            void registrationStateChanged(const SIPUARegistrationReport&) override {}
+            void transportStateChanged(const SIPUATransportReport& r) override { states << r.state; }
+            void callStateChanged(const SIPUACallReport&) override {}
+            void onNewMessage(const SIPUAMessageReport&) override {}
+            bool hasCallRecord(const QString&) const override { return false; }
+            QList<SIPUATransportStates> states;
+        } listener;
+        SipReconnectHints hints(&sipua);
+        sipua.connect(&listener);
+        QTRY_VERIFY(listener.states.contains(SIPUATransportStates::disconnected));
+        QVERIFY(sipServer.listen(QHostAddress::LocalHost, port));
+        if (hint == "service") emit serviceAvailability().returned();
+        if (hint == "network") appInternetChecker().notifyNetworkChanged();
+        if (hint == "online") appInternetChecker().notifyOnline();
+        QTRY_VERIFY_WITH_TIMEOUT(listener.states.contains(SIPUATransportStates::connected), 3000);
+        sipua.dispose(&listener);
     }
 };
 

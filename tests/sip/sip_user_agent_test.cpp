@@ -3,6 +3,7 @@
 // re-INVITE, 2xx retransmission, glare, CANCEL timing, NOTIFY, MESSAGE).
 
 #include "fake_sip_server.h"
+#include "support/black_hole_proxy.h"
 #include "support/fake_media.h"
 #include "support/recording_listener.h"
 
@@ -94,6 +95,16 @@ private:
         s.timers.glareRetryMaxMs = 30;
         s.timers.stopGraceMs = 300;
         return s;
+    }
+    // The agent's own timers, every one shortened by `factor`: the rules run
+    // as they do in use, only faster.
+    static SipTimers defaultTimersFaster(int factor) {
+        SipTimers t;
+        for (int* ms : {&t.t1Ms, &t.t2Ms, &t.transactionTimeoutMs, &t.reconnectMinMs, &t.reconnectMaxMs,
+                        &t.handshakeTimeoutMs, &t.keepAliveIntervalMs, &t.keepAliveTimeoutMs,
+                        &t.glareRetryMinMs, &t.glareRetryMaxMs, &t.stopGraceMs, &t.registerSecondMs})
+            *ms /= factor;
+        return t;
     }
     bool startConnected(bool registerOnStart = false) {
         if (!ua->start(settings(registerOnStart))) return false;
@@ -561,35 +572,66 @@ private slots:
         QCOMPARE(server->countResponses(180), 0);
         QVERIFY(listener->calls.isEmpty());
         QVERIFY(ua->calls().isEmpty());
+        // The call came all the same: the listener hears of it once.
+        QCOMPARE(listener->refused.size(), 1);
+        QCOMPARE(listener->refused[0].second, status);
     }
 
-    // A caller id no phone has is refused before it rings, so the
-    // application never has to show it.
-    void overlongCallerIdIsRefusedBeforeRinging_data() {
+    // Real caller ids can be long (RFC 4475's valid 115-character user
+    // part, carriers' tel parameters): they ring. Only an abusive one is
+    // refused before it rings, the refusal stays small whatever the request
+    // held, and the listener hears of the refused call.
+    void callerIdsRingUnlessAbusive_data() {
         QTest::addColumn<QByteArray>("from");
         QTest::addColumn<int>("status");
+        const QByteArray longreq =
+            "sip:amazinglylongcallernameamazinglylongcallernameamazinglylongcallername"
+            "amazinglylongcallernameamazinglylongcallername@example.net";
         // clang-format off
+        QTest::newRow("115-character user part") << "\"I have a user name of extremeextremeextremeextremeextreme "
+            "proportion\" <" + longreq + ">" << 180;
+        QTest::newRow("tel parameters")
+            << QByteArray("<sip:+15555550100;npdi;rn=+15555550000;phone-context=+1@127.0.0.1;user=phone>") << 180;
+        QTest::newRow("2048 digits") << "<sip:" + QByteArray(2048, '7') + "@127.0.0.1>" << 180;
+        QTest::newRow("display name of 2048") << "\"" + QByteArray(2048, 'a') + "\" <sip:200@127.0.0.1>" << 180;
+        QTest::newRow("2049 digits") << "<sip:" + QByteArray(2049, '7') + "@127.0.0.1>" << 400;
         QTest::newRow("30000 digits") << "<sip:" + QByteArray(30000, '7') + "@127.0.0.1>" << 400;
-        QTest::newRow("65 digits") << "<sip:" + QByteArray(65, '7') + "@127.0.0.1>" << 400;
-        QTest::newRow("64 digits") << "<sip:" + QByteArray(64, '7') + "@127.0.0.1>" << 180;
-        QTest::newRow("long display name") << "\"" + QByteArray(129, 'a') + "\" <sip:200@127.0.0.1>" << 400;
-        QTest::newRow("display name at the bound") << "\"" + QByteArray(128, 'a') + "\" <sip:200@127.0.0.1>" << 180;
+        QTest::newRow("display name of 30000") << "\"" + QByteArray(30000, 'a') + "\" <sip:200@127.0.0.1>" << 400;
         // clang-format on
     }
-    void overlongCallerIdIsRefusedBeforeRinging() {
+    void callerIdsRingUnlessAbusive() {
         QFETCH(QByteArray, from);
         QFETCH(int, status);
         QVERIFY(startConnected());
         QByteArray invite = incomingInvite("longcaller", staticSdp(MediaDirection::SendRecv).toUtf8());
-        invite.replace("From: \"Caller\" <sip:200@127.0.0.1>", "From: " + from);
+        invite.replace("From: \"Caller\" <sip:200@127.0.0.1>;tag=peer1", "From: " + from + ";tag=peer1");
         server->send(invite);
         auto response = server->waitResponse(status, "INVITE");
         QVERIFY(response);
-        if (status == 180) return;
+        if (status == 180) {
+            QCOMPARE(listener->count(CallStateKind::CallInitiation), 1);
+            QCOMPARE(listener->lastCall()->remoteIdentity(), NameAddr::parse(from)->uri.userText());
+            QVERIFY(listener->refused.isEmpty());
+            return;
+        }
         QCOMPARE(response->reasonPhrase(), QByteArray("Caller Id Too Long"));
+        // Small enough for any proxy's buffer, and still the caller's answer.
+        const auto wire = *std::find_if(server->raw.begin(), server->raw.end(),
+                                        [](const QByteArray& m) { return m.contains("Caller Id Too Long"); });
+        QVERIFY2(wire.size() < 1024, QByteArray::number(wire.size()).constData());
+        QCOMPARE(response->callId(), QByteArray("longcaller"));
+        QCOMPARE(response->topViaBranch(), QByteArray("z9hG4bK-longcaller-1"));
+        QCOMPARE(headerParam(response->header("From"), "tag"), QByteArray("peer1"));
         QCOMPARE(server->countResponses(180), 0);
         QVERIFY(listener->calls.isEmpty());
         QVERIFY(ua->calls().isEmpty());
+        QCOMPARE(listener->refused.size(), 1);
+        QCOMPARE(listener->refused[0].second, 400);
+        QCOMPARE(listener->refused[0].first.callId(), QByteArray("longcaller"));
+        // A retransmission gets the same answer and is no second call.
+        server->send(invite);
+        QVERIFY(server->waitResponse(400, "INVITE", 2));
+        QCOMPARE(listener->refused.size(), 1);
     }
 
     void refusesInjection_data() {
@@ -992,6 +1034,105 @@ private slots:
         QCOMPARE(server->countRequests("REFER"), 0);
     }
 
+    // The connection goes silent without a reset (a NAT that forgot it, a
+    // changed network), on the agent's own timers ten times faster. Idle,
+    // the loss is found within 15 s (1.5 s here); a hang-up into the silent
+    // connection does not put the check off: its deadline runs from the BYE,
+    // the loss is found within 10 s (1 s here), and the BYE goes out again
+    // on the next connection, long after its transaction's time.
+    void silentLossIsFoundSoon_data() {
+        QTest::addColumn<bool>("hangUp");
+        QTest::addColumn<int>("foundWithinMs");
+        // clang-format off
+        QTest::newRow("idle") << false << 1500;
+        QTest::newRow("hung up into the silence") << true << 1000;
+        // clang-format on
+    }
+    void silentLossIsFoundSoon() {
+        QFETCH(bool, hangUp);
+        QFETCH(int, foundWithinMs);
+        softdesk::test::BlackHoleProxy proxy(server->port());
+        QVERIFY(proxy.listen());
+        UaSettings s = settings();
+        s.timers = defaultTimersFaster(10);
+        s.webSocketUrl = QStringLiteral("ws://127.0.0.1:%1").arg(proxy.port());
+        QVERIFY(ua->start(s));
+        QTRY_VERIFY(server->connected() && ua->isConnected());
+        QPointer<Call> call = answeredCall("silent1");
+        QVERIFY(call);
+        // Silent from just after the server's answer to a ping: the worst
+        // moment for a check that runs on pings.
+        proxy.silenceAfterNextFromServer();
+        QTRY_VERIFY_WITH_TIMEOUT(proxy.silenced(), 5000);
+        if (hangUp) QVERIFY(call->hangup());
+        QTRY_VERIFY_WITH_TIMEOUT(listener->count(TransportStateKind::Disconnected) == 1, 10000);
+        const qint64 foundAfter = proxy.silentFor();
+        qInfo("silent loss found %lld ms after the silence began", foundAfter);
+        QCOMPARE(listener->transports.last().reason, QStringLiteral("keep-alive timeout"));
+        // Timers fire late under load, never early: a margin, not a retry.
+        QVERIFY2(foundAfter <= foundWithinMs + 400, qPrintable(QString::number(foundAfter)));
+        QTRY_COMPARE_WITH_TIMEOUT(server->connections, 2, 5000);
+        if (!hangUp) return;
+        auto bye = server->waitRequest("BYE", 1, 5000);
+        QVERIFY2(bye, "the BYE never reached the far end");
+        QCOMPARE(bye->callId(), QByteArray("silent1"));
+    }
+
+    // Told that the way to the server may be open again (the network came
+    // back, the service answered), an agent waiting out a long back-off
+    // tries at once.
+    void reconnectsAtOnceWhenTold() {
+        const quint16 port = server->port();
+        server->close();
+        UaSettings s = settings();
+        s.webSocketUrl = QStringLiteral("ws://127.0.0.1:%1").arg(port);
+        s.timers.reconnectMinMs = 20000;
+        s.timers.reconnectMaxMs = 20000;
+        QVERIFY(ua->start(s));
+        QTRY_COMPARE(listener->count(TransportStateKind::Disconnected), 1);
+        QVERIFY(server->listen(port));
+        QElapsedTimer told;
+        told.start();
+        ua->reconnectNow();
+        QTRY_VERIFY_WITH_TIMEOUT(ua->isConnected(), 5000);
+        QVERIFY2(told.elapsed() < 2000, qPrintable(QString::number(told.elapsed())));
+        ua->reconnectNow();  // connected: only checks the connection
+        QTest::qWait(100);
+        QVERIFY(ua->isConnected());
+        QCOMPARE(server->connections, 1);
+    }
+
+    // A server that takes the connection and never completes the handshake
+    // (no upgrade answer, no TLS answer) costs one bounded attempt.
+    void stalledHandshakeFailsTheAttempt_data() {
+        QTest::addColumn<QString>("scheme");
+        // clang-format off
+        QTest::newRow("no upgrade answer") << "ws";
+        QTest::newRow("no TLS answer") << "wss";
+        // clang-format on
+    }
+    void stalledHandshakeFailsTheAttempt() {
+        QFETCH(QString, scheme);
+        QTcpServer stalling;
+        int accepted = 0;
+        QObject::connect(&stalling, &QTcpServer::newConnection, &stalling, [&] {
+            while (QTcpSocket* socket = stalling.nextPendingConnection()) {
+                ++accepted;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+            }
+        });
+        QVERIFY(stalling.listen(QHostAddress::LocalHost));
+        UaSettings s = settings();
+        s.webSocketUrl = scheme + QStringLiteral("://127.0.0.1:%1").arg(stalling.serverPort());
+        s.timers.handshakeTimeoutMs = 300;
+        QVERIFY(ua->start(s));
+        QTRY_VERIFY_WITH_TIMEOUT(listener->count(TransportStateKind::Disconnected) >= 1, 5000);
+        QCOMPARE(listener->transports.last().reason, QStringLiteral("handshake timeout"));
+        // A failed attempt like any other: the next one follows the back-off.
+        QTRY_VERIFY_WITH_TIMEOUT(accepted >= 2, 5000);
+        QVERIFY(!ua->isConnected());
+    }
+
     void lostConnectionFailsUnansweredCallsOnly() {
         QVERIFY(startConnected());
         QPointer<Call> talking = answeredCall("lost1");
@@ -1008,24 +1149,23 @@ private slots:
 
     // A hang-up while the connection is lost, or a BYE the lost connection
     // left unanswered: the BYE waits and goes out on the next connection, in
-    // the dialog as it was, with a fresh Via; past its transaction's time it
-    // is given up and the next connection carries none.
+    // the dialog as it was, with a fresh Via, however long the outage (a
+    // BYE given up on leaves the far end on a silent line).
     void byeWaitsForTheNextConnection_data() {
         QTest::addColumn<bool>("hangUpFirst");
-        QTest::addColumn<int>("transactionMs");
-        QTest::addColumn<bool>("backInTime");
+        QTest::addColumn<int>("outageMs");
         // clang-format off
-        QTest::newRow("lost, hung up, back in time") << false << 20000 << true;
-        QTest::newRow("lost, hung up, back too late") << false << 200 << false;
-        QTest::newRow("hung up, lost unanswered, back in time") << true << 20000 << true;
+        QTest::newRow("lost, hung up, back soon") << false << 0;
+        QTest::newRow("lost, hung up, back after its transaction's time") << false << 2500;
+        QTest::newRow("hung up, lost unanswered, back soon") << true << 0;
+        QTest::newRow("hung up, lost unanswered, back after its transaction's time") << true << 2500;
         // clang-format on
     }
     void byeWaitsForTheNextConnection() {
         QFETCH(bool, hangUpFirst);
-        QFETCH(int, transactionMs);
-        QFETCH(bool, backInTime);
+        QFETCH(int, outageMs);
         UaSettings s = settings();
-        s.timers.transactionTimeoutMs = transactionMs;
+        s.timers.transactionTimeoutMs = 2000;
         QVERIFY(ua->start(s));
         QTRY_VERIFY(server->connected() && ua->isConnected());
         QPointer<Call> call = answeredCall("held1");
@@ -1041,18 +1181,12 @@ private slots:
         if (!hangUpFirst) QVERIFY(call->hangup());
         QTRY_COMPARE(listener->count(CallStateKind::Ended), 1);
         QCOMPARE(ua->heldRequests(), 1);
-        if (!backInTime) QTRY_COMPARE(ua->heldRequests(), 0);
+        QTest::qWait(outageMs);
+        QCOMPARE(ua->heldRequests(), 1);
         const int byesBefore = server->countRequests("BYE");
         QVERIFY(server->listen(port));
         QTRY_COMPARE_WITH_TIMEOUT(server->connections, 2, 5000);
         QTRY_VERIFY(ua->isConnected());
-        if (!backInTime) {
-            // Whatever waited went out before the answer to this.
-            server->send(inDialog("OPTIONS", "probe1", "none", 1));
-            QVERIFY(server->waitResponse(200, "OPTIONS"));
-            QCOMPARE(server->countRequests("BYE"), byesBefore);
-            return;
-        }
         auto bye = server->waitRequest("BYE", byesBefore + 1);
         QVERIFY(bye);
         QCOMPARE(bye->callId(), QByteArray("held1"));

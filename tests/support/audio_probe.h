@@ -7,6 +7,7 @@
 #include <gst/gst.h>
 
 #include <QByteArray>
+#include <QString>
 
 #include <chrono>
 #include <cmath>
@@ -95,6 +96,31 @@ public:
             }
         }
         return {best, rms};
+    }
+
+    // For a failure message: what the last 100 ms and the last second held,
+    // and how long ago the last sample came (a stalled stream from a silent one).
+    QString describe() const {
+        const auto [recentHz, recentRms] = dominant();
+        const auto [anyHz, anyRms] = dominant(std::chrono::hours(1));
+        qint64 ageMs = -1;
+        size_t total = 0;
+        {
+            std::lock_guard lock(_mutex);
+            total = _total;
+            if (total > 0)
+                ageMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - _lastSample)
+                            .count();
+        }
+        return QStringLiteral(
+                   "%1 Hz at RMS %2 now, %3 Hz at RMS %4 in the last samples, %5 samples, the last %6 ms ago")
+            .arg(recentHz)
+            .arg(recentRms)
+            .arg(anyHz)
+            .arg(anyRms)
+            .arg(total)
+            .arg(ageMs);
     }
 
 private:

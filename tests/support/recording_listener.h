@@ -35,6 +35,9 @@ public:
     bool referRequested(Call* call, const SipMessage& refer) override {
         return onRefer && onRefer(call, refer);
     }
+    void incomingCallRefused(const SipMessage& invite, int statusCode) override {
+        refused.append({invite, statusCode});
+    }
 
     int count(RegistrationStateKind kind, std::optional<int> code = std::nullopt) const {
         int n = 0;
@@ -72,6 +75,8 @@ public:
     QList<CallReport> calls;
     QList<SipMessage> messages;
     QList<ReferState> refers;
+    // New calls refused before they rang, with the status they got.
+    QList<QPair<SipMessage, int>> refused;
     std::function<void(Call*, const CallState&)> onCall;
     // Takes a REFER when set and true (the agent refuses it otherwise).
     std::function<bool(Call*, const SipMessage&)> onRefer;

@@ -122,10 +122,11 @@ public:
         auto factory = std::make_unique<sip::test::FakeMediaFactory>();
         media = factory.get();
         sipua = std::make_unique<SIPUARepository>(&settingsStore, &users, std::move(factory),
-                                                  [](sip::UaSettings& s) {
+                                                  [this](sip::UaSettings& s) {
                                                       s.timers.reconnectMinMs = 100;
                                                       s.timers.reconnectMaxMs = 300;
                                                       s.timers.stopGraceMs = 500;
+                                                      if (sipTuning) sipTuning(s);
                                                   });
         VoIPCollaborators c;
         c.player = &player;
@@ -168,6 +169,9 @@ public:
         return record ? sipua->agentCall(record->id) : nullptr;
     }
 
+    // More changes to the settings of each agent start, after the fixture's
+    // own (the first agent starts with the engine: set it, then restart).
+    SIPUARepository::SettingsTuning sipTuning;
     VersionReady version;
     QTemporaryDir dir;
     PreferencesLocalStorage storage;

@@ -101,8 +101,13 @@ VoIPBloc::VoIPBloc(SIPUARepository* sipuaRepository, UserRepository* userReposit
             _conflictRegistrationTimer.start(_timings.conflictRegistrationMs);
         } else if (!isClosed() && !_sipua->isRegistered() && _sipua->hasHeldRequests()) {
             // Nor the BYEs of calls ended meanwhile, which the agent sends
-            // once its connection is back (or gives up on in bounded time).
+            // once its connection is back.
             log.d("VoIPBloc:registrationStateChanged:_conflictRegistrationTimer: BYEs wait, restart later");
+            _conflictRegistrationTimer.start(_timings.conflictRegistrationMs);
+        } else if (!isClosed() && _sipua->isRegistering()) {
+            // The connection is back and its REGISTER is out: not a failure
+            // yet. Its answer, or its lack, is reported and decides.
+            log.d("VoIPBloc:registrationStateChanged:_conflictRegistrationTimer: registering, check later");
             _conflictRegistrationTimer.start(_timings.conflictRegistrationMs);
         } else if (!isClosed() && !_sipua->isRegistered()) {
             log.d("VoIPBloc:registrationStateChanged:_conflictRegistrationTimer: add ReconnectVoIPEvent");
@@ -395,6 +400,25 @@ void VoIPBloc::_notifyRefused(const QString& number) {
               QStringLiteral("VoIPBloc:_notifyRefused"));
 }
 
+void VoIPBloc::incomingCallRefused(const SIPUARefusedCallReport& report) {
+    log.d("VoIPBloc:incomingCallRefused status:" + QString::number(report.statusCode));
+    if (isClosed()) return;
+    // A call the agent refused before it rang leaves the trace of one the
+    // engine refused while the user was busy: the notice (kept quiet under
+    // do not disturb, as then) and the ended call that makes the history
+    // reload with its missed-call entry.
+    SIPUACallReport caller;
+    caller.remoteNumber = report.remoteNumber;
+    caller.remoteDisplayName = report.remoteDisplayName;
+    const QString number = _getCallRemoteNumber(caller);
+    const std::optional<User> user = _storedUser();
+    if (user && user->appStatus == AppStatus::online) _notifyRefused(number);
+    // Never the id of a live call: its record stays.
+    if (!state().calls->contains(report.id))
+        publish(state().copyWith({.endedCallId = report.id, .voIPError = state().voIPError}));
+    if (_c.callHistory) _c.callHistory->refreshMyCalls();
+}
+
 bool VoIPBloc::_isDeclineCall() {
     const QString activeId = state().activeCall ? state().activeCall->id : QString();
     log.d("VoIPBloc:_isDeclineCall: id:" + activeId);
@@ -597,7 +621,9 @@ QCoro::Task<> VoIPBloc::_wokeUpVoIPEvent(WokeUpVoIPEvent, E) {
     // A restart would end live calls without a word. The agent keeps them:
     // it reconnects and registers again by itself, a call whose media did
     // not survive the sleep ends with a BYE and its reason, and the restart
-    // waits until no call and no BYE is left.
+    // waits until no call and no BYE is left. The network is likely back
+    // with the wake: the agent need not wait out its back-off.
+    _sipua->reconnectNow(QStringLiteral("wake"));
     if (!_sipua->isRegistered()) _conflictRegistrationTimer.start(_timings.conflictRegistrationMs);
 }
 

@@ -36,6 +36,7 @@ public:
     void referStateChanged(const SIPUAReferReport& report) override;
     bool hasCallRecord(const QString& id) const override;
     void transferRefused(const QString& id, std::optional<int> statusCode) override;
+    void incomingCallRefused(const SIPUARefusedCallReport& report) override;
 
     // The call-link and listen-in-link handlers. Inert once closed; a link
     // obeys the call limit like every other control.

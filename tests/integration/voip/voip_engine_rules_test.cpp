@@ -405,8 +405,14 @@ private slots:
         QCOMPARE(e.s().spyClientNumber, std::optional<QString>("79001234567"));
         QCOMPARE(logs.matching("SIPUARepository:callToSpy").size(), 1);
         // Nobody serves the listen-in channel here: the first one fails too.
+        // The error is one-shot (the call screen's close, soon after, clears
+        // it): it is seen as it is published, not polled for.
+        bool told = false;
+        QObject scope;
+        QObject::connect(e.bloc.get(), &BlocBase::stateChanged, &scope,
+                         [&] { told |= e.s().voIPError == VoIPError::connectToSpyError; });
         QVERIFY(e.waitCalls(0));
-        QTRY_COMPARE(e.s().voIPError, std::optional(VoIPError::connectToSpyError));
+        QTRY_VERIFY(told);
     }
 
     // Caller data by number: each new call keeps a known name, the server's

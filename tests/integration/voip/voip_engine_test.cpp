@@ -2,6 +2,7 @@
 // with a second agent or sipp as the far end. The engine's state is checked
 // after each step, not only the wire.
 
+#include "support/black_hole_proxy.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
@@ -9,8 +10,10 @@
 #include "app/deep_linking/app_deep_linking.h"
 #include "root/core_scope.h"
 #include "root/repository_providers.h"
+#include "services/helpers/outside_text.h"
 #include "sip/sip_call.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 #include <QUrl>
@@ -26,6 +29,30 @@ Settings settingsWith(bool declineInbound) {
     Settings s;
     s.voIPSettings.declineInbound = declineInbound;
     return s;
+}
+
+// Restarts the engine's agent with `tuning` and waits until the new one has
+// registered.
+bool restartTuned(EngineFixture& e, SIPUARepository::SettingsTuning tuning) {
+    auto applied = std::make_shared<bool>(false);
+    e.sipTuning = [tuning, applied](sip::UaSettings& s) {
+        tuning(s);
+        *applied = true;
+    };
+    e.bloc->add(ReconnectVoIPEvent{});
+    return QTest::qWaitFor([&] { return *applied && e.sipua->isRegistered(); }, 8000);
+}
+
+// A sipp caller on `port` whose call the engine answers; none when it does
+// not get that far.
+CallPtr answeredSippCall(EngineFixture& e, sip::test::Sipp& caller, int port) {
+    caller.startCaller("caller_is_hung_up.xml", "101", port);
+    if (!caller.waitForStarted() || !e.waitCalls(1)) return {};
+    const CallPtr call = e.call(0);
+    e.bloc->add(AcceptCallControlVoIPEvent{call->id, true});
+    const bool talking =
+        QTest::qWaitFor([&] { return call->extendedStatus == ExtendedCallStatuses::progress; }, 8000);
+    return talking ? call : CallPtr{};
 }
 }  // namespace
 
@@ -509,6 +536,164 @@ private slots:
         QCOMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 0);
     }
 
+    // Kamailio away for a long while and back, on the agent's and the
+    // engine's own timers ten times faster, each wait between attempts the
+    // longest its back-off allows: the agent registers within 5 s of the
+    // server's return (0.5 s here, beside the handshake and the REGISTER
+    // exchange, which are not faster), idle or during a call that outlives
+    // the outage. The server returns just after an attempt failed: the worst
+    // moment.
+    void backSoonAfterAnOutage_data() {
+        QTest::addColumn<int>("outageMs");
+        QTest::addColumn<bool>("duringCall");
+        // clang-format off
+        QTest::newRow("20 s, during a call") << 2000 << true;
+        QTest::newRow("60 s, during a call") << 6000 << true;
+        QTest::newRow("120 s, idle") << 12000 << false;
+        // clang-format on
+    }
+    void backSoonAfterAnOutage() {
+        QFETCH(int, outageMs);
+        QFETCH(bool, duringCall);
+        constexpr int kFaster = 10;
+        test::LogCapture logs;
+        VoIPTimings timings = EngineFixture::fastTimings();
+        timings.conflictRegistrationMs = VoIPTimings{}.conflictRegistrationMs / kFaster;
+        EngineFixture e("101", {}, timings);
+        QVERIFY(e.waitRegistered());
+        QVERIFY(restartTuned(e, [](sip::UaSettings& s) {
+            const sip::SipTimers defaults;
+            s.timers.reconnectMinMs = defaults.reconnectMinMs / kFaster;
+            s.timers.reconnectMaxMs = defaults.reconnectMaxMs / kFaster;
+            s.timers.random = [](int, int max) { return max; };
+        }));
+        sip::test::Sipp caller;
+        CallPtr call;
+        if (duringCall) {
+            call = answeredSippCall(e, caller, 5098);
+            QVERIFY(call);
+        }
+
+        // When each attempt starts, whatever else the engine publishes.
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> attemptsAt;
+        KamailioTransportStatus seen = e.s().kamailioTransportStatus;
+        QObject scope;
+        QObject::connect(e.bloc.get(), &BlocBase::stateChanged, &scope, [&] {
+            const KamailioTransportStatus now = e.s().kamailioTransportStatus;
+            if (now == KamailioTransportStatus::connecting && seen != now) attemptsAt << clock.elapsed();
+            seen = now;
+        });
+
+        _kamailio.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(e.s().kamailioRegistrationStatus, KamailioRegistrationStatus::failed, 8000);
+        QTest::qWait(outageMs);
+        const int failed = int(logs.matching("VoIPBloc:_transportDisconnectedEvent").size());
+        QTRY_VERIFY_WITH_TIMEOUT(logs.matching("VoIPBloc:_transportDisconnectedEvent").size() > failed, 8000);
+        QVERIFY2(_kamailio.start(), "Kamailio did not start again");
+        const qint64 back = clock.elapsed();
+        QVERIFY(e.waitRegistered(15000));
+        // What the back-off decides is when the attempt that gets in starts
+        // (it may start while the server is still coming up); the handshake
+        // and the REGISTER exchange after it take what they take.
+        const qint64 triedAfter = std::max<qint64>(0, attemptsAt.value(attemptsAt.size() - 1) - back);
+        const qint64 registeredAfter = clock.elapsed() - back;
+        qInfo("tried again %lld ms and registered %lld ms after the server's return (timers %dx faster)",
+              triedAfter, registeredAfter, kFaster);
+        QVERIFY2(triedAfter <= 5000 / kFaster + 300, qPrintable(QString::number(triedAfter)));
+        if (duringCall) {
+            QCOMPARE(e.s().calls->size(), 1);
+            e.bloc->add(EndCallControlVoIPEvent{call->id, false});
+            QVERIFY2(caller.finishedOk(), qPrintable(caller.errors()));
+            QVERIFY(e.waitCalls(0));
+        }
+    }
+
+    // The connection to Kamailio goes silent without a reset (a NAT that
+    // forgot it) during a call, and the user hangs up into the silence: the
+    // loss is found within 10 s of the BYE (1 s here, the agent's timers ten
+    // times faster), long before the BYE's transaction would give it up, and
+    // the BYE reaches the caller through the next connection.
+    void hangUpIntoASilentConnectionReachesTheCaller() {
+        constexpr int kFaster = 10;
+        test::LogCapture logs;
+        EngineFixture e("101");
+        QVERIFY(e.waitRegistered());
+        test::BlackHoleProxy proxy(5071);
+        QVERIFY(proxy.listen());
+        const quint16 relay = proxy.port();
+        QVERIFY(restartTuned(e, [relay](sip::UaSettings& s) {
+            s.webSocketUrl = QStringLiteral("wss://127.0.0.1:%1").arg(relay);
+            const sip::SipTimers defaults;
+            s.timers.transactionTimeoutMs = defaults.transactionTimeoutMs / kFaster;
+            s.timers.keepAliveIntervalMs = defaults.keepAliveIntervalMs / kFaster;
+            s.timers.keepAliveTimeoutMs = defaults.keepAliveTimeoutMs / kFaster;
+        }));
+        QCOMPARE(proxy.connections(), 1);
+        sip::test::Sipp caller;
+        const CallPtr call = answeredSippCall(e, caller, 5092);
+        QVERIFY(call);
+        QVERIFY(e.agentCall(call) && e.agentCall(call)->isEstablished());
+
+        proxy.silenceAfterNextFromServer();
+        QTRY_VERIFY_WITH_TIMEOUT(proxy.silenced(), 8000);
+        e.bloc->add(EndCallControlVoIPEvent{call->id, false});
+        QVERIFY(e.waitCalls(0));
+        QTRY_VERIFY_WITH_TIMEOUT(!logs.matching("VoIPBloc:_transportDisconnectedEvent").isEmpty(), 15000);
+        const qint64 foundAfter = proxy.silentFor();
+        qInfo("silent loss found %lld ms after the silence began (timers %dx faster)", foundAfter, kFaster);
+        QVERIFY2(foundAfter <= 10000 / kFaster + 500, qPrintable(QString::number(foundAfter)));
+        QVERIFY2(caller.finishedOk(), qPrintable(caller.errors()));
+        QCOMPARE(proxy.connections(), 2);
+        QVERIFY(e.waitRegistered());
+    }
+
+    // Callers with long ids ring: RFC 4475's valid 115-character user part,
+    // a carrier's tel parameters. The number is kept whole and shown in
+    // short. A caller the agent refuses before it rings (an id of 30,000
+    // digits) gets a small 400 that Kamailio passes on, our connection stays,
+    // and the call leaves the trace of one refused while busy: the notice
+    // and the ended call the history reloads on.
+    void callersLeaveATrace_data() {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<bool>("rings");
+        // clang-format off
+        QTest::newRow("115-character user part") << QString("amazinglylongcallername").repeated(5) << true;
+        QTest::newRow("tel parameters") << QString("+15555550100;npdi;rn=+15555550000") << true;
+        QTest::newRow("30000 digits") << QString(30000, '7') << false;
+        // clang-format on
+    }
+    void callersLeaveATrace() {
+        QFETCH(QString, caller);
+        QFETCH(bool, rings);
+        test::LogCapture logs;
+        EngineFixture e("101");
+        QVERIFY(e.waitRegistered());
+        sip::test::Sipp sipp;
+        sipp.startCaller(rings ? "caller_number_is_declined.xml" : "caller_is_refused.xml", "101", 5090,
+                         {"-key", "caller", caller});
+        QVERIFY(sipp.waitForStarted());
+        const QString shown = OutsideText::shown(caller, OutsideText::kMaxNumberLength);
+        if (rings) {
+            QVERIFY(e.waitCalls(1));
+            QCOMPARE(e.call(0)->number, caller);
+            QTRY_COMPARE(e.desktop.notifications,
+                         QStringList{"Dear Manager: You have an incoming call from " + shown});
+            e.bloc->add(EndAllCallsVoIPEvent{});
+            QVERIFY(e.waitCalls(0));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(e.desktop.notifications,
+                                      QStringList{"Dear Manager: Missed call from " + shown}, 8000);
+            QTRY_VERIFY(e.s().endedCallId.has_value());
+            QVERIFY(e.s().calls->isEmpty());
+            QVERIFY(!e.player.playing);
+        }
+        QVERIFY2(sipp.finishedOk(), qPrintable(sipp.messages().right(3000) + sipp.errors()));
+        QCOMPARE(logs.matching("VoIPBloc:_transportDisconnectedEvent").size(), 0);
+        QCOMPARE(e.s().kamailioRegistrationStatus, KamailioRegistrationStatus::registered);
+    }
+
     // A wake from sleep keeps a live call whose media survived; one whose
     // media did not ends with a BYE and says why. With no call left the
     // agent is restarted as before.
@@ -550,6 +735,31 @@ private slots:
         e.bloc->add(WokeUpVoIPEvent{});
         QTRY_COMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 1);
         QVERIFY(e.waitRegistered());
+    }
+
+    // A wake from sleep during a call tells the agent the network is likely
+    // back: it need not wait out a long reconnect back-off (20 s here), and
+    // the call it kept ends on the wire after.
+    void wakeSendsTheAgentBackAtOnce() {
+        EngineFixture e("101");
+        QVERIFY(e.waitRegistered());
+        QVERIFY(restartTuned(e, [](sip::UaSettings& s) {
+            s.timers.reconnectMinMs = 20000;
+            s.timers.reconnectMaxMs = 20000;
+        }));
+        sip::test::Sipp caller;
+        const CallPtr call = answeredSippCall(e, caller, 5088);
+        QVERIFY(call);
+        _kamailio.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(e.s().kamailioRegistrationStatus, KamailioRegistrationStatus::failed, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(e.s().kamailioTransportStatus, KamailioTransportStatus::disconnected, 8000);
+        QVERIFY2(_kamailio.start(), "Kamailio did not start again");
+        e.bloc->add(WokeUpVoIPEvent{});
+        QVERIFY(e.waitRegistered(5000));
+        QCOMPARE(e.s().calls->size(), 1);
+        e.bloc->add(EndCallControlVoIPEvent{call->id, false});
+        QVERIFY2(caller.finishedOk(), qPrintable(caller.errors()));
+        QVERIFY(e.waitCalls(0));
     }
 
     // The end of the application says goodbye before the process ends.

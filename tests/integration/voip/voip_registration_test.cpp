@@ -8,10 +8,12 @@
 #include "sip/sip_message.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -34,6 +36,7 @@ public:
         _server.setSupportedSubprotocols({"sip"});
         QObject::connect(&_server, &QWebSocketServer::newConnection, this, [this] {
             while (QWebSocket* s = _server.nextPendingConnection()) {
+                _clients << s;
                 QObject::connect(s, &QWebSocket::textMessageReceived, s,
                                  [this, s](const QString& text) { answer(s, text.toUtf8()); });
                 QObject::connect(s, &QWebSocket::disconnected, s, &QObject::deleteLater);
@@ -41,8 +44,15 @@ public:
         });
     }
     bool listen() { return _server.listen(QHostAddress::LocalHost, 5071); }
+    // Drops every connection at once, as a restarting server does.
+    void dropClients() {
+        for (const QPointer<QWebSocket>& s : std::as_const(_clients))
+            if (s) s->abort();
+    }
 
     QList<int> script{200};
+    // How long each REGISTER's answer waits, in order (none: at once).
+    QList<int> delaysMs;
     int registers = 0;
     QList<QByteArray> invites;
 
@@ -51,6 +61,7 @@ private:
         const auto request = sip::SipMessage::parse(data);
         if (!request || !request->isRequest()) return;
         const int code = script.value(std::min<qsizetype>(registers, script.size() - 1));
+        const int delayMs = request->method() == "REGISTER" ? delaysMs.value(registers) : 0;
         if (request->method() == "REGISTER") ++registers;
         // Calls are recorded by their target and refused.
         if (request->method() == "INVITE") invites << request->requestUri().split('@').value(0);
@@ -65,10 +76,15 @@ private:
         response.addHeader("To", request->header("To") + ";tag=registrar");
         if (request->method() == "REGISTER" && status == 200)
             response.addHeader("Contact", request->header("Contact") + ";expires=600");
-        socket->sendTextMessage(QString::fromUtf8(response.toBytes()));
+        const QString text = QString::fromUtf8(response.toBytes());
+        QPointer<QWebSocket> to(socket);
+        QTimer::singleShot(delayMs, socket, [to, text] {
+            if (to) to->sendTextMessage(text);
+        });
     }
 
     QWebSocketServer _server;
+    QList<QPointer<QWebSocket>> _clients;
 };
 }  // namespace
 
@@ -167,6 +183,29 @@ private slots:
         QTRY_COMPARE(registrar.invites.size(), 2);
         QCOMPARE(registrar.invites, (QList<QByteArray>{"sip:+1234567", "sip:555"}));
         QCOMPARE(links.getInitialNumber(), std::nullopt);
+    }
+
+    // The server drops the connection; the agent is back on a new one before
+    // the restart timer runs out, but the REGISTER's answer comes after it.
+    // A registration under way is not a failed one: the timer leaves the
+    // agent alone, and the answer registers it.
+    void registrationUnderWayIsNotRestarted() {
+        ScriptedRegistrar registrar;
+        registrar.delaysMs = {0, 4000};
+        QVERIFY(registrar.listen());
+        test::LogCapture logs;
+        VoIPTimings timings = test::EngineFixture::fastTimings();
+        timings.conflictRegistrationMs = 1500;
+        test::EngineFixture e("101", {}, timings);
+        QVERIFY(e.waitRegistered());
+        registrar.dropClients();
+        QTRY_COMPARE_WITH_TIMEOUT(e.s().kamailioRegistrationStatus, KamailioRegistrationStatus::failed, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(registrar.registers, 2, 8000);
+        QVERIFY(e.sipua->isRegistering());
+        QVERIFY(e.waitRegistered(8000));
+        QCOMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 0);
+        QVERIFY(!logs.matching("_conflictRegistrationTimer: registering").isEmpty());
+        QCOMPARE(registrar.registers, 2);
     }
 
     void closeStopsTheTimer() {
