@@ -1,9 +1,11 @@
+#include "app/notifications/windows_notifications_manager.h"
 #include "base/app_config.h"
 #include "base/app_logs.h"
 #include "platform/termination_signals.h"
 #include "root/bootstrap.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -44,6 +46,10 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName("vexmoor-softdesk");
     QCoreApplication::setApplicationVersion(SOFTDESK_VERSION);
     QGuiApplication::setApplicationDisplayName("Vexmoor Softdesk");
+    // The desktop entry names the windows' launcher; the icon is the one the
+    // entry shows, compiled in so a copy in the build tree has it too.
+    QGuiApplication::setDesktopFileName(WindowsNotificationsManager::kDesktopEntry);
+    QGuiApplication::setWindowIcon(QIcon(":/assets/images/logo/app_icon.svg"));
     try {
         appConfig().ensureInitialized(std::make_unique<ProdStage>());
     } catch (...) {

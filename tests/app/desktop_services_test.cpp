@@ -495,7 +495,7 @@ void DesktopServicesTest::badgeCounts() {
     repository.clearNotification();
     QCOMPARE(QGuiApplication::windowIcon().cacheKey(), own.cacheKey());
     QTRY_COMPARE_WITH_TIMEOUT(dock.updates.size(), 2, 3000);
-    QCOMPARE(dock.updates[0].appUri, QString("application://vexmoor-softdesk.desktop"));
+    QCOMPARE(dock.updates[0].appUri, QString("application://com.vexmoor.softdesk.desktop"));
     QCOMPARE(dock.updates[0].properties.value("count").toLongLong(), shown);
     QCOMPARE(dock.updates[0].properties.value("count-visible").toBool(), countVisible);
     QCOMPARE(dock.updates[0].properties.value("urgent").toBool(), urgent);

@@ -39,7 +39,7 @@ public:
     void setNotification() override;
     void clearNotification() override;
 
-    static constexpr const char* kAppUri = "application://vexmoor-softdesk.desktop";
+    static constexpr const char* kAppUri = "application://com.vexmoor.softdesk.desktop";
 
     // The overlay's label for a count: "1" to "9", "9+", or "" for the mark.
     static QString overlayLabel(int count);

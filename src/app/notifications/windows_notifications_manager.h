@@ -17,7 +17,7 @@ class WindowsNotificationsManager : public QObject, public NotificationsManager 
     Q_OBJECT
 public:
     static constexpr const char* kAppName = "Vexmoor Softdesk";
-    static constexpr const char* kDesktopEntry = "vexmoor-softdesk";
+    static constexpr const char* kDesktopEntry = "com.vexmoor.softdesk";
 
     WindowsNotificationsManager();
     ~WindowsNotificationsManager() override;
