@@ -11,19 +11,25 @@
 // out again). Memory: the process's resident size once the list is shown,
 // less what it was before the window was made, and the peak.
 
+#include "base/app_config.h"
+#include "base/app_version.h"
 #include "bloc/messenger/messenger_bloc.h"
 #include "bloc/messenger/messenger_view_widget.h"
 #include "data_providers/api_data_providers/tbx_api_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
 #include "repositories/user_repository.h"
 #include "services/storage/local_storage.h"
+#include "ui/buttons/custom_button.h"
+#include "ui/buttons/hyperlink_button.h"
 #include "ui/painting/styles.h"
+#include "ui/widgets/standard_pages.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QMap>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -105,6 +111,8 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
 
+    appConfig().ensureInitialized(std::make_unique<ProdStage>());
+    (void)QCoro::waitFor(appVersion().ensureInitialized());
     BenchStorage storage;
     UserDataProvider users(&storage);
     User user;
