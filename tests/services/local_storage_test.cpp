@@ -357,8 +357,8 @@ private slots:
         QVERIFY(!before.isEmpty());
 
         QVERIFY(disk.fill());
-        // Larger than the file: it needs pages the disk no longer has.
-        const Json larger{{"lang", "bg"}, {"note", std::string(12000, 'n')}};
+        // The new file needs pages of its own, which a full disk has not.
+        const Json larger{{"lang", "bg"}, {"note", std::string(2000, 'n')}};
         test::LogCapture logs;
         storage->set("settings", larger);
         QCOMPARE(
