@@ -18,7 +18,7 @@
 #include "data_providers/api_data_providers/tbx_api_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
 #include "repositories/user_repository.h"
-#include "services/storage/local_storage.h"
+#include "support/memory_storage.h"
 #include "ui/buttons/custom_button.h"
 #include "ui/buttons/hyperlink_button.h"
 #include "ui/painting/styles.h"
@@ -30,7 +30,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QMap>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -42,29 +41,6 @@
 using namespace softdesk;
 
 namespace {
-
-// The one record the controller reads: a manager with a messenger id.
-class BenchStorage : public LocalStorage {
-public:
-    QCoro::Task<> init() override { co_return; }
-    QCoro::Task<> reload() override { co_return; }
-    std::optional<Json> get(const QString& key) override {
-        auto it = _records.find(key);
-        return it == _records.end() ? std::nullopt : std::optional<Json>(*it);
-    }
-    QCoro::Task<> set(const QString& key, Json map) override {
-        _records[key] = std::move(map);
-        co_return;
-    }
-    QCoro::Task<> remove(const QString& key) override {
-        _records.remove(key);
-        co_return;
-    }
-    bool flush() override { return true; }
-
-private:
-    QMap<QString, Json> _records;
-};
 
 std::vector<MessengerDialog> dialogs(int count) {
     static const char* const kChannels[] = {"telegram", "viber", "chat", "telnyx", "facebook"};
@@ -113,7 +89,8 @@ int main(int argc, char** argv) {
 
     appConfig().ensureInitialized(std::make_unique<ProdStage>());
     (void)QCoro::waitFor(appVersion().ensureInitialized());
-    BenchStorage storage;
+    // The one record the controller reads: a manager with a messenger id.
+    test::MemoryStorage storage;
     UserDataProvider users(&storage);
     User user;
     user.id = 1001;
