@@ -101,6 +101,9 @@ void readAll(const Json& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* text = reinterpret_cast<const char*>(data);
+    // Refused unread, as the API client refuses it ("Unable to process the
+    // data"); whatever it lets through must be safe to copy and write.
+    if (json::nestsDeeperThan(text, text + size)) return 0;
     Json body;
     try {
         body = Json::parse(text, text + size);

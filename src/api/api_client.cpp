@@ -58,7 +58,11 @@ bool isJsonContentType(const QString& contentType) {
 
 // What the HTTP client made of the exchange; throws its failure.
 Json decodeReply(QNetworkReply* reply, const QString& url, const QString& maskedUrl, bool connectTimedOut,
-                 bool receiveTimedOut) {
+                 bool receiveTimedOut, bool tooLarge) {
+    if (tooLarge) {
+        throw ModelError("the answer is larger than " + std::to_string(ApiClient::kMaxAnswerSize) +
+                         " bytes: " + maskedUrl.toStdString());
+    }
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const std::optional<int> status =
         statusAttr.isValid() ? std::optional<int>(statusAttr.toInt()) : std::nullopt;
@@ -76,8 +80,16 @@ Json decodeReply(QNetworkReply* reply, const QString& url, const QString& masked
         throw HttpFailure(kindOf(reply->error()), errorText, status);
     if (!status) throw HttpFailure(HttpFailureKind::badResponse, "an answer without status: " + maskedUrl);
     const QByteArray body = reply->readAll();
+    if (body.size() > ApiClient::kMaxAnswerSize) {
+        throw ModelError("the answer is larger than " + std::to_string(ApiClient::kMaxAnswerSize) +
+                         " bytes: " + maskedUrl.toStdString());
+    }
     if (isJsonContentType(reply->header(QNetworkRequest::ContentTypeHeader).toString())) {
         if (body.trimmed().isEmpty()) return nullptr;
+        // Refused before parsing: the value could not be copied or logged.
+        if (json::nestsDeeperThan(body.constData(), body.constData() + body.size()))
+            throw ModelError("the answer nests deeper than " + std::to_string(json::kMaxDepth) +
+                             " levels: " + maskedUrl.toStdString());
         return Json::parse(body.constData(), body.constData() + body.size());
     }
     return Json(body.toStdString());
@@ -269,6 +281,7 @@ QCoro::Task<ApiResponse> ApiClient::send(Verb verb, QString url, std::optional<J
             reply, [](QNetworkReply* r) { r->deleteLater(); });
         bool connectTimedOut = false;
         bool receiveTimedOut = false;
+        bool tooLarge = false;
         // Connect time-out until the request is on the wire, then the receive
         // time-out, restarted by every byte of the answer. The timers belong
         // to this frame, so no connection outlives it.
@@ -301,6 +314,12 @@ QCoro::Task<ApiResponse> ApiClient::send(Verb verb, QString url, std::optional<J
             connectT->stop();
             receiveT->start();
         });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, receiveT,
+                         [watched, &tooLarge](qint64 received, qint64 total) {
+                             if (received <= kMaxAnswerSize && total <= kMaxAnswerSize) return;
+                             tooLarge = true;
+                             if (watched) watched->abort();
+                         });
         connectT->start();
         if (!reply->isFinished()) {
             auto finished = qCoro(reply).waitForFinished();
@@ -309,7 +328,7 @@ QCoro::Task<ApiResponse> ApiClient::send(Verb verb, QString url, std::optional<J
         connectTimer.reset();
         receiveTimer.reset();
         if (!*alive) throw HttpFailure(HttpFailureKind::cancel, "the client was destroyed");
-        Json body = decodeReply(reply, url, maskedUrl, connectTimedOut, receiveTimedOut);
+        Json body = decodeReply(reply, url, maskedUrl, connectTimedOut, receiveTimedOut, tooLarge);
         const auto elapsed = std::chrono::milliseconds(clock.elapsed());
         log.d(tag + " << url:" + maskedUrl + " time:" + elapsedText(elapsed) + dataText);
         _errorCounter = 0;

@@ -34,6 +34,10 @@ public:
     // A silent server must not hang its caller: no byte for this long ends
     // the request with ReceiveTimeout.
     static constexpr std::chrono::milliseconds kReceiveTimeout{60000};
+    // The largest answer body read: many times the largest real one (a
+    // campaign's rows, a long list of dialogs); a larger one is refused as
+    // data that cannot be processed, before it is all held in memory.
+    static constexpr qint64 kMaxAnswerSize = 8 * 1024 * 1024;
 
     explicit ApiClient(QObject* parent = nullptr);
     ~ApiClient() override;

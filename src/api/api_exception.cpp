@@ -1,6 +1,7 @@
 #include "api/api_exception.h"
 
 #include "base/json_helpers.h"
+#include "services/helpers/outside_text.h"
 
 #include <QCoreApplication>
 
@@ -39,6 +40,9 @@ UnexpectedError::UnexpectedError()
     : ApiException(QCoreApplication::translate("ApiException", "Unexpected error occurred")) {}
 UnableToProcess::UnableToProcess()
     : ApiException(QCoreApplication::translate("ApiException", "Unable to process the data")) {}
+
+ErrorResponse::ErrorResponse(const QString& serverMessage)
+    : ApiException(OutsideText::shown(serverMessage, kMaxMessageLength)) {}
 
 std::shared_ptr<const ApiException> ApiException::handleExceptionResponse(std::optional<int> statusCode) {
     switch (statusCode.value_or(0)) {

@@ -61,10 +61,15 @@ SOFTDESK_API_EXCEPTION(UnableToProcess)
 #undef SOFTDESK_API_EXCEPTION
 
 // The server's own error text (a JSON-RPC "error" message or a REST error
-// body), exactly as received.
+// body). Outside text that views show as it stands: bounded to a few lines
+// of an alert and without bidi controls, like every text from outside.
 class ErrorResponse : public ApiException {
 public:
-    explicit ErrorResponse(QString serverMessage) : ApiException(std::move(serverMessage)) {}
+    // The longest server text kept: a few lines of an alert at the
+    // narrowest window; a longer one (an error page's markup) is cut.
+    static constexpr qsizetype kMaxMessageLength = 256;
+
+    explicit ErrorResponse(const QString& serverMessage);
     [[noreturn]] void raise() const override { throw *this; }
     std::shared_ptr<const ApiException> clone() const override {
         return std::make_shared<ErrorResponse>(*this);

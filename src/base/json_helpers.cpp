@@ -87,7 +87,36 @@ std::optional<double> optionalDouble(const Json& j, const char* record, const ch
     return v->get<double>();
 }
 
+bool nestsDeeperThan(const char* first, const char* last, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    for (const char* p = first; p != last; ++p) {
+        const char c = *p;
+        if (inString) {
+            if (c == '\\') {
+                if (++p == last) break;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        switch (c) {
+        case '"': inString = true; break;
+        case '[':
+        case '{':
+            if (++depth > maxDepth) return true;
+            break;
+        case ']':
+        case '}': --depth; break;
+        default: break;
+        }
+    }
+    return false;
+}
+
 Json parse(const QByteArray& text) {
+    if (nestsDeeperThan(text.constData(), text.constData() + text.size()))
+        throw ModelError("invalid JSON: nested deeper than " + std::to_string(kMaxDepth) + " levels");
     try {
         return Json::parse(text.constData(), text.constData() + text.size());
     } catch (const nlohmann::json::parse_error& e) {

@@ -46,7 +46,17 @@ std::optional<double> optionalDouble(const Json& j, const char* record, const ch
 inline Json str(const QString& s) { return Json(s.toStdString()); }
 inline Json strOrNull(const std::optional<QString>& s) { return s ? str(*s) : Json(nullptr); }
 
-// Parses JSON text; throws ModelError with the parser's message.
+// How deeply arrays and objects may nest in JSON read from outside (server
+// answers, events, stored records). Far above any record of ours, and far
+// below what a value's copy, comparison or text form takes of a thread's
+// stack: those recurse once a level, the parser does not.
+constexpr int kMaxDepth = 128;
+// True when arrays and objects in `text` nest deeper than `maxDepth`; read
+// before the text is parsed, so nothing of it is built.
+bool nestsDeeperThan(const char* first, const char* last, int maxDepth = kMaxDepth);
+
+// Parses JSON text; throws ModelError with the parser's message, or when
+// it nests deeper than kMaxDepth.
 Json parse(const QByteArray& text);
 QByteArray dump(const Json& j);
 

@@ -31,6 +31,11 @@ QCoro::Task<> SettingsRepository::setSettings(Settings settings) {
     co_return;
 }
 
+bool SettingsRepository::isSavedLocally() {
+    log.d("SettingsRepository:isSavedLocally");
+    return _settingsDataProvider->isSaved();
+}
+
 QCoro::Task<std::optional<bool>> SettingsRepository::saveSettingsToCloud() {
     log.d("SettingsRepository:saveSettingsToCloud");
     if (!_userDataProvider || !_cloud) co_return std::nullopt;

@@ -26,6 +26,9 @@ public:
     Settings getSettings();
     // Completes as soon as the write is started.
     QCoro::Task<> setSettings(Settings settings);
+    // False while the record set last is not in the local file (its write
+    // failed); a write still pending is tried again first.
+    bool isSavedLocally();
     // The answer's flag; absent when nothing was saved. Never throws.
     QCoro::Task<std::optional<bool>> saveSettingsToCloud();
 

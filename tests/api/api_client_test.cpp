@@ -486,6 +486,46 @@ private slots:
         QCOMPARE(server.requests().last().method, QByteArray("DELETE"));
     }
 
+    // Answers from outside are bounded before they are parsed: nested
+    // deeper than the bound, or larger than the bound, an answer is data
+    // that cannot be processed (it would overflow the stack where a value
+    // is copied or written, or take the memory); within them it reads as
+    // it is, brackets inside texts included.
+    void answersBeyondTheBounds_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("accepted");
+        const QByteArray prefix("{\"id\":\"1\",\"jsonrpc\":\"2.0\",\"result\":");
+        const auto nested = [&prefix](int depth, const QByteArray& open, const QByteArray& close) {
+            return prefix + open.repeated(depth) + "0" + close.repeated(depth) + "}";
+        };
+        const auto text = [&prefix](const QByteArray& content) { return prefix + "\"" + content + "\"}"; };
+        const QByteArray big(ApiClient::kMaxAnswerSize, 'x');
+        // clang-format off
+        QTest::newRow("100,000 nested arrays") << nested(100000, "[", "]") << false;
+        QTest::newRow("nested objects") << nested(20000, "{\"a\":", "}") << false;
+        QTest::newRow("one level past the bound") << nested(json::kMaxDepth, "[", "]") << false;
+        QTest::newRow("at the bound") << nested(json::kMaxDepth - 1, "[", "]") << true;
+        QTest::newRow("brackets in a text") << text(QByteArray("[").repeated(100000) + "\\\"]") << true;
+        QTest::newRow("larger than the bound") << text(big) << false;
+        QTest::newRow("just within the size") << text(big.left(big.size() - 64)) << true;
+        // clang-format on
+    }
+    void answersBeyondTheBounds() {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, accepted);
+        test::HttpFixture server;
+        server.pushJson(answer);
+        ApiClient client;
+        QCOMPARE(thrownType([&] {
+                     const ApiResponse response =
+                         test::await(client.rpc("getOpenedDialogsByManager", server.url()));
+                     // What callers do with a result: copy it, write it to the log.
+                     const Json result = response.result();
+                     (void)result.dump();
+                 }),
+                 accepted ? QString("nothing") : QString("UnableToProcess:Unable to process the data"));
+    }
+
     void rpcErrors_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("thrown");
@@ -502,6 +542,21 @@ private slots:
         QTest::newRow("message not a text") << QByteArray(R"({"error":{"code":1,"message":7}})")
                                             << "UnableToProcess:Unable to process the data" << "[W] ApiClient:post error: 7";
         // clang-format on
+        // The server's text is outside text: cut to a few lines of an alert
+        // (an error page's markup), its bidi controls dropped.
+        const auto answer = [](const QString& message) {
+            return QByteArray::fromStdString(
+                Json{{"error", {{"code", 5}, {"message", message.toStdString()}}}}.dump());
+        };
+        const QString page = "<html><body><h1>502 Bad Gateway</h1>" +
+                             QString("<p>upstream</p>").repeated(330) + "</body></html>";
+        QTest::newRow("5 KB error page")
+            << answer(page)
+            << "ErrorResponse:" + page.left(ErrorResponse::kMaxMessageLength - 1) + QChar(0x2026)
+            << "[W] ApiClient:post error: <html>";
+        QTest::newRow("bidi override") << answer(QString::fromUtf8("Wrong \u202Epassword\u202C, try again"))
+                                       << "ErrorResponse:Wrong password, try again"
+                                       << "[W] ApiClient:post error: ";
     }
     void rpcErrors() {
         QFETCH(QByteArray, answer);

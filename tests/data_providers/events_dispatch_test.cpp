@@ -63,6 +63,12 @@ private slots:
         QTest::newRow("no eventid") << msg(R"({"text":{}})") << "[E] DesktopEventsDataProvider:onData data:" << 1 << 0;
         QTest::newRow("eventid not a text") << msg(R"({"eventid":3})") << "[E] DesktopEventsDataProvider:onData data:"
                                             << 1 << 0;
+        // Beyond the bounds, refused unread: nested deeper than any event
+        // (its text could not be written to the log), or too long.
+        QTest::newRow("100,000 nested arrays") << QString("{\"eventid\":\"call\",\"text\":") + QString("[").repeated(100000) + QString("]").repeated(100000) + "}"
+                                               << "[E] DesktopEventsDataProvider:onData data:" << 1 << 0;
+        QTest::newRow("longer than the bound") << QString("{\"eventid\":\"call\",\"text\":\"") + QString("x").repeated(DesktopEventsDataProvider::kMaxMessageSize) + "\"}"
+                                               << "[E] DesktopEventsDataProvider:onData data:" << 1 << 0;
         // clang-format on
     }
     void badMessages() {

@@ -5,6 +5,7 @@
 #include "services/storage/storage_checker.h"
 #include "support/await.h"
 #include "support/log_capture.h"
+#include "support/small_file_system.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 using softdesk::DataProtection;
 using softdesk::EncryptedLocalStorage;
 using softdesk::Json;
+using softdesk::LocalStorage;
 using softdesk::PreferenceIoError;
 using softdesk::PreferencesLocalStorage;
 using softdesk::ProtectionUnavailable;
@@ -318,6 +320,82 @@ private slots:
         QVERIFY(QFile::remove(blocked));
         storage.flush();
         QCOMPARE(fileJson(path)["settings"].get<std::string>(), std::string(R"({"lang":"bg"})"));
+    }
+
+    // A full disk under either store: the write fails and says so, the file
+    // keeps its old content whole (so the next start still has the user and
+    // the settings), the new record is still read from memory, and once
+    // there is room again it reaches the file.
+    void fullDiskKeepsTheFileWhole_data() {
+        QTest::addColumn<bool>("encrypted");
+        QTest::newRow("plain") << false;
+        QTest::newRow("encrypted") << true;
+    }
+    void fullDiskKeepsTheFileWhole() {
+        QFETCH(bool, encrypted);
+        test::SmallFileSystem disk(64 * 1024);
+        if (!disk.isMounted()) QSKIP("a small file system of its own needs root");
+        const QString prefs = disk.filePath("preferences.json");
+        const auto open = [&]() -> std::unique_ptr<LocalStorage> {
+            std::unique_ptr<LocalStorage> storage;
+            if (encrypted) {
+                auto e = std::make_unique<EncryptedLocalStorage>(
+                    prefs, std::make_shared<DataProtection>(disk.filePath("storage.key"), false));
+                e->setDeviceIdReader([] { return std::optional<QString>("device-A"); });
+                storage = std::move(e);
+            } else {
+                storage = std::make_unique<PreferencesLocalStorage>(prefs);
+            }
+            test::await(storage->init());
+            return storage;
+        };
+        auto storage = open();
+        storage->set("_user", record(R"({"username":"annabel"})"));
+        storage->set("settings", record(R"({"lang":"uk"})"));
+        QVERIFY(storage->flush());
+        const QByteArray before = readFile(prefs);
+        QVERIFY(!before.isEmpty());
+
+        QVERIFY(disk.fill());
+        // The new file needs pages of its own, which a full disk has not.
+        const Json larger{{"lang", "bg"}, {"note", std::string(2000, 'n')}};
+        test::LogCapture logs;
+        storage->set("settings", larger);
+        QCOMPARE(
+            logs.matching(encrypted ? "EncryptedLocalStorage:set" : "PreferencesLocalStorage:set").size(), 1);
+        QVERIFY(!storage->flush());
+        QCOMPARE(readFile(prefs), before);
+        QCOMPARE(storage->get("settings"), std::optional<Json>(larger));
+        QCOMPARE(
+            QDir(disk.path()).entryList(QDir::Files),
+            QStringList({"preferences.json"}) + (encrypted ? QStringList{"storage.key"} : QStringList{}));
+        {
+            auto nextStart = open();
+            QCOMPARE(nextStart->get("_user")->value("username", ""), std::string("annabel"));
+            QCOMPARE(nextStart->get("settings")->value("lang", ""), std::string("uk"));
+        }
+
+        disk.release();
+        QVERIFY(storage->flush());
+        QCOMPARE(open()->get("settings"), std::optional<Json>(larger));
+        QCOMPARE(mode(prefs), 0600u);
+    }
+
+    // The key file made on a full disk: no empty key file is left behind
+    // (it would lock the store at every later start); the next start with
+    // room makes the key.
+    void keyFileOnAFullDisk() {
+        test::SmallFileSystem disk(16 * 1024);
+        if (!disk.isMounted()) QSKIP("a small file system of its own needs root");
+        const QString keyFile = disk.filePath("storage.key");
+        QVERIFY(disk.fill());
+        DataProtection full(keyFile, false);
+        QVERIFY_THROWS_EXCEPTION(ProtectionUnavailable, test::await(full.load()));
+        QVERIFY(!QFile::exists(keyFile));
+        disk.release();
+        DataProtection later(keyFile, false);
+        test::await(later.load());
+        QCOMPARE(QByteArray::fromBase64(readFile(keyFile)).size(), 32);
     }
 };
 

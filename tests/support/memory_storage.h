@@ -24,7 +24,7 @@ public:
         _records.remove(key);
         co_return;
     }
-    void flush() override {}
+    bool flush() override { return true; }
 
     QMap<QString, Json> _records;
 };

@@ -27,6 +27,7 @@
 #include "services/storage/preferences_local_storage.h"
 #include "support/await.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -46,9 +47,12 @@ struct ShellStores {
     std::unique_ptr<CheckProjectStatusAndIsTbxEnabledRepository> projectStatus;
     std::unique_ptr<CallStatisticRepository> statistic;
 
-    // Without a user the store stands as signed out.
-    explicit ShellStores(const std::optional<User>& user,
-                         const Settings& settings = Settings::defaultState()) {
+    // Without a user the store stands as signed out. `storeFolder` holds
+    // the preferences file instead of a temporary folder (a small disk).
+    explicit ShellStores(const std::optional<User>& user, const Settings& settings = Settings::defaultState(),
+                         const QString& storeFolder = {})
+        : storage(storeFolder.isEmpty() ? dir.filePath("preferences.json")
+                                        : QDir(storeFolder).filePath("preferences.json")) {
         await(storage.init());
         if (user) users.setUser(*user);
         settingsStore.setSettings(settings);

@@ -518,7 +518,11 @@ QCoro::Task<> CoreBloc::_saveSettingsToCloud(CoreSaveSettingsToCloudEvent event,
         log.e("CoreBloc:_saveSettingsToCloud", ErrorInfo::fromCurrentException());
     }
     if (emitter.isDone()) co_return;
-    if (answer == true) {
+    // Uploaded but not in the local file (a full disk): not saved either,
+    // the next start would not have them.
+    const bool savedLocally = !_r.settings || _r.settings->isSavedLocally();
+    if (!savedLocally) log.w("CoreBloc:_saveSettingsToCloud", "the settings are not in the local store");
+    if (answer == true && savedLocally) {
         if (event.showResult) emitter(state().copyWith({.isSaveSettingsToCloudSuccess = true}));
     } else {
         log.w("CoreBloc:_saveSettingsToCloud", "the settings were not saved");

@@ -5,6 +5,7 @@
 #include "bloc/core/core_bloc.h"
 #include "bloc/messenger/messenger_bloc.h"
 #include "bloc/messenger/messenger_dialog_chat_view.h"
+#include "bloc/messenger/messenger_dialog_list_widget.h"
 #include "bloc/sms_messenger_dialog_chat/sms_messenger_dialog_chat_view.h"
 #include "env/env.h"
 #include "ui/buttons/custom_button.h"
@@ -18,12 +19,12 @@
 #include "ui/painting/styles.h"
 #include "ui/widgets/standard_pages.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -45,6 +46,12 @@ const QColor kMessengerViewUnreadDot = QColor::fromRgba(0xFFB3261E);
 constexpr int kMessengerViewPicture = 56;
 constexpr int kMessengerViewDot = 10;
 constexpr int kMessengerViewDotInset = 8;
+// A row: its margins left and right, above and below, between the picture
+// and the texts, and between the name and the last message.
+constexpr int kMessengerViewRowPadding = 16;
+constexpr int kMessengerViewRowMargin = 8;
+constexpr int kMessengerViewRowSpacing = 16;
+constexpr int kMessengerViewTextSpacing = 2;
 
 QString messengerViewLabel(const char* key) { return trKey(QString::fromUtf8(key)); }
 
@@ -97,7 +104,20 @@ MessengerDialogSubtitle::MessengerDialogSubtitle(QString prefix, QString text, Q
 }
 
 int MessengerDialogSubtitle::lineCount(int width) const {
-    return int(messengerViewSubtitleLines(_prefix + _text, font(), width).size());
+    return lineCount(_prefix + _text, font(), QFontMetricsF(font()), width);
+}
+
+int MessengerDialogSubtitle::lineCount(const QString& text, const QFont& font, const QFontMetricsF& metrics,
+                                       int width) {
+    if (width > 0 && !text.isEmpty() && !text.contains(QLatin1Char('\n'))) {
+        // One line when it fits (trailing blanks hang past the edge), else
+        // two, the second cut: what the layout gives, without laying it out.
+        qsizetype end = text.size();
+        while (end > 0 && text.at(end - 1).isSpace())
+            --end;
+        return metrics.horizontalAdvance(text.left(end)) <= width ? 1 : 2;
+    }
+    return int(messengerViewSubtitleLines(text, font, width).size());
 }
 
 QStringList MessengerDialogSubtitle::shownLines() const {
@@ -137,13 +157,38 @@ void MessengerDialogSubtitle::paintEvent(QPaintEvent*) {
 
 // ---- a row
 
+QFont MessengerDialogRow::titleFont() {
+    return styles::font(QStringLiteral("Open Sans"), styles::getFontSizeLarge());
+}
+
+QFont MessengerDialogRow::subtitleFont() {
+    return styles::font(QStringLiteral("Open Sans"), styles::getFontSizeMedium());
+}
+
+QString MessengerDialogRow::youPrefix() { return messengerViewLabel(kMessengerViewYou); }
+
+QString MessengerDialogRow::subtitleText(const MessengerDialog& dialog, const QString& you) {
+    return dialog.direction == MessengerDialogChatMessageDirection::fromManager ? you + dialog.lastMessage
+                                                                                : dialog.lastMessage;
+}
+
+int MessengerDialogRow::textWidth(int width) {
+    return width - 2 * kMessengerViewRowPadding - kMessengerViewPicture - kMessengerViewRowSpacing;
+}
+
+int MessengerDialogRow::heightFor(int subtitleLines, int titleHeight, int lineSpacing) {
+    const int text = titleHeight + kMessengerViewTextSpacing + subtitleLines * lineSpacing;
+    return std::max(kMessengerViewPicture, text) + 2 * kMessengerViewRowMargin;
+}
+
 MessengerDialogRow::MessengerDialogRow(MessengerDialog dialog, QWidget* parent)
     : QWidget(parent), _dialog(std::move(dialog)) {
     setObjectName(QStringLiteral("MessengerDialogRow"));
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 8, 16, 8);
-    row->setSpacing(16);
+    row->setContentsMargins(kMessengerViewRowPadding, kMessengerViewRowMargin, kMessengerViewRowPadding,
+                            kMessengerViewRowMargin);
+    row->setSpacing(kMessengerViewRowSpacing);
 
     _picture = new QWidget(this);
     _picture->setFixedSize(kMessengerViewPicture, kMessengerViewPicture);
@@ -165,23 +210,22 @@ MessengerDialogRow::MessengerDialogRow(MessengerDialog dialog, QWidget* parent)
 
     auto* column = new QVBoxLayout();
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    column->setSpacing(kMessengerViewTextSpacing);
     _title = new ElidedLabel(_dialog.dialogName(), this);
-    _title->setFont(styles::font(QStringLiteral("Open Sans"), styles::getFontSizeLarge()));
+    _title->setFont(titleFont());
     QPalette titlePalette = _title->palette();
     titlePalette.setColor(QPalette::WindowText, styles::kText);
     _title->setPalette(titlePalette);
     _title->setFullText(_dialog.dialogName());
     const bool fromManager = _dialog.direction == MessengerDialogChatMessageDirection::fromManager;
-    _subtitle = new MessengerDialogSubtitle(fromManager ? messengerViewLabel(kMessengerViewYou) : QString(),
-                                            _dialog.lastMessage, this);
-    _subtitle->setFont(styles::font(QStringLiteral("Open Sans"), styles::getFontSizeMedium()));
+    _subtitle = new MessengerDialogSubtitle(fromManager ? youPrefix() : QString(), _dialog.lastMessage, this);
+    _subtitle->setFont(subtitleFont());
     column->addStretch(1);
     column->addWidget(_title);
     column->addWidget(_subtitle);
     column->addStretch(1);
     row->addLayout(column, 1);
-    setMinimumHeight(kMessengerViewPicture + 16);
+    setMinimumHeight(kMessengerViewPicture + 2 * kMessengerViewRowMargin);
 }
 
 QString MessengerDialogRow::pictureAsset() const {
@@ -202,7 +246,7 @@ MessengerViewWidget::MessengerViewWidget(MessengerBloc* bloc, CoreBloc* core, QW
     setAttribute(Qt::WA_StyledBackground, true);
     // White behind every state, the scroll views included.
     setStyleSheet(
-        QStringLiteral("#MessengerViewWidget, #MessengerViewWidget QScrollArea, #MessengerDialogRows, "
+        QStringLiteral("#MessengerViewWidget, #MessengerViewWidget QScrollArea, #MessengerDialogList, "
                        "#MessengerNoTarnIdContent, #EmptyPageContent { background: white; border: none; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -222,10 +266,7 @@ MessengerViewWidget::~MessengerViewWidget() {
 }
 
 QList<MessengerDialogRow*> MessengerViewWidget::rows() const {
-    QList<MessengerDialogRow*> out;
-    for (const QPointer<MessengerDialogRow>& row : _rows)
-        if (row) out << row.data();
-    return out;
+    return _list ? _list->rows() : QList<MessengerDialogRow*>();
 }
 
 QList<HyperlinkButton*> MessengerViewWidget::integrationLinks() const {
@@ -254,8 +295,6 @@ void MessengerViewWidget::_setContent(QWidget* content) {
     _listSlot = nullptr;
     _empty = nullptr;
     _list = nullptr;
-    _rows.clear();
-    _shownDialogs.reset();
     _content = content;
     layout()->addWidget(_content);
     _content->show();
@@ -336,53 +375,36 @@ void MessengerViewWidget::_showLoaded(const MessengerLoadedState& state) {
 }
 
 void MessengerViewWidget::_showDialogs(const std::vector<MessengerDialog>& dialogs) {
-    const int width = qRound(styles::displayWidth());
-    if (_shownDialogs && *_shownDialogs == dialogs && _shownForWidth == width) return;
-    _shownDialogs = dialogs;
-    _shownForWidth = width;
-    const int scrolled = _list ? _list->verticalScrollBar()->value() : 0;
-    for (QWidget* old : {static_cast<QWidget*>(_empty.data()), static_cast<QWidget*>(_list.data())}) {
-        if (!old) continue;
-        old->hide();
-        _listSlot->removeWidget(old);
-        old->deleteLater();
-    }
-    _empty = nullptr;
-    _list = nullptr;
-    _rows.clear();
     if (dialogs.empty()) {
-        _empty = new EmptyPage(QString::fromUtf8(kMessengerViewEmpty));
-        _listSlot->addWidget(_empty);
-        _empty->show();
+        if (_list) {
+            _list->hide();
+            _listSlot->removeWidget(_list);
+            _list->deleteLater();
+            _list = nullptr;
+        }
+        if (!_empty) {
+            _empty = new EmptyPage(QString::fromUtf8(kMessengerViewEmpty));
+            _listSlot->addWidget(_empty);
+            _empty->show();
+        }
         return;
     }
-    auto* rows = new QWidget();
-    rows->setObjectName(QStringLiteral("MessengerDialogRows"));
-    rows->setAttribute(Qt::WA_StyledBackground, true);
-    auto* column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (const MessengerDialog& dialog : dialogs) {
-        auto* row = new MessengerDialogRow(dialog, rows);
-        connect(row, &MessengerDialogRow::tapped, this, [this, row] { openDialog(row->dialog()); });
-        _rows << row;
-        column->addWidget(row);
-        column->addWidget(new ListSeparator(rows));
+    if (_empty) {
+        _empty->hide();
+        _listSlot->removeWidget(_empty);
+        _empty->deleteLater();
+        _empty = nullptr;
     }
-    column->addStretch(1);
-    auto* list = new ScrollBarWidget(rows);
-    list->setObjectName(QStringLiteral("MessengerDialogList"));
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _list = list;
-    _listSlot->addWidget(list);
-    list->show();
-    // The same place in a list laid out again.
-    if (scrolled > 0) {
-        QPointer<QScrollArea> guard = list;
-        QTimer::singleShot(0, list, [guard, scrolled] {
-            if (guard) guard->verticalScrollBar()->setValue(scrolled);
-        });
+    if (!_list) {
+        // One list while the page stays loaded: a new list of dialogs keeps
+        // its scroll position.
+        _list = new MessengerDialogListWidget();
+        connect(_list, &MessengerDialogListWidget::dialogTapped, this,
+                [this](const MessengerDialog& dialog) { openDialog(dialog); });
+        _listSlot->addWidget(_list);
+        _list->show();
     }
+    _list->setDialogs(dialogs);
 }
 
 QWidget* MessengerViewWidget::_noTarnIdPage(long long projectId) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bloc/messenger/messenger_dialog_list_widget.h"
 #include "bloc/messenger/messenger_state.h"
 
 #include <QPointer>
@@ -8,8 +9,8 @@
 
 #include <optional>
 
+class QFontMetricsF;
 class QLabel;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace softdesk {
@@ -33,6 +34,9 @@ public:
     const QString& text() const { return _text; }
     // The lines the text takes at `width` (at most two).
     int lineCount(int width) const;
+    // The same for any text in `font` (`metrics` are the font's), without a
+    // widget: the list's rows out of view are measured with it.
+    static int lineCount(const QString& text, const QFont& font, const QFontMetricsF& metrics, int width);
     // The lines as drawn at the current width, the last one cut.
     QStringList shownLines() const;
 
@@ -55,6 +59,19 @@ class MessengerDialogRow : public QWidget {
     Q_OBJECT
 public:
     explicit MessengerDialogRow(MessengerDialog dialog, QWidget* parent = nullptr);
+
+    // The fonts of the name and of the last message at the window's size.
+    static QFont titleFont();
+    static QFont subtitleFont();
+    // The translated "You: " of the manager's own last message.
+    static QString youPrefix();
+    // The subtitle's text: `you` first when the manager wrote last.
+    static QString subtitleText(const MessengerDialog& dialog, const QString& you);
+    // The width left to the name and the last message in a row `width` wide.
+    static int textWidth(int width);
+    // The height the row lays itself out to, from the lines of its last
+    // message and the fonts' line heights.
+    static int heightFor(int subtitleLines, int titleHeight, int lineSpacing);
 
     const MessengerDialog& dialog() const { return _dialog; }
     QString pictureAsset() const;
@@ -93,7 +110,8 @@ public:
     QLabel* queueLabel() const { return _queueLabel; }
     PrimaryDelayButton* takeButton() const { return _takeButton; }
     EmptyPage* emptyPage() const { return _empty; }
-    QScrollArea* list() const { return _list; }
+    MessengerDialogListWidget* list() const { return _list; }
+    // The rows made now (those in view and a few around them).
     QList<MessengerDialogRow*> rows() const;
     // The links of the page for an account without a messenger.
     QList<HyperlinkButton*> integrationLinks() const;
@@ -121,10 +139,7 @@ private:
     QPointer<PrimaryDelayButton> _takeButton;
     QPointer<QVBoxLayout> _listSlot;
     QPointer<EmptyPage> _empty;
-    QPointer<QScrollArea> _list;
-    QList<QPointer<MessengerDialogRow>> _rows;
-    std::optional<std::vector<MessengerDialog>> _shownDialogs;
-    int _shownForWidth = -1;
+    QPointer<MessengerDialogListWidget> _list;
 };
 
 }  // namespace softdesk

@@ -156,6 +156,11 @@ void deliver(EventsListener& l, const std::string& event, const Json& message) {
 }  // namespace
 
 void DesktopEventsDataProvider::onData(const QString& message) {
+    if (message.size() > kMaxMessageSize) {
+        log.e("DesktopEventsDataProvider:onData data:",
+              "a message of " + QString::number(message.size()) + " characters, dropped unread");
+        return;
+    }
     try {
         const Json decoded = json::parse(message.toUtf8());
         const std::string event = json::requireString(decoded, kRecord, "eventid").toStdString();

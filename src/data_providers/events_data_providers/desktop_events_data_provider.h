@@ -27,6 +27,9 @@ public:
 
     // Decodes one server message and calls every listener's callback.
     void onData(const QString& message);
+    // The longest message decoded: many times a chat message with its
+    // dialog; a longer one is logged by its length and dropped.
+    static constexpr qsizetype kMaxMessageSize = 1024 * 1024;
 
     NotificationsEventsWebSocketChannel* notificationsChannel() const { return _notifications; }
     MessengerEventsWebSocketChannel* messengerChannel() const { return _messenger; }

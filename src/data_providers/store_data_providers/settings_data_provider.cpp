@@ -32,6 +32,11 @@ void SettingsDataProvider::clear() {
     startWrite(_localStorage->remove(kKey), "SettingsDataProvider:clear");
 }
 
+bool SettingsDataProvider::isSaved() {
+    log.d("SettingsDataProvider:isSaved");
+    return _localStorage->flush();
+}
+
 std::optional<qint64> SettingsDataProvider::changeMark() {
     const std::optional<Json> stored = _localStorage->get(kChangeKey);
     if (!stored || !stored->is_object()) return std::nullopt;

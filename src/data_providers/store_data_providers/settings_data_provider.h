@@ -19,6 +19,9 @@ public:
     void setDefaultSettings();
     // Removes the record and its change mark.
     void clear();
+    // Writes what is still pending; false while the record set last is not
+    // in the file (its write failed, a full disk say).
+    bool isSaved();
 
     // The mark of a local change not yet uploaded: it keeps the record from
     // being replaced by an older cloud copy at the next sign-in. Each change

@@ -2,12 +2,11 @@
 
 #include "base/app_logs.h"
 #include "services/storage/aes_gcm.h"
+#include "services/storage/whole_file.h"
 
 #include <QCoroSignal>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <qt6keychain/keychain.h>
@@ -73,17 +72,6 @@ QCoro::Task<bool> DataProtection::writeKeyring(const QByteArray& key) {
     co_return job->error() == QKeychain::NoError;
 }
 
-namespace {
-bool writeOwnerOnly(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(content);
-    return file.commit();
-}
-}  // namespace
-
 QCoro::Task<> DataProtection::load() {
     if (isLoaded()) co_return;
     if (_keyFilePath.isEmpty()) throw ProtectionUnavailable("the application-support folder is unknown");
@@ -113,7 +101,7 @@ QCoro::Task<> DataProtection::load() {
         if (key && key->size() == aes_gcm::kKeySize) {
             _key = *key;
             _location = QStringLiteral("keyring");
-            if (!keyringExpected) writeOwnerOnly(_keyFilePath, kKeyringMarker);
+            if (!keyringExpected) writeWholeFile(_keyFilePath, kKeyringMarker);
             co_return;
         }
         if (keyringExpected && !answered) {
@@ -124,7 +112,7 @@ QCoro::Task<> DataProtection::load() {
             const QByteArray fresh = aes_gcm::randomBytes(aes_gcm::kKeySize);
             auto writeTask = writeKeyring(fresh);
             if (co_await std::move(writeTask)) {
-                if (!writeOwnerOnly(_keyFilePath, kKeyringMarker)) {
+                if (!writeWholeFile(_keyFilePath, kKeyringMarker)) {
                     throw ProtectionUnavailable("cannot write the key file");
                 }
                 _key = fresh;
@@ -136,7 +124,7 @@ QCoro::Task<> DataProtection::load() {
 
     // No keyring answers: the key lives in the owner-only key file.
     const QByteArray fresh = aes_gcm::randomBytes(aes_gcm::kKeySize);
-    if (!writeOwnerOnly(_keyFilePath, fresh.toBase64()))
+    if (!writeWholeFile(_keyFilePath, fresh.toBase64()))
         throw ProtectionUnavailable("cannot write the key file");
     _key = fresh;
     _location = QStringLiteral("file");

@@ -181,7 +181,8 @@ QCoro::Task<> EncryptedLocalStorage::set(const QString& key, Json map) {
         }
         _store->setValue(_cipher->name(key), _cipher->encrypt(key, json::dump(map)));
         if (_store->hasPendingWrite())
-            log.e("EncryptedLocalStorage:set", "the preference file could not be written");
+            log.e("EncryptedLocalStorage:set",
+                  "the preference file could not be written: " + _store->writeError());
     } catch (const std::exception& e) {
         log.e("EncryptedLocalStorage:set", e);
     }
@@ -195,14 +196,18 @@ QCoro::Task<> EncryptedLocalStorage::remove(const QString& key) {
         }
         _store->remove(_cipher->name(key));
         if (_store->hasPendingWrite()) {
-            log.e("EncryptedLocalStorage:remove", "the preference file could not be written");
+            log.e("EncryptedLocalStorage:remove",
+                  "the preference file could not be written: " + _store->writeError());
         }
     } catch (const std::exception& e) {
         log.e("EncryptedLocalStorage:remove", e);
     }
 }
 
-void EncryptedLocalStorage::flush() { _store->flush(); }
+bool EncryptedLocalStorage::flush() {
+    if (!_cipher) return _volatile.isEmpty();
+    return _store->flush();
+}
 
 QString EncryptedLocalStorage::encryptedKeyName(const QString& key) const {
     return _cipher ? _cipher->name(key) : QString();

@@ -38,7 +38,8 @@ public:
     std::optional<Json> get(const QString& key) override;
     QCoro::Task<> set(const QString& key, Json map) override;
     QCoro::Task<> remove(const QString& key) override;
-    void flush() override;
+    // While locked nothing reaches the file: false once something was set.
+    bool flush() override;
 
     // False after an init that could not read the store's key for a
     // transient reason: the file is left untouched and records read absent.

@@ -25,8 +25,9 @@ public:
     virtual std::optional<Json> get(const QString& key) = 0;
     virtual QCoro::Task<> set(const QString& key, Json map) = 0;
     virtual QCoro::Task<> remove(const QString& key) = 0;
-    // Writes whatever is still pending to the file (also done on quit).
-    virtual void flush() = 0;
+    // Writes whatever is still pending to the file (also done on quit);
+    // false while something set or removed is not in the file (a full disk).
+    virtual bool flush() = 0;
 };
 
 }  // namespace softdesk

@@ -1,12 +1,12 @@
 #include "services/storage/preference_store.h"
 
 #include "base/json_helpers.h"
+#include "services/storage/whole_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace softdesk {
@@ -96,14 +96,10 @@ bool PreferenceStore::flush() {
     for (auto it = _values.constBegin(); it != _values.constEnd(); ++it) {
         j[it.key().toStdString()] = it.value().toStdString();
     }
-    QDir().mkpath(QFileInfo(_filePath).absolutePath());
-    // Written to a temporary file and renamed, so a crash never leaves half a
-    // file; owner-only, since it holds credentials.
-    QSaveFile file(_filePath);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.setPermissions(kOwnerOnly);
-    file.write(json::dump(j));
-    if (!file.commit()) return false;
+    // Owner-only, since it holds credentials; a failed write (a full disk)
+    // keeps the old file whole and the change pending.
+    if (!writeWholeFile(_filePath, json::dump(j), kOwnerOnly, &_writeError)) return false;
+    _writeError.clear();
     _dirty = false;
     return true;
 }

@@ -24,8 +24,9 @@ public:
 
 // A key-value store of texts kept in one JSON file: read into memory when
 // opened, every change applied to memory at once and written to the file
-// atomically (created owner-only). A write that fails stays pending and is
-// retried by the next change, by flush() and on quit.
+// whole or not at all (created owner-only). A write that fails leaves the
+// file as it was and stays pending: retried by the next change, by flush()
+// and on quit.
 class PreferenceStore : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +56,8 @@ public:
     bool hasPendingWrite() const { return _dirty; }
     // Writes a pending change; false when the write failed.
     bool flush();
+    // Why the last write failed; empty after one that succeeded.
+    const QString& writeError() const { return _writeError; }
 
     QString filePath() const { return _filePath; }
 
@@ -66,6 +69,7 @@ private:
     bool _open = false;
     bool _dirty = false;
     bool _writable = true;
+    QString _writeError;
 };
 
 }  // namespace softdesk

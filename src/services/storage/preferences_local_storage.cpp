@@ -44,7 +44,8 @@ QCoro::Task<> PreferencesLocalStorage::set(const QString& key, Json map) {
     try {
         _store->setValue(key, QString::fromUtf8(json::dump(map)));
         if (_store->hasPendingWrite())
-            log.e("PreferencesLocalStorage:set", "the preference file could not be written");
+            log.e("PreferencesLocalStorage:set",
+                  "the preference file could not be written: " + _store->writeError());
     } catch (const std::exception& e) {
         log.e("PreferencesLocalStorage:set", e);
     }
@@ -55,13 +56,14 @@ QCoro::Task<> PreferencesLocalStorage::remove(const QString& key) {
     try {
         _store->remove(key);
         if (_store->hasPendingWrite())
-            log.e("PreferencesLocalStorage:remove", "the preference file could not be written");
+            log.e("PreferencesLocalStorage:remove",
+                  "the preference file could not be written: " + _store->writeError());
     } catch (const std::exception& e) {
         log.e("PreferencesLocalStorage:remove", e);
     }
     co_return;
 }
 
-void PreferencesLocalStorage::flush() { _store->flush(); }
+bool PreferencesLocalStorage::flush() { return _store->flush(); }
 
 }  // namespace softdesk

@@ -19,7 +19,7 @@ public:
     std::optional<Json> get(const QString& key) override;
     QCoro::Task<> set(const QString& key, Json map) override;
     QCoro::Task<> remove(const QString& key) override;
-    void flush() override;
+    bool flush() override;
 
 private:
     std::unique_ptr<PreferenceStore> _store;

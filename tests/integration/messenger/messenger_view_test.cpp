@@ -7,6 +7,7 @@
 // at 320x568 and 600x800.
 
 #include "bloc/messenger/messenger_view.h"
+#include "api/api_exception.h"
 #include "app/notifications/notification_taskbar.h"
 #include "app/notifications/notifications_manager.h"
 #include "app/translations/app_translations.h"
@@ -17,6 +18,7 @@
 #include "bloc/core/view/core_page.h"
 #include "bloc/messenger/messenger_bloc.h"
 #include "bloc/messenger/messenger_dialog_chat_view.h"
+#include "bloc/messenger/messenger_dialog_list_widget.h"
 #include "bloc/messenger/messenger_view_widget.h"
 #include "bloc/sms_messenger_dialog_chat/sms_messenger_dialog_chat_view.h"
 #include "data_providers/api_data_providers/messenger_api_data_provider.h"
@@ -24,6 +26,7 @@
 #include "repositories/events_repository.h"
 #include "repositories/messenger_api_repository.h"
 #include "root/core_platform_adapters.h"
+#include "services/helpers/outside_text.h"
 #include "support/await.h"
 #include "support/demo_user.h"
 #include "support/desktop_notifications.h"
@@ -46,6 +49,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -548,6 +552,119 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(rig.alerts->shown, 0);
         QCOMPARE(logs.linesMatching("after calling close"), QStringList());
+    }
+
+    // Ten thousand open dialogs: rows are made for the view only, each laid
+    // out as the row lays itself out, with the rule under it; scrolling,
+    // the keyboard and a tap reach the last ones; a resize lays them out
+    // again at the new width.
+    void longListMakesTheRowsInView() {
+        const QString longText = QString("Where is my parcel? ").repeated(8);
+        Recorded many = Recorded::array();
+        for (int i = 0; i < 10000; ++i) {
+            const std::string id = "d-" + std::to_string(i);
+            many.push_back({{"id", id},
+                            {"external_chat_id", "ext-" + id},
+                            {"userName", "Client " + std::to_string(i)},
+                            {"integrationName", i % 2 ? "telegram" : "chat"},
+                            {"googleClientId", "gcid-" + id},
+                            {"fio", ""},
+                            {"phone", ""},
+                            {"lastMessage", i % 3 ? std::string("Thanks") : longText.toStdString()},
+                            {"direction", i % 4 ? 1 : 0}});
+        }
+        QVERIFY(setFigures({{"dialogs", many}}));
+        Rig rig;
+        QVERIFY(openLoaded(rig));
+        MessengerDialogListWidget* list = rig.body()->list();
+        QVERIFY(list && list->isVisible());
+        QCOMPARE(list->rowCount(), 10000);
+        // The newest first: the server's last one.
+        QCOMPARE(rig.rowIds().value(0), QString("d-9999"));
+        const auto checkRows = [&] {
+            const QList<MessengerDialogRow*> rows = rig.body()->rows();
+            QVERIFY2(rows.size() > 0 && rows.size() < 30, qPrintable(QString::number(rows.size())));
+            for (MessengerDialogRow* row : rows) {
+                QCOMPARE(row->width(), list->viewport()->width());
+                QCOMPARE(row->height(), row->heightForWidth(row->width()));
+                QVERIFY(row->height() >= 72);
+            }
+        };
+        checkRows();
+
+        // PageDown and an arrow scroll the focused list.
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_PageDown);
+        QCOMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->pageStep());
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->verticalScrollBar()->value(),
+                 list->verticalScrollBar()->pageStep() + list->verticalScrollBar()->singleStep());
+
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QTRY_VERIFY(rig.row("d-0"));
+        checkRows();
+        QVERIFY(rig.row("d-0")->isVisible());
+        const MessengerDialog last = rig.row("d-0")->dialog();
+        tap(rig.row("d-0"));
+        QTRY_COMPARE(rig.core->openedDialogId, QString("d-0"));
+        QTRY_COMPARE(rig.navigator->currentRouteName(), QString("MessengerDialogChatView"));
+        QCOMPARE(qobject_cast<MessengerDialogChatView*>(rig.navigator->currentPage())->args().dialog, last);
+        rig.navigator->pop();
+        QTRY_COMPARE(rig.navigator->history().size(), 1);
+
+        rig.window->resize(600, 800);
+        QTRY_COMPARE(rig.body()->rows().value(0) ? rig.body()->rows().value(0)->width() : 0,
+                     list->viewport()->width());
+        checkRows();
+    }
+
+    // A list answer beyond any real one (here ~9 MB) is refused: the error
+    // page and an alert saying the data could not be processed.
+    void oversizedListIsRefused() {
+        Recorded many = Recorded::array();
+        for (int i = 0; i < 2400; ++i) {
+            const std::string id = "d-" + std::to_string(i);
+            many.push_back({{"id", id},
+                            {"external_chat_id", id},
+                            {"userName", "Client"},
+                            {"integrationName", "chat"},
+                            {"googleClientId", id},
+                            {"fio", ""},
+                            {"phone", ""},
+                            {"lastMessage", std::string(4000, 'x')},
+                            {"direction", 1}});
+        }
+        QVERIFY(setFigures({{"dialogs", many}}));
+        Rig rig;
+        // The shell's own count fails alike: no badge to wait for.
+        QVERIFY(_service.waitForSockets(2, 10000));
+        QVERIFY(rig.open());
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ErrorPage*>(rig.body()->content()), 10000);
+        QTRY_COMPARE(rig.alerts->shown, 1);
+        QCOMPARE(rig.alerts->messages.first(), QString("Unable to process the data"));
+    }
+
+    // A server's error text is outside text: an error page's markup is cut
+    // to a few lines of the alert, which leaves most of the page in sight, and a
+    // bidi override in it takes no effect.
+    void serverErrorTextIsBoundedAndClean() {
+        const QString page = "<html><body><h1>\u202E502 Bad Gateway</h1>" +
+                             QString("<p>upstream</p>").repeated(330) + "</body></html>";
+        Rig rig;
+        QVERIFY(settle(rig));
+        QVERIFY(_service.failNext({{"method", "getOpenedDialogsByManager"},
+                                   {"rpcError", {{"code", 5}, {"message", page.toStdString()}}}}));
+        QVERIFY(rig.open());
+        QTRY_COMPARE(rig.alerts->shown, 1);
+        const QString shown = rig.alerts->messages.first();
+        QVERIFY(shown.startsWith("<html><body><h1>502 Bad Gateway</h1>"));
+        QCOMPARE(shown.size(), ErrorResponse::kMaxMessageLength);
+        QVERIFY(!OutsideText::hasBidiControls(shown));
+        SnackBar* bar = SnackBarHost::of(rig.window.get())->current();
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->isVisible());
+        QVERIFY2(bar->height() < rig.window->height() / 2, qPrintable(QString::number(bar->height())));
+        rig.shoot("messenger_error_long_text");
     }
 
     void emptyListShowsTheEmptyPage() {

@@ -32,6 +32,7 @@
 #include "support/local_service_process.h"
 #include "support/pulse_fixture.h"
 #include "support/shell_stores.h"
+#include "support/small_file_system.h"
 #include "support/test_main.h"
 #include "support/window_screenshots.h"
 #include "ui/elements/tr_label.h"
@@ -77,8 +78,8 @@ struct Shell : test::ShellStores {
     // With `withDevices` the shell reads the system's audio devices (the
     // test's own PulseAudio daemon).
     explicit Shell(const Settings& settings = Settings::defaultState(), CoreWindow* window = nullptr,
-                   bool withDevices = false)
-        : ShellStores(settingsUser(), settings) {
+                   bool withDevices = false, const QString& storeFolder = {})
+        : ShellStores(settingsUser(), settings, storeFolder) {
         // Only the stores: no version or project checks that could cover the pages.
         CoreRepositories r;
         r.settings = settingsRepository.get();
@@ -436,6 +437,43 @@ private slots:
             QVERIFY(!box->isEnabled());
             QCOMPARE(box->currentText(), QString("Unknown"));
         }
+    }
+
+    // A change that cannot reach the disk (it is full): leaving the page
+    // says the settings were not saved, though the upload went through, and
+    // the file keeps what the next start reads.
+    void leavingAPageOnAFullDiskSaysNotSaved() {
+        test::SmallFileSystem disk(64 * 1024);
+        if (!disk.isMounted()) QSKIP("a small file system of its own needs root");
+        Shell shell(Settings::defaultState(), nullptr, false, disk.path());
+        QVERIFY(shell.storage.flush());
+        const QString file = disk.filePath("preferences.json");
+        const QByteArray before = contentOf(file);
+        QVERIFY(!before.isEmpty());
+        Window w(QSize(320, 568), shell.context());
+        auto* app = open<ApplicationSettingsView>(w, SettingsRow::application);
+        QVERIFY(app);
+        QVERIFY(disk.fill());
+        tick(app->alwaysOnTop());
+        QTRY_VERIFY(!shell.stored().applicationSettings.alwaysOnTop);
+        click(app->page()->backButton());
+        QTRY_COMPARE(w.snack(), QString("Oops! Something went wrong while saving the settings"));
+        QCOMPARE(_service.requests("saveSettings").size(), std::size_t(1));
+        QCOMPARE(contentOf(file), before);
+        PreferencesLocalStorage nextStart(file);
+        test::await(nextStart.init());
+        QCOMPARE(UserDataProvider(&nextStart).getUser(), std::optional<User>(settingsUser()));
+        QCOMPARE(SettingsDataProvider(&nextStart).getSettings(),
+                 std::optional<Settings>(Settings::defaultState()));
+
+        // Room again: the next leave stores the change and says so.
+        disk.release();
+        SnackBarHost::of(w.widget.get())->hideCurrent();
+        app = open<ApplicationSettingsView>(w, SettingsRow::application);
+        QVERIFY(app);
+        click(app->page()->backButton());
+        QTRY_COMPARE(w.snack(), QString("Settings saved successfully"));
+        QVERIFY(contentOf(file) != before);
     }
 
     // A language the list does not offer (a record from the server) shows
