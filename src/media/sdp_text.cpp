@@ -213,6 +213,7 @@ QString unusableOffer(const QString& sdp) {
     const QString sessionFingerprint = attributeValue(lines, 0, sessionEnd, QLatin1String("fingerprint"));
     const QString sessionUfrag = attributeValue(lines, 0, sessionEnd, QLatin1String("ice-ufrag"));
     const QString sessionPwd = attributeValue(lines, 0, sessionEnd, QLatin1String("ice-pwd"));
+    const QString sessionSetup = attributeValue(lines, 0, sessionEnd, QLatin1String("setup"));
     for (const auto& [begin, end] : sections) {
         const QString fingerprint = attributeValue(lines, begin, end, QLatin1String("fingerprint"));
         if (fingerprint.isEmpty() && sessionFingerprint.isEmpty())
@@ -225,8 +226,9 @@ QString unusableOffer(const QString& sdp) {
             return QStringLiteral("the offer has no ICE password");
         static const QStringList roles{QStringLiteral("actpass"), QStringLiteral("active"),
                                        QStringLiteral("passive")};
-        if (!roles.contains(attributeValue(lines, begin, end, QLatin1String("setup"))))
-            return QStringLiteral("the offer has no DTLS setup role");
+        QString setup = attributeValue(lines, begin, end, QLatin1String("setup"));
+        if (setup.isEmpty()) setup = sessionSetup;
+        if (!roles.contains(setup)) return QStringLiteral("the offer has no DTLS setup role");
     }
     return {};
 }
@@ -264,6 +266,70 @@ QString withMids(const QString& sdp, const QStringList& known) {
         lines.insert(begin + 1, QStringLiteral("a=mid:") + mid);
     }
     return joinLines(lines);
+}
+
+namespace {
+
+// What a peer may write for the session in place of each m-section.
+const char* const kTransportAttributes[] = {"ice-ufrag", "ice-pwd", "fingerprint", "setup"};
+
+bool isTransportLine(const QString& line) {
+    for (const char* name : kTransportAttributes)
+        if (line.startsWith(QStringLiteral("a=%1:").arg(QLatin1String(name)))) return true;
+    return false;
+}
+
+}  // namespace
+
+QString withTransportInMedia(const QString& sdp) {
+    QStringList lines = splitLines(sdp);
+    const int sessionEnd = firstMediaLine(lines);
+    QStringList session;
+    for (int i = 0; i < sessionEnd; ++i)
+        if (isTransportLine(lines[i])) session << lines[i];
+    if (session.isEmpty()) return sdp;
+    const auto sections = mediaSections(lines);
+    // From the last section back, so the earlier ones' positions hold.
+    for (qsizetype n = sections.size() - 1; n >= 0; --n) {
+        const auto [begin, end] = sections[n];
+        QStringList missing;
+        for (const QString& line : session) {
+            const QString key = line.left(line.indexOf(QLatin1Char(':')) + 1);
+            const bool own = std::any_of(lines.begin() + begin + 1, lines.begin() + end,
+                                         [&](const QString& l) { return l.startsWith(key); });
+            if (!own && !missing.contains(line)) missing << line;
+        }
+        // After the m-line and its c= line, where the section's own would be.
+        int insertAt = begin + 1;
+        while (insertAt < end && (lines[insertAt].startsWith(QLatin1String("c=")) ||
+                                  lines[insertAt].startsWith(QLatin1String("b="))))
+            ++insertAt;
+        for (qsizetype i = missing.size() - 1; i >= 0; --i)
+            lines.insert(insertAt, missing[i]);
+    }
+    for (int i = sessionEnd - 1; i >= 0; --i)
+        if (isTransportLine(lines[i])) lines.removeAt(i);
+    return joinLines(lines);
+}
+
+QString withoutStrayGroups(const QString& sdp) {
+    const QStringList present = mids(sdp);
+    QStringList lines = splitLines(sdp);
+    const int sessionEnd = firstMediaLine(lines);
+    for (int i = sessionEnd - 1; i >= 0; --i) {
+        if (!lines[i].startsWith(QLatin1String("a=group:"))) continue;
+        // a=group:<semantics> <mid> ...
+        const QStringList named = lines[i].mid(8).split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(1);
+        const bool stray = std::any_of(named.begin(), named.end(),
+                                       [&](const QString& mid) { return !present.contains(mid); });
+        if (stray) lines.removeAt(i);
+    }
+    return joinLines(lines);
+}
+
+QString forWebrtcbin(const QString& remote, const QStringList& known) {
+    const QString plain = withoutSourceAttributes(withDirection(remote, MediaDirection::SendRecv));
+    return withMids(withoutStrayGroups(withTransportInMedia(plain)), known);
 }
 
 QString withoutMids(const QString& sdp) {
@@ -350,10 +416,12 @@ QString withDefaultCandidate(const QString& sdp) {
     QStringList lines = splitLines(sdp);
     const auto [begin, end] = audioSection(lines);
     if (begin < 0) return sdp;
-    // Loopback only when there is nothing else: libnice ranks it first,
-    // and a peer elsewhere cannot reach it.
+    // Loopback and IPv6 link-local addresses only when there is nothing
+    // else: libnice ranks them first, and a peer elsewhere cannot reach
+    // them (a link-local one names no interface of the peer's).
     auto isLoopback = [](const QString& a) {
-        return a == QLatin1String("::1") || a.startsWith(QLatin1String("127."));
+        return a == QLatin1String("::1") || a.startsWith(QLatin1String("127.")) ||
+               a.startsWith(QLatin1String("fe80:"), Qt::CaseInsensitive);
     };
     quint64 bestPriority = 0;
     QString address, port;

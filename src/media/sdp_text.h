@@ -56,6 +56,23 @@ QStringList sourceAttributes(const QString& sdp);
 // candidates), those it does not hold yet.
 QString withSourceAttributes(const QString& sdp, const QStringList& lines);
 
+// The far side's description as webrtcbin takes it. webrtcbin cannot
+// change a negotiated direction, so it always sees sendrecv (hold lives in
+// the SDP text and the gate); it gets no per-source attributes (see
+// withoutSourceAttributes); it reads the ICE credentials, the fingerprint
+// and the setup role of each m-section there only, where peers that do not
+// bundle (baresip, linphonec) may write them once for the session (RFC
+// 8839, RFC 8122, RFC 4145); a group naming mids the description does not
+// carry goes (an answer that copies our BUNDLE line without mids), and each
+// m-section gets a mid, the one at its position in `mids` (the call's).
+// Offers, answers and re-offers alike.
+QString forWebrtcbin(const QString& remote, const QStringList& mids = {});
+// Each m-section without its own ICE credentials, fingerprint or setup role
+// takes the session's, which go from the session level.
+QString withTransportInMedia(const QString& sdp);
+// Without group attributes that name a mid no m-section has.
+QString withoutStrayGroups(const QString& sdp);
+
 // Why a session could not answer a remote offer: it speaks Opus over
 // DTLS-SRTP only, and webrtcbin refuses a description without ICE
 // credentials, a DTLS fingerprint and a setup role for each m-section.

@@ -671,16 +671,6 @@ QString WebRtcSession::localDescriptionText() const {
 
 namespace {
 
-// What webrtcbin is given of the far side's description. webrtcbin cannot
-// change a negotiated direction, so it always sees sendrecv (hold lives in
-// the SDP text and the gate), it gets no per-source attributes (see
-// sdp::withoutSourceAttributes), and each m-section has a mid, which a peer
-// that does not bundle leaves out: it gets the one the call already uses.
-QString remoteForWebrtcbin(const QString& remote, const QStringList& mids) {
-    return sdp::withMids(sdp::withoutSourceAttributes(sdp::withDirection(remote, MediaDirection::SendRecv)),
-                         mids);
-}
-
 struct PromiseContext {
     WebRtcSession* session;
     OneShot<PromisePtr> shot;
@@ -818,7 +808,7 @@ QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirec
     auto waitForOpusCapsTask = waitForOpusCaps(_opusPayloadType);
     co_await std::move(waitForOpusCapsTask);
     auto setDescriptionTask = setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_OFFER,
-                                             remoteForWebrtcbin(remoteOffer, _mids));
+                                             sdp::forWebrtcbin(remoteOffer, _mids));
     co_await std::move(setDescriptionTask);
     auto runPromiseTask = runPromise("create-answer", nullptr);
     GstPromise* reply = co_await std::move(runPromiseTask);
@@ -884,7 +874,7 @@ QCoro::Task<> WebRtcSession::setRemoteAnswer(QString remoteAnswer) {
         applyGate();
     }
     auto setDescriptionTask = setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_ANSWER,
-                                             remoteForWebrtcbin(remoteAnswer, _mids));
+                                             sdp::forWebrtcbin(remoteAnswer, _mids));
     co_await std::move(setDescriptionTask);
     stampOnce(_describedAt);
     settled = true;

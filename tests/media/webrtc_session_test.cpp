@@ -96,6 +96,15 @@ QString edited(const QString& sdp, const QString& edit) {
         return toSession(toSession(sdp, QStringLiteral("a=ice-ufrag:")), QStringLiteral("a=ice-pwd:"));
     if (edit == QLatin1String("no setup")) return without(sdp, QStringLiteral("a=setup:"));
     if (edit == QLatin1String("setup for the session")) return toSession(sdp, QStringLiteral("a=setup:"));
+    // As baresip writes it: credentials, fingerprint and role once, no mid.
+    if (edit == QLatin1String("transport for the session"))
+        return toSession(toSession(toSession(toSession(edited(sdp, QStringLiteral("no mid")),
+                                                       QStringLiteral("a=ice-ufrag:")),
+                                             QStringLiteral("a=ice-pwd:")),
+                                   QStringLiteral("a=fingerprint:")),
+                         QStringLiteral("a=setup:"));
+    // As linphonec answers: our BUNDLE line copied, no mid, its source.
+    if (edit == QLatin1String("group without mid")) return without(sdp, QStringLiteral("a=mid:"));
     return sdp;
 }
 
@@ -452,9 +461,13 @@ private slots:
         QTest::newRow("offer without ICE password") << true << QStringLiteral("no ICE password") << false;
         QTest::newRow("offer's ICE credentials for the session") << true << QStringLiteral("ICE credentials for the session") << true;
         QTest::newRow("offer without setup") << true << QStringLiteral("no setup") << false;
-        QTest::newRow("offer's setup for the session") << true << QStringLiteral("setup for the session") << false;
+        QTest::newRow("offer's setup for the session") << true << QStringLiteral("setup for the session") << true;
+        QTest::newRow("offer's transport for the session") << true << QStringLiteral("transport for the session") << true;
         QTest::newRow("answer without mid") << false << QStringLiteral("no mid") << true;
         QTest::newRow("answer with an empty mid") << false << QStringLiteral("empty mid") << true;
+        QTest::newRow("answer's ICE credentials for the session") << false << QStringLiteral("ICE credentials for the session") << true;
+        QTest::newRow("answer's transport for the session") << false << QStringLiteral("transport for the session") << true;
+        QTest::newRow("answer with our group but no mid") << false << QStringLiteral("group without mid") << true;
         // clang-format on
     }
 
@@ -479,6 +492,8 @@ private slots:
         }
         // No mid in the offer, none in the answer (nor a group of them).
         const bool mids = !ofOffer || offer.contains(QRegularExpression(QStringLiteral("a=mid:\\S")));
+        const bool editDropsMids =
+            !edited(offer, edit).contains(QRegularExpression(QStringLiteral("a=mid:\\S")));
         QCOMPARE(answer.contains(QLatin1String("a=mid")), mids);
         QCOMPARE(answer.contains(QLatin1String("a=group:")), mids);
         if (!ofOffer) answer = edited(answer, edit);
@@ -495,7 +510,7 @@ private slots:
         for (MediaDirection direction : {MediaDirection::SendOnly, MediaDirection::SendRecv}) {
             const QString reoffer = edited(await(b.session->createOffer(direction)), edit);
             const QString reanswer = await(a.session->createAnswer(reoffer, MediaDirection::SendRecv));
-            QCOMPARE(reanswer.contains(QLatin1String("a=mid")), !edit.contains(QLatin1String("mid")));
+            QCOMPARE(reanswer.contains(QLatin1String("a=mid")), !editDropsMids);
             await(b.session->setRemoteAnswer(reanswer));
             QVERIFY(direction == MediaDirection::SendRecv ? hears(b.heard, kToneA)
                                                           : staysSilent(b.heard, 300));
