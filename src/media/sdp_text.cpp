@@ -313,23 +313,44 @@ QString withTransportInMedia(const QString& sdp) {
 }
 
 QString withoutStrayGroups(const QString& sdp) {
-    const QStringList present = mids(sdp);
+    if (hasMids(sdp)) return sdp;
     QStringList lines = splitLines(sdp);
-    const int sessionEnd = firstMediaLine(lines);
-    for (int i = sessionEnd - 1; i >= 0; --i) {
-        if (!lines[i].startsWith(QLatin1String("a=group:"))) continue;
-        // a=group:<semantics> <mid> ...
-        const QStringList named = lines[i].mid(8).split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(1);
-        const bool stray = std::any_of(named.begin(), named.end(),
-                                       [&](const QString& mid) { return !present.contains(mid); });
-        if (stray) lines.removeAt(i);
-    }
+    lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("a=group:")); });
     return joinLines(lines);
 }
 
-QString forWebrtcbin(const QString& remote, const QStringList& known) {
+QString withTransportOf(const QString& sdp, const QString& earlier) {
+    const QStringList before = splitLines(earlier);
+    const auto earlierSections = mediaSections(before);
+    QStringList lines = splitLines(sdp);
+    const auto sections = mediaSections(lines);
+    bool changed = false;
+    for (qsizetype n = std::min(sections.size(), earlierSections.size()) - 1; n >= 0; --n) {
+        const auto [begin, end] = sections[n];
+        const auto [earlierBegin, earlierEnd] = earlierSections[n];
+        QStringList missing;
+        for (const char* name : kTransportAttributes) {
+            const QLatin1String key(name);
+            if (!attributeValue(lines, begin, end, key).isEmpty()) continue;
+            const QString value = attributeValue(before, earlierBegin, earlierEnd, key);
+            if (!value.isEmpty()) missing << QStringLiteral("a=%1:%2").arg(key, value);
+        }
+        int insertAt = begin + 1;
+        while (insertAt < end && (lines[insertAt].startsWith(QLatin1String("c=")) ||
+                                  lines[insertAt].startsWith(QLatin1String("b="))))
+            ++insertAt;
+        for (qsizetype i = missing.size() - 1; i >= 0; --i)
+            lines.insert(insertAt, missing[i]);
+        changed = changed || !missing.isEmpty();
+    }
+    return changed ? joinLines(lines) : sdp;
+}
+
+QString forWebrtcbin(const QString& remote, const QStringList& known, const QString& earlier) {
     const QString plain = withoutSourceAttributes(withDirection(remote, MediaDirection::SendRecv));
-    return withMids(withoutStrayGroups(withTransportInMedia(plain)), known);
+    QString given = withTransportInMedia(plain);
+    if (!earlier.isEmpty()) given = withTransportOf(given, earlier);
+    return withMids(withoutStrayGroups(given), known);
 }
 
 QString withoutMids(const QString& sdp) {

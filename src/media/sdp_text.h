@@ -62,15 +62,23 @@ QString withSourceAttributes(const QString& sdp, const QStringList& lines);
 // withoutSourceAttributes); it reads the ICE credentials, the fingerprint
 // and the setup role of each m-section there only, where peers that do not
 // bundle (baresip, linphonec) may write them once for the session (RFC
-// 8839, RFC 8122, RFC 4145); a group naming mids the description does not
-// carry goes (an answer that copies our BUNDLE line without mids), and each
+// 8839, RFC 8122, RFC 4145); a description without mids loses its groups
+// (linphonec answers with our BUNDLE line and no mid), and each
 // m-section gets a mid, the one at its position in `mids` (the call's).
-// Offers, answers and re-offers alike.
-QString forWebrtcbin(const QString& remote, const QStringList& mids = {});
+// What a later description leaves out of what the call settled (see
+// withTransportOf) comes from `earlier`, the far side's last description
+// as webrtcbin was given it. Offers, answers and re-offers alike.
+QString forWebrtcbin(const QString& remote, const QStringList& mids = {}, const QString& earlier = {});
 // Each m-section without its own ICE credentials, fingerprint or setup role
 // takes the session's, which go from the session level.
 QString withTransportInMedia(const QString& sdp);
-// Without group attributes that name a mid no m-section has.
+// Each m-section without ICE credentials, a fingerprint or a setup role
+// takes those of the same m-section of `earlier`: linphonec leaves the
+// fingerprint and the role out of its re-answers once DTLS is up (RFC 8842
+// wants them in every description), and webrtcbin refuses such a one.
+QString withTransportOf(const QString& sdp, const QString& earlier);
+// A description without any mid, without its group attributes too: they
+// name mids it does not have (RFC 8843 wants a mid in each bundled section).
 QString withoutStrayGroups(const QString& sdp);
 
 // Why a session could not answer a remote offer: it speaks Opus over

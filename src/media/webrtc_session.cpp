@@ -772,8 +772,10 @@ QCoro::Task<QString> WebRtcSession::createOffer(MediaDirection direction) {
 QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirection direction) {
     qCDebug(lcSession) << "WebRtcSession:createAnswer" << _name << sdp::directionText(direction);
     if (_stage != Stage::Idle) throw MediaError("a negotiation is already running");
-    // The rules the check before ringing applies too.
-    if (const QString unusable = sdp::unusableOffer(remoteOffer); !unusable.isEmpty())
+    // The rules the check before ringing applies too, to the offer with
+    // what the call settled before (a re-offer may leave that out).
+    const QString farOffer = sdp::forWebrtcbin(remoteOffer, _mids, _farDescription);
+    if (const QString unusable = sdp::unusableOffer(farOffer); !unusable.isEmpty())
         throw MediaError(unusable.toStdString());
     const auto opus = sdp::payloadType(remoteOffer, QStringLiteral("opus"), 48000);
     const auto dtmf = sdp::payloadType(remoteOffer, QStringLiteral("telephone-event"), 48000);
@@ -807,9 +809,9 @@ QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirec
     }
     auto waitForOpusCapsTask = waitForOpusCaps(_opusPayloadType);
     co_await std::move(waitForOpusCapsTask);
-    auto setDescriptionTask = setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_OFFER,
-                                             sdp::forWebrtcbin(remoteOffer, _mids));
+    auto setDescriptionTask = setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_OFFER, farOffer);
     co_await std::move(setDescriptionTask);
+    _farDescription = farOffer;
     auto runPromiseTask = runPromise("create-answer", nullptr);
     GstPromise* reply = co_await std::move(runPromiseTask);
     GstWebRTCSessionDescription* answer = nullptr;
@@ -873,9 +875,10 @@ QCoro::Task<> WebRtcSession::setRemoteAnswer(QString remoteAnswer) {
         _remoteDirection = answered;
         applyGate();
     }
-    auto setDescriptionTask = setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_ANSWER,
-                                             sdp::forWebrtcbin(remoteAnswer, _mids));
+    const QString farAnswer = sdp::forWebrtcbin(remoteAnswer, _mids, _farDescription);
+    auto setDescriptionTask = setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_ANSWER, farAnswer);
     co_await std::move(setDescriptionTask);
+    _farDescription = farAnswer;
     stampOnce(_describedAt);
     settled = true;
     _offerPending = false;

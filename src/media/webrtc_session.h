@@ -147,6 +147,9 @@ private:
     QString _dtlsRole;  // ours, fixed by the first negotiation
     // The mids of our last description, for a far one without them.
     QStringList _mids;
+    // The far side's last description as webrtcbin took it, for what a
+    // later one leaves out (see sdp::withTransportOf).
+    QString _farDescription;
     // Our SDP origin (RFC 3264 5, 8): one session id for the whole call, the
     // version one up with every description we give.
     QString _originSessionId;

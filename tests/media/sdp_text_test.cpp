@@ -261,16 +261,18 @@ private slots:
     void farDescriptionsForWebrtcbin_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("offer");
-        QTest::addColumn<QString>("hold");
+        QTest::addColumn<QString>("hold");     // the direction line it is given, if any
+        QTest::addColumn<QString>("earlier");  // the far side's description before
         // clang-format off
-        QTest::newRow("baresip offer") << QStringLiteral("baresip-offer.sdp") << true << QString();
-        QTest::newRow("baresip hold") << QStringLiteral("baresip-offer.sdp") << true << QStringLiteral("a=sendonly");
-        QTest::newRow("linphonec offer") << QStringLiteral("linphonec-offer.sdp") << true << QString();
-        QTest::newRow("linphonec hold") << QStringLiteral("linphonec-offer.sdp") << true << QStringLiteral("a=sendonly");
-        QTest::newRow("linphonec answer") << QStringLiteral("linphonec-answer.sdp") << false << QString();
-        QTest::newRow("Chromium offer") << QStringLiteral("chromium-offer.sdp") << true << QString();
-        QTest::newRow("webrtcbin offer") << QStringLiteral("webrtcbin-offer.sdp") << true << QString();
-        QTest::newRow("webrtcbin hold") << QStringLiteral("webrtcbin-offer.sdp") << true << QStringLiteral("a=inactive");
+        QTest::newRow("baresip offer") << QStringLiteral("baresip-offer.sdp") << true << QString() << QString();
+        QTest::newRow("baresip hold") << QStringLiteral("baresip-offer.sdp") << true << QStringLiteral("a=sendonly") << QString();
+        QTest::newRow("linphonec offer") << QStringLiteral("linphonec-offer.sdp") << true << QString() << QString();
+        QTest::newRow("linphonec hold") << QStringLiteral("linphonec-offer.sdp") << true << QStringLiteral("a=sendonly") << QString();
+        QTest::newRow("linphonec answer") << QStringLiteral("linphonec-answer.sdp") << false << QString() << QString();
+        QTest::newRow("linphonec re-answer") << QStringLiteral("linphonec-reanswer.sdp") << false << QStringLiteral("a=recvonly") << QStringLiteral("linphonec-answer.sdp");
+        QTest::newRow("Chromium offer") << QStringLiteral("chromium-offer.sdp") << true << QString() << QString();
+        QTest::newRow("webrtcbin offer") << QStringLiteral("webrtcbin-offer.sdp") << true << QString() << QString();
+        QTest::newRow("webrtcbin hold") << QStringLiteral("webrtcbin-offer.sdp") << true << QStringLiteral("a=inactive") << QString();
         // clang-format on
     }
 
@@ -278,21 +280,28 @@ private slots:
         QFETCH(QString, file);
         QFETCH(bool, offer);
         QFETCH(QString, hold);
-        QFile f(qEnvironmentVariable("SOFTDESK_SOURCE_DIR") + QStringLiteral("/tests/media/sdp/") + file);
-        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(file));
-        QString far = QString::fromUtf8(f.readAll());
+        QFETCH(QString, earlier);
+        auto read = [](const QString& name) {
+            QFile f(qEnvironmentVariable("SOFTDESK_SOURCE_DIR") + QStringLiteral("/tests/media/sdp/") + name);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        QString far = read(file);
+        QVERIFY2(!far.isEmpty(), qPrintable(file));
+        const QString before =
+            earlier.isEmpty() ? QString() : sdp::forWebrtcbin(read(earlier), {QStringLiteral("audio0")});
         if (!hold.isEmpty()) {
             far.replace(QRegularExpression(QStringLiteral("a=(sendrecv|sendonly|recvonly|inactive)\\n")),
                         QString());
             far.replace(QLatin1String("a=rtpmap:"), hold + QLatin1String("\na=rtpmap:"));
         }
         const MediaDirection wrote = hold == QLatin1String("a=sendonly")   ? MediaDirection::SendOnly
+                                     : hold == QLatin1String("a=recvonly") ? MediaDirection::RecvOnly
                                      : hold == QLatin1String("a=inactive") ? MediaDirection::Inactive
                                                                            : MediaDirection::SendRecv;
         QCOMPARE(sdp::direction(far), wrote);
         if (offer) QCOMPARE(sdp::unusableOffer(far), QString());
 
-        const QString given = sdp::forWebrtcbin(far, {QStringLiteral("audio0")});
+        const QString given = sdp::forWebrtcbin(far, {QStringLiteral("audio0")}, before);
         const QStringList lines = given.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         const qsizetype media = lines.indexOf(QRegularExpression(QStringLiteral("m=.*")));
         QVERIFY(media > 0);
@@ -315,8 +324,9 @@ private slots:
             for (const QString& mid : group.section(QLatin1Char(' '), 1).split(QLatin1Char(' ')))
                 QVERIFY2(givenMids.contains(mid), qPrintable(group));
         QCOMPARE(sdp::direction(given), MediaDirection::SendRecv);
-        // The DTLS role is read the same, wherever the peer wrote it.
-        QCOMPARE(sdp::setupRole(given), sdp::setupRole(far));
+        // The DTLS role is read the same, wherever the peer wrote it (or
+        // the call settled it).
+        QCOMPARE(sdp::setupRole(given), sdp::setupRole(before.isEmpty() ? far : before));
     }
 
     void withoutAudio() {

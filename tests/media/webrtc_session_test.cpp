@@ -517,6 +517,43 @@ private slots:
         }
     }
 
+    // A far side that leaves the fingerprint and the DTLS role out of its
+    // later descriptions once DTLS is up (linphonec's re-answers): hold and
+    // resume either way go on with those the call began with.
+    void laterFarDescriptionsWithoutDtlsAttributes_data() {
+        QTest::addColumn<bool>("farAnswers");
+        QTest::newRow("far re-answers") << true;
+        QTest::newRow("far re-offers") << false;
+    }
+
+    void laterFarDescriptionsWithoutDtlsAttributes() {
+        QFETCH(bool, farAnswers);
+        Peer a(kToneA), b(kToneB);
+        connectPeers(a, b);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(hears(a.heard, kToneB));
+        auto stripped = [](const QString& sdp) {
+            return without(without(sdp, QStringLiteral("a=fingerprint:")), QStringLiteral("a=setup:"));
+        };
+        for (MediaDirection direction : {MediaDirection::SendOnly, MediaDirection::SendRecv}) {
+            try {
+                if (farAnswers) {
+                    const QString reoffer = await(a.session->createOffer(direction));
+                    await(a.session->setRemoteAnswer(
+                        stripped(await(b.session->createAnswer(reoffer, MediaDirection::SendRecv)))));
+                } else {
+                    const QString reoffer = stripped(await(b.session->createOffer(direction)));
+                    await(b.session->setRemoteAnswer(
+                        await(a.session->createAnswer(reoffer, MediaDirection::SendRecv))));
+                }
+            } catch (const sip::MediaError& e) {
+                QFAIL(e.what());
+            }
+        }
+        QVERIFY(hears(a.heard, kToneB));
+        QVERIFY(hears(b.heard, kToneA));
+    }
+
     // When the far side holds us our audio stops as its offer arrives, not
     // once our answer is made; an offer that fails leaves it flowing.
     void farHoldStopsOurAudioAtOnce_data() {
