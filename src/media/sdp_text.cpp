@@ -346,8 +346,34 @@ QString withTransportOf(const QString& sdp, const QString& earlier) {
     return changed ? joinLines(lines) : sdp;
 }
 
+QString withoutOpusStereo(const QString& sdp) {
+    const auto opus = payloadType(sdp, QStringLiteral("opus"), 48000);
+    if (!opus) return sdp;
+    const QString prefix = QStringLiteral("a=fmtp:%1 ").arg(*opus);
+    QStringList lines = splitLines(sdp);
+    bool changed = false;
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        if (!lines[i].startsWith(prefix)) continue;
+        QStringList parameters = lines[i].mid(prefix.size()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        const qsizetype before = parameters.size();
+        parameters.removeIf([](const QString& p) {
+            const QString name = p.section(QLatin1Char('='), 0, 0).trimmed();
+            return name.compare(QLatin1String("stereo"), Qt::CaseInsensitive) == 0 ||
+                   name.compare(QLatin1String("sprop-stereo"), Qt::CaseInsensitive) == 0;
+        });
+        if (parameters.size() == before) continue;
+        changed = true;
+        if (parameters.isEmpty())
+            lines.removeAt(i);
+        else
+            lines[i] = prefix + parameters.join(QLatin1Char(';'));
+    }
+    return changed ? joinLines(lines) : sdp;
+}
+
 QString forWebrtcbin(const QString& remote, const QStringList& known, const QString& earlier) {
-    const QString plain = withoutSourceAttributes(withDirection(remote, MediaDirection::SendRecv));
+    const QString plain =
+        withoutOpusStereo(withoutSourceAttributes(withDirection(remote, MediaDirection::SendRecv)));
     QString given = withTransportInMedia(plain);
     if (!earlier.isEmpty()) given = withTransportOf(given, earlier);
     return withMids(withoutStrayGroups(given), known);

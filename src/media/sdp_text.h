@@ -64,11 +64,17 @@ QString withSourceAttributes(const QString& sdp, const QStringList& lines);
 // bundle (baresip, linphonec) may write them once for the session (RFC
 // 8839, RFC 8122, RFC 4145); a description without mids loses its groups
 // (linphonec answers with our BUNDLE line and no mid), and each
-// m-section gets a mid, the one at its position in `mids` (the call's).
+// m-section gets a mid, the one at its position in `mids` (the call's);
+// it gets no Opus stereo parameters (see withoutOpusStereo).
 // What a later description leaves out of what the call settled (see
 // withTransportOf) comes from `earlier`, the far side's last description
 // as webrtcbin was given it. Offers, answers and re-offers alike.
 QString forWebrtcbin(const QString& remote, const QStringList& mids = {}, const QString& earlier = {});
+// The Opus format parameters without stereo and sprop-stereo: they tell
+// how the far side would like to receive and what it sends (RFC 7587),
+// and webrtcbin, whose mono Opus does not match a far stereo=1, would make
+// the section receive-only and send nothing (baresip offers stereo).
+QString withoutOpusStereo(const QString& sdp);
 // Each m-section without its own ICE credentials, fingerprint or setup role
 // takes the session's, which go from the session level.
 QString withTransportInMedia(const QString& sdp);

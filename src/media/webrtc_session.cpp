@@ -202,7 +202,11 @@ WebRtcSession::WebRtcSession(sip::MediaSessionConfig config, WebRtcSessionOption
 WebRtcSession::~WebRtcSession() { close(); }
 
 bool WebRtcSession::isSending() const {
-    return !_muted && !_held && sdp::sends(_localDirection) && sdp::receives(_remoteDirection);
+    // Not before DTLS is up either: until then webrtcbin holds the send path
+    // back, and a live capture that waited hands on a burst of old audio
+    // (a test tone) or jumps its timestamps by the wait (PulseAudio) once
+    // it lets go. The far side's jitter buffer took either for clock drift.
+    return _connected && !_muted && !_held && sdp::sends(_localDirection) && sdp::receives(_remoteDirection);
 }
 
 void WebRtcSession::build() {
@@ -294,6 +298,7 @@ void WebRtcSession::build() {
         g_object_set(_opusPay, "pt", guint(_opusPayloadType), nullptr);
         _gate = add(makeElement("valve", QStringLiteral("gate")));
         gst_util_set_object_arg(G_OBJECT(_gate), "drop-mode", "forward-sticky-events");
+        g_object_set(_gate, "drop", TRUE, nullptr);  // until connected (isSending)
         GstElement* mux = add(makeElement("rtpdtmfmux"));
         _dtmfSource = add(makeElement("rtpdtmfsrc"));
         g_object_set(_dtmfSource, "pt", guint(_localDtmfPayloadType), "clock-rate", guint(48000), nullptr);
@@ -508,6 +513,7 @@ void WebRtcSession::onConnectionState(GstElement* webrtc, void*, gpointer data) 
             [self] {
                 if (self->_connected || self->_closed) return;
                 self->_connected = true;
+                self->applyGate();
                 qCDebug(lcSession) << "WebRtcSession:connected" << self->_name;
                 if (self->_webrtc) shortcutReceiveQueues(self->_webrtc, self);
                 emit self->connected();

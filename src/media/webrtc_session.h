@@ -69,8 +69,8 @@ public:
     bool isConnected() const { return _connected; }
     bool isClosed() const { return _closed; }
     bool isDtmfNegotiated() const { return _dtmfPayloadType >= 0; }
-    // Whether our audio leaves the session now (not muted, not on hold
-    // either way).
+    // Whether our audio leaves the session now (connected, not muted, not
+    // on hold either way).
     bool isSending() const;
     sip::MediaDirection localDirection() const { return _localDirection; }
     sip::MediaDirection remoteDirection() const { return _remoteDirection; }

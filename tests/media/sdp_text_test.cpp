@@ -319,6 +319,7 @@ private slots:
         const QString farMid = sdp::mids(far).value(0);
         QCOMPARE(sdp::mids(given), QStringList{farMid.isEmpty() ? QStringLiteral("audio0") : farMid});
         QVERIFY(!given.contains(QLatin1String("a=ssrc")));
+        QVERIFY2(!given.contains(QLatin1String("stereo=")), qPrintable(given));
         const QStringList givenMids = sdp::mids(given);
         for (const QString& group : lines.filter(QRegularExpression(QStringLiteral("^a=group:"))))
             for (const QString& mid : group.section(QLatin1Char(' '), 1).split(QLatin1Char(' ')))
