@@ -238,7 +238,14 @@ public:
     void hangup() {
         command(_kind == Kind::Baresip ? QStringLiteral("/hangup") : QStringLiteral("terminate"));
     }
-    void hold() { command(_kind == Kind::Baresip ? QStringLiteral("/hold") : QStringLiteral("pause")); }
+    void hold() {
+        ++_holds;
+        command(_kind == Kind::Baresip ? QStringLiteral("/hold") : QStringLiteral("pause"));
+    }
+    // Its own holds whose re-offer has been answered: linphonec refuses to
+    // resume before that, while baresip queues a resume behind a re-offer in
+    // flight, so for baresip each hold counts at once.
+    int settledHolds() { return _kind == Kind::Baresip ? _holds : count(QStringLiteral("is now paused")); }
     void resume() { command(_kind == Kind::Baresip ? QStringLiteral("/resume") : QStringLiteral("resume")); }
     // RFC 4733 events: a digit typed into either console during a call.
     void sendDtmf(QChar digit) { command(QString(digit)); }
@@ -406,6 +413,7 @@ private:
     QTemporaryDir _home;
     QProcess _process;
     QString _log;
+    int _holds = 0;
 };
 
 }  // namespace softdesk::media::test

@@ -203,8 +203,10 @@ class NativeClientCallTest : public QObject {
         // theirs: linphonec plays music).
         auto* session = us.media.sessions.value(0).data();
         QVERIFY(session);
+        const int settled = far.settledHolds();
         far.hold();
         QTRY_VERIFY_WITH_TIMEOUT(!session->isSending(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(far.settledHolds() > settled, 8000);
         QVERIFY(farSilent(far));
         far.resume();
         QTRY_VERIFY_WITH_TIMEOUT(session->isSending(), 8000);
