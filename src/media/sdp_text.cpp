@@ -279,6 +279,17 @@ bool isTransportLine(const QString& line) {
     return false;
 }
 
+// Lines for a media section, after its m-line and the c= and b= lines that
+// follow it, where the section's own attributes would start.
+void insertIntoSection(QStringList& lines, int begin, int end, const QStringList& missing) {
+    int insertAt = begin + 1;
+    while (insertAt < end && (lines[insertAt].startsWith(QLatin1String("c=")) ||
+                              lines[insertAt].startsWith(QLatin1String("b="))))
+        ++insertAt;
+    for (qsizetype i = missing.size() - 1; i >= 0; --i)
+        lines.insert(insertAt, missing[i]);
+}
+
 }  // namespace
 
 QString withTransportInMedia(const QString& sdp) {
@@ -299,13 +310,7 @@ QString withTransportInMedia(const QString& sdp) {
                                          [&](const QString& l) { return l.startsWith(key); });
             if (!own && !missing.contains(line)) missing << line;
         }
-        // After the m-line and its c= line, where the section's own would be.
-        int insertAt = begin + 1;
-        while (insertAt < end && (lines[insertAt].startsWith(QLatin1String("c=")) ||
-                                  lines[insertAt].startsWith(QLatin1String("b="))))
-            ++insertAt;
-        for (qsizetype i = missing.size() - 1; i >= 0; --i)
-            lines.insert(insertAt, missing[i]);
+        insertIntoSection(lines, begin, end, missing);
     }
     for (int i = sessionEnd - 1; i >= 0; --i)
         if (isTransportLine(lines[i])) lines.removeAt(i);
@@ -335,12 +340,7 @@ QString withTransportOf(const QString& sdp, const QString& earlier) {
             const QString value = attributeValue(before, earlierBegin, earlierEnd, key);
             if (!value.isEmpty()) missing << QStringLiteral("a=%1:%2").arg(key, value);
         }
-        int insertAt = begin + 1;
-        while (insertAt < end && (lines[insertAt].startsWith(QLatin1String("c=")) ||
-                                  lines[insertAt].startsWith(QLatin1String("b="))))
-            ++insertAt;
-        for (qsizetype i = missing.size() - 1; i >= 0; --i)
-            lines.insert(insertAt, missing[i]);
+        insertIntoSection(lines, begin, end, missing);
         changed = changed || !missing.isEmpty();
     }
     return changed ? joinLines(lines) : sdp;

@@ -81,23 +81,7 @@ inline int dominantFrequency(const double* x, size_t n, int rate) {
     for (size_t i = 0; i < n; ++i)
         energy += x[i] * x[i];
     if (std::sqrt(energy / double(n)) < 100) return 0;
-    int best = 0;
-    double bestPower = 0;
-    for (int f = 100; f <= 2000; f += 10) {
-        const double coeff = 2 * std::cos(2 * M_PI * f / rate);
-        double s1 = 0, s2 = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const double s0 = x[i] + coeff * s1 - s2;
-            s2 = s1;
-            s1 = s0;
-        }
-        const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
-        if (power > bestPower) {
-            bestPower = power;
-            best = f;
-        }
-    }
-    return best;
+    return strongestFrequency(x, n, rate, 2000);
 }
 
 // The far ends' network: a namespace held by a sleeping process, joined to
