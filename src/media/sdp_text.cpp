@@ -213,6 +213,7 @@ QString unusableOffer(const QString& sdp) {
     const QString sessionFingerprint = attributeValue(lines, 0, sessionEnd, QLatin1String("fingerprint"));
     const QString sessionUfrag = attributeValue(lines, 0, sessionEnd, QLatin1String("ice-ufrag"));
     const QString sessionPwd = attributeValue(lines, 0, sessionEnd, QLatin1String("ice-pwd"));
+    const QString sessionSetup = attributeValue(lines, 0, sessionEnd, QLatin1String("setup"));
     for (const auto& [begin, end] : sections) {
         const QString fingerprint = attributeValue(lines, begin, end, QLatin1String("fingerprint"));
         if (fingerprint.isEmpty() && sessionFingerprint.isEmpty())
@@ -225,8 +226,9 @@ QString unusableOffer(const QString& sdp) {
             return QStringLiteral("the offer has no ICE password");
         static const QStringList roles{QStringLiteral("actpass"), QStringLiteral("active"),
                                        QStringLiteral("passive")};
-        if (!roles.contains(attributeValue(lines, begin, end, QLatin1String("setup"))))
-            return QStringLiteral("the offer has no DTLS setup role");
+        QString setup = attributeValue(lines, begin, end, QLatin1String("setup"));
+        if (setup.isEmpty()) setup = sessionSetup;
+        if (!roles.contains(setup)) return QStringLiteral("the offer has no DTLS setup role");
     }
     return {};
 }
@@ -264,6 +266,117 @@ QString withMids(const QString& sdp, const QStringList& known) {
         lines.insert(begin + 1, QStringLiteral("a=mid:") + mid);
     }
     return joinLines(lines);
+}
+
+namespace {
+
+// What a peer may write for the session in place of each m-section.
+const char* const kTransportAttributes[] = {"ice-ufrag", "ice-pwd", "fingerprint", "setup"};
+
+bool isTransportLine(const QString& line) {
+    for (const char* name : kTransportAttributes)
+        if (line.startsWith(QStringLiteral("a=%1:").arg(QLatin1String(name)))) return true;
+    return false;
+}
+
+// Lines for a media section, after its m-line and the c= and b= lines that
+// follow it, where the section's own attributes would start.
+void insertIntoSection(QStringList& lines, int begin, int end, const QStringList& missing) {
+    int insertAt = begin + 1;
+    while (insertAt < end && (lines[insertAt].startsWith(QLatin1String("c=")) ||
+                              lines[insertAt].startsWith(QLatin1String("b="))))
+        ++insertAt;
+    for (qsizetype i = missing.size() - 1; i >= 0; --i)
+        lines.insert(insertAt, missing[i]);
+}
+
+}  // namespace
+
+QString withTransportInMedia(const QString& sdp) {
+    QStringList lines = splitLines(sdp);
+    const int sessionEnd = firstMediaLine(lines);
+    QStringList session;
+    for (int i = 0; i < sessionEnd; ++i)
+        if (isTransportLine(lines[i])) session << lines[i];
+    if (session.isEmpty()) return sdp;
+    const auto sections = mediaSections(lines);
+    // From the last section back, so the earlier ones' positions hold.
+    for (qsizetype n = sections.size() - 1; n >= 0; --n) {
+        const auto [begin, end] = sections[n];
+        QStringList missing;
+        for (const QString& line : session) {
+            const QString key = line.left(line.indexOf(QLatin1Char(':')) + 1);
+            const bool own = std::any_of(lines.begin() + begin + 1, lines.begin() + end,
+                                         [&](const QString& l) { return l.startsWith(key); });
+            if (!own && !missing.contains(line)) missing << line;
+        }
+        insertIntoSection(lines, begin, end, missing);
+    }
+    for (int i = sessionEnd - 1; i >= 0; --i)
+        if (isTransportLine(lines[i])) lines.removeAt(i);
+    return joinLines(lines);
+}
+
+QString withoutStrayGroups(const QString& sdp) {
+    if (hasMids(sdp)) return sdp;
+    QStringList lines = splitLines(sdp);
+    lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("a=group:")); });
+    return joinLines(lines);
+}
+
+QString withTransportOf(const QString& sdp, const QString& earlier) {
+    const QStringList before = splitLines(earlier);
+    const auto earlierSections = mediaSections(before);
+    QStringList lines = splitLines(sdp);
+    const auto sections = mediaSections(lines);
+    bool changed = false;
+    for (qsizetype n = std::min(sections.size(), earlierSections.size()) - 1; n >= 0; --n) {
+        const auto [begin, end] = sections[n];
+        const auto [earlierBegin, earlierEnd] = earlierSections[n];
+        QStringList missing;
+        for (const char* name : kTransportAttributes) {
+            const QLatin1String key(name);
+            if (!attributeValue(lines, begin, end, key).isEmpty()) continue;
+            const QString value = attributeValue(before, earlierBegin, earlierEnd, key);
+            if (!value.isEmpty()) missing << QStringLiteral("a=%1:%2").arg(key, value);
+        }
+        insertIntoSection(lines, begin, end, missing);
+        changed = changed || !missing.isEmpty();
+    }
+    return changed ? joinLines(lines) : sdp;
+}
+
+QString withoutOpusStereo(const QString& sdp) {
+    const auto opus = payloadType(sdp, QStringLiteral("opus"), 48000);
+    if (!opus) return sdp;
+    const QString prefix = QStringLiteral("a=fmtp:%1 ").arg(*opus);
+    QStringList lines = splitLines(sdp);
+    bool changed = false;
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        if (!lines[i].startsWith(prefix)) continue;
+        QStringList parameters = lines[i].mid(prefix.size()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        const qsizetype before = parameters.size();
+        parameters.removeIf([](const QString& p) {
+            const QString name = p.section(QLatin1Char('='), 0, 0).trimmed();
+            return name.compare(QLatin1String("stereo"), Qt::CaseInsensitive) == 0 ||
+                   name.compare(QLatin1String("sprop-stereo"), Qt::CaseInsensitive) == 0;
+        });
+        if (parameters.size() == before) continue;
+        changed = true;
+        if (parameters.isEmpty())
+            lines.removeAt(i);
+        else
+            lines[i] = prefix + parameters.join(QLatin1Char(';'));
+    }
+    return changed ? joinLines(lines) : sdp;
+}
+
+QString forWebrtcbin(const QString& remote, const QStringList& known, const QString& earlier) {
+    const QString plain =
+        withoutOpusStereo(withoutSourceAttributes(withDirection(remote, MediaDirection::SendRecv)));
+    QString given = withTransportInMedia(plain);
+    if (!earlier.isEmpty()) given = withTransportOf(given, earlier);
+    return withMids(withoutStrayGroups(given), known);
 }
 
 QString withoutMids(const QString& sdp) {
@@ -350,10 +463,12 @@ QString withDefaultCandidate(const QString& sdp) {
     QStringList lines = splitLines(sdp);
     const auto [begin, end] = audioSection(lines);
     if (begin < 0) return sdp;
-    // Loopback only when there is nothing else: libnice ranks it first,
-    // and a peer elsewhere cannot reach it.
+    // Loopback and IPv6 link-local addresses only when there is nothing
+    // else: libnice ranks them first, and a peer elsewhere cannot reach
+    // them (a link-local one names no interface of the peer's).
     auto isLoopback = [](const QString& a) {
-        return a == QLatin1String("::1") || a.startsWith(QLatin1String("127."));
+        return a == QLatin1String("::1") || a.startsWith(QLatin1String("127.")) ||
+               a.startsWith(QLatin1String("fe80:"), Qt::CaseInsensitive);
     };
     quint64 bestPriority = 0;
     QString address, port;

@@ -56,6 +56,37 @@ QStringList sourceAttributes(const QString& sdp);
 // candidates), those it does not hold yet.
 QString withSourceAttributes(const QString& sdp, const QStringList& lines);
 
+// The far side's description as webrtcbin takes it. webrtcbin cannot
+// change a negotiated direction, so it always sees sendrecv (hold lives in
+// the SDP text and the gate); it gets no per-source attributes (see
+// withoutSourceAttributes); it reads the ICE credentials, the fingerprint
+// and the setup role of each m-section there only, where peers that do not
+// bundle (baresip, linphonec) may write them once for the session (RFC
+// 8839, RFC 8122, RFC 4145); a description without mids loses its groups
+// (linphonec answers with our BUNDLE line and no mid), and each
+// m-section gets a mid, the one at its position in `mids` (the call's);
+// it gets no Opus stereo parameters (see withoutOpusStereo).
+// What a later description leaves out of what the call settled (see
+// withTransportOf) comes from `earlier`, the far side's last description
+// as webrtcbin was given it. Offers, answers and re-offers alike.
+QString forWebrtcbin(const QString& remote, const QStringList& mids = {}, const QString& earlier = {});
+// The Opus format parameters without stereo and sprop-stereo: they tell
+// how the far side would like to receive and what it sends (RFC 7587),
+// and webrtcbin, whose mono Opus does not match a far stereo=1, would make
+// the section receive-only and send nothing (baresip offers stereo).
+QString withoutOpusStereo(const QString& sdp);
+// Each m-section without its own ICE credentials, fingerprint or setup role
+// takes the session's, which go from the session level.
+QString withTransportInMedia(const QString& sdp);
+// Each m-section without ICE credentials, a fingerprint or a setup role
+// takes those of the same m-section of `earlier`: linphonec leaves the
+// fingerprint and the role out of its re-answers once DTLS is up (RFC 8842
+// wants them in every description), and webrtcbin refuses such a one.
+QString withTransportOf(const QString& sdp, const QString& earlier);
+// A description without any mid, without its group attributes too: they
+// name mids it does not have (RFC 8843 wants a mid in each bundled section).
+QString withoutStrayGroups(const QString& sdp);
+
 // Why a session could not answer a remote offer: it speaks Opus over
 // DTLS-SRTP only, and webrtcbin refuses a description without ICE
 // credentials, a DTLS fingerprint and a setup role for each m-section.

@@ -208,7 +208,11 @@ WebRtcSession::WebRtcSession(sip::MediaSessionConfig config, WebRtcSessionOption
 WebRtcSession::~WebRtcSession() { close(); }
 
 bool WebRtcSession::isSending() const {
-    return !_muted && !_held && sdp::sends(_localDirection) && sdp::receives(_remoteDirection);
+    // Not before DTLS is up either: until then webrtcbin holds the send path
+    // back, and a live capture that waited hands on a burst of old audio
+    // (a test tone) or jumps its timestamps by the wait (PulseAudio) once
+    // it lets go. The far side's jitter buffer took either for clock drift.
+    return _connected && !_muted && !_held && sdp::sends(_localDirection) && sdp::receives(_remoteDirection);
 }
 
 void WebRtcSession::build() {
@@ -300,6 +304,7 @@ void WebRtcSession::build() {
         g_object_set(_opusPay, "pt", guint(_opusPayloadType), nullptr);
         _gate = add(makeElement("valve", QStringLiteral("gate")));
         gst_util_set_object_arg(G_OBJECT(_gate), "drop-mode", "forward-sticky-events");
+        g_object_set(_gate, "drop", TRUE, nullptr);  // until connected (isSending)
         GstElement* mux = add(makeElement("rtpdtmfmux"));
         _dtmfSource = add(makeElement("rtpdtmfsrc"));
         g_object_set(_dtmfSource, "pt", guint(_localDtmfPayloadType), "clock-rate", guint(48000), nullptr);
@@ -514,6 +519,7 @@ void WebRtcSession::onConnectionState(GstElement* webrtc, void*, gpointer data) 
             [self] {
                 if (self->_connected || self->_closed) return;
                 self->_connected = true;
+                self->applyGate();
                 qCDebug(lcSession) << "WebRtcSession:connected" << self->_name;
                 if (self->_webrtc) shortcutReceiveQueues(self->_webrtc, self);
                 self->watchReceivedPackets();
@@ -728,16 +734,6 @@ QString WebRtcSession::localDescriptionText() const {
 
 namespace {
 
-// What webrtcbin is given of the far side's description. webrtcbin cannot
-// change a negotiated direction, so it always sees sendrecv (hold lives in
-// the SDP text and the gate), it gets no per-source attributes (see
-// sdp::withoutSourceAttributes), and each m-section has a mid, which a peer
-// that does not bundle leaves out: it gets the one the call already uses.
-QString remoteForWebrtcbin(const QString& remote, const QStringList& mids) {
-    return sdp::withMids(sdp::withoutSourceAttributes(sdp::withDirection(remote, MediaDirection::SendRecv)),
-                         mids);
-}
-
 struct PromiseContext {
     WebRtcSession* session;
     OneShot<PromisePtr> shot;
@@ -839,8 +835,10 @@ QCoro::Task<QString> WebRtcSession::createOffer(MediaDirection direction) {
 QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirection direction) {
     qCDebug(lcSession) << "WebRtcSession:createAnswer" << _name << sdp::directionText(direction);
     if (_stage != Stage::Idle) throw MediaError("a negotiation is already running");
-    // The rules the check before ringing applies too.
-    if (const QString unusable = sdp::unusableOffer(remoteOffer); !unusable.isEmpty())
+    // The rules the check before ringing applies too, to the offer with
+    // what the call settled before (a re-offer may leave that out).
+    const QString farOffer = sdp::forWebrtcbin(remoteOffer, _mids, _farDescription);
+    if (const QString unusable = sdp::unusableOffer(farOffer); !unusable.isEmpty())
         throw MediaError(unusable.toStdString());
     const auto opus = sdp::payloadType(remoteOffer, QStringLiteral("opus"), 48000);
     const auto dtmf = sdp::payloadType(remoteOffer, QStringLiteral("telephone-event"), 48000);
@@ -874,9 +872,9 @@ QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirec
     }
     auto waitForOpusCapsTask = waitForOpusCaps(_opusPayloadType);
     co_await std::move(waitForOpusCapsTask);
-    auto setDescriptionTask = setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_OFFER,
-                                             remoteForWebrtcbin(remoteOffer, _mids));
+    auto setDescriptionTask = setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_OFFER, farOffer);
     co_await std::move(setDescriptionTask);
+    _farDescription = farOffer;
     auto runPromiseTask = runPromise("create-answer", nullptr);
     GstPromise* reply = co_await std::move(runPromiseTask);
     GstWebRTCSessionDescription* answer = nullptr;
@@ -940,9 +938,10 @@ QCoro::Task<> WebRtcSession::setRemoteAnswer(QString remoteAnswer) {
         _remoteDirection = answered;
         applyGate();
     }
-    auto setDescriptionTask = setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_ANSWER,
-                                             remoteForWebrtcbin(remoteAnswer, _mids));
+    const QString farAnswer = sdp::forWebrtcbin(remoteAnswer, _mids, _farDescription);
+    auto setDescriptionTask = setDescription("set-remote-description", GST_WEBRTC_SDP_TYPE_ANSWER, farAnswer);
     co_await std::move(setDescriptionTask);
+    _farDescription = farAnswer;
     stampOnce(_describedAt);
     settled = true;
     _offerPending = false;

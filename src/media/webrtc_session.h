@@ -69,8 +69,8 @@ public:
     bool isConnected() const { return _connected; }
     bool isClosed() const { return _closed; }
     bool isDtmfNegotiated() const { return _dtmfPayloadType >= 0; }
-    // Whether our audio leaves the session now (not muted, not on hold
-    // either way).
+    // Whether our audio leaves the session now (connected, not muted, not
+    // on hold either way).
     bool isSending() const;
     sip::MediaDirection localDirection() const { return _localDirection; }
     sip::MediaDirection remoteDirection() const { return _remoteDirection; }
@@ -150,6 +150,9 @@ private:
     QString _dtlsRole;  // ours, fixed by the first negotiation
     // The mids of our last description, for a far one without them.
     QStringList _mids;
+    // The far side's last description as webrtcbin took it, for what a
+    // later one leaves out (see sdp::withTransportOf).
+    QString _farDescription;
     // Our SDP origin (RFC 3264 5, 8): one session id for the whole call, the
     // version one up with every description we give.
     QString _originSessionId;

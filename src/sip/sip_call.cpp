@@ -576,11 +576,13 @@ SipMessage Call::makeInDialogRequest(const QByteArray& method) {
     return request;
 }
 
-void Call::sendBye() {
+void Call::sendBye(const QByteArray& reason) {
     if (!_ua) return;
+    SipMessage bye = makeInDialogRequest("BYE");
+    if (!reason.isEmpty()) bye.addHeader("Reason", reason);
     // A BYE lost to a broken connection would leave the peer talking to
     // no one: the agent keeps it for the next connection.
-    _ua->sendOrHold(makeInDialogRequest("BYE"));
+    _ua->sendOrHold(bye);
 }
 
 void Call::onInDialogRequest(const SipMessage& request) {
@@ -1011,7 +1013,9 @@ void Call::applyRemoteAnswer(const QByteArray& sdp, LogLevel level, const QStrin
             --call->_answersSettling;
             if (!failure.isEmpty()) call->log(level, failure + QString::fromUtf8(e.what()));
             if (hangUp) {
-                call->sendBye();
+                // The peer tells a description it sent that we could not use
+                // from a hang-up by the Reason (RFC 3326).
+                call->sendBye("SIP ;cause=488 ;text=\"Not Acceptable Here\"");
                 call->finish(CallStateKind::Ended, QStringLiteral("local"),
                              QStringLiteral("Bad Media Description"), 488);
             }

@@ -100,7 +100,8 @@ private:
     QCoro::Task<> sendReinvite(bool holdChange);
     void onReinviteResponse(const SipMessage* response, const QString& error, QByteArray branch);
     SipMessage makeInDialogRequest(const QByteArray& method);
-    void sendBye();
+    // `reason`: an RFC 3326 Reason value, for a BYE that is no hang-up.
+    void sendBye(const QByteArray& reason = {});
     void onTransportLost();
     void onMediaFailed(const QString& reason);
     // Hands the remote SDP answer to the media session without waiting. When

@@ -6,8 +6,10 @@
 # any test-only users in the digest htable, then execs Kamailio (-DD -E) so
 # the caller's SIGTERM stops it. Listeners on 127.0.0.1: UDP 5060 (sipp),
 # ws 5070, wss 5071. Request users "sippNNNN" are relayed to UDP port NNNN
-# on 127.0.0.1, where the tests run sipp. The call records go to WORKDIR/acc
-# (acc_*.log), where the local service reads them (--kamailio-acc).
+# on 127.0.0.1, where the tests run sipp; with SOFTDESK_KAMAILIO_LAN set (see
+# below) users "farNNNN" go to port NNNN of a far network. The call records
+# go to WORKDIR/acc (acc_*.log), where the local service reads them
+# (--kamailio-acc).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 work="$(mkdir -p "${1:?usage: run-kamailio.sh WORKDIR CERTDIR [USERS_TSV]}" && cd "$1" && pwd)"
@@ -45,7 +47,25 @@ verify_certificate = no
 require_certificate = no
 TLS
 
-sed -e "s|@WORKDIR@|$work|g" "$here/kamailio.cfg.in" > "$work/kamailio.cfg.tmp"
+# A second network for tests whose far ends are in a namespace of their
+# own: SOFTDESK_KAMAILIO_LAN is this server's address there (a UDP listener
+# on port 5060), SOFTDESK_KAMAILIO_FAR_HOST the far ends' address, to which
+# request users "farNNNN" are relayed on UDP port NNNN.
+lan="${SOFTDESK_KAMAILIO_LAN:-}"
+far="${SOFTDESK_KAMAILIO_FAR_HOST:-127.0.0.1}"
+ipv4='^([0-9]{1,3}\.){3}[0-9]{1,3}$'
+for address in "$lan" "$far"; do
+  [ -z "$address" ] || [[ "$address" =~ $ipv4 ]] || { echo "not an IPv4 address: $address" >&2; exit 2; }
+done
+lan_listen=""
+lan_socket="udp:127.0.0.1:5060"
+if [ -n "$lan" ]; then
+  lan_listen="listen=udp:$lan:5060"
+  lan_socket="udp:$lan:5060"
+fi
+
+sed -e "s|@WORKDIR@|$work|g" -e "s|@LAN_LISTEN@|$lan_listen|" -e "s|@LAN_SOCKET@|$lan_socket|" \
+  -e "s|@FAR_HOST@|$far|" "$here/kamailio.cfg.in" > "$work/kamailio.cfg.tmp"
 # Users go into the htable's init route.
 awk -v users="$users" '{ if ($0 ~ /@USERS@/) printf "%s", users; else print }' \
   "$work/kamailio.cfg.tmp" > "$work/kamailio.cfg"

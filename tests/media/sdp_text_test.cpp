@@ -3,6 +3,8 @@
 
 #include "media/sdp_text.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace softdesk::media;
@@ -228,6 +230,10 @@ private slots:
                            QStringLiteral("candidate:2 1 UDP 2015364351 ::1 4001 typ host"),
                            QStringLiteral("candidate:3 1 UDP 2015363327 10.99.0.1 4002 typ host")}
             << QStringLiteral("c=IN IP4 10.99.0.1") << QStringLiteral("4002");
+        QTest::newRow("a routable address before a link-local one")
+            << QStringList{QStringLiteral("candidate:1 1 UDP 2015363839 fe80::3cf7:40ff:fe82:6926 49596 typ host"),
+                           QStringLiteral("candidate:2 1 UDP 2015363327 10.99.0.1 56439 typ host")}
+            << QStringLiteral("c=IN IP4 10.99.0.1") << QStringLiteral("56439");
         QTest::newRow("IPv6") << QStringList{QStringLiteral("candidate:1 1 UDP 5 ::1 5000 typ host")}
                               << QStringLiteral("c=IN IP6 ::1") << QStringLiteral("5000");
         QTest::newRow("no candidate")
@@ -244,6 +250,84 @@ private slots:
         const QString sdp = sdp::withDefaultCandidate(sdp::withCandidates(withSession, candidates));
         QCOMPARE(sdp.count(connection), 2);  // session and audio section
         QVERIFY(sdp.contains(QStringLiteral("m=audio %1 UDP/TLS/RTP/SAVPF 111\r\n").arg(port)));
+    }
+
+    // Descriptions as the peers we meet really write them (captured from
+    // each): what webrtcbin is given of them has, for every m-section, its
+    // own mid, ICE credentials, fingerprint and setup role, and nothing of
+    // those at the session level; no source attributes, no group naming a
+    // mid that is not there, sendrecv; the direction read from the text as
+    // the peer wrote it; and every offer is one we can answer.
+    void farDescriptionsForWebrtcbin_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("offer");
+        QTest::addColumn<QString>("hold");     // the direction line it is given, if any
+        QTest::addColumn<QString>("earlier");  // the far side's description before
+        // clang-format off
+        QTest::newRow("baresip offer") << QStringLiteral("baresip-offer.sdp") << true << QString() << QString();
+        QTest::newRow("baresip hold") << QStringLiteral("baresip-offer.sdp") << true << QStringLiteral("a=sendonly") << QString();
+        QTest::newRow("linphonec offer") << QStringLiteral("linphonec-offer.sdp") << true << QString() << QString();
+        QTest::newRow("linphonec hold") << QStringLiteral("linphonec-offer.sdp") << true << QStringLiteral("a=sendonly") << QString();
+        QTest::newRow("linphonec answer") << QStringLiteral("linphonec-answer.sdp") << false << QString() << QString();
+        QTest::newRow("linphonec re-answer") << QStringLiteral("linphonec-reanswer.sdp") << false << QStringLiteral("a=recvonly") << QStringLiteral("linphonec-answer.sdp");
+        QTest::newRow("Chromium offer") << QStringLiteral("chromium-offer.sdp") << true << QString() << QString();
+        QTest::newRow("webrtcbin offer") << QStringLiteral("webrtcbin-offer.sdp") << true << QString() << QString();
+        QTest::newRow("webrtcbin hold") << QStringLiteral("webrtcbin-offer.sdp") << true << QStringLiteral("a=inactive") << QString();
+        // clang-format on
+    }
+
+    void farDescriptionsForWebrtcbin() {
+        QFETCH(QString, file);
+        QFETCH(bool, offer);
+        QFETCH(QString, hold);
+        QFETCH(QString, earlier);
+        auto read = [](const QString& name) {
+            QFile f(qEnvironmentVariable("SOFTDESK_SOURCE_DIR") + QStringLiteral("/tests/media/sdp/") + name);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        QString far = read(file);
+        QVERIFY2(!far.isEmpty(), qPrintable(file));
+        const QString before =
+            earlier.isEmpty() ? QString() : sdp::forWebrtcbin(read(earlier), {QStringLiteral("audio0")});
+        if (!hold.isEmpty()) {
+            far.replace(QRegularExpression(QStringLiteral("a=(sendrecv|sendonly|recvonly|inactive)\\n")),
+                        QString());
+            far.replace(QLatin1String("a=rtpmap:"), hold + QLatin1String("\na=rtpmap:"));
+        }
+        const MediaDirection wrote = hold == QLatin1String("a=sendonly")   ? MediaDirection::SendOnly
+                                     : hold == QLatin1String("a=recvonly") ? MediaDirection::RecvOnly
+                                     : hold == QLatin1String("a=inactive") ? MediaDirection::Inactive
+                                                                           : MediaDirection::SendRecv;
+        QCOMPARE(sdp::direction(far), wrote);
+        if (offer) QCOMPARE(sdp::unusableOffer(far), QString());
+
+        const QString given = sdp::forWebrtcbin(far, {QStringLiteral("audio0")}, before);
+        const QStringList lines = given.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        const qsizetype media = lines.indexOf(QRegularExpression(QStringLiteral("m=.*")));
+        QVERIFY(media > 0);
+        for (const QString& line : lines.mid(0, media))
+            QVERIFY2(!line.contains(QRegularExpression(
+                         QStringLiteral("^a=(ice-ufrag|ice-pwd|fingerprint|setup|sendonly|inactive):?"))),
+                     qPrintable(line));
+        const QStringList section = lines.mid(media);
+        for (const char* name : {"mid", "ice-ufrag", "ice-pwd", "fingerprint", "setup"}) {
+            const QString key = QStringLiteral("a=%1:").arg(QLatin1String(name));
+            QVERIFY2(section.filter(QRegularExpression(QStringLiteral("^") + key + QStringLiteral("\\S")))
+                             .size() == 1,
+                     qPrintable(key + QLatin1Char('\n') + given));
+        }
+        const QString farMid = sdp::mids(far).value(0);
+        QCOMPARE(sdp::mids(given), QStringList{farMid.isEmpty() ? QStringLiteral("audio0") : farMid});
+        QVERIFY(!given.contains(QLatin1String("a=ssrc")));
+        QVERIFY2(!given.contains(QLatin1String("stereo=")), qPrintable(given));
+        const QStringList givenMids = sdp::mids(given);
+        for (const QString& group : lines.filter(QRegularExpression(QStringLiteral("^a=group:"))))
+            for (const QString& mid : group.section(QLatin1Char(' '), 1).split(QLatin1Char(' ')))
+                QVERIFY2(givenMids.contains(mid), qPrintable(group));
+        QCOMPARE(sdp::direction(given), MediaDirection::SendRecv);
+        // The DTLS role is read the same, wherever the peer wrote it (or
+        // the call settled it).
+        QCOMPARE(sdp::setupRole(given), sdp::setupRole(before.isEmpty() ? far : before));
     }
 
     void withoutAudio() {

@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <mutex>
 
 using namespace softdesk;
 using namespace softdesk::media;
@@ -98,6 +99,21 @@ QString edited(const QString& sdp, const QString& edit) {
         return toSession(toSession(sdp, QStringLiteral("a=ice-ufrag:")), QStringLiteral("a=ice-pwd:"));
     if (edit == QLatin1String("no setup")) return without(sdp, QStringLiteral("a=setup:"));
     if (edit == QLatin1String("setup for the session")) return toSession(sdp, QStringLiteral("a=setup:"));
+    // As baresip writes it: credentials, fingerprint and role once, no mid.
+    if (edit == QLatin1String("transport for the session"))
+        return toSession(toSession(toSession(toSession(edited(sdp, QStringLiteral("no mid")),
+                                                       QStringLiteral("a=ice-ufrag:")),
+                                             QStringLiteral("a=ice-pwd:")),
+                                   QStringLiteral("a=fingerprint:")),
+                         QStringLiteral("a=setup:"));
+    // As baresip writes its Opus: stereo both ways.
+    if (edit == QLatin1String("stereo")) {
+        QString text = sdp;
+        return text.replace(QRegularExpression(QStringLiteral("a=fmtp:111 ([^\r]*)")),
+                            QStringLiteral("a=fmtp:111 \\1;stereo=1;sprop-stereo=1"));
+    }
+    // As linphonec answers: our BUNDLE line copied, no mid, its source.
+    if (edit == QLatin1String("group without mid")) return without(sdp, QStringLiteral("a=mid:"));
     return sdp;
 }
 
@@ -213,6 +229,83 @@ struct EchoProbeRig {
     ~EchoProbeRig() {
         gst_element_set_state(pipeline, GST_STATE_NULL);
         gst_object_unref(pipeline);
+    }
+};
+
+// The RTP time of the Opus packets that leave a session against the wall
+// clock, from a probe on its transport's sink (the RTP header of SRTP is
+// in the clear): the largest and the smallest lead of RTP time over wall
+// time since the first packet.
+struct SentRtpClock {
+    std::mutex mutex;
+    bool started = false;
+    qint64 firstWallUs = 0;
+    quint32 firstRtp = 0;
+    double minLeadMs = 0, maxLeadMs = 0;
+    int packets = 0;
+
+    void take(const guint8* data, gsize size) {
+        if (size < 12 || (data[0] >> 6) != 2 || (data[1] & 0x7f) != 111) return;
+        const quint32 rtp = quint32(data[4]) << 24 | quint32(data[5]) << 16 | quint32(data[6]) << 8 | data[7];
+        const qint64 now = g_get_monotonic_time();
+        std::lock_guard lock(mutex);
+        if (!started) {
+            started = true;
+            firstWallUs = now;
+            firstRtp = rtp;
+        }
+        const double lead = double(quint32(rtp - firstRtp)) / 48.0 - double(now - firstWallUs) / 1000.0;
+        minLeadMs = std::min(minLeadMs, lead);
+        maxLeadMs = std::max(maxLeadMs, lead);
+        ++packets;
+    }
+
+    // On every transport sink of the pipeline that holds `element`.
+    bool watch(GstElement* element) {
+        GstObject* pipeline = gst_element_get_parent(element);
+        if (!pipeline) return false;
+        int sinks = 0;
+        GstIterator* all = gst_bin_iterate_recurse(GST_BIN(pipeline));
+        GValue item = G_VALUE_INIT;
+        while (gst_iterator_next(all, &item) == GST_ITERATOR_OK) {
+            auto* e = GST_ELEMENT(g_value_get_object(&item));
+            GstElementFactory* factory = gst_element_get_factory(e);
+            if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "nicesink") == 0) {
+                GstPad* pad = gst_element_get_static_pad(e, "sink");
+                gst_pad_add_probe(
+                    pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                    [](GstPad*, GstPadProbeInfo* info, gpointer data) -> GstPadProbeReturn {
+                        auto* clock = static_cast<SentRtpClock*>(data);
+                        auto takeBuffer = [clock](GstBuffer* buffer) {
+                            GstMapInfo map;
+                            if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return;
+                            clock->take(map.data, map.size);
+                            gst_buffer_unmap(buffer, &map);
+                        };
+                        if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER_LIST) {
+                            GstBufferList* list = GST_PAD_PROBE_INFO_BUFFER_LIST(info);
+                            for (guint i = 0; i < gst_buffer_list_length(list); ++i)
+                                takeBuffer(gst_buffer_list_get(list, i));
+                        } else {
+                            takeBuffer(GST_PAD_PROBE_INFO_BUFFER(info));
+                        }
+                        return GST_PAD_PROBE_OK;
+                    },
+                    this, nullptr);
+                gst_object_unref(pad);
+                ++sinks;
+            }
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(all);
+        gst_object_unref(pipeline);
+        return sinks > 0;
+    }
+
+    double spreadMs() {
+        std::lock_guard lock(mutex);
+        return maxLeadMs - minLeadMs;
     }
 };
 
@@ -492,9 +585,15 @@ private slots:
         QTest::newRow("offer without ICE password") << true << QStringLiteral("no ICE password") << false;
         QTest::newRow("offer's ICE credentials for the session") << true << QStringLiteral("ICE credentials for the session") << true;
         QTest::newRow("offer without setup") << true << QStringLiteral("no setup") << false;
-        QTest::newRow("offer's setup for the session") << true << QStringLiteral("setup for the session") << false;
+        QTest::newRow("offer's setup for the session") << true << QStringLiteral("setup for the session") << true;
+        QTest::newRow("offer's transport for the session") << true << QStringLiteral("transport for the session") << true;
+        QTest::newRow("offer asking for stereo") << true << QStringLiteral("stereo") << true;
+        QTest::newRow("answer asking for stereo") << false << QStringLiteral("stereo") << true;
         QTest::newRow("answer without mid") << false << QStringLiteral("no mid") << true;
         QTest::newRow("answer with an empty mid") << false << QStringLiteral("empty mid") << true;
+        QTest::newRow("answer's ICE credentials for the session") << false << QStringLiteral("ICE credentials for the session") << true;
+        QTest::newRow("answer's transport for the session") << false << QStringLiteral("transport for the session") << true;
+        QTest::newRow("answer with our group but no mid") << false << QStringLiteral("group without mid") << true;
         // clang-format on
     }
 
@@ -519,6 +618,8 @@ private slots:
         }
         // No mid in the offer, none in the answer (nor a group of them).
         const bool mids = !ofOffer || offer.contains(QRegularExpression(QStringLiteral("a=mid:\\S")));
+        const bool editDropsMids =
+            !edited(offer, edit).contains(QRegularExpression(QStringLiteral("a=mid:\\S")));
         QCOMPARE(answer.contains(QLatin1String("a=mid")), mids);
         QCOMPARE(answer.contains(QLatin1String("a=group:")), mids);
         if (!ofOffer) answer = edited(answer, edit);
@@ -535,11 +636,71 @@ private slots:
         for (MediaDirection direction : {MediaDirection::SendOnly, MediaDirection::SendRecv}) {
             const QString reoffer = edited(await(b.session->createOffer(direction)), edit);
             const QString reanswer = await(a.session->createAnswer(reoffer, MediaDirection::SendRecv));
-            QCOMPARE(reanswer.contains(QLatin1String("a=mid")), !edit.contains(QLatin1String("mid")));
+            QCOMPARE(reanswer.contains(QLatin1String("a=mid")), !editDropsMids);
             await(b.session->setRemoteAnswer(reanswer));
             QVERIFY(direction == MediaDirection::SendRecv ? hears(b.heard, kToneA)
                                                           : staysSilent(b.heard, 300));
         }
+    }
+
+    // A far side that leaves the fingerprint and the DTLS role out of its
+    // later descriptions once DTLS is up (linphonec's re-answers): hold and
+    // resume either way go on with those the call began with.
+    void laterFarDescriptionsWithoutDtlsAttributes_data() {
+        QTest::addColumn<bool>("farAnswers");
+        QTest::newRow("far re-answers") << true;
+        QTest::newRow("far re-offers") << false;
+    }
+
+    void laterFarDescriptionsWithoutDtlsAttributes() {
+        QFETCH(bool, farAnswers);
+        Peer a(kToneA), b(kToneB);
+        connectPeers(a, b);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(hears(a.heard, kToneB));
+        auto stripped = [](const QString& sdp) {
+            return without(without(sdp, QStringLiteral("a=fingerprint:")), QStringLiteral("a=setup:"));
+        };
+        for (MediaDirection direction : {MediaDirection::SendOnly, MediaDirection::SendRecv}) {
+            try {
+                if (farAnswers) {
+                    const QString reoffer = await(a.session->createOffer(direction));
+                    await(a.session->setRemoteAnswer(
+                        stripped(await(b.session->createAnswer(reoffer, MediaDirection::SendRecv)))));
+                } else {
+                    const QString reoffer = stripped(await(b.session->createOffer(direction)));
+                    await(b.session->setRemoteAnswer(
+                        await(a.session->createAnswer(reoffer, MediaDirection::SendRecv))));
+                }
+            } catch (const sip::MediaError& e) {
+                QFAIL(e.what());
+            }
+        }
+        QVERIFY(hears(a.heard, kToneB));
+        QVERIFY(hears(b.heard, kToneA));
+    }
+
+    // The far side's answer comes late (a phone rings before it answers):
+    // what our capture made meanwhile is not sent in a burst once DTLS is
+    // up, nor does the RTP time jump by the wait. The RTP time of what we
+    // send follows the wall clock from the first packet on, as a far
+    // jitter buffer expects of a live stream.
+    void sendsNoBacklogOnceConnected() {
+        Peer a(kToneA), b(kToneB);
+        SentRtpClock sent;
+        const QString offer = await(a.session->createOffer(MediaDirection::SendRecv));
+        QVERIFY(sent.watch(a.input));
+        QTest::qWait(1500);
+        await(a.session->setRemoteAnswer(await(b.session->createAnswer(offer, MediaDirection::SendRecv))));
+        QVERIFY(hears(b.heard, kToneA));
+        QTest::qWait(1000);
+        QVERIFY(sent.packets > 25);
+        // A backlog or a jump would be the 1.5 s of the wait; a loaded
+        // machine's scheduling is a fraction of it.
+        QVERIFY2(sent.spreadMs() < 500,
+                 qPrintable(QStringLiteral("RTP time against wall time spread %1 ms over %2 packets")
+                                .arg(sent.spreadMs())
+                                .arg(sent.packets)));
     }
 
     // When the far side holds us our audio stops as its offer arrives, not

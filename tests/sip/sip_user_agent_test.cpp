@@ -768,6 +768,34 @@ private slots:
         QCOMPARE(server->countResponses(200), after);
     }
 
+    // A BYE after an answer our media refused says why (RFC 3326), so the
+    // peer can tell it from a hang-up, which carries no Reason.
+    void byeGivesTheReasonOfARefusedAnswer_data() {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("refused answer") << true;
+        QTest::newRow("hang-up") << false;
+    }
+
+    void byeGivesTheReasonOfARefusedAnswer() {
+        QFETCH(bool, refused);
+        QVERIFY(startConnected());
+        QPointer<Call> call = ua->call(QStringLiteral("102"), ua->callOptions());
+        QVERIFY(call && media->last());
+        media->last()->refuseAnswers = refused;
+        auto invite = server->waitRequest("INVITE");
+        QVERIFY(invite);
+        server->respond(*invite, 200, {{"Contact", "<sip:102@127.0.0.1:5060>"}},
+                        staticSdp(MediaDirection::SendRecv).toUtf8());
+        QVERIFY(server->waitRequest("ACK"));
+        if (!refused) QVERIFY(call->hangup());
+        auto bye = server->waitRequest("BYE", 1, 3000);
+        QVERIFY(bye);
+        QCOMPARE(bye->header("Reason"),
+                 refused ? QByteArray("SIP ;cause=488 ;text=\"Not Acceptable Here\"") : QByteArray());
+        QTRY_COMPARE(listener->count(CallStateKind::Ended), 1);
+        if (refused) QCOMPARE(listener->last(CallStateKind::Ended)->causeCode, 488);
+    }
+
     void missingAckEndsTheCall() {
         QVERIFY(startConnected());
         server->send(incomingInvite("noack", staticSdp(MediaDirection::SendRecv).toUtf8()));

@@ -17,6 +17,28 @@
 
 namespace softdesk::media::test {
 
+// The strongest frequency in 10 Hz steps from 100 Hz up to `top` (Goertzel
+// over the whole stretch).
+inline int strongestFrequency(const double* x, size_t n, int rate, int top) {
+    int best = 0;
+    double bestPower = 0;
+    for (int f = 100; f <= top; f += 10) {
+        const double coeff = 2 * std::cos(2 * M_PI * f / rate);
+        double s1 = 0, s2 = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const double s0 = x[i] + coeff * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
+        if (power > bestPower) {
+            bestPower = power;
+            best = f;
+        }
+    }
+    return best;
+}
+
 class AudioProbe {
 public:
     GstElement* makeSink() {
@@ -77,25 +99,7 @@ public:
             energy += s * s;
         const double rms = std::sqrt(energy / double(window.size()));
         if (rms < 100) return {0, rms};
-        int best = 0;
-        double bestPower = 0;
-        for (int f = 100; f <= 4000; f += 10) {
-            // Goertzel
-            const double w = 2 * M_PI * f / 48000.0;
-            const double coeff = 2 * std::cos(w);
-            double s1 = 0, s2 = 0;
-            for (double x : window) {
-                const double s0 = x + coeff * s1 - s2;
-                s2 = s1;
-                s1 = s0;
-            }
-            const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
-            if (power > bestPower) {
-                bestPower = power;
-                best = f;
-            }
-        }
-        return {best, rms};
+        return {strongestFrequency(window.data(), window.size(), 48000, 4000), rms};
     }
 
     // For a failure message: what the last 100 ms and the last second held,

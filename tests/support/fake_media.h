@@ -51,6 +51,7 @@ public:
     }
     QCoro::Task<> setRemoteAnswer(QString remoteAnswer) override {
         remoteAnswers.append(remoteAnswer);
+        if (refuseAnswers) throw MediaError("fake refusal of the answer");
         if (!holdAnswers) co_return;
         // Takes the answer in only when the test lets it (releaseAnswers).
         takingAnswer = true;
@@ -77,8 +78,9 @@ public:
     bool closed = false;
     bool failNext = false;
     bool held = false;
-    bool holdAnswers = false;   // set: each remote answer waits for releaseAnswers()
-    bool takingAnswer = false;  // an answer is being taken in
+    bool holdAnswers = false;    // set: each remote answer waits for releaseAnswers()
+    bool refuseAnswers = false;  // set: each remote answer is refused
+    bool takingAnswer = false;   // an answer is being taken in
 
 signals:
     void answersReleased();
