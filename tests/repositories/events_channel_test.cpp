@@ -107,9 +107,9 @@ private slots:
         QTest::newRow("first, most") << 1 << 1.0 << 1000;
         QTest::newRow("second") << 2 << 1.0 << 2000;
         QTest::newRow("third") << 3 << 1.0 << 4000;
-        QTest::newRow("fifth") << 5 << 1.0 << 16000;
-        QTest::newRow("capped") << 6 << 1.0 << 30000;
-        QTest::newRow("capped, least") << 40 << 0.0 << 15000;
+        // A long outage: never more than a few seconds after the return.
+        QTest::newRow("fifth, capped") << 5 << 1.0 << 4000;
+        QTest::newRow("capped, least") << 40 << 0.0 << 2000;
         // clang-format on
     }
     void retryDelays() {

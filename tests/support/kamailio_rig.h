@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +30,26 @@ inline bool portAnswers(quint16 port) {
     return ok;
 }
 
+// Whether the server's WebSocket listener on `port` answers a plain HTTP
+// request (its script replies 404). A listening socket takes connections
+// into its backlog before the server's workers run, so a connection alone
+// does not tell that a handshake will be answered.
+inline bool webListenerAnswers(quint16 port, bool secure) {
+    QSslSocket socket;
+    socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+    if (secure)
+        socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    else
+        socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!(secure ? socket.waitForEncrypted(1000) : socket.waitForConnected(1000))) return false;
+    socket.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    while (answer.size() < 8 && socket.waitForReadyRead(1000))
+        answer += socket.readAll();
+    socket.abort();
+    return answer.startsWith("HTTP/1.");
+}
+
 class KamailioRig {
 public:
     ~KamailioRig() { stop(); }
@@ -48,8 +69,10 @@ public:
         if (!_extraUsers.isEmpty()) args << _extraUsers;
         _process->start(sourceDir() + QStringLiteral("/testing/kamailio/run-kamailio.sh"), args);
         if (!_process->waitForStarted(5000)) return false;
-        // Ready when both WebSocket listeners accept connections.
-        return QTest::qWaitFor([] { return portAnswers(5070) && portAnswers(5071); }, 10000);
+        // Ready when both WebSocket listeners answer (a loaded machine can
+        // take seconds to start the server's workers).
+        return QTest::qWaitFor(
+            [] { return webListenerAnswers(5070, false) && webListenerAnswers(5071, true); }, 20000);
     }
 
     // False once the server has gone away on its own (its log tells why).

@@ -18,7 +18,7 @@ namespace softdesk {
 // One auto-reconnecting server-event WebSocket at base URL + id. After a
 // socket that stayed open a while ends it reconnects at once; while the
 // server refuses, or closes soon after the handshake, it backs off with
-// jitter (1, 2, 4 ... 30 s), and only a socket that stayed open resets the
+// jitter (1, 2, then 4 s), and only a socket that stayed open resets the
 // back-off. Any failed attempt counts: a refused or dropped connection, an
 // answer other than the upgrade, a handshake that never completes. An open
 // socket is pinged; one whose pings go unanswered is taken for dead and
@@ -32,7 +32,10 @@ public:
 
     static constexpr std::chrono::milliseconds kPingInterval{2000};
     static constexpr std::chrono::milliseconds kFirstRetry{1000};
-    static constexpr std::chrono::milliseconds kMaxRetry{30000};
+    // The back-off spares a server that refuses or drops every socket, but
+    // never waits longer than this: after an outage the events are back
+    // within seconds of the server's return.
+    static constexpr std::chrono::milliseconds kMaxRetry{4000};
     // No pong (or message) this long after a ping: the socket is dead.
     static constexpr std::chrono::milliseconds kPongTimeout{10000};
     // Open this long: the server took the socket, the back-off starts over.

@@ -189,8 +189,11 @@ private slots:
         const QStringList mine = r.rowTexts(0);
         QVERIFY2(mine.contains("outgoing 102 ANSWERED"), qPrintable(mine.join('|')));
         QVERIFY2(mine.contains("incoming 102 BUSY"), qPrintable(mine.join('|')));
-        // The demo's own rows are still there, after the new ones.
-        QVERIFY2(mine.size() >= 4 && mine.indexOf("outgoing 102 ANSWERED") < 2, qPrintable(mine.join('|')));
+        // The demo's own rows are still there, after the three new ones
+        // (whose order within a second is the records', not the test's).
+        QVERIFY2(mine.size() > 3, qPrintable(mine.join('|')));
+        for (const char* made : {"outgoing 102 ANSWERED", "incoming 102 BUSY", "incoming 200 NO ANSWER"})
+            QVERIFY2(mine.indexOf(made) >= 0 && mine.indexOf(made) < 3, qPrintable(mine.join('|')));
         click(r.page()->tabButton(1));
         QTRY_VERIFY(r.page()->list(1));
         const QStringList missed = r.rowTexts(1);

@@ -5,6 +5,7 @@
 // and 600x800.
 
 #include "support/demo_user.h"
+#include "support/error_page_watch.h"
 #include "support/local_service_process.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
@@ -651,7 +652,8 @@ private slots:
         EditContactPageClientActionArgs args;
         args.contactId = idOf(seeded);
         QPointer<ContactPageClientActionView> view = w.editor(args, crm.context());
-        QTRY_VERIFY(view->errorPage() && view->errorPage()->isVisible());
+        const test::ErrorPageWatch error(view);
+        QTRY_VERIFY(error.seen());
         QVERIFY(waitLoaded(view));  // the service answered the probe
         QCOMPARE(returned.size(), 1);
         type(view->nameField(), "Olga Typing");

@@ -35,6 +35,7 @@
 #include "support/await.h"
 #include "support/demo_user.h"
 #include "support/desktop_notifications.h"
+#include "support/error_page_watch.h"
 #include "support/local_service_process.h"
 #include "support/log_capture.h"
 #include "support/shell_stores.h"
@@ -639,7 +640,8 @@ private slots:
         Rig rig;
         Window w(rig.context());
         QPointer<SMSMessengerDialogChatView> page = w.open(kSmsPhone);
-        QTRY_VERIFY_WITH_TIMEOUT(page && page->errorPage() && page->errorPage()->isVisible(), kWait);
+        const test::ErrorPageWatch error(page);
+        QTRY_VERIFY_WITH_TIMEOUT(error.seen(), kWait);
         QVERIFY(waitLoaded(page));  // the service answered the probe
         QCOMPARE(returned.size(), 1);
         ChatView* chat = page->chatView();
