@@ -484,6 +484,29 @@ void WebRtcSession::linkIncoming(GstPad* pad) {
         gst_bin_add(GST_BIN(_pipeline), e);
     for (size_t i = 0; i + 1 < chain.size(); ++i)
         gst_element_link(chain[i], chain[i + 1]);
+    if (encoding == QLatin1String("TELEPHONE-EVENT")) {
+        // When the far side's first packet is an event (it sends no audio
+        // yet, or a digit came first), this pad is the one webrtcbin asks
+        // whether the call's receiving end takes the codec of our next
+        // offer; the events' depayloader takes Opus nowhere, and without an
+        // answer there is no offer (no hold, no resume). Opus is the Opus
+        // chain's to take.
+        GstRef<GstPad> head(gst_element_get_static_pad(chain[0], "sink"));
+        gst_pad_add_probe(
+            head.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM | GST_PAD_PROBE_TYPE_PUSH),
+            [](GstPad*, GstPadProbeInfo* info, gpointer) -> GstPadProbeReturn {
+                GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+                if (GST_QUERY_TYPE(query) != GST_QUERY_CAPS) return GST_PAD_PROBE_OK;
+                GstCaps* filter = nullptr;
+                gst_query_parse_caps(query, &filter);
+                if (!filter || gst_caps_is_empty(filter) || gst_caps_is_any(filter) ||
+                    encodingOf(filter).isEmpty() || encodingOf(filter) == QLatin1String("TELEPHONE-EVENT"))
+                    return GST_PAD_PROBE_OK;
+                gst_query_set_caps_result(query, filter);
+                return GST_PAD_PROBE_HANDLED;
+            },
+            nullptr, nullptr);
+    }
     if (encoding == QLatin1String("OPUS")) {
         // One far stream plays; another one (unexpected with one bundled
         // transceiver) is decoded into a fake sink rather than failing.

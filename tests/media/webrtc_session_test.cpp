@@ -508,6 +508,30 @@ private slots:
         QCOMPARE(b.sentDtmfClockRate(), clockRate);
     }
 
+    // The far side's first packet is an event (A sends no audio: muted).
+    // Our next offers (hold, resume) still go, and A's audio plays when it
+    // comes.
+    void reOffersWhenAnEventCameFirst() {
+        Peer a(kToneA), b(kToneB);
+        a.session->setMuted(true);
+        connectPeers(a, b);
+        if (QTest::currentTestFailed()) return;
+        QSignalSpy atB(b.session.get(), &WebRtcSession::dtmfReceived);
+        QVERIFY(a.session->sendDtmf(QStringLiteral("1")));
+        QVERIFY(atB.wait(5000));
+        try {
+            b.session->setHold(true);
+            reNegotiate(b, MediaDirection::SendOnly, a, MediaDirection::SendRecv);
+            reNegotiate(b, MediaDirection::SendRecv, a, MediaDirection::SendRecv);
+            b.session->setHold(false);
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        a.session->setMuted(false);
+        QVERIFY(hears(b.heard, kToneA));
+        QVERIFY(hears(a.heard, kToneB));
+    }
+
     void dtmfRefused_data() {
         QTest::addColumn<QString>("tones");
         // clang-format off
