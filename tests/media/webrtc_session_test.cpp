@@ -112,16 +112,16 @@ QString toSession(const QString& sdp, const QString& prefix) {
 
 // Without one payload type: its lines and its place in the m-line.
 QString withoutFormat(const QString& sdp, int pt) {
-    const QString name = QString::number(pt);
     QStringList lines =
         without(without(sdp, QStringLiteral("a=rtpmap:%1 ").arg(pt)), QStringLiteral("a=fmtp:%1 ").arg(pt))
             .split(QStringLiteral("\r\n"));
     for (QString& line : lines) {
         if (!line.startsWith(QLatin1String("m=audio "))) continue;
-        QStringList fields = line.split(QLatin1Char(' '));
-        fields = fields.mid(0, 3) +
-                 QStringList(fields.mid(3)).filter(QRegularExpression(QStringLiteral("^(?!%1$)").arg(name)));
-        line = fields.join(QLatin1Char(' '));
+        QStringList formats = line.split(QLatin1Char(' '));
+        const QStringList head = formats.mid(0, 3);
+        formats = formats.mid(3);
+        formats.removeAll(QString::number(pt));
+        line = (head + formats).join(QLatin1Char(' '));
     }
     return lines.join(QStringLiteral("\r\n"));
 }
