@@ -111,8 +111,25 @@ std::optional<int> payloadType(const QString& sdp, const QString& encoding, int 
     return std::nullopt;
 }
 
-QString withTelephoneEvent(const QString& sdp, int pt) {
-    if (payloadType(sdp, QStringLiteral("telephone-event"), 48000)) return sdp;
+QList<TelephoneEvent> offeredTelephoneEvents() { return {{101, 48000}, {126, 8000}}; }
+
+std::optional<TelephoneEvent> telephoneEvent(const QString& sdp) {
+    for (const int clockRate : {48000, 8000})
+        if (const auto pt = payloadType(sdp, QStringLiteral("telephone-event"), clockRate))
+            return TelephoneEvent{*pt, clockRate};
+    return std::nullopt;
+}
+
+std::optional<TelephoneEvent> answeredTelephoneEvent(const QString& answer,
+                                                     const QList<TelephoneEvent>& offered) {
+    for (const TelephoneEvent& event : offered)
+        if (payloadType(answer, QStringLiteral("telephone-event"), event.clockRate) == event.payloadType)
+            return event;
+    return std::nullopt;
+}
+
+QString withTelephoneEvent(const QString& sdp, int pt, int clockRate) {
+    if (payloadType(sdp, QStringLiteral("telephone-event"), clockRate)) return sdp;
     QStringList lines = splitLines(sdp);
     const auto [begin, end] = audioSection(lines);
     if (begin < 0) return sdp;
@@ -136,8 +153,12 @@ QString withTelephoneEvent(const QString& sdp, int pt) {
             insertAt = i + 1;
     if (insertAt == b2 + 1) insertAt = e2;
     lines.insert(insertAt, QStringLiteral("a=fmtp:%1 0-15").arg(pt));
-    lines.insert(insertAt, QStringLiteral("a=rtpmap:%1 telephone-event/48000").arg(pt));
+    lines.insert(insertAt, QStringLiteral("a=rtpmap:%1 telephone-event/%2").arg(pt).arg(clockRate));
     return joinLines(lines);
+}
+
+QString withTelephoneEvent(const QString& sdp, const TelephoneEvent& event) {
+    return withTelephoneEvent(sdp, event.payloadType, event.clockRate);
 }
 
 QString withOrigin(const QString& sdp, const QString& sessionId, qint64 version) {

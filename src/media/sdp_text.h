@@ -8,6 +8,7 @@
 #include "sip/media_session.h"
 #include "sip/sdp_util.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -33,9 +34,27 @@ bool hasAudio(const QString& sdp);
 // Payload type of a codec in the audio section; names compare
 // case-insensitively, a clock rate of 0 matches any.
 std::optional<int> payloadType(const QString& sdp, const QString& encoding, int clockRate = 0);
-// Adds telephone-event/48000 with events 0-15 under the payload type when the
-// audio section has none yet.
-QString withTelephoneEvent(const QString& sdp, int payloadType);
+// RFC 4733 events of the audio section: a payload type at a clock rate.
+struct TelephoneEvent {
+    int payloadType = -1;
+    int clockRate = 0;
+    bool operator==(const TelephoneEvent&) const = default;
+};
+// What our offers carry, in our order: events at the audio's clock (Opus'
+// 48 kHz), as RFC 4733 wants them, then at 8000 Hz, the only rate some peers
+// offer or accept (baresip ties its events to no codec's clock).
+QList<TelephoneEvent> offeredTelephoneEvents();
+// The events we take from a far offer: at 48 kHz when it has them, else at
+// 8000 Hz; none at another rate.
+std::optional<TelephoneEvent> telephoneEvent(const QString& sdp);
+// The events an answer settles: the first of ours it took, payload type and
+// clock rate as we offered them.
+std::optional<TelephoneEvent> answeredTelephoneEvent(const QString& answer,
+                                                     const QList<TelephoneEvent>& offered);
+// Adds telephone-event at the clock rate with events 0-15 under the payload
+// type when the audio section has none at that rate yet.
+QString withTelephoneEvent(const QString& sdp, int payloadType, int clockRate = 48000);
+QString withTelephoneEvent(const QString& sdp, const TelephoneEvent& event);
 
 // The o= line with our session id and version (user and address kept).
 QString withOrigin(const QString& sdp, const QString& sessionId, qint64 version);

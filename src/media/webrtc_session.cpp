@@ -307,7 +307,8 @@ void WebRtcSession::build() {
         g_object_set(_gate, "drop", TRUE, nullptr);  // until connected (isSending)
         GstElement* mux = add(makeElement("rtpdtmfmux"));
         _dtmfSource = add(makeElement("rtpdtmfsrc"));
-        g_object_set(_dtmfSource, "pt", guint(_localDtmfPayloadType), "clock-rate", guint(48000), nullptr);
+        g_object_set(_dtmfSource, "pt", guint(_offeredDtmf.first().payloadType), "clock-rate",
+                     guint(_offeredDtmf.first().clockRate), nullptr);
 
         bool linked = dsp ? gst_element_link_many(_input, rawCaps, dsp, encoder, _opusPay, _gate, nullptr)
                           : gst_element_link_many(_input, rawCaps, encoder, _opusPay, _gate, nullptr);
@@ -315,6 +316,38 @@ void WebRtcSession::build() {
                  gst_element_link_pads(_dtmfSource, "src", mux, "priority_sink_%u") &&
                  gst_element_link_pads(mux, "src", _webrtc, "sink_%u");
         if (!linked) throw MediaError("cannot link the capture path");
+        // The mux gives its inputs the caps its output takes, Opus' 48 kHz,
+        // and refuses others: the DTMF source would stamp events at 8000 Hz
+        // by that clock, or, set to its own, stop the pipeline. The events'
+        // clock is the one the call settled (the source's); the mux rewrites
+        // no clock, only the source, sequence and time base.
+        GstRef<GstPad> dtmfOut(gst_element_get_static_pad(_dtmfSource, "src"));
+        GstRef<GstPad> dtmfIn(gst_pad_get_peer(dtmfOut.get()));
+        gst_pad_add_probe(
+            dtmfIn.get(),
+            GstPadProbeType(GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM | GST_PAD_PROBE_TYPE_PUSH |
+                            GST_PAD_PROBE_TYPE_PULL),
+            [](GstPad*, GstPadProbeInfo* info, gpointer) -> GstPadProbeReturn {
+                GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+                const bool answered = GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_PULL;
+                if (GST_QUERY_TYPE(query) == GST_QUERY_ACCEPT_CAPS && !answered) {
+                    GstCaps* caps = nullptr;
+                    gst_query_parse_accept_caps(query, &caps);
+                    if (encodingOf(caps) != QLatin1String("TELEPHONE-EVENT")) return GST_PAD_PROBE_OK;
+                    gst_query_set_accept_caps_result(query, TRUE);
+                    return GST_PAD_PROBE_HANDLED;
+                }
+                if (GST_QUERY_TYPE(query) != GST_QUERY_CAPS || !answered) return GST_PAD_PROBE_OK;
+                GstCaps* result = nullptr;
+                gst_query_parse_caps_result(query, &result);
+                if (!result) return GST_PAD_PROBE_OK;
+                CapsRef unclocked(gst_caps_copy(result));
+                for (guint i = 0; i < gst_caps_get_size(unclocked.get()); ++i)
+                    gst_structure_remove_field(gst_caps_get_structure(unclocked.get(), i), "clock-rate");
+                gst_query_set_caps_result(query, unclocked.get());
+                return GST_PAD_PROBE_OK;
+            },
+            nullptr, nullptr);
 
         // webrtcbin writes its SDP from the last caps on its sink pad and the
         // mux forwards those of whichever input pushed last: keep Opus there.
@@ -451,6 +484,29 @@ void WebRtcSession::linkIncoming(GstPad* pad) {
         gst_bin_add(GST_BIN(_pipeline), e);
     for (size_t i = 0; i + 1 < chain.size(); ++i)
         gst_element_link(chain[i], chain[i + 1]);
+    if (encoding == QLatin1String("TELEPHONE-EVENT")) {
+        // When the far side's first packet is an event (it sends no audio
+        // yet, or a digit came first), this pad is the one webrtcbin asks
+        // whether the call's receiving end takes the codec of our next
+        // offer; the events' depayloader takes Opus nowhere, and without an
+        // answer there is no offer (no hold, no resume). Opus is the Opus
+        // chain's to take.
+        GstRef<GstPad> head(gst_element_get_static_pad(chain[0], "sink"));
+        gst_pad_add_probe(
+            head.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM | GST_PAD_PROBE_TYPE_PUSH),
+            [](GstPad*, GstPadProbeInfo* info, gpointer) -> GstPadProbeReturn {
+                GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+                if (GST_QUERY_TYPE(query) != GST_QUERY_CAPS) return GST_PAD_PROBE_OK;
+                GstCaps* filter = nullptr;
+                gst_query_parse_caps(query, &filter);
+                if (!filter || gst_caps_is_empty(filter) || gst_caps_is_any(filter) ||
+                    encodingOf(filter).isEmpty() || encodingOf(filter) == QLatin1String("TELEPHONE-EVENT"))
+                    return GST_PAD_PROBE_OK;
+                gst_query_set_caps_result(query, filter);
+                return GST_PAD_PROBE_HANDLED;
+            },
+            nullptr, nullptr);
+    }
     if (encoding == QLatin1String("OPUS")) {
         // One far stream plays; another one (unexpected with one bundled
         // transceiver) is decoded into a fake sink rather than failing.
@@ -816,7 +872,8 @@ QCoro::Task<QString> WebRtcSession::createOffer(MediaDirection direction) {
     QString text = QString::fromUtf8(raw);
     g_free(raw);
     gst_webrtc_session_description_free(offer);
-    text = sdp::withTelephoneEvent(text, _localDtmfPayloadType);
+    for (const sdp::TelephoneEvent& events : _offeredDtmf)
+        text = sdp::withTelephoneEvent(text, events);
     // webrtcbin offers the role it took in the last exchange it answered,
     // not the one the call negotiated; a peer refuses a change of role.
     if (_negotiatedOnce && !_dtlsRole.isEmpty()) text = sdp::withSetupRole(text, _dtlsRole);
@@ -841,7 +898,7 @@ QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirec
     if (const QString unusable = sdp::unusableOffer(farOffer); !unusable.isEmpty())
         throw MediaError(unusable.toStdString());
     const auto opus = sdp::payloadType(remoteOffer, QStringLiteral("opus"), 48000);
-    const auto dtmf = sdp::payloadType(remoteOffer, QStringLiteral("telephone-event"), 48000);
+    const auto dtmf = sdp::telephoneEvent(remoteOffer);
     const MediaDirection offered = sdp::direction(remoteOffer);
     const MediaDirection answered = sdp::answerDirection(offered, direction);
     _stage = Stage::Negotiating;
@@ -865,10 +922,6 @@ QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirec
     if (*opus != _opusPayloadType) {
         _opusPayloadType = *opus;
         g_object_set(_opusPay, "pt", guint(*opus), nullptr);
-    }
-    if (dtmf && *dtmf != _localDtmfPayloadType) {
-        _localDtmfPayloadType = *dtmf;
-        g_object_set(_dtmfSource, "pt", guint(*dtmf), nullptr);
     }
     auto waitForOpusCapsTask = waitForOpusCaps(_opusPayloadType);
     co_await std::move(waitForOpusCapsTask);
@@ -910,7 +963,7 @@ QCoro::Task<QString> WebRtcSession::createAnswer(QString remoteOffer, MediaDirec
     settled = true;
     _localDirection = answered;
     _remoteDirection = offered;
-    _dtmfPayloadType = dtmf ? *dtmf : -1;
+    settleDtmf(dtmf);
     applyGate();
     co_return sdp::withOrigin(sdp::withDefaultCandidate(sdp::withDirection(local, answered)),
                               _originSessionId, ++_originVersion);
@@ -926,7 +979,7 @@ QCoro::Task<> WebRtcSession::setRemoteAnswer(QString remoteAnswer) {
     _stage = Stage::Negotiating;
     auto guard = qScopeGuard([this] { _stage = Stage::Idle; });
     const MediaDirection answered = sdp::direction(remoteAnswer);
-    const auto dtmf = sdp::payloadType(remoteAnswer, QStringLiteral("telephone-event"), 48000);
+    const auto dtmf = sdp::answeredTelephoneEvent(remoteAnswer, _offeredDtmf);
     // An answer that stops our audio stops it now (see createAnswer).
     bool settled = false;
     auto keepDirection = qScopeGuard([this, &settled, remote = _remoteDirection] {
@@ -951,7 +1004,7 @@ QCoro::Task<> WebRtcSession::setRemoteAnswer(QString remoteAnswer) {
                                                                              : QStringLiteral("passive");
     }
     _remoteDirection = answered;
-    _dtmfPayloadType = dtmf && *dtmf == _localDtmfPayloadType ? *dtmf : -1;
+    settleDtmf(dtmf);
     applyGate();
 }
 
@@ -973,7 +1026,7 @@ void WebRtcSession::setMuted(bool muted) {
 
 bool WebRtcSession::sendDtmf(QString tones, int durationMs, int interToneGapMs) {
     qCDebug(lcSession) << "WebRtcSession:sendDtmf" << _name << tones.size();
-    if (_closed || !_connected || _dtmfPayloadType < 0 || tones.isEmpty()) return false;
+    if (_closed || !_connected || _dtmf.payloadType < 0 || tones.isEmpty()) return false;
     tones = tones.toUpper();
     for (QChar c : tones)
         if (c != QLatin1Char(',') && dtmfEventNumber(c) < 0) return false;
@@ -983,6 +1036,20 @@ bool WebRtcSession::sendDtmf(QString tones, int durationMs, int interToneGapMs) 
     _pendingTones += tones;
     if (!_toneOn && !_toneTimer.isActive()) playNextTone();
     return true;
+}
+
+void WebRtcSession::settleDtmf(std::optional<sdp::TelephoneEvent> events) {
+    _dtmf = events.value_or(sdp::TelephoneEvent{});
+    if (!events) return;
+    _offeredDtmf = {*events};
+    if (!_dtmfSource) return;
+    // Our events go with the payload type and at the clock rate the far
+    // side knows them by.
+    guint pt = 0, clockRate = 0;
+    g_object_get(_dtmfSource, "pt", &pt, "clock-rate", &clockRate, nullptr);
+    if (int(pt) != events->payloadType || int(clockRate) != events->clockRate)
+        g_object_set(_dtmfSource, "pt", guint(events->payloadType), "clock-rate", guint(events->clockRate),
+                     nullptr);
 }
 
 void WebRtcSession::playNextTone() {

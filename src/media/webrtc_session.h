@@ -8,6 +8,7 @@
 // queued call on the thread it lives in.
 
 #include "media/latency_query_reclaimer.h"
+#include "media/sdp_text.h"
 #include "sip/media_session.h"
 
 #include <QElapsedTimer>
@@ -68,7 +69,9 @@ public:
 
     bool isConnected() const { return _connected; }
     bool isClosed() const { return _closed; }
-    bool isDtmfNegotiated() const { return _dtmfPayloadType >= 0; }
+    bool isDtmfNegotiated() const { return _dtmf.payloadType >= 0; }
+    // The telephone events the call settled (payload type -1: none).
+    sdp::TelephoneEvent dtmfEvents() const { return _dtmf; }
     // Whether our audio leaves the session now (connected, not muted, not
     // on hold either way).
     bool isSending() const;
@@ -105,6 +108,7 @@ private:
     void fail(const QString& reason);
     void rejectPending(const QString& reason);
     void playNextTone();
+    void settleDtmf(std::optional<sdp::TelephoneEvent> events);
     void shortenIceTail();
     // Stamps every packet the ICE sources hand on (RTP, RTCP, DTLS).
     void watchReceivedPackets();
@@ -162,8 +166,11 @@ private:
     sip::MediaDirection _localDirection = sip::MediaDirection::SendRecv;
     sip::MediaDirection _remoteDirection = sip::MediaDirection::SendRecv;
     int _opusPayloadType = 111;
-    int _dtmfPayloadType = -1;  // negotiated with the far side; -1: not
-    int _localDtmfPayloadType = 101;
+    // The telephone events settled with the far side, and those our offers
+    // carry: all of ours until a far side settles one, that one after (its
+    // payload type keeps its meaning for the call).
+    sdp::TelephoneEvent _dtmf;
+    QList<sdp::TelephoneEvent> _offeredDtmf = sdp::offeredTelephoneEvents();
 
     std::atomic<int> _capsPayloadType{-1};  // last Opus caps seen by webrtcbin
     std::atomic<qint64> _describedAt{0}, _iceConnectedAt{0}, _connectedAt{0}, _firstRtpAt{0},

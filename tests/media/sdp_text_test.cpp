@@ -31,6 +31,12 @@ const QString kAnswer = QStringLiteral(
     "a=fmtp:111 useinbandfec=1\r\n"
     "a=ssrc:1 cname:x\r\n");
 
+// A description a peer really wrote (tests/media/sdp).
+QString captured(const QString& name) {
+    QFile f(qEnvironmentVariable("SOFTDESK_SOURCE_DIR") + QStringLiteral("/tests/media/sdp/") + name);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 }  // namespace
 
 class SdpTextTest : public QObject {
@@ -171,6 +177,65 @@ private slots:
         QCOMPARE(sdp::withTelephoneEvent(answer, 101), answer);
     }
 
+    // Our offers carry events at Opus' clock and at 8000 Hz, in that order.
+    void offersEventsAtBothClockRates() {
+        QString offer = kAnswer;
+        for (const sdp::TelephoneEvent& events : sdp::offeredTelephoneEvents())
+            offer = sdp::withTelephoneEvent(offer, events);
+        QVERIFY(offer.contains(QLatin1String("m=audio 9 UDP/TLS/RTP/SAVPF 111 101 126\r\n")));
+        for (const char* line : {"a=rtpmap:101 telephone-event/48000\r\na=fmtp:101 0-15\r\n",
+                                 "a=rtpmap:126 telephone-event/8000\r\na=fmtp:126 0-15\r\n"})
+            QVERIFY2(offer.contains(QLatin1String(line)), qPrintable(offer));
+    }
+
+    // The events each peer's description settles (captured from each): an
+    // offer's at 48 kHz when it has them, else at 8000 Hz, named in our
+    // answer as the offer names them; of an answer, the first of ours it
+    // took as we offered it.
+    void telephoneEventsOfFarDescriptions_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("offer");
+        QTest::addColumn<int>("payloadType");
+        QTest::addColumn<int>("clockRate");
+        // clang-format off
+        QTest::newRow("baresip offer") << QStringLiteral("baresip-offer.sdp") << true << 101 << 8000;
+        QTest::newRow("baresip answer") << QStringLiteral("baresip-answer.sdp") << false << 126 << 8000;
+        QTest::newRow("linphonec offer") << QStringLiteral("linphonec-offer.sdp") << true << 97 << 48000;
+        QTest::newRow("linphonec answer") << QStringLiteral("linphonec-answer.sdp") << false << 101 << 48000;
+        QTest::newRow("Chromium offer") << QStringLiteral("chromium-offer.sdp") << true << 110 << 48000;
+        QTest::newRow("webrtcbin offer") << QStringLiteral("webrtcbin-offer.sdp") << true << 101 << 48000;
+        // clang-format on
+    }
+
+    void telephoneEventsOfFarDescriptions() {
+        QFETCH(QString, file);
+        QFETCH(bool, offer);
+        QFETCH(int, payloadType);
+        QFETCH(int, clockRate);
+        const QString far = captured(file);
+        QVERIFY2(!far.isEmpty(), qPrintable(file));
+        const auto events = offer ? sdp::telephoneEvent(far)
+                                  : sdp::answeredTelephoneEvent(far, sdp::offeredTelephoneEvents());
+        QVERIFY(events);
+        QCOMPARE(events->payloadType, payloadType);
+        QCOMPARE(events->clockRate, clockRate);
+        if (!offer) return;
+        const QString answer = sdp::withTelephoneEvent(kAnswer, *events);
+        QVERIFY2(answer.contains(
+                     QStringLiteral("a=rtpmap:%1 telephone-event/%2\r\n").arg(payloadType).arg(clockRate)),
+                 qPrintable(answer));
+        QVERIFY(sdp::telephoneEvent(answer) == events);
+    }
+
+    // Events at a rate we do not send, or an answer that gives one of our
+    // payload types another rate, settle nothing.
+    void settlesNoOtherEvents() {
+        QVERIFY(!sdp::telephoneEvent(sdp::withTelephoneEvent(kAnswer, 101, 16000)));
+        QVERIFY(!sdp::answeredTelephoneEvent(sdp::withTelephoneEvent(kAnswer, 101, 8000),
+                                             sdp::offeredTelephoneEvents()));
+        QVERIFY(!sdp::answeredTelephoneEvent(kAnswer, sdp::offeredTelephoneEvents()));
+    }
+
     void keepsTheDtlsRole() {
         QCOMPARE(sdp::setupRole(kAnswer), QStringLiteral("active"));
         const QString passive = sdp::withSetupRole(kAnswer, QStringLiteral("passive"));
@@ -266,6 +331,7 @@ private slots:
         // clang-format off
         QTest::newRow("baresip offer") << QStringLiteral("baresip-offer.sdp") << true << QString() << QString();
         QTest::newRow("baresip hold") << QStringLiteral("baresip-offer.sdp") << true << QStringLiteral("a=sendonly") << QString();
+        QTest::newRow("baresip answer") << QStringLiteral("baresip-answer.sdp") << false << QString() << QString();
         QTest::newRow("linphonec offer") << QStringLiteral("linphonec-offer.sdp") << true << QString() << QString();
         QTest::newRow("linphonec hold") << QStringLiteral("linphonec-offer.sdp") << true << QStringLiteral("a=sendonly") << QString();
         QTest::newRow("linphonec answer") << QStringLiteral("linphonec-answer.sdp") << false << QString() << QString();
@@ -281,14 +347,10 @@ private slots:
         QFETCH(bool, offer);
         QFETCH(QString, hold);
         QFETCH(QString, earlier);
-        auto read = [](const QString& name) {
-            QFile f(qEnvironmentVariable("SOFTDESK_SOURCE_DIR") + QStringLiteral("/tests/media/sdp/") + name);
-            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-        };
-        QString far = read(file);
+        QString far = captured(file);
         QVERIFY2(!far.isEmpty(), qPrintable(file));
         const QString before =
-            earlier.isEmpty() ? QString() : sdp::forWebrtcbin(read(earlier), {QStringLiteral("audio0")});
+            earlier.isEmpty() ? QString() : sdp::forWebrtcbin(captured(earlier), {QStringLiteral("audio0")});
         if (!hold.isEmpty()) {
             far.replace(QRegularExpression(QStringLiteral("a=(sendrecv|sendonly|recvonly|inactive)\\n")),
                         QString());

@@ -61,6 +61,33 @@ struct Peer {
         gst_object_unref(pipeline);
         return drop;
     }
+
+    // The clock rate of the telephone events our DTMF source last sent
+    // (0: none sent yet).
+    int sentDtmfClockRate() const {
+        GstObject* pipeline = input ? gst_element_get_parent(input) : nullptr;
+        if (!pipeline) return 0;
+        int rate = 0;
+        GstIterator* all = gst_bin_iterate_elements(GST_BIN(pipeline));
+        GValue item = G_VALUE_INIT;
+        while (gst_iterator_next(all, &item) == GST_ITERATOR_OK) {
+            auto* e = GST_ELEMENT(g_value_get_object(&item));
+            GstElementFactory* factory = gst_element_get_factory(e);
+            if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "rtpdtmfsrc") == 0) {
+                GstPad* pad = gst_element_get_static_pad(e, "src");
+                if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
+                    gst_structure_get_int(gst_caps_get_structure(caps, 0), "clock-rate", &rate);
+                    gst_caps_unref(caps);
+                }
+                gst_object_unref(pad);
+            }
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(all);
+        gst_object_unref(pipeline);
+        return rate;
+    }
 };
 
 // Lines of an SDP without those that start so.
@@ -80,6 +107,22 @@ QString toSession(const QString& sdp, const QString& prefix) {
     const auto media = std::find_if(lines.begin(), lines.end(),
                                     [](const QString& line) { return line.startsWith(QLatin1String("m=")); });
     lines.insert(media - lines.begin(), moved.join(QStringLiteral("\r\n")));
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+// Without one payload type: its lines and its place in the m-line.
+QString withoutFormat(const QString& sdp, int pt) {
+    QStringList lines =
+        without(without(sdp, QStringLiteral("a=rtpmap:%1 ").arg(pt)), QStringLiteral("a=fmtp:%1 ").arg(pt))
+            .split(QStringLiteral("\r\n"));
+    for (QString& line : lines) {
+        if (!line.startsWith(QLatin1String("m=audio "))) continue;
+        QStringList formats = line.split(QLatin1Char(' '));
+        const QStringList head = formats.mid(0, 3);
+        formats = formats.mid(3);
+        formats.removeAll(QString::number(pt));
+        line = (head + formats).join(QLatin1Char(' '));
+    }
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -112,6 +155,10 @@ QString edited(const QString& sdp, const QString& edit) {
         return text.replace(QRegularExpression(QStringLiteral("a=fmtp:111 ([^\r]*)")),
                             QStringLiteral("a=fmtp:111 \\1;stereo=1;sprop-stereo=1"));
     }
+    // Telephone events at one clock rate: at 8000 Hz only as baresip offers
+    // them, at 48 kHz only as linphonec answers.
+    if (edit == QLatin1String("8000 Hz events only")) return withoutFormat(sdp, 101);
+    if (edit == QLatin1String("48 kHz events only")) return withoutFormat(sdp, 126);
     // As linphonec answers: our BUNDLE line copied, no mid, its source.
     if (edit == QLatin1String("group without mid")) return without(sdp, QStringLiteral("a=mid:"));
     return sdp;
@@ -406,6 +453,83 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(digits(atA), QStringLiteral("0A"), 5000);
         // Audio goes on after the tones.
         QVERIFY(hears(b.heard, kToneA));
+    }
+
+    // The events a call settles, by what the offer carries (edited as other
+    // peers write theirs): digits go both ways under the payload type and
+    // at the clock rate settled, and later offers keep to those.
+    void dtmfAtTheSettledClockRate_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<int>("payloadType");
+        QTest::addColumn<int>("clockRate");
+        // clang-format off
+        QTest::newRow("both rates") << QString() << 101 << 48000;
+        QTest::newRow("48 kHz only") << QStringLiteral("48 kHz events only") << 101 << 48000;
+        QTest::newRow("8000 Hz only") << QStringLiteral("8000 Hz events only") << 126 << 8000;
+        // clang-format on
+    }
+
+    void dtmfAtTheSettledClockRate() {
+        QFETCH(QString, edit);
+        QFETCH(int, payloadType);
+        QFETCH(int, clockRate);
+        Peer a(kToneA), b(kToneB);
+        QSignalSpy aConnected(a.session.get(), &sip::MediaSession::connected);
+        QSignalSpy bConnected(b.session.get(), &sip::MediaSession::connected);
+        const QString offer = edited(await(a.session->createOffer(MediaDirection::SendRecv)), edit);
+        const QString answer = await(b.session->createAnswer(offer, MediaDirection::SendRecv));
+        await(a.session->setRemoteAnswer(answer));
+        QVERIFY(aConnected.count() == 1 || aConnected.wait(5000));
+        QVERIFY(bConnected.count() == 1 || bConnected.wait(5000));
+        const sdp::TelephoneEvent settled{payloadType, clockRate};
+        QVERIFY(sdp::telephoneEvent(answer) == settled);
+        QVERIFY(a.session->dtmfEvents() == settled);
+        QVERIFY(b.session->dtmfEvents() == settled);
+
+        // Either side's next offer carries the settled events alone.
+        for (Peer* offerer : {&b, &a}) {
+            const QString reOffer = await(offerer->session->createOffer(MediaDirection::SendRecv));
+            QCOMPARE(reOffer.count(QLatin1String(" telephone-event/")), 1);
+            QVERIFY2(sdp::telephoneEvent(reOffer) == settled, qPrintable(reOffer));
+            Peer* answerer = offerer == &a ? &b : &a;
+            await(offerer->session->setRemoteAnswer(
+                await(answerer->session->createAnswer(reOffer, MediaDirection::SendRecv))));
+            QVERIFY(answerer->session->dtmfEvents() == settled);
+        }
+        QSignalSpy atB(b.session.get(), &WebRtcSession::dtmfReceived);
+        QSignalSpy atA(a.session.get(), &WebRtcSession::dtmfReceived);
+        QVERIFY(a.session->sendDtmf(QStringLiteral("1#")));
+        QVERIFY(b.session->sendDtmf(QStringLiteral("9")));
+        QTRY_COMPARE_WITH_TIMEOUT(atB.count(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(atA.count(), 1, 5000);
+        QCOMPARE(atB.at(1).at(0).toChar(), QLatin1Char('#'));
+        QCOMPARE(atA.at(0).at(0).toChar(), QLatin1Char('9'));
+        QCOMPARE(a.sentDtmfClockRate(), clockRate);
+        QCOMPARE(b.sentDtmfClockRate(), clockRate);
+    }
+
+    // The far side's first packet is an event (A sends no audio: muted).
+    // Our next offers (hold, resume) still go, and A's audio plays when it
+    // comes.
+    void reOffersWhenAnEventCameFirst() {
+        Peer a(kToneA), b(kToneB);
+        a.session->setMuted(true);
+        connectPeers(a, b);
+        if (QTest::currentTestFailed()) return;
+        QSignalSpy atB(b.session.get(), &WebRtcSession::dtmfReceived);
+        QVERIFY(a.session->sendDtmf(QStringLiteral("1")));
+        QVERIFY(atB.wait(5000));
+        try {
+            b.session->setHold(true);
+            reNegotiate(b, MediaDirection::SendOnly, a, MediaDirection::SendRecv);
+            reNegotiate(b, MediaDirection::SendRecv, a, MediaDirection::SendRecv);
+            b.session->setHold(false);
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        a.session->setMuted(false);
+        QVERIFY(hears(b.heard, kToneA));
+        QVERIFY(hears(a.heard, kToneB));
     }
 
     void dtmfRefused_data() {

@@ -246,7 +246,8 @@ public:
 
     // Digits it reports as received, in order.
     QString receivedDtmf() {
-        static const QRegularExpression baresipDigit(QStringLiteral("received DTMF: '(.)'"));
+        // baresip reports each event as it starts and as it ends.
+        static const QRegularExpression baresipDigit(QStringLiteral("received event: '(.)' \\(end=0\\)"));
         static const QRegularExpression linphoneDigit(QStringLiteral("Receiving tone (.) from"));
         QString digits;
         auto it = (_kind == Kind::Baresip ? baresipDigit : linphoneDigit)

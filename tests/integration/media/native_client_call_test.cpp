@@ -215,8 +215,11 @@ class NativeClientCallTest : public QObject {
         QCOMPARE(us.listener.count(CallStateKind::Ended), 0);
     }
 
-    // RFC 4733 events both ways.
+    // RFC 4733 events both ways, at the clock rate the call settled: the
+    // only one baresip knows, Opus' with linphonec.
     void dtmfBothWays(NativeSipClient& far, Call* call, WebRtcSession* session) {
+        QVERIFY(session);
+        QCOMPARE(session->dtmfEvents().clockRate, far.name() == QLatin1String("baresip") ? 8000 : 48000);
         QVERIFY(call->sendDtmf(QStringLiteral("12#")));
         QTRY_COMPARE_WITH_TIMEOUT(far.receivedDtmf(), QStringLiteral("12#"), 8000);
         QSignalSpy digits(session, &WebRtcSession::dtmfReceived);
@@ -263,9 +266,9 @@ private slots:
         _network.stop();
     }
 
-    // We call each client: audio both ways, hold both ways, DTMF both ways
-    // (baresip 1.0 offers and answers telephone-event only at 8000 Hz, which
-    // an Opus call at 48 kHz does not negotiate: no DTMF with it).
+    // We call each client: audio both ways, DTMF both ways (baresip 1.0
+    // answers telephone-event at 8000 Hz only, linphonec at 48 kHz), hold
+    // both ways.
     void weCall_data() {
         QTest::addColumn<NativeSipClient::Kind>("kind");
         QTest::newRow("baresip") << NativeSipClient::Kind::Baresip;
@@ -288,10 +291,8 @@ private slots:
         QVERIFY(farHears(far, kOurTone));
         measureAudio(us, far, 4);
         if (QTest::currentTestFailed()) return;
-        if (kind == NativeSipClient::Kind::Linphonec) {
-            dtmfBothWays(far, call, us.media.sessions.value(0));
-            if (QTest::currentTestFailed()) return;
-        }
+        dtmfBothWays(far, call, us.media.sessions.value(0));
+        if (QTest::currentTestFailed()) return;
         holdBothWays(us, far, call);
         if (QTest::currentTestFailed()) return;
         QVERIFY(call->hangup());
@@ -300,9 +301,9 @@ private slots:
     }
 
     // A client calls us: baresip's offer writes its setup role, fingerprint
-    // and ICE credentials for the session. (linphonec 5.1 calling with
-    // DTLS-SRTP fails in its own DTLS server, against Chromium too: not
-    // ours to mend; we call it above.)
+    // and ICE credentials for the session, and telephone-event at 8000 Hz
+    // only. (linphonec 5.1 calling with DTLS-SRTP fails in its own DTLS
+    // server, against Chromium too: not ours to mend; we call it above.)
     void theyCall() {
         NativeSipClient far(_network, NativeSipClient::Kind::Baresip, kClientPort, kTheirTone);
         Us us;
@@ -322,6 +323,8 @@ private slots:
         if (QTest::currentTestFailed()) return;
         QPointer<Call> call = us.listener.lastCall();
         QVERIFY(call);
+        dtmfBothWays(far, call, us.media.sessions.value(0));
+        if (QTest::currentTestFailed()) return;
         holdBothWays(us, far, call);
         if (QTest::currentTestFailed()) return;
         far.hangup();
