@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace softdesk {
 
 const std::shared_ptr<NavigationHistory>& NavigationHistory::instance() {
@@ -216,6 +218,45 @@ void Navigator::closeOverlays() {
     for (OverlayRoute* o : open)
         o->close();
     _overlays.clear();
+}
+
+void Navigator::setTopBar(QWidget* bar) {
+    if (_topBar == bar) return;
+    if (_topBar) _topBar->removeEventFilter(this);
+    _topBar = bar;
+    if (bar) {
+        bar->setParent(this);
+        bar->installEventFilter(this);
+    }
+    placeTopBar();
+}
+
+bool Navigator::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _topBar) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Resize:
+        case QEvent::LayoutRequest: placeTopBar(); break;
+        default: break;
+        }
+    }
+    return QStackedWidget::eventFilter(watched, event);
+}
+
+void Navigator::resizeEvent(QResizeEvent* event) {
+    QStackedWidget::resizeEvent(event);
+    placeTopBar();
+}
+
+void Navigator::placeTopBar() {
+    const bool shown = _topBar && !_topBar->isHidden();
+    const int height = shown ? std::max(_topBar->minimumHeight(), _topBar->sizeHint().height()) : 0;
+    if (shown) {
+        if (_topBar->geometry() != QRect(0, 0, width(), height)) _topBar->setGeometry(0, 0, width(), height);
+        _topBar->raise();
+    }
+    if (contentsMargins().top() != height) setContentsMargins(0, height, 0, 0);
 }
 
 void Navigator::showTop() {
