@@ -250,13 +250,18 @@ void Navigator::resizeEvent(QResizeEvent* event) {
 }
 
 void Navigator::placeTopBar() {
-    const bool shown = _topBar && !_topBar->isHidden();
-    const int height = shown ? std::max(_topBar->minimumHeight(), _topBar->sizeHint().height()) : 0;
-    if (shown) {
+    int margin = 0;
+    if (_topBar) {
+        // Placed while hidden too: a bar shown at the wrong width lays its
+        // row out for that width first.
+        const int height = std::max(_topBar->minimumHeight(), _topBar->sizeHint().height());
         if (_topBar->geometry() != QRect(0, 0, width(), height)) _topBar->setGeometry(0, 0, width(), height);
-        _topBar->raise();
+        if (!_topBar->isHidden()) {
+            _topBar->raise();
+            margin = height;
+        }
     }
-    if (contentsMargins().top() != height) setContentsMargins(0, height, 0, 0);
+    if (contentsMargins().top() != margin) setContentsMargins(0, margin, 0, 0);
 }
 
 void Navigator::showTop() {

@@ -397,6 +397,7 @@ private slots:
         QCOMPARE(e.s().calls->size(), 1);
         QVERIFY(!call->isHold());
         QCOMPARE(pad->field()->text(), QString("123"));
+        shoot(s, "call_view_tone_pad");
         QCOMPARE(ModalOverlay::openOverlays(s.window.get()).size(), 1);
         QCOMPARE(s.page->dialerBloc()->state().number, QString());
         e.bloc->add(EndAllCallsVoIPEvent{});
@@ -530,6 +531,7 @@ private slots:
                                   "call_view_caller_information");
         failureScenario("199", 0, false, "Not found", "call_view_not_found");
         refusedTransferSaysWhy();
+        tonePadOnlySendsTones();
     }
 
 private:

@@ -130,6 +130,39 @@ private slots:
         QFETCH(QString, page);
         QFETCH(QString, press);
         QFETCH(bool, answer);
+        ringingOverPagesScenario(page, press, answer);
+    }
+
+    // On the shell page, Enter on the ringing bar's focused button presses it.
+    void enterOnTheShellsRingingBar() {
+        EngineFixture e("101");
+        FarEnd far("102");
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        Shell s(e);
+        far.dial("101");
+        QVERIFY(e.waitCalls(1));
+        CoreCallingCallBarView* ringing = s.strip->callingBar();
+        QTRY_VERIFY(shown(ringing) && shown(ringing->answerButton()));
+        QApplication::setActiveWindow(s.window.get());
+        ringing->answerButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(ringing->answerButton(), Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Confirmed), 1, 8000);
+        QCOMPARE(s.top(), QString("CallView"));
+        e.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY(e.waitCalls(0));
+    }
+
+    void screenshots() {
+        if (screenshotsDir().isEmpty()) QSKIP("SOFTDESK_SCREENSHOTS_DIR not set");
+        ringingOverPagesScenario("SMSMessengerDialogChatView", "click", false);
+        ringingOverPagesScenario("SettingsView", "click", false);
+        ringingScenario();
+        heldScenario();
+        threeCallsScenario();
+    }
+
+private:
+    void ringingOverPagesScenario(const QString& page, const QString& press, bool answer) {
         EngineFixture e("101");
         FarEnd far("102");
         QVERIFY(e.waitRegistered() && far.waitRegistered());
@@ -156,6 +189,11 @@ private slots:
         QCOMPARE(over->width(), s.window->width());
         QTRY_VERIFY(top->mapTo(s.window.get(), QPoint(0, 0)).y() >= over->height());
         QVERIFY(!shown(s.strip->callingBar()));
+        // Its buttons are laid out for its width from the first frame.
+        for (QWidget* button :
+             {static_cast<QWidget*>(bar->answerButton()), static_cast<QWidget*>(bar->rejectButton())})
+            QVERIFY(over->rect().contains(QRect(button->mapTo(over, QPoint(0, 0)), button->size())));
+        shoot(s, "call_bars_ringing_over_" + page);
 
         QAbstractButton* target = answer ? static_cast<QAbstractButton*>(bar->answerButton())
                                          : static_cast<QAbstractButton*>(bar->rejectButton());
@@ -190,33 +228,6 @@ private slots:
         QTRY_COMPARE(top->mapTo(s.window.get(), QPoint(0, 0)).y(), 0);
     }
 
-    // On the shell page, Enter on the ringing bar's focused button presses it.
-    void enterOnTheShellsRingingBar() {
-        EngineFixture e("101");
-        FarEnd far("102");
-        QVERIFY(e.waitRegistered() && far.waitRegistered());
-        Shell s(e);
-        far.dial("101");
-        QVERIFY(e.waitCalls(1));
-        CoreCallingCallBarView* ringing = s.strip->callingBar();
-        QTRY_VERIFY(shown(ringing) && shown(ringing->answerButton()));
-        QApplication::setActiveWindow(s.window.get());
-        ringing->answerButton()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(ringing->answerButton(), Qt::Key_Enter, Qt::KeypadModifier);
-        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Confirmed), 1, 8000);
-        QCOMPARE(s.top(), QString("CallView"));
-        e.bloc->add(EndAllCallsVoIPEvent{});
-        QVERIFY(e.waitCalls(0));
-    }
-
-    void screenshots() {
-        if (screenshotsDir().isEmpty()) QSKIP("SOFTDESK_SCREENSHOTS_DIR not set");
-        ringingScenario();
-        heldScenario();
-        threeCallsScenario();
-    }
-
-private:
     // One incoming call: rejected from the blue ringing bar, then a second
     // one answered from it and hung up from the active-call bar.
     void ringingScenario() {
