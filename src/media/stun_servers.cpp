@@ -11,7 +11,6 @@
 #include <QUdpSocket>
 #include <QtEndian>
 
-#include <cstring>
 #include <functional>
 
 Q_LOGGING_CATEGORY(lcStun, "softdesk.media.stun")
@@ -55,23 +54,18 @@ bool splitHostPort(const QString& url, QString& host, quint16& port) {
     return !host.isEmpty();
 }
 
-// One binding request, sent again until it is answered or its time is up.
+// One binding request, sent again until it is answered or its time is up;
+// says how long the answer took (-1: none came).
 class BindingProbe : public QObject {
 public:
-    BindingProbe(const QString& host, quint16 port, int timeoutMs, std::function<void(bool)> done,
+    BindingProbe(const QString& host, quint16 port, int timeoutMs, std::function<void(qint64)> done,
                  QObject* parent)
         : QObject(parent), _done(std::move(done)) {
-        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(_id.data()), 3);
-        _request.resize(kHeaderSize);
-        qToBigEndian(kBindingRequest, _request.data());
-        qToBigEndian(quint16(0), _request.data() + 2);
-        qToBigEndian(kMagicCookie, _request.data() + 4);
-        memcpy(_request.data() + 8, _id.data(), _id.size());
         connect(&_socket, &QUdpSocket::readyRead, this, [this] { read(); });
         _resend.setInterval(StunServers::kProbeResendMs);
         connect(&_resend, &QTimer::timeout, this, [this] { send(); });
         _deadline.setSingleShot(true);
-        connect(&_deadline, &QTimer::timeout, this, [this] { finish(false); });
+        connect(&_deadline, &QTimer::timeout, this, [this] { finish(-1); });
         _deadline.start(timeoutMs);
         _port = port;
         // An unconnected socket: a refused datagram (ICMP) is no answer and
@@ -81,7 +75,7 @@ public:
         } else {
             QHostInfo::lookupHost(host, this, [this](const QHostInfo& info) {
                 if (info.addresses().isEmpty())
-                    finish(false);
+                    finish(-1);
                 else
                     start(info.addresses().first());
             });
@@ -96,14 +90,23 @@ private:
         const bool v6 = address.protocol() == QAbstractSocket::IPv6Protocol;
         if (!_socket.bind(v6 ? QHostAddress(QHostAddress::AnyIPv6) : QHostAddress(QHostAddress::AnyIPv4),
                           0)) {
-            finish(false);
+            finish(-1);
             return;
         }
+        _clock.start();
         send();
         _resend.start();
     }
+    // Each send is a transaction of its own, so that an answer tells how
+    // long the server took for it, not since the first send.
     void send() {
-        if (_socket.state() == QAbstractSocket::BoundState) _socket.writeDatagram(_request, _address, _port);
+        if (_socket.state() != QAbstractSocket::BoundState) return;
+        QByteArray request(kHeaderSize, '\0');
+        qToBigEndian(kBindingRequest, request.data());
+        qToBigEndian(kMagicCookie, request.data() + 4);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(request.data() + 8), 3);
+        _sent.append({request.mid(8, 12), _clock.elapsed()});
+        _socket.writeDatagram(request, _address, _port);
     }
     void read() {
         while (_socket.hasPendingDatagrams()) {
@@ -115,29 +118,32 @@ private:
             if (answer.size() < kHeaderSize) continue;
             if (qFromBigEndian<quint16>(answer.constData()) != kBindingSuccess) continue;
             if (qFromBigEndian<quint32>(answer.constData() + 4) != kMagicCookie) continue;
-            if (answer.mid(8, 12) != _id) continue;
-            finish(true);
-            return;
+            const QByteArray id = answer.mid(8, 12);
+            for (const auto& [sentId, sentAt] : std::as_const(_sent)) {
+                if (sentId != id) continue;
+                finish(_clock.elapsed() - sentAt);
+                return;
+            }
         }
     }
-    void finish(bool answered) {
+    void finish(qint64 answeredInMs) {
         if (!_done) return;
         _resend.stop();
         _deadline.stop();
         auto done = std::move(_done);
         _done = nullptr;
-        done(answered);
+        done(answeredInMs);
         deleteLater();
     }
 
     QUdpSocket _socket;
     QTimer _resend;
     QTimer _deadline;
-    QByteArray _id{12, '\0'};
-    QByteArray _request;
+    QElapsedTimer _clock;
+    QList<std::pair<QByteArray, qint64>> _sent;  // transaction id, ms of _clock
     QHostAddress _address;
     quint16 _port = 0;
-    std::function<void(bool)> _done;
+    std::function<void(qint64)> _done;
 };
 
 }  // namespace
@@ -157,7 +163,8 @@ StunServers& StunServers::instance() {
     return *gInstance;
 }
 
-QString StunServers::pick(const QList<sip::IceServer>& servers) {
+QString StunServers::pick(const QList<sip::IceServer>& servers, int answerDeadlineMs) {
+    _answerDeadlineMs = answerDeadlineMs;
     QString chosen;
     for (const auto& server : servers) {
         const QString url = stunUrlOf(server);
@@ -188,10 +195,12 @@ void StunServers::probe(const QString& url) {
     QPointer<StunServers> self(this);
     auto* probe = new BindingProbe(
         host, port, _probeTimeoutMs,
-        [self, url](bool answered) {
+        [self, url](qint64 answeredInMs) {
             if (!self) return;
             self->_probes.remove(url);
-            if (!answered) {
+            // A late answer would still hold a call up: that server is slow,
+            // and calls go on without it.
+            if (answeredInMs < 0 || answeredInMs > self->_answerDeadlineMs) {
                 self->reportSilent(url);
                 return;
             }

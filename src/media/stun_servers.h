@@ -5,7 +5,7 @@
 // webrtcbin takes one STUN server per call, and its gathering (so the
 // call's offer, so its INVITE) waits for that server's answer. A server
 // that a call waited on past its short deadline, or that did not answer
-// our own binding request (RFC 5389), is passed over by later calls until
+// our own binding request (RFC 5389) within that deadline, is passed over by later calls until
 // it answers such a request again. Every server of a list is asked once
 // when a call first meets it, and a silent one each time a call passes it
 // over, so a list of dead servers costs at most the first calls a deadline
@@ -33,8 +33,9 @@ public:
 
     // The STUN server for a new call: the first of `servers` that is not
     // known to be silent ("" when there is none). Asks the servers it has
-    // not asked yet and the silent ones it passes over.
-    QString pick(const QList<sip::IceServer>& servers);
+    // not asked yet and the silent ones it passes over; an answer later than
+    // `answerDeadlineMs` (the call's deadline) counts as none.
+    QString pick(const QList<sip::IceServer>& servers, int answerDeadlineMs);
     // A call waited on `url` (as pick gave it) past its deadline.
     void reportSilent(const QString& url);
     // A call had the answer of `url` in time.
@@ -63,6 +64,7 @@ private:
     QSet<QString> _asked;
     QHash<QString, QPointer<QObject>> _probes;
     int _probeTimeoutMs = kProbeTimeoutMs;
+    int _answerDeadlineMs = 500;
 };
 
 }  // namespace softdesk::media

@@ -219,7 +219,7 @@ void WebRtcSession::build() {
         g_object_set(_webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency",
                      guint(_options.jitterBufferMs), nullptr);
         // One that let an earlier call wait out its deadline is left out.
-        _stunUrl = StunServers::instance().pick(_config.iceServers);
+        _stunUrl = StunServers::instance().pick(_config.iceServers, _config.stunAnswerDeadlineMs);
         if (!_stunUrl.isEmpty()) g_object_set(_webrtc, "stun-server", _stunUrl.toUtf8().constData(), nullptr);
 
         // webrtcbin owns the agent: take a reference for the settings and give

@@ -3,8 +3,8 @@
 // a server the application lists): an answering server is used and waited
 // for; a silent one costs the first offer only its short deadline, not the
 // gathering bound, and later calls go without it until it answers one of
-// our binding requests again. The intervals are shortened: a 300 ms
-// deadline against a 20 s bound.
+// our binding requests again. The intervals are shortened: a 1 s deadline
+// against a 20 s bound.
 
 #include "media/gst_support.h"
 #include "media/stun_servers.h"
@@ -15,8 +15,12 @@
 #include "support/kamailio_rig.h"
 
 #include <QElapsedTimer>
+#include <QNetworkDatagram>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QUdpSocket>
 
 using namespace softdesk;
 using namespace softdesk::media;
@@ -24,7 +28,8 @@ using namespace softdesk::media;
 namespace {
 
 constexpr int kBoundMs = 20000;
-constexpr int kDeadlineMs = 300;
+// Long enough for a loaded machine's loopback answer, far below the bound.
+constexpr int kDeadlineMs = 1000;
 const QString kServer = QStringLiteral("stun://127.0.0.1:3478");
 
 sip::IceServer server(int port) {
@@ -51,6 +56,38 @@ qint64 offerMs(WebRtcSession& s) {
     if (!sdp.contains(QLatin1String("a=candidate:"))) return -1;
     return clock.elapsed();
 }
+
+// A slow path to the real server: what reaches `port` goes on to
+// Kamailio's STUN listener at once, its answer comes back `delayMs` later.
+class SlowPath : public QObject {
+public:
+    SlowPath(quint16 port, int delayMs) : delayMs(delayMs) {
+        QVERIFY(_front.bind(QHostAddress::LocalHost, port));
+        QVERIFY(_back.bind(QHostAddress::LocalHost, 0));
+        connect(&_front, &QUdpSocket::readyRead, this, [this] {
+            while (_front.hasPendingDatagrams()) {
+                const QNetworkDatagram d = _front.receiveDatagram();
+                _client = d.senderAddress();
+                _clientPort = quint16(d.senderPort());
+                _back.writeDatagram(d.data(), QHostAddress::LocalHost, 3478);
+            }
+        });
+        connect(&_back, &QUdpSocket::readyRead, this, [this] {
+            while (_back.hasPendingDatagrams()) {
+                const QByteArray answer = _back.receiveDatagram().data();
+                QTimer::singleShot(this->delayMs, this,
+                                   [this, answer] { _front.writeDatagram(answer, _client, _clientPort); });
+            }
+        });
+    }
+    int delayMs;
+
+private:
+    QUdpSocket _front;
+    QUdpSocket _back;
+    QHostAddress _client;
+    quint16 _clientPort = 0;
+};
 
 }  // namespace
 
@@ -85,8 +122,9 @@ private slots:
         // It answers again: calls use it, and its answer is waited for.
         QSignalSpy again(&servers, &StunServers::answeredAgain);
         QVERIFY2(kamailio.start(), "Kamailio did not start");
-        servers.pick({server(3478)});
-        QTRY_VERIFY_WITH_TIMEOUT(!servers.isSilent(kServer), 15000);
+        // Each pick asks it again once the last request is over.
+        QTRY_VERIFY_WITH_TIMEOUT((servers.pick({server(3478)}, kDeadlineMs), !servers.isSilent(kServer)),
+                                 15000);
         QCOMPARE(again.size(), 1);
         auto third = session();
         QVERIFY(offerMs(*third) >= 0);
@@ -112,6 +150,38 @@ private slots:
         auto second = session(list);
         QVERIFY(offerMs(*second) >= 0);
         QCOMPARE(second->stunServer(), QString());
+        first->close();
+        second->close();
+        servers.reset();
+    }
+
+    // A server that answers, but later than the deadline, is left out as a
+    // silent one is, also when our own request hears its late answer; on
+    // a quick path again, calls use it again.
+    void slowServerIsLeftOut() {
+        sip::test::KamailioRig kamailio;
+        QVERIFY2(kamailio.start(), "Kamailio did not start");
+        StunServers& servers = StunServers::instance();
+        servers.reset();
+        const QString slow = QStringLiteral("stun://127.0.0.1:3495");
+        // Our request waits long enough to hear the late answer.
+        SlowPath path(3495, kDeadlineMs * 2);
+        servers.setProbeTimeoutMs(kDeadlineMs * 4);
+        const auto restore = qScopeGuard([&] { servers.setProbeTimeoutMs(StunServers::kProbeTimeoutMs); });
+        auto first = session({server(3495)});
+        const qint64 waited = offerMs(*first);
+        QVERIFY(waited >= 0);
+        QVERIFY2(waited < kBoundMs / 2, qPrintable(QString::number(waited)));
+        QVERIFY(servers.isSilent(slow));
+        QTRY_VERIFY_WITH_TIMEOUT(!servers.isProbing(slow), kDeadlineMs * 8);
+        QVERIFY(servers.isSilent(slow));  // its late answer did not bring it back
+
+        path.delayMs = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((servers.pick({server(3495)}, kDeadlineMs), !servers.isSilent(slow)),
+                                 kDeadlineMs * 15);
+        auto second = session({server(3495)});
+        QVERIFY(offerMs(*second) >= 0);
+        QCOMPARE(second->stunServer(), slow);
         first->close();
         second->close();
         servers.reset();
