@@ -5,6 +5,7 @@
 //   call_benchmark --steady [seconds=20] [kind=a]
 //   call_benchmark --rounds [rounds=5] [calls=5]
 //   call_benchmark --wake-cost
+//   call_benchmark --invite [calls=5]
 //
 // (a) our agent 101 calls our agent 102;
 // (b) headless Chromium calls our agent 102. The browser peer has no SIP
@@ -25,6 +26,11 @@
 //   and free, threads and file handles before the first round and after each.
 // --wake-cost: the CPU a thread's sleep and wake-up costs this machine, and
 //   three threads handing on 20 ms frames as a call end's do, with no work.
+// --invite: call() (what the dial pad's Enter runs) to the INVITE reaching
+//   agent 102, for the caller's STUN list: none, the list the application
+//   ships (env/local.env: 127.0.0.1:3478-3483, which Kamailio answers), and
+//   a server that never answers, first in that list. Each call is cancelled
+//   once its INVITE has arrived.
 //
 // Re-runs itself in a private network namespace (testing/netns-run), where
 // it starts Kamailio on its fixed ports.
@@ -357,8 +363,10 @@ private:
     bool _callee;
 };
 
-sip::UaSettings accountSettings(const QString& login) {
-    return softdesk::test::demoAccount(login, QStringLiteral("Softdesk call benchmark"));
+sip::UaSettings accountSettings(const QString& login, const QList<sip::IceServer>& iceServers = {}) {
+    sip::UaSettings s = softdesk::test::demoAccount(login, QStringLiteral("Softdesk call benchmark"));
+    s.iceServers = iceServers;
+    return s;
 }
 
 // Counts what the benchmark waits for and keeps nothing else.
@@ -378,10 +386,12 @@ public:
 };
 
 struct Agent {
-    Agent(const QString& login, sip::MediaSessionFactory& factory)
+    Agent(const QString& login, sip::MediaSessionFactory& factory,
+          const QList<sip::IceServer>& iceServers = {})
         : ua(factory, [](sip::LogLevel, const QString&) {}) {
         ua.setListener(&listener);
-        ok = ua.start(accountSettings(login)) && waitFor([this] { return listener.registered >= 1; }, 10000);
+        ok = ua.start(accountSettings(login, iceServers)) &&
+             waitFor([this] { return listener.registered >= 1; }, 10000);
     }
     CountingListener listener;
     sip::UserAgent ua;
@@ -748,6 +758,74 @@ int wakeCost() {
     return 0;
 }
 
+// --invite: see the top of the file.
+int inviteRun(int calls) {
+    media::WebRtcSessionOptions options;
+    options.localAddresses = {QStringLiteral("127.0.0.1")};
+    options.makeInput = [] { return makeToneSource(440.0, 0.02); };
+    options.makeOutput = [] { return gst_element_factory_make("fakesink", nullptr); };
+    media::WebRtcSessionFactory callerMedia(options);
+    media::WebRtcSessionFactory calleeMedia(options);
+    Agent callee(QStringLiteral("102"), calleeMedia);
+    if (!callee.ok) {
+        std::fprintf(stderr, "102 did not register\n");
+        return 1;
+    }
+    QList<sip::IceServer> shipped;
+    for (int port = 3478; port <= 3483; ++port)
+        shipped << sip::IceServer{QStringLiteral("stun:127.0.0.1:%1").arg(port), {}, {}};
+    // Nothing listens on 3499 in this namespace.
+    const QList<sip::IceServer> silentFirst =
+        QList<sip::IceServer>{sip::IceServer{QStringLiteral("stun:127.0.0.1:3499"), {}, {}}} + shipped;
+    const struct {
+        const char* name;
+        QList<sip::IceServer> servers;
+    } lists[] = {{"no STUN server", {}},
+                 {"STUN servers that answer (the shipped list)", shipped},
+                 {"a silent STUN server first, then the shipped list", silentFirst}};
+    std::printf("call() -> INVITE at the far end, ms, %d calls each:\n", calls);
+    for (const auto& list : lists) {
+        Agent caller(QStringLiteral("101"), callerMedia, list.servers);
+        if (!caller.ok) {
+            std::fprintf(stderr, "101 did not register\n");
+            return 1;
+        }
+        std::vector<double> took;
+        for (int i = 0; i < calls; ++i) {
+            double start = 0;
+            double arrived = -1;
+            callee.listener.onCall = [&](sip::Call* call, const sip::CallState& state) {
+                if (state.state == sip::CallStateKind::CallInitiation &&
+                    call->direction() == sip::Call::Direction::Incoming && arrived < 0)
+                    arrived = wallMs() - start;
+            };
+            const int endedBefore = callee.listener.ended;
+            start = wallMs();
+            QPointer<sip::Call> call = caller.ua.call(QStringLiteral("102"), caller.ua.callOptions());
+            if (!call || !waitFor([&] { return arrived >= 0; }, 15000)) {
+                std::fprintf(stderr, "call %d: no INVITE at the far end\n", i + 1);
+                took.push_back(-1);
+                continue;
+            }
+            took.push_back(arrived);
+            if (call) call->hangup();
+            waitFor([&] { return callee.listener.ended > endedBefore; }, 8000);
+            callee.listener.onCall = nullptr;
+            waitMs(200);
+        }
+        std::printf("%-52s median %7.1f, calls:", list.name, median(took));
+        for (double t : took)
+            std::printf(" %.0f", t);
+        std::printf("\n");
+        std::fflush(stdout);
+        caller.ua.stop();
+        waitMs(300);
+    }
+    callee.ua.stop();
+    waitMs(300);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc > 1 && QByteArray(argv[1]) == "--wake-cost") return wakeCost();
     // Kamailio binds fixed ports: run in a private network namespace.
@@ -811,6 +889,8 @@ int main(int argc, char** argv) {
     waitMs(100);
     softdesk::media::ensureGstInitialized();
     media::WebRtcSessionFactory::warmUp();
+    if (argc > 1 && QByteArray(argv[1]) == "--invite")
+        return inviteRun(argc > 2 ? std::max(1, atoi(argv[2])) : 5);
 
     QTemporaryDir dir;
     const QString wav = dir.filePath(QStringLiteral("tone.wav"));

@@ -5,6 +5,7 @@
 #include "media/one_shot.h"
 #include "media/pulse_control.h"
 #include "media/sdp_text.h"
+#include "media/stun_servers.h"
 
 #define GST_USE_UNSTABLE_API
 #include <gst/sdp/sdp.h>
@@ -52,20 +53,6 @@ struct PromiseDeleter {
     void operator()(GstPromise* p) const { gst_promise_unref(p); }
 };
 using PromisePtr = std::shared_ptr<GstPromise>;
-
-// The first usable STUN server as webrtcbin wants it ("stun://host:port").
-QString stunUrl(const QList<sip::IceServer>& servers) {
-    for (const auto& server : servers) {
-        QString url = server.url.trimmed();
-        if (!url.startsWith(QLatin1String("stun:"), Qt::CaseInsensitive)) continue;
-        url = url.mid(5);
-        if (url.startsWith(QLatin1String("//"))) url = url.mid(2);
-        url = url.section(QLatin1Char('?'), 0, 0);
-        if (url.isEmpty()) continue;
-        return QStringLiteral("stun://") + url;
-    }
-    return {};
-}
 
 int dtmfEventNumber(QChar c) {
     if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) return c.unicode() - '0';
@@ -231,8 +218,9 @@ void WebRtcSession::build() {
         _webrtc = add(makeElement("webrtcbin", QStringLiteral("webrtc")));
         g_object_set(_webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency",
                      guint(_options.jitterBufferMs), nullptr);
-        const QString stun = stunUrl(_config.iceServers);
-        if (!stun.isEmpty()) g_object_set(_webrtc, "stun-server", stun.toUtf8().constData(), nullptr);
+        // One that let an earlier call wait out its deadline is left out.
+        _stunUrl = StunServers::instance().pick(_config.iceServers, _config.stunAnswerDeadlineMs);
+        if (!_stunUrl.isEmpty()) g_object_set(_webrtc, "stun-server", _stunUrl.toUtf8().constData(), nullptr);
 
         // webrtcbin owns the agent: take a reference for the settings and give
         // it back (ref_sink would steal webrtcbin's).
@@ -770,8 +758,27 @@ QCoro::Task<QString> WebRtcSession::waitForGathering() {
         // A bounded wait: without a usable interface gathering never ends.
         connect(&timer, &QTimer::timeout, this, [shot]() mutable { shot.resolve(false); });
         timer.start(std::max(0, _config.iceGatheringTimeoutMs));
+        // The host candidates are there at once; only the STUN server's
+        // answer is waited for, and not for long: a silent or slow server
+        // would cost every call the whole bound.
+        bool stunLate = false;
+        QTimer stunDeadline;
+        stunDeadline.setSingleShot(true);
+        connect(&stunDeadline, &QTimer::timeout, this, [shot, &stunLate]() mutable {
+            stunLate = true;
+            shot.resolve(false);
+        });
+        if (!_stunUrl.isEmpty()) stunDeadline.start(std::max(0, _config.stunAnswerDeadlineMs));
         const bool complete = co_await shot;
-        if (!complete) qCWarning(lcSession) << "WebRtcSession:waitForGathering timed out" << _name;
+        if (stunLate) {
+            qCWarning(lcSession) << "WebRtcSession:waitForGathering no answer from" << _stunUrl << "in"
+                                 << _config.stunAnswerDeadlineMs << "ms; the offer goes without it" << _name;
+            StunServers::instance().reportSilent(_stunUrl);
+        } else if (!complete) {
+            qCWarning(lcSession) << "WebRtcSession:waitForGathering timed out" << _name;
+        } else if (!_stunUrl.isEmpty()) {
+            StunServers::instance().reportAnswered(_stunUrl);
+        }
     }
     if (_closed) throw MediaError("the media session is closed");
     co_return localDescriptionText();

@@ -78,6 +78,8 @@ public:
     sip::MediaDirection localDirection() const { return _localDirection; }
     sip::MediaDirection remoteDirection() const { return _remoteDirection; }
     QString inputDeviceId() const { return _config.inputDeviceId; }
+    // The STUN server this call asked ("stun://host:port"), "" for none.
+    QString stunServer() const { return _stunUrl; }
 
     // Stamps (ms of std::chrono::steady_clock; 0 = not yet) of the
     // steps from the answer to the first audio: where the first-audio time
@@ -176,6 +178,7 @@ private:
     std::atomic<qint64> _describedAt{0}, _iceConnectedAt{0}, _connectedAt{0}, _firstRtpAt{0},
         _firstDecodedAt{0};
     QStringList _candidates;
+    QString _stunUrl;  // the call's STUN server, "" for none
     bool _gatheringComplete = false;
     std::vector<std::function<void()>> _gatheringWaiters;
     std::vector<std::function<void()>> _capsWaiters;

@@ -28,6 +28,10 @@ struct IceServer {
 struct MediaSessionConfig {
     QList<IceServer> iceServers;
     int iceGatheringTimeoutMs = 2000;
+    // How long the first offer or answer waits for the STUN server's answer
+    // (host candidates are there at once); one that has not answered by
+    // then is left out of this call and of later ones until it answers.
+    int stunAnswerDeadlineMs = 500;
     // How long a connected session may receive nothing from the far end
     // (no RTP, no RTCP) while the far end sends, before mediaInactive();
     // 0: never.

@@ -5,7 +5,8 @@
 # chdirs), provisions the demo SIP users (testing/demo_sip_users.tsv) plus
 # any test-only users in the digest htable, then execs Kamailio (-DD -E) so
 # the caller's SIGTERM stops it. Listeners on 127.0.0.1: UDP 5060 (sipp),
-# ws 5070, wss 5071. Request users "sippNNNN" are relayed to UDP port NNNN
+# ws 5070, wss 5071, and UDP 3478-3483, the STUN servers of env/local.env
+# (Kamailio's stun module answers their binding requests). Request users "sippNNNN" are relayed to UDP port NNNN
 # on 127.0.0.1, where the tests run sipp; with SOFTDESK_KAMAILIO_LAN set (see
 # below) users "farNNNN" go to port NNNN of a far network. The call records
 # go to WORKDIR/acc (acc_*.log), where the local service reads them

@@ -20,8 +20,10 @@
 #include "bloc/call/transfer_call_modal.h"
 #include "bloc/core/view/core_calling_call_bar.h"
 #include "bloc/core/view/core_page.h"
+#include "bloc/core/view/core_ringing_over_pages_bar.h"
 #include "bloc/dialer/dialer_view.h"
 #include "bloc/login/sip_account_card.h"
+#include "bloc/settings/view/settings_view.h"
 #include "bloc/voip/voip_bloc.h"
 #include "data_providers/api_data_providers/client_ip_data_provider.h"
 #include "media/gst_support.h"
@@ -45,6 +47,7 @@
 #include "ui/painting/styles.h"
 #include "ui/widgets/modal_overlay.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -449,6 +452,42 @@ private slots:
         QVERIFY(_far->waitCalls(0));
         QTRY_COMPARE_WITH_TIMEOUT(top(), QString("/core"), 10000);
         QVERIFY(dialPad());
+    }
+
+    // A call that rings while the settings menu is on top: its bar shows
+    // over the page, Shift+Tab reaches its answer button, and Enter answers
+    // and opens the call screen over the page.
+    void incomingCallOverAPage() {
+        signIn();
+        if (QTest::currentTestFailed()) return;
+        QTRY_VERIFY(!voip()->state().isCloseCallView);
+        auto* shell = qobject_cast<CorePage*>(_app->navigator()->history().front().page.data());
+        QVERIFY(shell);
+        SettingsView::route(dialPad(), shell->context());
+        QTRY_COMPARE(top(), QString(SettingsView::kRouteName));
+        _far->bloc->add(CallTheNumberVoipEvent{"101", "", ExtendedCallTypes::outgoing});
+        QVERIFY(_far->waitCalls(1));
+        CoreCallingCallBarView* bar = shell->ringingOverPages()->callingBar();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible() && bar->answerButton()->isVisible(), 10000);
+        QCOMPARE(bar->nameText(), QString("104"));
+        QApplication::setActiveWindow(_app->window());
+        QWidget* answer = bar->answerButton();
+        for (int i = 0; i < 60 && _app->window()->focusWidget() != answer; ++i) {
+            QWidget* focused = _app->window()->focusWidget();
+            QTest::keyClick(focused ? focused : _app->window(), Qt::Key_Backtab, Qt::ShiftModifier);
+        }
+        QCOMPARE(_app->window()->focusWidget(), answer);
+        QTest::keyClick(answer, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(top(), QString("CallView"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(farCall()->extendedStatus, ExtendedCallStatuses::progress, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(callView()->actionTexts(), talkingRow(false, false), 10000);
+        QVERIFY(!shell->ringingOverPages()->isVisible());
+        clickAction("Hangup call");
+        QVERIFY(_far->waitCalls(0));
+        // The call screen closes back to the page it was answered on.
+        QTRY_COMPARE_WITH_TIMEOUT(top(), QString(SettingsView::kRouteName), 10000);
+        _app->navigator()->pop();
+        QCOMPARE(top(), QString("/core"));
     }
 
     // Tones typed in the call's "Dialer call" pad, then the call held and a

@@ -378,6 +378,18 @@ DialerView::DialerView(QWidget* opener, bool modal, QWidget* parent, QString ton
     column->addWidget(_pad, 0, Qt::AlignHCenter);
     column->addStretch(1);
     _scroll->setWidget(content);
+    if (isTonePad()) {
+        // The tones of a call are no number: nothing here dials it or sends
+        // it as an SMS, and the field only shows what went to the call.
+        for (DialerKey key : {DialerKey::sms, DialerKey::call}) {
+            NumberButton* b = _pad->button(key);
+            QSizePolicy policy = b->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            b->setSizePolicy(policy);
+            b->hide();
+        }
+        _field->setReadOnly(true);
+    }
 
     if (_dialer) {
         _field->setNumber(_dialer->state().number);
@@ -415,6 +427,7 @@ QSize DialerView::sizeHint() const {
 }
 
 void DialerView::pressKey(DialerKey key, bool longPress) {
+    if (isTonePad() && (key == DialerKey::sms || key == DialerKey::call)) return;
     switch (key) {
     case DialerKey::sms: smsAction(); return;
     case DialerKey::call: callAction(); return;
@@ -485,7 +498,9 @@ bool DialerView::handleKey(QKeyEvent* event) {
     if (mods != Qt::NoModifier) return false;
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: callAction(); return true;
+    case Qt::Key_Enter:
+        if (!isTonePad()) callAction();
+        return true;
     case Qt::Key_Backspace:
         // Inside the text the field edits as usual; at its end the key is
         // the pad's delete key.

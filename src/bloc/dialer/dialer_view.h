@@ -144,6 +144,9 @@ public:
 
     bool isModal() const { return _modal; }
     QString toneCallId() const { return _toneCallId; }
+    // A pad for the tones of one call has no call or SMS key, and Enter
+    // sends nothing.
+    bool isTonePad() const { return !_toneCallId.isEmpty(); }
     NumTextField* field() const { return _field; }
     NumPad* pad() const { return _pad; }
     QAbstractButton* closeButton() const { return _closeButton; }

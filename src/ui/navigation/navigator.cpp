@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace softdesk {
 
 const std::shared_ptr<NavigationHistory>& NavigationHistory::instance() {
@@ -216,6 +218,50 @@ void Navigator::closeOverlays() {
     for (OverlayRoute* o : open)
         o->close();
     _overlays.clear();
+}
+
+void Navigator::setTopBar(QWidget* bar) {
+    if (_topBar == bar) return;
+    if (_topBar) _topBar->removeEventFilter(this);
+    _topBar = bar;
+    if (bar) {
+        bar->setParent(this);
+        bar->installEventFilter(this);
+    }
+    placeTopBar();
+}
+
+bool Navigator::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _topBar) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Resize:
+        case QEvent::LayoutRequest: placeTopBar(); break;
+        default: break;
+        }
+    }
+    return QStackedWidget::eventFilter(watched, event);
+}
+
+void Navigator::resizeEvent(QResizeEvent* event) {
+    QStackedWidget::resizeEvent(event);
+    placeTopBar();
+}
+
+void Navigator::placeTopBar() {
+    int margin = 0;
+    if (_topBar) {
+        // Placed while hidden too: a bar shown at the wrong width lays its
+        // row out for that width first.
+        const int height = std::max(_topBar->minimumHeight(), _topBar->sizeHint().height());
+        if (_topBar->geometry() != QRect(0, 0, width(), height)) _topBar->setGeometry(0, 0, width(), height);
+        if (!_topBar->isHidden()) {
+            _topBar->raise();
+            margin = height;
+        }
+    }
+    if (contentsMargins().top() != margin) setContentsMargins(0, margin, 0, 0);
 }
 
 void Navigator::showTop() {

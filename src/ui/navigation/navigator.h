@@ -116,10 +116,21 @@ public:
     QList<OverlayRoute*> overlays() const;
     void closeOverlays();
 
+    // A bar over every page (the navigator takes it as a child): while it
+    // shows, the pages are laid out below it at its full width. One at a
+    // time; a new one replaces the last, which stays with its owner.
+    void setTopBar(QWidget* bar);
+    QWidget* topBar() const { return _topBar; }
+
 signals:
     void historyChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void placeTopBar();
     void showTop();
     void notify(const std::function<void(NavigatorObserver&)>& call);
     void dropPage(const Route& route);
@@ -128,6 +139,7 @@ private:
     QList<Route> _stack;
     QList<std::shared_ptr<NavigatorObserver>> _observers;
     QList<QPointer<OverlayRoute>> _overlays;
+    QPointer<QWidget> _topBar;
 };
 
 }  // namespace softdesk

@@ -363,6 +363,48 @@ private slots:
         QTRY_VERIFY(!e.s().isCloseCallView);
     }
 
+    // The call screen's "Dialer call" pad sends tones and nothing else: it
+    // has no call or SMS key, and Enter in it neither holds the call nor
+    // dials the tones as a new number.
+    void tonePadOnlySendsTones() {
+        EngineFixture e("101");
+        FarEnd far("102");
+        answerCallsOf(far);
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        Shell s(e, QSize(320, 568));
+        QVERIFY(CallView::dialAndRoute(s.page, e.bloc.get(), "102", s.page));
+        CallView* view = s.callView();
+        QVERIFY(view);
+        QTRY_COMPARE_WITH_TIMEOUT(view->actionTexts(), talkingRow(false, false), 8000);
+        const CallPtr call = e.call(0);
+        click(view->dialpadButton());
+        QTRY_COMPARE(ModalOverlay::openOverlays(s.window.get()).size(), 1);
+        auto* pad = ModalOverlay::openOverlays(s.window.get()).first()->content()->findChild<DialerView*>();
+        QVERIFY(pad);
+        QTRY_VERIFY(pad->field()->hasFocus());
+        QVERIFY(pad->pad()->button(DialerKey::call)->isHidden());
+        QVERIFY(pad->pad()->button(DialerKey::sms)->isHidden());
+
+        type(s, Qt::Key_1, "1");
+        type(s, Qt::Key_2, "2");
+        type(s, Qt::Key_Return);
+        type(s, Qt::Key_Enter, {}, Qt::KeypadModifier);
+        QTest::keyClicks(pad->field(), "a");  // no letters in a tone field either
+        type(s, Qt::Key_3, "3");
+        QTRY_COMPARE(tonesOf(e, call), (QStringList{"1", "2", "3"}));
+        QVERIFY(test::settle(e.bloc.get()));
+        QCOMPARE(e.media->configs.size(), 1);  // no second call was placed
+        QCOMPARE(e.s().calls->size(), 1);
+        QVERIFY(!call->isHold());
+        QCOMPARE(pad->field()->text(), QString("123"));
+        shoot(s, "call_view_tone_pad");
+        QCOMPARE(ModalOverlay::openOverlays(s.window.get()).size(), 1);
+        QCOMPARE(s.page->dialerBloc()->state().number, QString());
+        e.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY(e.waitCalls(0));
+        QCOMPARE(far.count(CallStateKind::CallInitiation), 1);
+    }
+
     // The dial pad opened from the new-call sheet places a call: both
     // sheets have done their job and close over the call screen.
     void dialPadSheetClosesAfterTheCall() {
@@ -489,6 +531,7 @@ private slots:
                                   "call_view_caller_information");
         failureScenario("199", 0, false, "Not found", "call_view_not_found");
         refusedTransferSaysWhy();
+        tonePadOnlySendsTones();
     }
 
 private:

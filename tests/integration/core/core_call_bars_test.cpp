@@ -9,17 +9,23 @@
 #include "support/voip_engine_fixture.h"
 #include "support/window_screenshots.h"
 
+#include "bloc/call/call_view.h"
+#include "bloc/contact_page/contact_page_view.h"
 #include "bloc/core/view/core_call_bar.h"
 #include "bloc/core/view/core_call_bars_view.h"
 #include "bloc/core/view/core_calling_call_bar.h"
 #include "bloc/core/view/core_calls_list_sheet.h"
 #include "bloc/core/view/core_page.h"
+#include "bloc/core/view/core_ringing_over_pages_bar.h"
+#include "bloc/settings/view/settings_view.h"
+#include "bloc/sms_messenger_dialog_chat/sms_messenger_dialog_chat_view.h"
 #include "ui/buttons/phone_buttons.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
 #include "ui/painting/styles.h"
 #include "ui/widgets/modal_overlay.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QTest>
 #include <QTimer>
@@ -102,14 +108,126 @@ private slots:
     void talkingAndHeldCall() { heldScenario(); }
     void threeLiveCalls() { threeCallsScenario(); }
 
+    // A call that rings while a page is pushed over the shell shows its bar
+    // above that page, reached with Tab (backwards) from where the
+    // keyboard is; Enter or Space presses the button there, a click too.
+    // Answered, the call screen opens over the page; declined, the page
+    // stays. Neither the shell page nor the call screen gets this bar.
+    void ringingOverPages_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("press");  // "Enter", "Space" or "click"
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("sms chat, Enter answers") << "SMSMessengerDialogChatView"
+                                                 << "Enter" << true;
+        QTest::newRow("settings, Space declines") << "SettingsView"
+                                                  << "Space" << false;
+        QTest::newRow("contact info, Enter declines") << "ContactPageView"
+                                                      << "Enter" << false;
+        QTest::newRow("contact info, click answers") << "ContactPageView"
+                                                     << "click" << true;
+    }
+    void ringingOverPages() {
+        QFETCH(QString, page);
+        QFETCH(QString, press);
+        QFETCH(bool, answer);
+        ringingOverPagesScenario(page, press, answer);
+    }
+
+    // On the shell page, Enter on the ringing bar's focused button presses it.
+    void enterOnTheShellsRingingBar() {
+        EngineFixture e("101");
+        FarEnd far("102");
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        Shell s(e);
+        far.dial("101");
+        QVERIFY(e.waitCalls(1));
+        CoreCallingCallBarView* ringing = s.strip->callingBar();
+        QTRY_VERIFY(shown(ringing) && shown(ringing->answerButton()));
+        QApplication::setActiveWindow(s.window.get());
+        ringing->answerButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(ringing->answerButton(), Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Confirmed), 1, 8000);
+        QCOMPARE(s.top(), QString("CallView"));
+        e.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY(e.waitCalls(0));
+    }
+
     void screenshots() {
         if (screenshotsDir().isEmpty()) QSKIP("SOFTDESK_SCREENSHOTS_DIR not set");
+        ringingOverPagesScenario("SMSMessengerDialogChatView", "click", false);
+        ringingOverPagesScenario("SettingsView", "click", false);
         ringingScenario();
         heldScenario();
         threeCallsScenario();
     }
 
 private:
+    void ringingOverPagesScenario(const QString& page, const QString& press, bool answer) {
+        EngineFixture e("101");
+        FarEnd far("102");
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        Shell s(e);
+        CoreRingingOverPagesBar* over = s.page->ringingOverPages();
+        QVERIFY(over);
+        if (page == "SMSMessengerDialogChatView")
+            SMSMessengerDialogChatView::route(s.page, {"+380501234567", ""});
+        else if (page == "SettingsView")
+            SettingsView::route(s.page, s.page->context());
+        else
+            ContactPageView::route(s.page, ContactPageArgs{});
+        QTRY_COMPARE(s.top(), page);
+        QWidget* top = s.navigator->currentPage();
+        QVERIFY(!shown(over));
+
+        far.dial("101");
+        QVERIFY(e.waitCalls(1));
+        CoreCallingCallBarView* bar = over->callingBar();
+        QTRY_VERIFY(shown(over) && shown(bar->answerButton()) && shown(bar->rejectButton()));
+        QCOMPARE(bar->callId(), e.call(0)->id);
+        // Above the page, not over its controls.
+        QCOMPARE(over->mapTo(s.window.get(), QPoint(0, 0)), QPoint(0, 0));
+        QCOMPARE(over->width(), s.window->width());
+        QTRY_VERIFY(top->mapTo(s.window.get(), QPoint(0, 0)).y() >= over->height());
+        QVERIFY(!shown(s.strip->callingBar()));
+        // Its buttons are laid out for its width from the first frame.
+        for (QWidget* button :
+             {static_cast<QWidget*>(bar->answerButton()), static_cast<QWidget*>(bar->rejectButton())})
+            QVERIFY(over->rect().contains(QRect(button->mapTo(over, QPoint(0, 0)), button->size())));
+        shoot(s, "call_bars_ringing_over_" + page);
+
+        QAbstractButton* target = answer ? static_cast<QAbstractButton*>(bar->answerButton())
+                                         : static_cast<QAbstractButton*>(bar->rejectButton());
+        if (press == "click") {
+            click(target);
+        } else {
+            QApplication::setActiveWindow(s.window.get());
+            if (!s.window->focusWidget()) top->setFocus();
+            for (int i = 0; i < 60 && s.window->focusWidget() != target; ++i)
+                QTest::keyClick(s.window->focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(s.window->focusWidget(), target);
+            QTest::keyClick(target, press == "Enter" ? Qt::Key_Return : Qt::Key_Space);
+        }
+        if (answer) {
+            QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Confirmed), 1, 8000);
+            QCOMPARE(s.top(), QString("CallView"));
+            QCOMPARE(s.navigator->history().size(), 3);  // over the page it was answered on
+            QTRY_COMPARE(e.call(0)->extendedStatus, ExtendedCallStatuses::progress);
+            auto* view = qobject_cast<CallView*>(s.navigator->currentPage());
+            QVERIFY(view);
+            QTRY_COMPARE(view->actionTexts(),
+                         QStringList({"Send SMS", "Transfer call", "Hangup call", "Mute", "Pause"}));
+            QVERIFY(!shown(over));
+            e.bloc->add(EndAllCallsVoIPEvent{});
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Failed), 1, 8000);
+            QCOMPARE(far.listener.last(CallStateKind::Failed)->causeCode, 486);
+            QCOMPARE(s.top(), page);
+        }
+        QVERIFY(e.waitCalls(0));
+        QTRY_VERIFY(!shown(over));
+        QTRY_COMPARE(top->mapTo(s.window.get(), QPoint(0, 0)).y(), 0);
+    }
+
     // One incoming call: rejected from the blue ringing bar, then a second
     // one answered from it and hung up from the active-call bar.
     void ringingScenario() {

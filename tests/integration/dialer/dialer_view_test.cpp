@@ -352,10 +352,10 @@ private slots:
         QTRY_COMPARE(tonesOf(e, call), (QStringList{"2", "*", "#"}));  // no "1", "5", "+" nor "0"
         QCOMPARE(tonePad->field()->text(), QString("12*+#"));
         // The whole pad fits in the sheet.
-        QTRY_VERIFY(tonePad->pad()->button(DialerKey::call)->isVisible());
-        const QRect callKey(tonePad->pad()->button(DialerKey::call)->mapTo(s.window.get(), QPoint(0, 0)),
-                            tonePad->pad()->button(DialerKey::call)->size());
-        QVERIFY(s.window->rect().contains(callKey));
+        NumberButton* lastKey = tonePad->pad()->button(DialerKey::delete_);
+        QTRY_VERIFY(lastKey->isVisible());
+        QVERIFY(
+            s.window->rect().contains(QRect(lastKey->mapTo(s.window.get(), QPoint(0, 0)), lastKey->size())));
         const int before = s.navigator->history().size();
         closeSheet(tonePad);
         QCOMPARE(s.navigator->history().size(), before);

@@ -16,6 +16,7 @@
 #include "bloc/core/core_bloc.h"
 #include "bloc/core/view/core_navigation_fragment.h"
 #include "bloc/core/view/core_page.h"
+#include "bloc/core/view/core_ringing_over_pages_bar.h"
 #include "bloc/dialer/dialer_view.h"
 #include "bloc/messenger/actions_menu.h"
 #include "bloc/messenger/chat_view.h"
@@ -925,6 +926,23 @@ private slots:
 
     void screenshots() {
         if (::test::screenshotsDir().isEmpty()) QSKIP("SOFTDESK_SCREENSHOTS_DIR not set");
+        {
+            // A call that rings while the chat is open: the shell's ringing
+            // bar over the chat.
+            EngineFixture e("101");
+            FarEnd far("102");
+            QVERIFY(e.waitRegistered() && far.waitRegistered());
+            Rig rig;
+            Window w(rig.context(e.bloc.get(), &e.telephony));
+            QPointer<SMSMessengerDialogChatView> page = w.open(kSmsPhone);
+            QVERIFY(waitLoaded(page));
+            far.dial("101");
+            QVERIFY(e.waitCalls(1));
+            QTRY_VERIFY(w.shell->ringingOverPages()->isVisible());
+            ::test::shootWindow(w.window.get(), "sms_chat_ringing_bar");
+            e.bloc->add(EndAllCallsVoIPEvent{});
+            QVERIFY(e.waitCalls(0));
+        }
         Rig rig;
         Window w(rig.context());
         QVERIFY(settle());

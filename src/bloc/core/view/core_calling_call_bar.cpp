@@ -10,6 +10,7 @@
 #include "ui/painting/styles.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -92,7 +93,14 @@ void CoreCallingCallBarView::_onAnswer() {
     // The switch first: the answer's hold step then finds this call active.
     _context.voip->add(ChangeActiveControlVoipEvent{_callId});
     _context.voip->add(AcceptCallControlVoIPEvent{_callId, true});
-    if (call_bars::isOwnPageOnTop(this)) call_bars::pushCallView(this, _number);
+    _openCallScreen();
+}
+
+void CoreCallingCallBarView::_openCallScreen() {
+    if (_openCallView)
+        _openCallView(_number);
+    else if (call_bars::isOwnPageOnTop(this))
+        call_bars::pushCallView(this, _number);
 }
 
 void CoreCallingCallBarView::_onReject() {
@@ -106,7 +114,24 @@ void CoreCallingCallBarView::mouseReleaseEvent(QMouseEvent* event) {
     log.d("CoreCallingCallBarView:tap");
     if (!_context.voip || _callId.isEmpty()) return;
     _context.voip->add(ChangeActiveControlVoipEvent{_callId});
-    if (call_bars::isOwnPageOnTop(this)) call_bars::pushCallView(this, _number);
+    _openCallScreen();
+}
+
+void CoreCallingCallBarView::keyPressEvent(QKeyEvent* event) {
+    // Enter presses the bar's focused button, as Space does.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers other = event->modifiers() & ~Qt::KeypadModifier;
+    if (enter && other == Qt::NoModifier && !event->isAutoRepeat()) {
+        for (QAbstractButton* button :
+             {static_cast<QAbstractButton*>(_answer), static_cast<QAbstractButton*>(_reject)}) {
+            if (button->hasFocus() && button->isVisible()) {
+                button->click();
+                event->accept();
+                return;
+            }
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CoreCallingCallBarView::paintEvent(QPaintEvent*) { call_bars::paintBackground(this, _colour); }

@@ -8,6 +8,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 
 namespace softdesk {
@@ -34,7 +36,12 @@ public:
     PickUpPhone* answerButton() const { return _answer; }
     PutDownPhone* rejectButton() const { return _reject; }
 
+    // How an answer or a tap opens the call screen (with the call's
+    // number). Unset, the bar opens it only from its own page on top.
+    void setOpenCallView(std::function<void(const QString& number)> open) { _openCallView = std::move(open); }
+
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -42,6 +49,7 @@ private:
     void _onAnswer();
     void _onReject();
     void _restyle();
+    void _openCallScreen();
 
     CorePageContext _context;
     QString _callId;
@@ -52,6 +60,7 @@ private:
     QLabel* _status;
     PickUpPhone* _answer;
     PutDownPhone* _reject;
+    std::function<void(const QString&)> _openCallView;
 };
 
 }  // namespace softdesk

@@ -8,11 +8,14 @@
 #include "bloc/core/view/core_navigation_bar.h"
 #include "bloc/core/view/core_navigation_fragment.h"
 #include "bloc/core/view/core_notifications_view.h"
+#include "bloc/core/view/core_ringing_over_pages_bar.h"
 #include "bloc/core/view/lost_connection_modal.h"
 #include "bloc/core/view/need_to_update_notification_modal.h"
 #include "bloc/dialer/dialer_bloc.h"
 #include "bloc/power_dialer/power_dialer_view.h"
+#include "ui/navigation/navigator.h"
 
+#include <QEvent>
 #include <QPalette>
 #include <QVBoxLayout>
 
@@ -58,12 +61,24 @@ CorePage::CorePage(CorePageContext context, QWidget* parent) : QWidget(parent), 
     layout->addWidget(_lostConnection);
     layout->addWidget(_fragment, 1);
     layout->addWidget(_navigationBar);
+    _ringingOverPages = new CoreRingingOverPagesBar(_context, this);
 }
 
 CorePage::~CorePage() {
     log.d("CorePage:destructor");
+    delete _ringingOverPages.data();
     if (_dialerBloc && !_dialerBloc->isClosed())
         startTask(_dialerBloc->close(), QStringLiteral("CorePage:destructor"));
+}
+
+CoreRingingOverPagesBar* CorePage::ringingOverPages() const { return _ringingOverPages.data(); }
+
+bool CorePage::event(QEvent* event) {
+    // Pushed, the page stands in a navigator: its ringing bar goes over the
+    // pages pushed above it.
+    if (event->type() == QEvent::ParentChange && _ringingOverPages)
+        if (auto* navigator = qobject_cast<Navigator*>(parentWidget())) _ringingOverPages->attach(navigator);
+    return QWidget::event(event);
 }
 
 CorePage* CorePage::of(QWidget* widget) {

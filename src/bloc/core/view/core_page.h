@@ -2,6 +2,7 @@
 
 #include "bloc/core/view/core_page_context.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -14,6 +15,7 @@ class CoreHeaderView;
 class CoreNavigationBar;
 class CoreNavigationFragment;
 class CoreNotificationsView;
+class CoreRingingOverPagesBar;
 class CoreWaitingCallListCallBarView;
 class LostConnectionModal;
 class NeedToUpdateNotificationModal;
@@ -45,6 +47,11 @@ public:
     LostConnectionModal* lostConnectionWatcher() const { return _lostConnection; }
     CoreNavigationFragment* fragment() const { return _fragment; }
     CoreNavigationBar* navigationBar() const { return _navigationBar; }
+    // The ringing bar over the pages pushed on this one.
+    CoreRingingOverPagesBar* ringingOverPages() const;
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     CorePageContext _context;
@@ -58,6 +65,8 @@ private:
     LostConnectionModal* _lostConnection;
     CoreNavigationFragment* _fragment;
     CoreNavigationBar* _navigationBar;
+    // The navigator's child while the page stands in one; goes with the page.
+    QPointer<CoreRingingOverPagesBar> _ringingOverPages;
 };
 
 }  // namespace softdesk
