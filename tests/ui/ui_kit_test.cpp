@@ -38,6 +38,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -85,6 +86,8 @@ private slots:
     void snackBars();
     void overlaysCloseOnEscape_data();
     void overlaysCloseOnEscape();
+    void overlaysKeepTheFocus_data();
+    void overlaysKeepTheFocus();
     void snackBarDurations();
     void uriHelper_data();
     void uriHelper();
@@ -772,6 +775,79 @@ void UiKitTest::overlaysCloseOnEscape() {
         QCOMPARE(_window->focusWidget(), behind);
     }
     if (top) top->close();
+    if (below) below->close();
+    delete behind;
+    QTest::qWait(0);
+}
+
+void UiKitTest::overlaysKeepTheFocus_data() {
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<bool>("stacked");  // over another sheet, whose controls are as out of reach
+    QTest::newRow("Tab") << "tab" << false;
+    QTest::newRow("Shift+Tab") << "backtab" << false;
+    QTest::newRow("Tab over a sheet") << "tab" << true;
+    QTest::newRow("Shift+Tab over a sheet") << "backtab" << true;
+    QTest::newRow("a control under asks for it") << "under" << false;
+    QTest::newRow("the focused control hides") << "hide" << false;
+    QTest::newRow("the focused control goes") << "delete" << true;
+}
+
+// The keyboard stays in the top overlay until it closes: Tab goes round its
+// controls, and nothing under it (a control there pressed by Space) is
+// reached however the focus tries to leave.
+void UiKitTest::overlaysKeepTheFocus() {
+    QFETCH(QString, move);
+    QFETCH(bool, stacked);
+    QApplication::setActiveWindow(_window.get());
+    auto* behind = new QPushButton("Hang up", _window.get());
+    int hungUp = 0;
+    connect(behind, &QPushButton::clicked, this, [&hungUp] { ++hungUp; });
+    behind->show();
+    behind->setFocus();
+    auto content = [] {
+        auto* w = new QWidget();
+        auto* column = new QVBoxLayout(w);
+        column->addWidget(new QLabel("Title"));
+        column->addWidget(new QLineEdit());
+        column->addWidget(new QPushButton("One"));
+        column->addWidget(new QPushButton("Two"));
+        return w;
+    };
+    QPointer<ModalOverlay> below;
+    if (stacked) below = ModalOverlay::open(_window.get(), content(), ModalOverlay::Placement::sheet, true);
+    QPointer<ModalOverlay> top =
+        ModalOverlay::open(_window.get(), content(), ModalOverlay::Placement::sheet, true);
+    const auto inTop = [&] {
+        QWidget* focused = _window->focusWidget();
+        return focused && top && top->isAncestorOf(focused);
+    };
+    QVERIFY(inTop());
+
+    if (move == "tab" || move == "backtab") {
+        QSet<QWidget*> visited;
+        for (int i = 0; i < 9; ++i) {
+            QTest::keyClick(_window->focusWidget(), Qt::Key_Tab,
+                            move == "backtab" ? Qt::ShiftModifier : Qt::NoModifier);
+            QVERIFY2(inTop(), qPrintable(QString("Tab %1 left the overlay").arg(i + 1)));
+            visited << _window->focusWidget();
+        }
+        QCOMPARE(visited.size(), 3);  // its field and its two buttons, round and round
+    } else if (move == "under") {
+        behind->setFocus();
+        QVERIFY(inTop());
+    } else if (move == "hide") {
+        QWidget* focused = _window->focusWidget();
+        focused->hide();
+        QVERIFY(inTop());
+        QVERIFY(_window->focusWidget() != focused);
+    } else {
+        delete _window->focusWidget();
+        QTRY_VERIFY(inTop());
+    }
+    QTest::keyClick(_window->focusWidget(), Qt::Key_Space);
+    QCOMPARE(hungUp, 0);
+
+    top->close();
     if (below) below->close();
     delete behind;
     QTest::qWait(0);
