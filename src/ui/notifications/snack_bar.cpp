@@ -6,6 +6,7 @@
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
 
+#include <QBoxLayout>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -143,6 +144,23 @@ void SnackBarHost::keepClear(QWidget* widget) {
     host->place();
 }
 
+void SnackBarHost::setDock(QWidget* dock) {
+    SnackBarHost* host = dock && dock->layout() ? of(dock) : nullptr;
+    if (!host || host->_docks.contains(dock)) return;
+    host->_docks.removeIf([](const QPointer<QWidget>& w) { return w.isNull(); });
+    host->_docks.append(dock);
+    dock->installEventFilter(host);
+    host->place();
+}
+
+QWidget* SnackBarHost::_shownDock() const {
+    for (qsizetype i = _docks.size() - 1; i >= 0; --i) {
+        QWidget* dock = _docks.at(i);
+        if (dock && dock->isVisible() && dock->window() == _window) return dock;
+    }
+    return nullptr;
+}
+
 void SnackBarHost::markPage(QWidget* page) {
     if (page) page->setProperty("snackBarPage", true);
 }
@@ -177,6 +195,21 @@ int SnackBarHost::_bottomEdge() const {
 
 void SnackBarHost::place() {
     if (!_current) return;
+    if (QWidget* dock = _shownDock()) {
+        // In the dock's layout the bar gets its room from the page.
+        if (_current->parentWidget() != dock) {
+            _current->setParent(dock);
+            dock->layout()->addWidget(_current);
+            _current->show();
+        }
+        return;
+    }
+    if (_current->parentWidget() != _window) {
+        // Its dock went (a page over it): back to lying at the bottom.
+        _current->setParent(_window);
+        _current->show();
+        _current->raise();
+    }
     const int w = _window->width();
     const int h =
         _current->heightForWidth(w) > 0 ? _current->heightForWidth(w) : _current->sizeHint().height();

@@ -12,6 +12,7 @@
 #include "bloc/core/view/need_to_update_notification_modal.h"
 #include "bloc/dialer/dialer_bloc.h"
 #include "bloc/power_dialer/power_dialer_view.h"
+#include "ui/notifications/snack_bar.h"
 
 #include <QPalette>
 #include <QVBoxLayout>
@@ -48,6 +49,13 @@ CorePage::CorePage(CorePageContext context, QWidget* parent) : QWidget(parent), 
     _updateWatcher = new NeedToUpdateNotificationModal(_context, this);
     _lostConnection = new LostConnectionModal(_context, this);
     _fragment = new CoreNavigationFragment(_context, this);
+    // A snack bar (the do-not-disturb notice stays 20 s) never lies over the
+    // dial pad's keys or a list's last rows: the page gives it room.
+    _snackBarDock = new QWidget(this);
+    _snackBarDock->setObjectName(QStringLiteral("SnackBarDock"));
+    auto* dockLayout = new QVBoxLayout(_snackBarDock);
+    dockLayout->setContentsMargins(0, 0, 0, 0);
+    dockLayout->setSpacing(0);
     _navigationBar = new CoreNavigationBar(_context, this);
     layout->addWidget(_closeWatcher);
     layout->addWidget(_header);
@@ -57,7 +65,13 @@ CorePage::CorePage(CorePageContext context, QWidget* parent) : QWidget(parent), 
     layout->addWidget(_updateWatcher);
     layout->addWidget(_lostConnection);
     layout->addWidget(_fragment, 1);
+    layout->addWidget(_snackBarDock);
     layout->addWidget(_navigationBar);
+}
+
+void CorePage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (window() != this) SnackBarHost::setDock(_snackBarDock);
 }
 
 CorePage::~CorePage() {

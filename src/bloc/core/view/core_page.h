@@ -21,7 +21,8 @@ class NeedToUpdateNotificationModal;
 // The page of "/core": from top to bottom the close watcher, the header
 // with the presence menu and the title, the power-dialer bar, the banners,
 // the call bars, the update and lost-connection watchers, the current page
-// of the navigation, and the bottom navigation bar under them.
+// of the navigation, the place of the snack bars and the bottom navigation
+// bar under them.
 class CorePage : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +46,12 @@ public:
     LostConnectionModal* lostConnectionWatcher() const { return _lostConnection; }
     CoreNavigationFragment* fragment() const { return _fragment; }
     CoreNavigationBar* navigationBar() const { return _navigationBar; }
+    // Where the window's snack bars sit while the page is shown: above the
+    // navigation bar, taking their room from the current page.
+    QWidget* snackBarDock() const { return _snackBarDock; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     CorePageContext _context;
@@ -57,6 +64,7 @@ private:
     NeedToUpdateNotificationModal* _updateWatcher;
     LostConnectionModal* _lostConnection;
     CoreNavigationFragment* _fragment;
+    QWidget* _snackBarDock;
     CoreNavigationBar* _navigationBar;
 };
 
