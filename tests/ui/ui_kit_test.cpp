@@ -89,6 +89,7 @@ private slots:
     void overlaysKeepTheFocus_data();
     void overlaysKeepTheFocus();
     void snackBarDurations();
+    void snackBarDock();
     void uriHelper_data();
     void uriHelper();
     void popupPlacement_data();
@@ -850,6 +851,56 @@ void UiKitTest::overlaysKeepTheFocus() {
     top->close();
     if (below) below->close();
     delete behind;
+    QTest::qWait(0);
+}
+
+// A page's dock gives a snack bar room of its own, so it covers none of the
+// page's controls; a bar shown from a sheet over the page lies over the
+// sheet; with the dock's page hidden the bar lies at the bottom.
+void UiKitTest::snackBarDock() {
+    auto* page = new QWidget(_window.get());
+    page->setGeometry(_window->rect());
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addStretch(1);
+    auto* call = new QPushButton("Call", page);
+    column->addWidget(call);
+    auto* dock = new QWidget(page);
+    dock->setFixedHeight(0);
+    column->addWidget(dock);
+    page->show();
+    SnackBarHost::setDock(dock);
+    const auto inWindow = [this](QWidget* w) {
+        return QRect(w->mapTo(_window.get(), QPoint(0, 0)), w->size());
+    };
+    const auto onTop = [this, inWindow](QWidget* w) {
+        QWidget* hit = _window->childAt(inWindow(w).center());
+        return hit && (hit == w || w->isAncestorOf(hit));
+    };
+
+    QPointer<SnackBar> bar = SnackBarAlert::show(page, "You are in Do Not Disturb mode");
+    QVERIFY(bar);
+    // Once the page is laid out again, the dock holds the bar inside it.
+    QTRY_VERIFY(dock->height() > 0 && inWindow(dock).bottom() == _window->height() - 1);
+    QTRY_COMPARE(inWindow(bar), inWindow(dock));
+    QVERIFY(!inWindow(call).intersects(inWindow(bar)));
+    QVERIFY(onTop(call) && onTop(bar));
+
+    auto* sheetText = new QLabel("Sheet");
+    QPointer<ModalOverlay> sheet =
+        ModalOverlay::open(_window.get(), sheetText, ModalOverlay::Placement::sheet, true);
+    bar = SnackBarInfo::show(sheetText, "Transfer to 102");
+    QTRY_COMPARE(inWindow(bar), inWindow(dock));
+    QVERIFY(onTop(bar));
+    sheet->close();
+
+    dock->hide();
+    QVERIFY(bar->isVisible() && onTop(bar));
+    QCOMPARE(inWindow(bar).bottom(), _window->height() - 1);
+    dock->show();
+    SnackBarHost::of(_window.get())->hideCurrent();
+    QCOMPARE(dock->height(), 0);
+    delete page;
     QTest::qWait(0);
 }
 

@@ -6,11 +6,11 @@
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
 
-#include <QBoxLayout>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -117,6 +117,7 @@ SnackBar* SnackBarHost::show(SnackBar::Spec spec) {
         if (_current != bar) return;
         _timer.stop();
         _current = nullptr;
+        place();
     });
     place();
     bar->show();
@@ -132,6 +133,7 @@ void SnackBarHost::hideCurrent() {
         _current = nullptr;
         bar->dismiss();
     }
+    place();
 }
 
 void SnackBarHost::keepClear(QWidget* widget) {
@@ -145,7 +147,7 @@ void SnackBarHost::keepClear(QWidget* widget) {
 }
 
 void SnackBarHost::setDock(QWidget* dock) {
-    SnackBarHost* host = dock && dock->layout() ? of(dock) : nullptr;
+    SnackBarHost* host = dock ? of(dock) : nullptr;
     if (!host || host->_docks.contains(dock)) return;
     host->_docks.removeIf([](const QPointer<QWidget>& w) { return w.isNull(); });
     host->_docks.append(dock);
@@ -194,25 +196,24 @@ int SnackBarHost::_bottomEdge() const {
 }
 
 void SnackBarHost::place() {
+    // The dock's new height moves and resizes it, which places the bar again.
+    if (_placing) return;
+    const QScopedValueRollback<bool> placing(_placing, true);
+    QWidget* dock = _current ? _shownDock() : nullptr;
+    // Only the dock under the bar keeps room, and only while there is one.
+    for (const QPointer<QWidget>& other : std::as_const(_docks))
+        if (other && other != dock && other->maximumHeight() != 0) other->setFixedHeight(0);
     if (!_current) return;
-    if (QWidget* dock = _shownDock()) {
-        // In the dock's layout the bar gets its room from the page.
-        if (_current->parentWidget() != dock) {
-            _current->setParent(dock);
-            dock->layout()->addWidget(_current);
-            _current->show();
-        }
-        return;
-    }
-    if (_current->parentWidget() != _window) {
-        // Its dock went (a page over it): back to lying at the bottom.
-        _current->setParent(_window);
-        _current->show();
-        _current->raise();
-    }
-    const int w = _window->width();
+    const int w = dock ? dock->width() : _window->width();
     const int h =
         _current->heightForWidth(w) > 0 ? _current->heightForWidth(w) : _current->sizeHint().height();
+    if (dock) {
+        // The page gives the dock the bar's height; the bar lies on it.
+        if (dock->minimumHeight() != h || dock->maximumHeight() != h) dock->setFixedHeight(h);
+        const QPoint at = dock->mapTo(_window, QPoint(0, 0));
+        _current->setGeometry(at.x(), at.y(), w, h);
+        return;
+    }
     _current->setGeometry(0, qMax(0, _bottomEdge() - h), w, h);
 }
 

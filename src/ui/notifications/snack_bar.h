@@ -67,10 +67,10 @@ public:
     // Snack bars of `widget`'s window sit above `widget` while it is shown
     // (the call's controls along the bottom), never over it.
     static void keepClear(QWidget* widget);
-    // `dock` (an empty box with a layout in a page, such as the shell's
-    // above its navigation bar) holds the snack bars of its window while it
-    // is shown: a bar there takes its own room and the page above gives it
-    // up, instead of the bar lying over the page's controls.
+    // `dock` (an empty box in a page's layout, such as the shell's above its
+    // navigation bar) takes the height of the window's snack bar while it
+    // is shown, and the bar lies on it: the page gives the bar its room
+    // instead of the bar lying over the page's controls.
     static void setDock(QWidget* dock);
     // Marks `page` as a page of its own (a navigation tab): alerts shown
     // from inside it go with it. Routes of a navigator are pages already.
@@ -95,6 +95,7 @@ private:
     QList<QPointer<QWidget>> _docks;
     QPointer<SnackBar> _current;
     QPointer<QWidget> _currentPage;  // the page the current bar belongs to
+    bool _placing = false;
     QTimer _timer;
 };
 

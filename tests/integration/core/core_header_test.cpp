@@ -373,18 +373,23 @@ private slots:
         const auto inWindow = [&w](QWidget* widget) {
             return QRect(widget->mapTo(w.widget.get(), QPoint(0, 0)), widget->size());
         };
-        QCoreApplication::processEvents();
-        const QRect notice = inWindow(w.snackBar());
+        // The keys that lie under the notice or out of the pad's sight,
+        // once the page is laid out again and the pad has sized its keys.
+        const auto hidden = [&] {
+            QStringList out;
+            const QRect notice = inWindow(w.snackBar());
+            if (notice.bottom() >= inWindow(w.bar()).top()) out << "navigation";
+            for (const DialerKey key : {DialerKey::one, DialerKey::asterisk, DialerKey::zero, DialerKey::hash,
+                                        DialerKey::sms, DialerKey::call, DialerKey::delete_}) {
+                const QRect button = inWindow(dialer->pad()->button(key));
+                if (button.intersects(notice) || !inWindow(dialer).contains(button))
+                    out << QString::number(int(key));
+            }
+            if (inWindow(dialer->field()).intersects(notice)) out << "field";
+            return out;
+        };
+        QTRY_VERIFY2(hidden().isEmpty(), qPrintable(hidden().join(", ")));
         const QRect pad = inWindow(dialer);
-        QVERIFY(notice.bottom() < inWindow(w.bar()).top());
-        for (const DialerKey key : {DialerKey::one, DialerKey::asterisk, DialerKey::zero, DialerKey::hash,
-                                    DialerKey::sms, DialerKey::call, DialerKey::delete_}) {
-            const QRect button = inWindow(dialer->pad()->button(key));
-            QVERIFY2(!button.intersects(notice), qPrintable(QString::number(int(key))));
-            QVERIFY2(pad.contains(button), qPrintable(QString::number(int(key))));
-        }
-        // The field above the keys is in sight too.
-        QVERIFY(!inWindow(dialer->field()).intersects(notice));
         // The notice gone, the pad has its room back.
         w.snackBar()->dismiss();
         QTRY_VERIFY(inWindow(dialer).height() > pad.height());

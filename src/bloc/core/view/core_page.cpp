@@ -53,9 +53,7 @@ CorePage::CorePage(CorePageContext context, QWidget* parent) : QWidget(parent), 
     // dial pad's keys or a list's last rows: the page gives it room.
     _snackBarDock = new QWidget(this);
     _snackBarDock->setObjectName(QStringLiteral("SnackBarDock"));
-    auto* dockLayout = new QVBoxLayout(_snackBarDock);
-    dockLayout->setContentsMargins(0, 0, 0, 0);
-    dockLayout->setSpacing(0);
+    _snackBarDock->setFixedHeight(0);
     _navigationBar = new CoreNavigationBar(_context, this);
     layout->addWidget(_closeWatcher);
     layout->addWidget(_header);
