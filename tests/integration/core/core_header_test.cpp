@@ -389,6 +389,12 @@ private slots:
             return out;
         };
         QTRY_VERIFY2(hidden().isEmpty(), qPrintable(hidden().join(", ")));
+        if (const QString dir = qEnvironmentVariable("SOFTDESK_SCREENSHOTS_DIR"); !dir.isEmpty()) {
+            QVERIFY(QDir().mkpath(dir));
+            const QString file =
+                QString("%1/shell_dnd_notice_%2x%3.png").arg(dir).arg(size.width()).arg(size.height());
+            QVERIFY2(w.widget->grab().save(file), qPrintable(file));
+        }
         const QRect pad = inWindow(dialer);
         // The notice gone, the pad has its room back.
         w.snackBar()->dismiss();
