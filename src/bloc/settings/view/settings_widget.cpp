@@ -88,7 +88,12 @@ int SettingsCheckRow::heightForWidth(int width) const {
     return qMax(QCheckBox::sizeHint().height(), textHeight + padding);
 }
 
-bool SettingsCheckRow::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+bool SettingsCheckRow::hitButton(const QPoint& pos) const {
+    // The box and its text, on every line of it; not the empty row beside.
+    const QRect area = textRect(width());
+    const int textWidth = qMin(area.width(), fontMetrics().horizontalAdvance(text()));
+    return rect().contains(pos) && pos.x() < area.left() + textWidth;
+}
 
 void SettingsCheckRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
