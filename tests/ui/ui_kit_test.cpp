@@ -38,6 +38,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -85,7 +86,10 @@ private slots:
     void snackBars();
     void overlaysCloseOnEscape_data();
     void overlaysCloseOnEscape();
+    void overlaysKeepTheFocus_data();
+    void overlaysKeepTheFocus();
     void snackBarDurations();
+    void snackBarDock();
     void uriHelper_data();
     void uriHelper();
     void popupPlacement_data();
@@ -774,6 +778,129 @@ void UiKitTest::overlaysCloseOnEscape() {
     if (top) top->close();
     if (below) below->close();
     delete behind;
+    QTest::qWait(0);
+}
+
+void UiKitTest::overlaysKeepTheFocus_data() {
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<bool>("stacked");  // over another sheet, whose controls are as out of reach
+    QTest::newRow("Tab") << "tab" << false;
+    QTest::newRow("Shift+Tab") << "backtab" << false;
+    QTest::newRow("Tab over a sheet") << "tab" << true;
+    QTest::newRow("Shift+Tab over a sheet") << "backtab" << true;
+    QTest::newRow("a control under asks for it") << "under" << false;
+    QTest::newRow("the focused control hides") << "hide" << false;
+    QTest::newRow("the focused control goes") << "delete" << true;
+}
+
+// The keyboard stays in the top overlay until it closes: Tab goes round its
+// controls, and nothing under it (a control there pressed by Space) is
+// reached however the focus tries to leave.
+void UiKitTest::overlaysKeepTheFocus() {
+    QFETCH(QString, move);
+    QFETCH(bool, stacked);
+    QApplication::setActiveWindow(_window.get());
+    auto* behind = new QPushButton("Hang up", _window.get());
+    int hungUp = 0;
+    connect(behind, &QPushButton::clicked, this, [&hungUp] { ++hungUp; });
+    behind->show();
+    behind->setFocus();
+    auto content = [] {
+        auto* w = new QWidget();
+        auto* column = new QVBoxLayout(w);
+        column->addWidget(new QLabel("Title"));
+        column->addWidget(new QLineEdit());
+        column->addWidget(new QPushButton("One"));
+        column->addWidget(new QPushButton("Two"));
+        return w;
+    };
+    QPointer<ModalOverlay> below;
+    if (stacked) below = ModalOverlay::open(_window.get(), content(), ModalOverlay::Placement::sheet, true);
+    QPointer<ModalOverlay> top =
+        ModalOverlay::open(_window.get(), content(), ModalOverlay::Placement::sheet, true);
+    const auto inTop = [&] {
+        QWidget* focused = _window->focusWidget();
+        return focused && top && top->isAncestorOf(focused);
+    };
+    QVERIFY(inTop());
+
+    if (move == "tab" || move == "backtab") {
+        QSet<QWidget*> visited;
+        for (int i = 0; i < 9; ++i) {
+            QTest::keyClick(_window->focusWidget(), Qt::Key_Tab,
+                            move == "backtab" ? Qt::ShiftModifier : Qt::NoModifier);
+            QVERIFY2(inTop(), qPrintable(QString("Tab %1 left the overlay").arg(i + 1)));
+            visited << _window->focusWidget();
+        }
+        QCOMPARE(visited.size(), 3);  // its field and its two buttons, round and round
+    } else if (move == "under") {
+        behind->setFocus();
+        QVERIFY(inTop());
+    } else if (move == "hide") {
+        QWidget* focused = _window->focusWidget();
+        focused->hide();
+        QVERIFY(inTop());
+        QVERIFY(_window->focusWidget() != focused);
+    } else {
+        delete _window->focusWidget();
+        QTRY_VERIFY(inTop());
+    }
+    QTest::keyClick(_window->focusWidget(), Qt::Key_Space);
+    QCOMPARE(hungUp, 0);
+
+    top->close();
+    if (below) below->close();
+    delete behind;
+    QTest::qWait(0);
+}
+
+// A page's dock gives a snack bar room of its own, so it covers none of the
+// page's controls; a bar shown from a sheet over the page lies over the
+// sheet; with the dock's page hidden the bar lies at the bottom.
+void UiKitTest::snackBarDock() {
+    auto* page = new QWidget(_window.get());
+    page->setGeometry(_window->rect());
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addStretch(1);
+    auto* call = new QPushButton("Call", page);
+    column->addWidget(call);
+    auto* dock = new QWidget(page);
+    dock->setFixedHeight(0);
+    column->addWidget(dock);
+    page->show();
+    SnackBarHost::setDock(dock);
+    const auto inWindow = [this](QWidget* w) {
+        return QRect(w->mapTo(_window.get(), QPoint(0, 0)), w->size());
+    };
+    const auto onTop = [this, inWindow](QWidget* w) {
+        QWidget* hit = _window->childAt(inWindow(w).center());
+        return hit && (hit == w || w->isAncestorOf(hit));
+    };
+
+    QPointer<SnackBar> bar = SnackBarAlert::show(page, "You are in Do Not Disturb mode");
+    QVERIFY(bar);
+    // Once the page is laid out again, the dock holds the bar inside it.
+    QTRY_VERIFY(dock->height() > 0 && inWindow(dock).bottom() == _window->height() - 1);
+    QTRY_COMPARE(inWindow(bar), inWindow(dock));
+    QVERIFY(!inWindow(call).intersects(inWindow(bar)));
+    QVERIFY(onTop(call) && onTop(bar));
+
+    auto* sheetText = new QLabel("Sheet");
+    QPointer<ModalOverlay> sheet =
+        ModalOverlay::open(_window.get(), sheetText, ModalOverlay::Placement::sheet, true);
+    bar = SnackBarInfo::show(sheetText, "Transfer to 102");
+    QTRY_COMPARE(inWindow(bar), inWindow(dock));
+    QVERIFY(onTop(bar));
+    sheet->close();
+
+    dock->hide();
+    QVERIFY(bar->isVisible() && onTop(bar));
+    QCOMPARE(inWindow(bar).bottom(), _window->height() - 1);
+    dock->show();
+    SnackBarHost::of(_window.get())->hideCurrent();
+    QCOMPARE(dock->height(), 0);
+    delete page;
     QTest::qWait(0);
 }
 

@@ -81,6 +81,9 @@ ModalOverlay* transferCallModal(QWidget* opener, QWidget* context, ContactBookBl
     auto* sheet = new TransferCallSheet(opener, page ? page->voip : nullptr, book, body);
     layout->addWidget(sheet, 1);
     ModalOverlay* overlay = ModalOverlay::open(on, body, ModalOverlay::Placement::sheet, true);
+    // A number typed at once goes into the number field, not to the
+    // header's dial-pad button that comes first.
+    sheet->numberField()->setFocus(Qt::OtherFocusReason);
     QObject::connect(sheet, &TransferCallSheet::done, overlay, &ModalOverlay::close);
     return overlay;
 }

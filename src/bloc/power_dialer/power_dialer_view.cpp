@@ -4,12 +4,14 @@
 #include "base/app_logs.h"
 #include "bloc/call/call_view.h"
 #include "bloc/power_dialer/power_dialer_bloc.h"
+#include "bloc/voip/voip_bloc.h"
 #include "services/helpers/transformer_helper.h"
 #include "ui/buttons/power_dialer_buttons.h"
 #include "ui/navigation/navigator.h"
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -38,9 +40,40 @@ void PowerDialerView::rebuild() {
     _inner = new _PowerDialerView(_context.powerDialer, _context.voip, _inCall, this);
     _layout->addWidget(_inner);
     // The strip takes its room only while the inner view shows something.
-    connect(_inner, &_PowerDialerView::shownChanged, this,
-            [this](bool shown) { setFixedHeight(shown ? kHeight : 0); });
+    connect(_inner, &_PowerDialerView::shownChanged, this, [this](bool shown) { _setShown(shown); });
+    _collapsePending = false;
     setFixedHeight(_inner->isHidden() ? 0 : kHeight);
+}
+
+void PowerDialerView::_setShown(bool shown) {
+    QWidget* w = window();
+    // A campaign that ends (or a lost access) while the user points at the
+    // shell would pull the whole page 60 px up under the pointer.
+    if (!shown && !_inCall && height() > 0 && w != this && w->underMouse()) {
+        if (!_collapsePending) log.d("PowerDialerView:_setShown: kept until the pointer leaves");
+        _collapsePending = true;
+        if (_watchedWindow != w) {
+            if (_watchedWindow) _watchedWindow->removeEventFilter(this);
+            _watchedWindow = w;
+            w->installEventFilter(this);
+        }
+        return;
+    }
+    _collapsePending = false;
+    setFixedHeight(shown ? kHeight : 0);
+}
+
+void PowerDialerView::_collapse() {
+    if (!_collapsePending) return;
+    log.d("PowerDialerView:_collapse");
+    _collapsePending = false;
+    setFixedHeight(0);
+}
+
+bool PowerDialerView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _watchedWindow && (event->type() == QEvent::Leave || event->type() == QEvent::Hide))
+        _collapse();
+    return QWidget::eventFilter(watched, event);
 }
 
 _PowerDialerView::_PowerDialerView(PowerDialerBloc* bloc, VoIPBloc* voip, bool inCall, QWidget* parent)
@@ -86,7 +119,22 @@ _PowerDialerView::_PowerDialerView(PowerDialerBloc* bloc, VoIPBloc* voip, bool i
     row->addWidget(_pause, 0, Qt::AlignVCenter);
 
     if (_bloc) connect(_bloc, &BlocBase::stateChanged, this, [this] { _onState(); });
+    if (_inCall && _voip) connect(_voip, &BlocBase::stateChanged, this, [this] { _onCallState(); });
+    _lastResultShown = _showsLastResult();
     _onState();
+}
+
+bool _PowerDialerView::_showsLastResult() const {
+    if (!_inCall || !_voip) return true;
+    const CallPtr& call = _voip->state().activeCall;
+    return call && call->extendedType == ExtendedCallTypes::powerDialer;
+}
+
+void _PowerDialerView::_onCallState() {
+    const bool shown = _showsLastResult();
+    if (shown == _lastResultShown) return;
+    _lastResultShown = shown;
+    if (_current) _build();
 }
 
 void _PowerDialerView::_onState() {
@@ -129,7 +177,7 @@ void _PowerDialerView::_build() {
             if (l.isStarted && l.isTimer)
                 second = trKey("Next call in: ") + TransformerHelper::getTimeFormatFromSeconds(l.timeToCall);
             // Why the last row's call failed, beside the countdown or alone.
-            if (!l.lastCallFailure.isEmpty()) {
+            if (!l.lastCallFailure.isEmpty() && _lastResultShown) {
                 const QString failure = trKey(l.lastCallFailure);
                 second = second.isEmpty() ? failure : second + QStringLiteral(" · ") + failure;
             }

@@ -25,7 +25,9 @@ class _PowerDialerView;
 // The power-dialer bar: a strip of 60 px with the dialer's state and its
 // start, next-call and pause buttons; hidden while the employee has no
 // access or no numbers. `inCall` gives the call screen's look (white on
-// transparent); elsewhere it is dark on light grey.
+// transparent); elsewhere it is dark on light grey. Elsewhere, a strip that
+// goes while the pointer is over the window keeps its room until the
+// pointer leaves, so that nothing moves under the pointer.
 class PowerDialerView : public QWidget {
     Q_OBJECT
 public:
@@ -36,10 +38,20 @@ public:
     _PowerDialerView* inner() const { return _inner; }
 
     static constexpr int kHeight = 60;
+    // The strip is gone, its room kept until the pointer leaves the window.
+    bool isCollapsePending() const { return _collapsePending; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void _setShown(bool shown);
+    void _collapse();
+
     CorePageContext _context;
     bool _inCall;
+    bool _collapsePending = false;
+    QPointer<QWidget> _watchedWindow;
     QHBoxLayout* _layout;
     _PowerDialerView* _inner = nullptr;
 };
@@ -71,7 +83,11 @@ protected:
 
 private:
     void _onState();
+    void _onCallState();
     void _build();
+    // The dialer's last result belongs to its own calls: the call screen of
+    // another call does not show it.
+    bool _showsLastResult() const;
     void _openCallViewIfStarted();
     void _onStart();
     void _onPause();
@@ -82,6 +98,7 @@ private:
     std::optional<PowerDialerState> _previous;
     std::optional<PowerDialerState> _current;
     int _callViewsOpened = 0;
+    bool _lastResultShown = true;
     QHBoxLayout* _row;
     QVBoxLayout* _column;
     SvgPicture* _picture;

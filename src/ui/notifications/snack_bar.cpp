@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -116,6 +117,7 @@ SnackBar* SnackBarHost::show(SnackBar::Spec spec) {
         if (_current != bar) return;
         _timer.stop();
         _current = nullptr;
+        place();
     });
     place();
     bar->show();
@@ -131,6 +133,7 @@ void SnackBarHost::hideCurrent() {
         _current = nullptr;
         bar->dismiss();
     }
+    place();
 }
 
 void SnackBarHost::keepClear(QWidget* widget) {
@@ -141,6 +144,23 @@ void SnackBarHost::keepClear(QWidget* widget) {
     host->_keptClear.append(widget);
     widget->installEventFilter(host);
     host->place();
+}
+
+void SnackBarHost::setDock(QWidget* dock) {
+    SnackBarHost* host = dock ? of(dock) : nullptr;
+    if (!host || host->_docks.contains(dock)) return;
+    host->_docks.removeIf([](const QPointer<QWidget>& w) { return w.isNull(); });
+    host->_docks.append(dock);
+    dock->installEventFilter(host);
+    host->place();
+}
+
+QWidget* SnackBarHost::_shownDock() const {
+    for (qsizetype i = _docks.size() - 1; i >= 0; --i) {
+        QWidget* dock = _docks.at(i);
+        if (dock && dock->isVisible() && dock->window() == _window) return dock;
+    }
+    return nullptr;
 }
 
 void SnackBarHost::markPage(QWidget* page) {
@@ -176,10 +196,24 @@ int SnackBarHost::_bottomEdge() const {
 }
 
 void SnackBarHost::place() {
+    // The dock's new height moves and resizes it, which places the bar again.
+    if (_placing) return;
+    const QScopedValueRollback<bool> placing(_placing, true);
+    QWidget* dock = _current ? _shownDock() : nullptr;
+    // Only the dock under the bar keeps room, and only while there is one.
+    for (const QPointer<QWidget>& other : std::as_const(_docks))
+        if (other && other != dock && other->maximumHeight() != 0) other->setFixedHeight(0);
     if (!_current) return;
-    const int w = _window->width();
+    const int w = dock ? dock->width() : _window->width();
     const int h =
         _current->heightForWidth(w) > 0 ? _current->heightForWidth(w) : _current->sizeHint().height();
+    if (dock) {
+        // The page gives the dock the bar's height; the bar lies on it.
+        if (dock->minimumHeight() != h || dock->maximumHeight() != h) dock->setFixedHeight(h);
+        const QPoint at = dock->mapTo(_window, QPoint(0, 0));
+        _current->setGeometry(at.x(), at.y(), w, h);
+        return;
+    }
     _current->setGeometry(0, qMax(0, _bottomEdge() - h), w, h);
 }
 

@@ -67,6 +67,11 @@ public:
     // Snack bars of `widget`'s window sit above `widget` while it is shown
     // (the call's controls along the bottom), never over it.
     static void keepClear(QWidget* widget);
+    // `dock` (an empty box in a page's layout, such as the shell's above its
+    // navigation bar) takes the height of the window's snack bar while it
+    // is shown, and the bar lies on it: the page gives the bar its room
+    // instead of the bar lying over the page's controls.
+    static void setDock(QWidget* dock);
     // Marks `page` as a page of its own (a navigation tab): alerts shown
     // from inside it go with it. Routes of a navigator are pages already.
     static void markPage(QWidget* page);
@@ -82,11 +87,15 @@ private:
 
     // The lowest top edge of the shown widgets kept clear, in the window.
     int _bottomEdge() const;
+    // The last dock given that is shown in the window; none when none is.
+    QWidget* _shownDock() const;
 
     QWidget* _window;
     QList<QPointer<QWidget>> _keptClear;
+    QList<QPointer<QWidget>> _docks;
     QPointer<SnackBar> _current;
     QPointer<QWidget> _currentPage;  // the page the current bar belongs to
+    bool _placing = false;
     QTimer _timer;
 };
 

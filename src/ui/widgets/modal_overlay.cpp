@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace softdesk {
 
@@ -19,6 +20,11 @@ ModalOverlay* ModalOverlay::open(QWidget* context, QWidget* content, Placement p
 
 ModalOverlay::ModalOverlay(QWidget* window, QWidget* content, Placement placement, bool dismissible)
     : QWidget(window), _window(window), _content(content), _placement(placement), _dismissible(dismissible) {
+    // What has the focus now gets it back on close; the window's focus
+    // child counts even while the window is not active.
+    for (QWidget* w = _window ? _window->focusWidget() : QApplication::focusWidget(); w && w != _window;
+         w = w->parentWidget())
+        _focusBefore << w;
     setObjectName(QStringLiteral("ModalOverlay"));
     setAttribute(Qt::WA_NoMousePropagation);
     // Keys that nothing inside handles (Esc above all) reach the overlay.
@@ -27,6 +33,7 @@ ModalOverlay::ModalOverlay(QWidget* window, QWidget* content, Placement placemen
     _content->setAutoFillBackground(true);
     if (_window) _window->installEventFilter(this);
     _content->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { onFocusChanged(now); });
     place();
 }
 
@@ -44,17 +51,30 @@ void ModalOverlay::close() {
     _closing = true;
     QWidget* focused = _window ? _window->focusWidget() : QApplication::focusWidget();
     const bool hadFocus = focused == this || isAncestorOf(focused);
-    hide();
-    // The keyboard goes back where it was, or to the overlay now on top.
+    // The keyboard goes back before the overlay hides, so that it never
+    // passes through whatever comes next in the window's focus order: to
+    // the overlay now on top, or to what had it before.
     if (hadFocus) {
         const QList<ModalOverlay*> below = openOverlays(_window);
-        if (!below.isEmpty() && !below.last()->isAncestorOf(_focusBefore))
-            below.last()->takeFocus();
-        else if (_focusBefore && _focusBefore->isVisible())
-            _focusBefore->setFocus(Qt::OtherFocusReason);
+        QWidget* back = focusBackTarget();
+        if (!below.isEmpty() && !below.last()->isAncestorOf(back))
+            below.last()->refocus();
+        else if (back)
+            back->setFocus(Qt::OtherFocusReason);
     }
+    hide();
     emit closed();
     deleteLater();
+}
+
+QWidget* ModalOverlay::focusBackTarget() const {
+    for (const QPointer<QWidget>& w : _focusBefore) {
+        if (!w || w->isWindow()) continue;
+        if (w->isVisible() && w->isEnabled() &&
+            (w == _focusBefore.first() || w->focusPolicy() != Qt::NoFocus))
+            return w;
+    }
+    return nullptr;
 }
 
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
@@ -65,17 +85,93 @@ bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ModalOverlay::takeFocus() {
-    // The window's focus child counts even while the window is not active.
+    // A control of the content may have taken the focus as it was shown.
     QWidget* current = _window ? _window->focusWidget() : QApplication::focusWidget();
-    if (current != this && !isAncestorOf(current)) _focusBefore = current;
+    if (current != this && isAncestorOf(current)) _focusInside = current;
+    refocus();
+}
+
+void ModalOverlay::refocus() {
+    if (_focusInside && isAncestorOf(_focusInside) && _focusInside->isVisibleTo(this) &&
+        _focusInside->isEnabled()) {
+        _focusInside->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     // The first control of the content that takes Tab, else the overlay.
+    const QList<QWidget*> stops = tabStops();
+    if (stops.isEmpty())
+        setFocus(Qt::OtherFocusReason);
+    else
+        stops.first()->setFocus(Qt::OtherFocusReason);
+}
+
+QList<QWidget*> ModalOverlay::tabStops() const {
+    QList<QWidget*> out;
     for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) {
-            w->setFocus(Qt::OtherFocusReason);
-            return;
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() &&
+            w->isVisibleTo(this) && w->isEnabled())
+            out << w;
+    }
+    return out;
+}
+
+ModalOverlay* ModalOverlay::top() const {
+    const QList<ModalOverlay*> open = openOverlays(_window);
+    return open.isEmpty() ? nullptr : open.last();
+}
+
+bool ModalOverlay::focusNextPrevChild(bool next) {
+    // Every Tab inside (and the focus of a control being hidden) ends here,
+    // on the way up to the window: it goes round the top overlay's controls.
+    if (_closing || !_window) return QWidget::focusNextPrevChild(next);
+    ModalOverlay* t = top();
+    (t ? t : this)->cycleFocus(_window->focusWidget(), next);
+    return true;
+}
+
+void ModalOverlay::cycleFocus(QWidget* from, bool next) {
+    const QList<QWidget*> stops = tabStops();
+    if (stops.isEmpty()) {
+        setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return;
+    }
+    QWidget* target = nullptr;
+    if (from && isAncestorOf(from)) {
+        // The chain runs round the whole window: past the last stop inside
+        // it comes back to the first.
+        const auto step = [next](QWidget* w) {
+            return next ? w->nextInFocusChain() : w->previousInFocusChain();
+        };
+        for (QWidget* w = step(from); w && w != from; w = step(w)) {
+            if (stops.contains(w)) {
+                target = w;
+                break;
+            }
         }
     }
-    setFocus(Qt::OtherFocusReason);
+    if (!target) target = next ? stops.first() : stops.last();
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+void ModalOverlay::onFocusChanged(QWidget* now) {
+    if (_closing || !_window || top() != this) return;
+    if (now == this || isAncestorOf(now)) {
+        if (now != this) _focusInside = now;
+        return;
+    }
+    if (!now) {
+        // The control that had it went away, or the window was left: once
+        // things settle, the focus comes back when nothing holds it.
+        QPointer<ModalOverlay> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && !self->_closing && self->top() == self && self->_window &&
+                !self->_window->focusWidget())
+                self->refocus();
+        });
+        return;
+    }
+    // A control under the overlay took it (a pop-up has a window of its own).
+    if (now->window() == _window) refocus();
 }
 
 void ModalOverlay::keyPressEvent(QKeyEvent* event) {

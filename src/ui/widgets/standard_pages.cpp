@@ -54,6 +54,8 @@ SimplePage::SimplePage(QWidget* body, const QString& titleKey, std::function<voi
         }
     });
     _title->setFont(styles::font("Open Sans", 20));
+    // A long title (in some languages) ends in an ellipsis beside the arrow.
+    _title->setElided(true);
     _title->setStyleSheet(QString("color: %1;").arg(styles::css(styles::kText)));
     row->addWidget(_back);
     row->addWidget(_title, 1);

@@ -248,6 +248,57 @@ private slots:
         QVERIFY(e.waitCalls(0));
     }
 
+    // A sheet keeps the keyboard until it closes: Tab goes round its own
+    // controls and never reaches (nor Space presses) the call's controls
+    // under it; the transfer sheet takes a typed number at once; Esc hands
+    // the keyboard back to the control that opened the sheet.
+    void sheetsKeepTheKeyboard() {
+        EngineFixture e("101");
+        FarEnd far("102");
+        answerCallsOf(far);
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        Shell s(e, QSize(320, 568));
+        QVERIFY(CallView::dialAndRoute(s.page, e.bloc.get(), "102", s.page));
+        CallView* view = s.callView();
+        QVERIFY(view);
+        QTRY_COMPARE_WITH_TIMEOUT(view->actionTexts(), talkingRow(false, false), 8000);
+        QApplication::setActiveWindow(s.window.get());
+        const QList<QPair<QString, QAbstractButton*>> openers = {
+            {"Dialer call", view->dialpadButton()},
+            {"Transfer call", view->actionButton("Transfer call")},
+            {"New call", view->newCallButton()},
+        };
+        for (const auto& [name, opener] : openers) {
+            QVERIFY2(opener, qPrintable(name));
+            for (int i = 0; i < 30 && s.window->focusWidget() != opener; ++i)
+                type(s, Qt::Key_Tab);
+            QCOMPARE(s.window->focusWidget(), opener);
+            type(s, Qt::Key_Space);
+            QCOMPARE(ModalOverlay::openOverlays(s.window.get()).size(), 1);
+            ModalOverlay* sheet = ModalOverlay::openOverlays(s.window.get()).first();
+            if (auto* transfer = sheet->content()->findChild<TransferCallSheet*>()) {
+                QCOMPARE(s.window->focusWidget(), transfer->numberField());
+                type(s, Qt::Key_1, "1");
+                type(s, Qt::Key_0, "0");
+                QCOMPARE(transfer->numberField()->text(), QString("10"));
+            }
+            for (int i = 0; i < 9; ++i) {
+                type(s, i % 3 == 2 ? Qt::Key_Backtab : Qt::Key_Tab);
+                QVERIFY2(sheet->isAncestorOf(s.window->focusWidget()),
+                         qPrintable(QString("%1: Tab %2 left the sheet").arg(name).arg(i + 1)));
+            }
+            type(s, Qt::Key_Escape);
+            QVERIFY2(ModalOverlay::openOverlays(s.window.get()).isEmpty(), qPrintable(name));
+            QCOMPARE(s.window->focusWidget(), opener);
+        }
+        // The call went on untouched.
+        QCOMPARE(e.s().calls->size(), 1);
+        QCOMPARE(view->actionTexts(), talkingRow(false, false));
+        QCOMPARE(far.count(CallStateKind::Ended), 0);
+        e.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY(e.waitCalls(0));
+    }
+
     // A call that fails says why on the call screen, from the SIP status
     // (or the media) behind its end, not only "Ended".
     void failureReasons_data() {

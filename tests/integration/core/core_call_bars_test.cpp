@@ -5,10 +5,12 @@
 // With SOFTDESK_SCREENSHOTS_DIR set, `screenshots` runs the same scenarios
 // and writes each state at 320x568 and 600x800 as PNG files.
 
+#include "support/await.h"
 #include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
 #include "support/window_screenshots.h"
 
+#include "app/translations/app_translations.h"
 #include "bloc/call/call_view.h"
 #include "bloc/contact_page/contact_page_view.h"
 #include "bloc/core/view/core_call_bar.h"
@@ -27,6 +29,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -87,6 +91,25 @@ Settings ringWhileTalking() {
     return s;
 }
 
+// What of a call row does not fit it: a control outside the row, a text
+// cut without an ellipsis, a button smaller than its label and icon.
+QStringList cutParts(QWidget* row) {
+    QStringList out;
+    for (QWidget* part : row->findChildren<QWidget*>()) {
+        if (!part->isVisible()) continue;
+        const QRect inRow(part->mapTo(row, QPoint(0, 0)), part->size());
+        if (!row->rect().contains(inRow)) out << part->objectName() + " outside the row";
+        if (auto* label = qobject_cast<QLabel*>(part);
+            label && label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
+            out << part->objectName() + " \"" + label->text() + "\" cut";
+        if (auto* button = qobject_cast<QToolButton*>(part);
+            button &&
+            (button->width() < button->sizeHint().width() || button->height() < button->sizeHint().height()))
+            out << part->objectName() + " \"" + button->text() + "\" cut";
+    }
+    return out;
+}
+
 }  // namespace
 
 class CoreCallBarsTest : public QObject {
@@ -107,6 +130,7 @@ private slots:
     void ringingCall() { ringingScenario(); }
     void talkingAndHeldCall() { heldScenario(); }
     void threeLiveCalls() { threeCallsScenario(); }
+    void heldRowFitsInEveryLanguage();
 
     // A call that rings while a page is pushed over the shell shows its bar
     // above that page, reached with Tab (backwards) from where the
@@ -474,6 +498,51 @@ private:
 
     sip::test::KamailioRig _kamailio;
 };
+
+// The held call's row at the narrowest and the widest window, in each
+// language, also after the window narrows from the widest (larger fonts):
+// name, talk time, "On hold", the transfer button with its label and the
+// hang-up button all show inside the row, and the window keeps its width.
+void CoreCallBarsTest::heldRowFitsInEveryLanguage() {
+    test::await(appTranslations().ensureInitialized());
+    const auto english = qScopeGuard([] { appTranslations().setLanguage("en"); });
+    EngineFixture e("101");
+    QVERIFY(e.waitRegistered());
+    sip::test::Sipp held;
+    held.startAnswerer("answerer_attended_notify.xml", 5080, {"-key", "sipfrag", "200 OK"});
+    sip::test::Sipp talking;
+    talking.startAnswerer("answerer_held.xml", 5180);
+    QVERIFY(held.waitForStarted() && talking.waitForStarted());
+    Shell s(e);
+    e.bloc->add(CallTheNumberVoipEvent{"sipp5080", "", ExtendedCallTypes::outgoing});
+    QVERIFY(e.waitCalls(1));
+    QTRY_COMPARE_WITH_TIMEOUT(e.call(0)->extendedStatus, ExtendedCallStatuses::progress, 8000);
+    e.bloc->add(CallTheNumberVoipEvent{"sipp5180", "", ExtendedCallTypes::outgoing});
+    QVERIFY(e.waitCalls(2));
+    QTRY_COMPARE_WITH_TIMEOUT(e.call(1)->extendedStatus, ExtendedCallStatuses::progress, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(e.call(0)->isHold(), 8000);
+    CoreCallListTile* row = s.strip->heldRow();
+    QTRY_VERIFY(shown(row));
+    for (const QString lang : {"en", "ru", "uk", "bg", "pl"}) {
+        appTranslations().setLanguage(lang);
+        // The row takes the language at the engine's next tick.
+        QTRY_COMPARE(row->statusText(), trKey("On hold"));
+        for (const QSize size : {QSize(320, 568), QSize(600, 800)}) {
+            s.window->resize(size);
+            QCoreApplication::processEvents();
+            s.page->layout()->activate();
+            QVERIFY2(s.window->size() == size, qPrintable(QString("%1: the window stays %2 px wide, not %3")
+                                                              .arg(lang)
+                                                              .arg(size.width())
+                                                              .arg(s.window->width())));
+            const QStringList cut = cutParts(row);
+            QVERIFY2(cut.isEmpty(), qPrintable(lang + ": " + cut.join(", ")));
+        }
+        if (lang == "pl") shoot(s, "call_bars_held_pl");
+    }
+    e.bloc->add(EndAllCallsVoIPEvent{});
+    QVERIFY(e.waitCalls(0));
+}
 
 }  // namespace softdesk
 

@@ -15,6 +15,7 @@
 #include "bloc/core/view/core_page.h"
 #include "bloc/core/view/core_top_menu.h"
 #include "bloc/core/view/lost_connection_modal.h"
+#include "bloc/dialer/dialer_view.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
 #include "env/env.h"
@@ -349,6 +350,55 @@ private slots:
         QTest::mouseClick(hitOfSelected, Qt::LeftButton, {}, hitOfSelected->rect().center());
         QTRY_VERIFY(w.bar()->items().at(1)->isSelected());
         QVERIFY(w.snackBar());
+    }
+
+    // No bar covers a control: the do-not-disturb notice takes room of its
+    // own above the navigation, and every key of the dial pad (the call and
+    // SMS keys of its last row too) stays in sight, clear of it.
+    void dndNoticeLeavesTheDialPadFree_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("320x568") << QSize(320, 568);
+        QTest::newRow("600x800") << QSize(600, 800);
+    }
+    void dndNoticeLeavesTheDialPadFree() {
+        QFETCH(QSize, size);
+        Shell shell;
+        shell.core->add(UserSetAppStatusCoreEvent{AppStatus::dnd});
+        QTRY_COMPARE(int(shell.core->state().appStatus), int(AppStatus::dnd));
+        Window w(size, {shell.core.get(), _engine->bloc.get(), shell.authentication.get()});
+        QTRY_VERIFY(w.snackBar() && w.snackBar()->isVisible());
+        QCOMPARE(w.snackBar()->spec().message, QString("You are in Do Not Disturb mode"));
+        DialerView* dialer = nullptr;
+        QTRY_VERIFY((dialer = w.page->findChild<DialerView*>()) && dialer->isVisible());
+        const auto inWindow = [&w](QWidget* widget) {
+            return QRect(widget->mapTo(w.widget.get(), QPoint(0, 0)), widget->size());
+        };
+        // The keys that lie under the notice or out of the pad's sight,
+        // once the page is laid out again and the pad has sized its keys.
+        const auto hidden = [&] {
+            QStringList out;
+            const QRect notice = inWindow(w.snackBar());
+            if (notice.bottom() >= inWindow(w.bar()).top()) out << "navigation";
+            for (const DialerKey key : {DialerKey::one, DialerKey::asterisk, DialerKey::zero, DialerKey::hash,
+                                        DialerKey::sms, DialerKey::call, DialerKey::delete_}) {
+                const QRect button = inWindow(dialer->pad()->button(key));
+                if (button.intersects(notice) || !inWindow(dialer).contains(button))
+                    out << QString::number(int(key));
+            }
+            if (inWindow(dialer->field()).intersects(notice)) out << "field";
+            return out;
+        };
+        QTRY_VERIFY2(hidden().isEmpty(), qPrintable(hidden().join(", ")));
+        if (const QString dir = qEnvironmentVariable("SOFTDESK_SCREENSHOTS_DIR"); !dir.isEmpty()) {
+            QVERIFY(QDir().mkpath(dir));
+            const QString file =
+                QString("%1/shell_dnd_notice_%2x%3.png").arg(dir).arg(size.width()).arg(size.height());
+            QVERIFY2(w.widget->grab().save(file), qPrintable(file));
+        }
+        const QRect pad = inWindow(dialer);
+        // The notice gone, the pad has its room back.
+        w.snackBar()->dismiss();
+        QTRY_VERIFY(inWindow(dialer).height() > pad.height());
     }
 
     // An alert goes with the page it was shown on: another tab, or another

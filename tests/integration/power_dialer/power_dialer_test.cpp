@@ -10,6 +10,7 @@
 #include "support/window_screenshots.h"
 
 #include "bloc/call/call_view.h"
+#include "bloc/core/view/core_navigation_fragment.h"
 #include "bloc/core/view/core_page.h"
 #include "bloc/power_dialer/power_dialer_bloc.h"
 #include "bloc/power_dialer/power_dialer_view.h"
@@ -796,6 +797,64 @@ private slots:
         QFETCH(bool, numbers);
         QFETCH(QStringList, buttons);
         headerScenario(ScreenCall(call), access, numbers, buttons);
+    }
+
+    // The dialer's last result is about its own calls: the call screen of a
+    // manual call shows the dialer paused with its Start, not why its last
+    // row failed; the shell's bar still says so.
+    void manualCallShowsNoDialerResult() {
+        loadRows(Json::array({row(951, "102"), row(952, "102")}));
+        Rig r(Settings{}, std::chrono::milliseconds(60000));
+        Shell shell(r, false);
+        FarEnd far("102");
+        answerCalls(far);
+        QVERIFY(r.e.waitRegistered() && far.waitRegistered());
+        QTRY_VERIFY(r.loaded() && r.loaded()->hasAccessToPowerDialer);
+        driveBar(r, BarStep::started);
+        r.bloc.add(PowerDialerSetPauseEvent{true, "Not found"});
+        QTRY_VERIFY(r.loaded() && r.loaded()->isPaused);
+        QTRY_COMPARE(shell.bar()->inner()->secondLineText(), QString("Not found"));
+        r.e.bloc->add(CallTheNumberVoipEvent{"102", {}, ExtendedCallTypes::outgoing});
+        QVERIFY(r.e.waitCalls(1));
+        CallView::route(shell.page);
+        auto* view = qobject_cast<CallView*>(shell.navigator->currentPage());
+        QVERIFY(view);
+        QCoreApplication::processEvents();
+        QVERIFY(view->powerDialerHeader()->isVisible());
+        _PowerDialerView* inner = view->powerDialerBar()->inner();
+        QCOMPARE(inner->titleText(), QString("Power Dialer - paused"));
+        QCOMPARE(inner->buttonTexts(), QStringList{"Start power dialer"});
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Confirmed), 1, 8000);
+        QCOMPARE(inner->secondLineText(), QString());
+        QCOMPARE(shell.bar()->inner()->secondLineText(), QString("Not found"));
+        r.e.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY(r.e.waitCalls(0));
+    }
+
+    // A campaign that ends while the pointer is over the shell moves nothing
+    // under it: the strip's room goes when the pointer leaves the window, so
+    // a click lands where it was aimed.
+    void campaignEndMovesNothingUnderThePointer() {
+        Rig r(Settings{}, std::chrono::milliseconds(60000));
+        Shell shell(r, false);
+        QTRY_VERIFY(shell.bar() && shell.bar()->height() == PowerDialerView::kHeight);
+        QWidget* page = shell.page->fragment();
+        const auto topOfPage = [&] { return page->mapTo(shell.window.get(), QPoint(0, 0)).y(); };
+        QTRY_VERIFY(topOfPage() >= PowerDialerView::kHeight);
+        const int top = topOfPage();
+        QTest::mouseMove(shell.window.get(), page->mapTo(shell.window.get(), page->rect().center()));
+        QTRY_VERIFY(shell.window->underMouse());
+        r.bloc.add(PowerPowerDialerHasNewNumbersEvent{false});
+        QTRY_VERIFY(shell.bar()->inner()->isHidden());
+        // The page as it is laid out now, not at the next pass of the loop.
+        QCoreApplication::processEvents();
+        shell.page->layout()->activate();
+        QCOMPARE(topOfPage(), top);
+        QVERIFY(shell.bar()->isCollapsePending());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(shell.window.get(), &leave);
+        QTRY_COMPARE(topOfPage(), top - PowerDialerView::kHeight);
+        QVERIFY(!shell.bar()->isCollapsePending());
     }
 
     // At the call limit the dialer takes no row and places no call: no

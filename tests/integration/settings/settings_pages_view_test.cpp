@@ -5,6 +5,7 @@
 // reconnection of "Apply changes now". With the argument "screenshots" and
 // SOFTDESK_SCREENSHOTS_DIR set it writes each page at both sizes.
 
+#include "app/translations/app_translations.h"
 #include "bloc/core/core_bloc.h"
 #include "bloc/settings/call_history_settings_bloc.h"
 #include "bloc/settings/power_dialer_settings_bloc.h"
@@ -18,18 +19,22 @@
 #include "bloc/settings/view/voip_settings_view.h"
 #include "bloc/settings/voip_settings_bloc.h"
 #include "repositories/authentication_repository.h"
+#include "support/await.h"
 #include "support/local_service_process.h"
 #include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
 #include "support/window_screenshots.h"
 #include "ui/buttons/custom_button.h"
+#include "ui/elements/tr_label.h"
 #include "ui/form/stun_server_field.h"
 #include "ui/navigation/navigator.h"
 #include "ui/painting/styles.h"
 #include "ui/widgets/modal_overlay.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
@@ -159,6 +164,39 @@ QSet<int> newPorts(const QList<int>& now, const QList<int>& before) {
     QSet<int> out;
     for (int port : now)
         if (!before.contains(port)) out.insert(port);
+    return out;
+}
+
+// The texts of `page` cut where they are shown without an ellipsis: a
+// one-line label wider than its room, a wrapped label or check box taller
+// than its room, anything running past the window's right edge.
+QStringList cutTexts(QWidget* page) {
+    QStringList out;
+    QWidget* window = page->window();
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->width() <= 0) continue;
+        QString text;
+        bool cut = false;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->text().isEmpty() || label->textFormat() == Qt::RichText) continue;
+            text = label->text();
+            auto* translated = qobject_cast<TrLabel*>(label);
+            const QString shown = translated ? translated->shownText() : label->text();
+            if (label->wordWrap())
+                cut = label->heightForWidth(label->width()) > label->height();
+            else
+                cut = label->fontMetrics().horizontalAdvance(shown) >
+                      label->contentsRect().width() - 2 * label->margin();
+        } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+            text = box->text();
+            cut = box->hasHeightForWidth() ? box->heightForWidth(box->width()) > box->height()
+                                           : box->sizeHint().width() > box->width();
+        } else {
+            continue;
+        }
+        if (cut || w->mapTo(window, QPoint(w->width(), 0)).x() > window->width())
+            out << QString("%1 \"%2\"").arg(w->metaObject()->className(), text);
+    }
     return out;
 }
 
@@ -379,6 +417,38 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!newPorts(registerPorts(_kamailio), before).isEmpty(), 10000);
         QVERIFY(_engine->waitRegistered());
         QCOMPARE(newPorts(registerPorts(_kamailio), before).size(), 1);
+    }
+
+    // At the narrowest window in Polish (the longest texts) every page's
+    // title and check box shows its text whole, wrapped, or cut with an
+    // ellipsis, never cut off.
+    void polishAtTheNarrowestWidth_data() {
+        QTest::addColumn<int>("row");  // -1: the menu itself
+        QTest::newRow("menu") << -1;
+        QTest::newRow("application") << int(SettingsRow::application);
+        QTest::newRow("notifications and sounds") << int(SettingsRow::notificationsAndSounds);
+        QTest::newRow("scout") << int(SettingsRow::scout);
+        QTest::newRow("call history") << int(SettingsRow::callHistory);
+        QTest::newRow("voip") << int(SettingsRow::voip);
+        QTest::newRow("power dialer") << int(SettingsRow::powerDialer);
+    }
+    void polishAtTheNarrowestWidth() {
+        QFETCH(int, row);
+        test::await(appTranslations().ensureInitialized());
+        appTranslations().setLanguage("pl");
+        const auto english = qScopeGuard([] { appTranslations().setLanguage("en"); });
+        Shell shell(*_engine);
+        Window w(shell.context(), QSize(320, 568));
+        if (row >= 0) w.open<QWidget>(SettingsRow(row));
+        QWidget* page = w.navigator->currentPage();
+        QVERIFY(page);
+        QCoreApplication::processEvents();
+        // The page fits the window as it is: it does not widen it.
+        QCOMPARE(w.widget->size(), QSize(320, 568));
+        ::test::shootWindow(w.widget.get(),
+                            QString("settings_pl_%1").arg(QTest::currentDataTag()).replace(' ', '_'));
+        const QStringList cut = cutTexts(page);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
     }
 
     void screenshots() {

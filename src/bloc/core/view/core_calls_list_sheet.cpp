@@ -60,9 +60,11 @@ CoreCallListTile::CoreCallListTile(CoreWaitingCallListCallBarView* strip, QWidge
     column->addStretch(1);
     row->addLayout(column);
 
-    _status = new QLabel(this);
+    // Cut with an ellipsis rather than hold the row (and the window) wider
+    // than the narrowest window, whatever the language and the font size.
+    _status = new ElidedLabel(QString(), this);
     _status->setObjectName(QStringLiteral("CallRowStatus"));
-    _status->setTextFormat(Qt::PlainText);
+    _status->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     row->addWidget(_status, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
@@ -110,7 +112,7 @@ void CoreCallListTile::setCall(const CallPtr& call, const VoIPState& state) {
     } else if (isDialledOut(*call)) {
         status = trKey("Calling") + ' ';
     }
-    _status->setText(StrHelper::ellipsis(styles::getEllipsisCallStatusLength(), status));
+    _status->setFullText(StrHelper::ellipsis(styles::getEllipsisCallStatusLength(), status));
     _status->setVisible(!status.isEmpty());
 
     _transfer->setVisible(held);
@@ -128,7 +130,7 @@ void CoreCallListTile::setCall(const CallPtr& call, const VoIPState& state) {
 
 QString CoreCallListTile::nameText() const { return _name->fullText(); }
 QString CoreCallListTile::shownName() const { return _name->text(); }
-QString CoreCallListTile::statusText() const { return _status->isHidden() ? QString() : _status->text(); }
+QString CoreCallListTile::statusText() const { return _status->isHidden() ? QString() : _status->fullText(); }
 QString CoreCallListTile::durationText() const { return _duration->text(); }
 bool CoreCallListTile::showsDuration() const { return !_duration->isHidden(); }
 

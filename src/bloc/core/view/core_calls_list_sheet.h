@@ -56,7 +56,7 @@ private:
     QColor _transferColour;
     ElidedLabel* _name;
     QLabel* _duration;
-    QLabel* _status;
+    ElidedLabel* _status;
     QToolButton* _transfer;
     PickUpPhone* _answer;
     PutDownPhone* _hangUp;

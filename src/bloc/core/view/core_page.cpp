@@ -14,6 +14,7 @@
 #include "bloc/dialer/dialer_bloc.h"
 #include "bloc/power_dialer/power_dialer_view.h"
 #include "ui/navigation/navigator.h"
+#include "ui/notifications/snack_bar.h"
 
 #include <QEvent>
 #include <QPalette>
@@ -51,6 +52,11 @@ CorePage::CorePage(CorePageContext context, QWidget* parent) : QWidget(parent), 
     _updateWatcher = new NeedToUpdateNotificationModal(_context, this);
     _lostConnection = new LostConnectionModal(_context, this);
     _fragment = new CoreNavigationFragment(_context, this);
+    // A snack bar (the do-not-disturb notice stays 20 s) never lies over the
+    // dial pad's keys or a list's last rows: the page gives it room.
+    _snackBarDock = new QWidget(this);
+    _snackBarDock->setObjectName(QStringLiteral("SnackBarDock"));
+    _snackBarDock->setFixedHeight(0);
     _navigationBar = new CoreNavigationBar(_context, this);
     layout->addWidget(_closeWatcher);
     layout->addWidget(_header);
@@ -60,8 +66,14 @@ CorePage::CorePage(CorePageContext context, QWidget* parent) : QWidget(parent), 
     layout->addWidget(_updateWatcher);
     layout->addWidget(_lostConnection);
     layout->addWidget(_fragment, 1);
+    layout->addWidget(_snackBarDock);
     layout->addWidget(_navigationBar);
     _ringingOverPages = new CoreRingingOverPagesBar(_context, this);
+}
+
+void CorePage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (window() != this) SnackBarHost::setDock(_snackBarDock);
 }
 
 CorePage::~CorePage() {

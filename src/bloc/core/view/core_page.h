@@ -23,7 +23,8 @@ class NeedToUpdateNotificationModal;
 // The page of "/core": from top to bottom the close watcher, the header
 // with the presence menu and the title, the power-dialer bar, the banners,
 // the call bars, the update and lost-connection watchers, the current page
-// of the navigation, and the bottom navigation bar under them.
+// of the navigation, the place of the snack bars and the bottom navigation
+// bar under them.
 class CorePage : public QWidget {
     Q_OBJECT
 public:
@@ -49,9 +50,13 @@ public:
     CoreNavigationBar* navigationBar() const { return _navigationBar; }
     // The ringing bar over the pages pushed on this one.
     CoreRingingOverPagesBar* ringingOverPages() const;
+    // Where the window's snack bars sit while the page is shown: above the
+    // navigation bar, taking their room from the current page.
+    QWidget* snackBarDock() const { return _snackBarDock; }
 
 protected:
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     CorePageContext _context;
@@ -64,6 +69,7 @@ private:
     NeedToUpdateNotificationModal* _updateWatcher;
     LostConnectionModal* _lostConnection;
     CoreNavigationFragment* _fragment;
+    QWidget* _snackBarDock;
     CoreNavigationBar* _navigationBar;
     // The navigator's child while the page stands in one; goes with the page.
     QPointer<CoreRingingOverPagesBar> _ringingOverPages;

@@ -6,7 +6,9 @@
 #include "ui/painting/styles.h"
 
 #include <QEvent>
+#include <QPainter>
 #include <QSignalBlocker>
+#include <QStyleOptionButton>
 
 namespace softdesk {
 
@@ -39,6 +41,10 @@ SettingsCheckRow::SettingsCheckRow(const QString& key, QWidget* parent)
     : QCheckBox(trKey(key), parent), _key(key) {
     setObjectName(QStringLiteral("SettingsCheckRow"));
     setCursor(Qt::PointingHandCursor);
+    // Narrower than its text, it grows a line down instead.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum, QSizePolicy::CheckBox);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     connect(this, &QCheckBox::clicked, this, [this](bool checked) { emit changedByUser(checked); });
     followDisplay(this, [this] { setFont(styles::font("Open Sans", styles::getFontSizeMedium())); });
 }
@@ -51,6 +57,60 @@ void SettingsCheckRow::setValue(bool value) {
 void SettingsCheckRow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) setText(trKey(_key));
     QCheckBox::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::FontChange) updateGeometry();
+}
+
+namespace {
+constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+}
+
+QRect SettingsCheckRow::textRect(int width) const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.rect = QRect(0, 0, width, QCheckBox::sizeHint().height());
+    const QRect box = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+    const int left = box.right() + 1 + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this);
+    return QRect(left, 0, qMax(1, width - left), 0);
+}
+
+QSize SettingsCheckRow::minimumSizeHint() const {
+    // The box and a short word; the text wraps to the rest.
+    return {textRect(0).left() + fontMetrics().horizontalAdvance(QStringLiteral("MMMMMM")),
+            QCheckBox::minimumSizeHint().height()};
+}
+
+int SettingsCheckRow::heightForWidth(int width) const {
+    const QRect area = textRect(width);
+    const int textHeight =
+        fontMetrics().boundingRect(QRect(0, 0, area.width(), 1 << 20), kTextFlags, text()).height();
+    // The one-line row's own padding above and below the text.
+    const int padding = qMax(0, QCheckBox::sizeHint().height() - fontMetrics().height());
+    return qMax(QCheckBox::sizeHint().height(), textHeight + padding);
+}
+
+bool SettingsCheckRow::hitButton(const QPoint& pos) const {
+    // The box and its text, on every line of it; not the empty row beside.
+    const QRect area = textRect(width());
+    const int textWidth = qMin(area.width(), fontMetrics().horizontalAdvance(text()));
+    return rect().contains(pos) && pos.x() < area.left() + textWidth;
+}
+
+void SettingsCheckRow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    QRect area = textRect(width());
+    area.setTop(0);
+    area.setHeight(height());
+    // The box sits by the text's first line.
+    const int lines =
+        fontMetrics().boundingRect(QRect(0, 0, area.width(), 1 << 20), kTextFlags, text()).height();
+    const int firstLine = (height() - lines) / 2 + fontMetrics().height() / 2;
+    QStyleOptionButton box = option;
+    box.rect = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+    box.rect.moveTop(firstLine - box.rect.height() / 2);
+    style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, this);
+    style()->drawItemText(&p, area, kTextFlags, palette(), isEnabled(), text(), QPalette::WindowText);
 }
 
 SettingsChoiceBox::SettingsChoiceBox(QList<Choice> choices, QWidget* parent)

@@ -20,18 +20,27 @@ TrLabel* settingsSectionTitle(const QString& key, QWidget* parent = nullptr);
 TrLabel* settingsSubtitle(const QString& key, QWidget* parent = nullptr);
 
 // A compact check box with its translated text; toggled() only for the
-// user's own clicks, setValue() is silent.
+// user's own clicks, setValue() is silent. A text longer than the row
+// wraps onto more lines beside the box.
 class SettingsCheckRow : public QCheckBox {
     Q_OBJECT
 public:
     explicit SettingsCheckRow(const QString& key, QWidget* parent = nullptr);
     void setValue(bool value);
 
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    // Where the text goes in a row of `width`, beside the box.
+    QRect textRect(int width) const;
+
 signals:
     void changedByUser(bool value);
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QString _key;
