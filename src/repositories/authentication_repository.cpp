@@ -223,20 +223,10 @@ QCoro::Task<> AuthenticationRepository::logout(bool conflictLogout, bool project
     log.d(QString("AuthenticationRepository:logout conflictLogout=%1 projectNoActive=%2")
               .arg(conflictLogout ? "true" : "false")
               .arg(projectNoActive ? "true" : "false"));
-    std::exception_ptr failure;
-    const QPointer<AuthenticationRepository> self(this);
-    if (const std::optional<User> user = _userDataProvider->getUser()) {
-        try {
-            auto serverTask = tellServerOfLogout(QStringList{user->qvdSip}, user->id);
-            co_await std::move(serverTask);
-        } catch (...) {
-            // The local session ends all the same; the caller hears of it.
-            failure = std::current_exception();
-            log.e("AuthenticationRepository:logout", ErrorInfo::fromCurrentException());
-        }
-        // Gone meanwhile (the end of the process): nothing is left to clear.
-        if (!self) co_return;
-    }
+    // The local session ends first: a process closed or killed while the
+    // server is still being told must not start signed in again. The
+    // server call keeps its own copy of what it sends.
+    const std::optional<User> user = _userDataProvider->getUser();
     _userDataProvider->clear();
     _settingsDataProvider->clear();
     ++_session;
@@ -246,6 +236,16 @@ QCoro::Task<> AuthenticationRepository::logout(bool conflictLogout, bool project
         pushStatus(AuthenticationStatus::projectNoActive);
     } else {
         pushStatus(AuthenticationStatus::unauthenticated);
+    }
+    if (!user) co_return;
+    std::exception_ptr failure;
+    try {
+        auto serverTask = tellServerOfLogout(QStringList{user->qvdSip}, user->id);
+        co_await std::move(serverTask);
+    } catch (...) {
+        // The session has ended here all the same; the caller hears of it.
+        failure = std::current_exception();
+        log.e("AuthenticationRepository:logout", ErrorInfo::fromCurrentException());
     }
     if (failure) rethrowAsApiException(failure);
 }

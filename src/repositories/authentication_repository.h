@@ -53,10 +53,11 @@ public:
     // first; every failure is thrown on as an ApiException. An answer that
     // arrives after a sign-out or another sign-in is dropped.
     QCoro::Task<> refreshUser();
-    // Tells the server (when a user is stored), clears the stored user and
-    // settings and pushes the sign-out status. The local session is cleared
-    // even when the server call fails or does not end within the sign-out's
-    // bound; that failure (ReceiveTimeout for the bound) is thrown afterwards.
+    // Clears the stored user and settings and pushes the sign-out status at
+    // once, then tells the server (when a user was stored). A failure of the
+    // server call, or its not ending within the sign-out's bound
+    // (ReceiveTimeout), is thrown afterwards; the local session has ended
+    // either way.
     // `conflictLogout`: the SIP account was signed in on another device;
     // `projectNoActive`: the project-status check said no.
     QCoro::Task<> logout(bool conflictLogout = false, bool projectNoActive = false);

@@ -536,6 +536,46 @@ private slots:
                  st(AuthenticationStatus::unauthenticated));
     }
 
+    // While the server is still being told of a sign-out, the session has
+    // already ended on this device: a process closed or killed then starts
+    // signed out, and the root view has its status.
+    void signOutEndsHereBeforeTheServerAnswers_data() {
+        QTest::addColumn<bool>("conflict");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("by request") << false << st(AuthenticationStatus::unauthenticated);
+        QTest::newRow("signed in elsewhere") << true << st(AuthenticationStatus::conflictUnauthenticated);
+    }
+    void signOutEndsHereBeforeTheServerAnswers() {
+        QFETCH(bool, conflict);
+        QFETCH(QString, status);
+        auto repository = _f->makeRepository();
+        _f->signIn(*repository);
+        repository->setLogoutServerWait(std::chrono::milliseconds(1500));
+        QSignalSpy statuses(repository.get(), &AuthenticationRepository::statusChanged);
+        QVERIFY(repository->checkUser());
+        QTRY_COMPARE(statuses.size(), 2);  // authorization's and checkUser's
+        QVERIFY(_service.failNext({{"method", "qvdApplicationLogout"}, {"timeout", true}}));
+        bool done = false;
+        std::exception_ptr error;
+        QCoro::Task<> signOut = test::detail::capture(repository->logout(conflict), error, done);
+        QTRY_COMPARE(_service.requests("qvdApplicationLogout").size(), std::size_t(1));
+        QTRY_COMPARE(statuses.size(), 3);
+        QVERIFY2(!done, "the server call ended early");
+        QCOMPARE(st(statuses.at(2).at(0).value<AuthenticationStatus>()), status);
+        // The file as a new process would read it, with nothing flushed.
+        PreferencesLocalStorage restarted(_f->dir.filePath("preferences.json"));
+        test::await(restarted.init());
+        QVERIFY(!UserDataProvider(&restarted).getUser());
+        QVERIFY(!SettingsDataProvider(&restarted).getSettings());
+        // The request carried the ended session's SIP login and project.
+        QCOMPARE(QString::fromStdString(test::paramsOf(_service.requests("qvdApplicationLogout")[0]).dump()),
+                 QString(R"({"sips":["101"],"projectId":1001})"));
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY(error);
+        QVERIFY_THROWS_EXCEPTION(ReceiveTimeout, std::rethrow_exception(error));
+        QCOMPARE(statuses.size(), 3);
+    }
+
     void googleRoundTrip() {
         auto repository = _f->makeRepository();
         LoginBloc bloc(repository.get());
