@@ -230,6 +230,12 @@ QCoro::Task<> AuthenticationRepository::logout(bool conflictLogout, bool project
     _userDataProvider->clear();
     _settingsDataProvider->clear();
     ++_session;
+    if (!user && _lastStatus && isSignedOut(*_lastStatus)) {
+        // The session has already ended (a forced sign-out, say): its status
+        // and the login page's notice stand.
+        log.d("AuthenticationRepository:logout already signed out");
+        co_return;
+    }
     if (conflictLogout) {
         pushStatus(AuthenticationStatus::conflictUnauthenticated);
     } else if (projectNoActive) {
@@ -301,6 +307,7 @@ void AuthenticationRepository::pushStatus(AuthenticationStatus status) {
         return;
     }
     _pending.push_back(status);
+    _lastStatus = status;
     if (_listened) scheduleDelivery();
 }
 

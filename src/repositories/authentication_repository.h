@@ -102,6 +102,8 @@ private:
     bool _disposed = false;
     // Counts sign-ins and sign-outs: tells a refresh its session has ended.
     quint64 _session = 0;
+    // The status pushed last, delivered or not.
+    std::optional<AuthenticationStatus> _lastStatus;
     std::chrono::milliseconds _logoutServerWait = kLogoutServerWait;
 };
 

@@ -85,6 +85,12 @@ void QvdApp::onAuthenticationStatus(AuthenticationStatus status) {
     case AuthenticationStatus::unauthenticated:
     case AuthenticationStatus::conflictUnauthenticated:
     case AuthenticationStatus::projectNoActive:
+        if (!_coreScope && (_loginDelay.isActive() || _navigator->currentRouteName() == "/login")) {
+            // From one signed-out status to another: the login page (or the
+            // one on its way) keeps its notice and what was typed in it.
+            appWindowManager().setPreventClose(false);
+            return;
+        }
         // The session is over: the engine unregisters now, not when the
         // login page replaces the shell, and the window's close button
         // closes again.

@@ -85,7 +85,9 @@ QCoro::Task<> AuthenticationBloc::_onRefreshUser(AuthenticationRefreshUser,
     auto refreshUserTask = repository->refreshUser();
     co_await std::move(refreshUserTask);
     if (emitter.isDone()) co_return;
-    if (state().status != AuthenticationStatus::authenticated) {
+    // Only a session that has not ended yet is signed out here: one that
+    // already ended keeps its status, and the login page its notice.
+    if (state().status == AuthenticationStatus::unknown || state().status == AuthenticationStatus::progress) {
         auto logoutTask = repository->logout();
         co_await std::move(logoutTask);
     }
