@@ -394,10 +394,10 @@ private slots:
     }
 
     // A sign-out shows at once that it is under way: the menu button spins
-    // and takes no more input, and the window stays responsive. A server
-    // that never answers holds it up for the sign-out's bound only: the
-    // session then ends here all the same, long before the client's own
-    // time-outs. A second request meanwhile sends nothing more.
+    // and takes no more input, and the window stays responsive. The session
+    // ends here at once; a server that never answers holds the sign-out up
+    // for its bound only, long before the client's own time-outs. A second
+    // request meanwhile sends nothing more.
     void logoutShowsProgressAndEndsWhenTheServerHangs() {
         Shell shell;
         // The start-up sign-in neither signs out nor hangs: it fails.
@@ -421,13 +421,12 @@ private slots:
         QVERIFY(!w.menu()->popup());
         shell.authentication->add(AuthenticationLogoutRequested{});
         QCoreApplication::processEvents();
-        QVERIFY(shell.users.getUser());  // waiting for the server
+        QVERIFY(!shell.users.getUser());  // ended here, the server still being told
+        QTRY_COMPARE(int(shell.authentication->state().status), int(AuthenticationStatus::unauthenticated));
         QTRY_VERIFY_WITH_TIMEOUT(!_service.requests("qvdApplicationLogout").empty(), 10000);
 
-        QTRY_VERIFY_WITH_TIMEOUT(!shell.users.getUser(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.menu()->isSpinnerShown(), 10000);
         QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
-        QTRY_COMPARE(int(shell.authentication->state().status), int(AuthenticationStatus::unauthenticated));
-        QTRY_VERIFY(!w.menu()->isSpinnerShown());
         QCOMPARE(_service.requests("qvdApplicationLogout").size(), std::size_t(1));
     }
 
