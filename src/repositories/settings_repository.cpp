@@ -23,6 +23,12 @@ Settings SettingsRepository::getSettings() {
 
 QCoro::Task<> SettingsRepository::setSettings(Settings settings) {
     log.d("SettingsRepository:setSettings");
+    // Signed out: the record belongs to nobody now, and a page left open
+    // must not write the defaults plus its change for the next sign-in.
+    if (_userDataProvider && !_userDataProvider->getUser()) {
+        log.w("SettingsRepository:setSettings refused: nobody is signed in");
+        co_return;
+    }
     // The mark first, so a change that reached the store is never taken for
     // the uploaded copy; a write of the same record (devices or window size
     // re-applied at start) is no change.

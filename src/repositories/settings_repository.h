@@ -24,7 +24,8 @@ public:
 
     // The stored record, or the defaults (not written back).
     Settings getSettings();
-    // Completes as soon as the write is started.
+    // Completes as soon as the write is started. With a user store and
+    // nobody signed in, nothing is written.
     QCoro::Task<> setSettings(Settings settings);
     // False while the record set last is not in the local file (its write
     // failed); a write still pending is tried again first.

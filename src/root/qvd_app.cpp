@@ -98,11 +98,12 @@ void QvdApp::onAuthenticationStatus(AuthenticationStatus status) {
             _coreScope->close();
             if (_retiredScope) _retiredScope.release()->deleteLater();
             _retiredScope = std::move(_coreScope);
-            // The shell stays in view until the login page comes, but takes
-            // no input for controllers that have closed.
-            if (QWidget* page = _navigator->currentWidget();
-                page && _navigator->currentRouteName() == "/core")
-                page->setEnabled(false);
+            // The page on top (the shell, or a page over it such as a
+            // settings page) stays in view until the login page comes, but
+            // takes no input for controllers that have closed; dialogs and
+            // sheets over it close.
+            _navigator->closeOverlays();
+            if (QWidget* page = _navigator->currentPage()) page->setEnabled(false);
         }
         appWindowManager().setPreventClose(false);
         _pendingLogin = loginArgumentsFor(status);

@@ -780,6 +780,31 @@ private slots:
         QVERIFY(_service.requests("qvdApplicationLogout").size() <= 1);
     }
 
+    // From the sign-out until the login page comes, the page on top (here
+    // a page over the shell) takes no input and what was open over it closes.
+    void signOutDisablesThePageOnTop() {
+        _f->signIn(*_repository);
+        RepositoryProviders providers;
+        providers.add<AuthenticationRepository>("AuthenticationRepository",
+                                                [this] { return _f->makeRepository(); });
+        QvdApp app(&providers);
+        app.resize(320, 568);
+        app.show();
+        app.setLoginDelayMs(60000);  // the login page does not come in this test
+        QTRY_COMPARE_WITH_TIMEOUT(app.navigator()->currentRouteName(), QString("/core"), 10000);
+        auto* over = new QWidget;
+        app.navigator()->push("ScoutSettingsView", over);
+        QPointer<OverlayRoute> sheet = app.navigator()->showBottomSheet(new QWidget);
+        QVERIFY(over->isEnabled());
+        await(providers.get<AuthenticationRepository>().logout());
+        QTRY_COMPARE(toString(app.authenticationBloc()->state().status),
+                     toString(AuthenticationStatus::unauthenticated));
+        QCOMPARE(app.navigator()->currentPage(), over);
+        QVERIFY(!over->isEnabled());
+        QTRY_VERIFY(!sheet || !sheet->isVisible());
+        QVERIFY(app.navigator()->overlays().isEmpty());
+    }
+
     void followsTheLanguage() {
         auto w = open({320, 568});
         LoginView* v = w->view;
