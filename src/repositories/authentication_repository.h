@@ -74,10 +74,10 @@ signals:
 
 private:
     void _setAccountsInSettings(const QList<Account>& accounts);
-    // Stores the project's cloud copy, unless it has none (or an unreadable
-    // one) or this device holds a change not yet uploaded: then the stored
-    // record stays. Either way with the account list. True when the cloud
-    // copy is to be replaced by the stored record.
+    // Stores the project's cloud copy with the user's changes not yet
+    // uploaded kept over it (see mergeSettings); without a cloud copy (or
+    // with an unreadable one) the stored record stays. Either way with the
+    // account list. True when the stored record is to be uploaded.
     bool storeSettingsOf(const Account& account, const QList<Account>& accounts);
     // Uploads the stored record; a failure is only logged (the change mark
     // stays, so the next sign-in keeps the record and tries again).
