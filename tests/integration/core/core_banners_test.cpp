@@ -292,6 +292,27 @@ private slots:
         QTRY_VERIFY(!shell.bloc->state().isSelectAudioDeviceError);
     }
 
+    // A one-shot result followed by another state in the same turn of the
+    // event loop (that state no longer carries it) is still shown, once.
+    void aOneShotFollowedByAnotherStateIsShownOnce() {
+        Shell shell(demoUser(), false);
+        Page page({shell.bloc.get()});
+        settle();
+        SnackBarHost::of(page.window.get())->hideCurrent();
+        QVERIFY(!page.snack());
+        shell.bloc->add(CoreSelectAudioDeviceErrorEvent{});
+        shell.bloc->add(CoreScreenSizeChangedEvent{QSize(500, 700)});
+        QTRY_VERIFY(page.snack() && page.snack()->spec().message ==
+                                        "An error occurred while changing one of the audio devices");
+        const QPointer<SnackBar> shown = page.snack();
+        QTRY_VERIFY(!shell.bloc->state().isSelectAudioDeviceError);
+        shell.bloc->add(CoreScreenSizeChangedEvent{QSize(480, 700)});
+        QTRY_COMPARE(shell.bloc->state().screenSize, QSize(480, 700));
+        settle();
+        QVERIFY(shown);
+        QCOMPARE(page.snack(), shown.data());
+    }
+
     void lostConnectionDialogAndBanner() {
         Shell shell;
         Page page({shell.bloc.get()});
