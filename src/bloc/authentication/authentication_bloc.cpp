@@ -47,6 +47,9 @@ QCoro::Task<> AuthenticationBloc::_onStatusChanged(AuthenticationStatusChanged e
     log.d("AuthenticationBloc:_onAuthenticationStatusChanged " + toString(state().status) + " -> " +
           toString(event.status));
     if (event.status == state().status) co_return;
+    // A new session: the last one's sign-out, still telling the server,
+    // does not hold up a sign-out of this one.
+    if (event.status == AuthenticationStatus::authenticated) setSigningOut(false);
     emitter(AuthenticationState{event.status});
 }
 

@@ -704,6 +704,28 @@ private slots:
         QCOMPARE(statuses.size(), 3);
     }
 
+    // The session ends here before the server hears of it, so a new
+    // session may begin while the server is still being told: its own
+    // sign-out is not taken for the one under way.
+    void aNewSessionSignsOutWhileTheLastOneTellsTheServer() {
+        auto repository = _f->makeRepository();
+        _f->signIn(*repository);
+        repository->setLogoutServerWait(std::chrono::milliseconds(3000));
+        AuthenticationBloc bloc(repository.get());
+        QTRY_COMPARE(st(bloc.state().status), st(AuthenticationStatus::authenticated));
+        QVERIFY(_service.failNext({{"method", "qvdApplicationLogout"}, {"timeout", true}}));
+        bloc.add(AuthenticationLogoutRequested{});
+        QTRY_COMPARE(st(bloc.state().status), st(AuthenticationStatus::unauthenticated));
+        QVERIFY(bloc.isSigningOut());
+        _f->signIn(*repository);
+        QTRY_COMPARE(st(bloc.state().status), st(AuthenticationStatus::authenticated));
+        bloc.add(AuthenticationLogoutRequested{});
+        QTRY_COMPARE(st(bloc.state().status), st(AuthenticationStatus::unauthenticated));
+        QVERIFY(!_f->users->getUser());
+        QTRY_COMPARE(_service.requests("qvdApplicationLogout").size(), std::size_t(2));
+        await(bloc.close());
+    }
+
     void googleRoundTrip() {
         auto repository = _f->makeRepository();
         LoginBloc bloc(repository.get());
