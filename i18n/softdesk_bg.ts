@@ -1365,5 +1365,13 @@ existing</source>
         <source>The employee has no messenger account</source>
         <translation>Служителят няма профил в месинджъра</translation>
     </message>
+    <message>
+        <source>The chosen file has no usable name</source>
+        <translation>Избраният файл няма използваемо име</translation>
+    </message>
+    <message>
+        <source>The documents folder cannot be made</source>
+        <translation>Папката с документи не може да бъде създадена</translation>
+    </message>
 </context>
 </TS>

@@ -1365,5 +1365,13 @@ existing</translation>
         <source>The employee has no messenger account</source>
         <translation>The employee has no messenger account</translation>
     </message>
+    <message>
+        <source>The chosen file has no usable name</source>
+        <translation>The chosen file has no usable name</translation>
+    </message>
+    <message>
+        <source>The documents folder cannot be made</source>
+        <translation>The documents folder cannot be made</translation>
+    </message>
 </context>
 </TS>

@@ -1365,5 +1365,13 @@ istniejącego</translation>
         <source>The employee has no messenger account</source>
         <translation>Pracownik nie ma konta w komunikatorze</translation>
     </message>
+    <message>
+        <source>The chosen file has no usable name</source>
+        <translation>Wybrany plik nie ma nazwy, której można użyć</translation>
+    </message>
+    <message>
+        <source>The documents folder cannot be made</source>
+        <translation>Nie można utworzyć folderu dokumentów</translation>
+    </message>
 </context>
 </TS>

@@ -1365,5 +1365,13 @@ existing</source>
         <source>The employee has no messenger account</source>
         <translation>У сотрудника нет учётной записи мессенджера</translation>
     </message>
+    <message>
+        <source>The chosen file has no usable name</source>
+        <translation>У выбранного файла нет подходящего имени</translation>
+    </message>
+    <message>
+        <source>The documents folder cannot be made</source>
+        <translation>Не удаётся создать папку документов</translation>
+    </message>
 </context>
 </TS>

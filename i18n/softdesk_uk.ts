@@ -1365,5 +1365,13 @@ existing</source>
         <source>The employee has no messenger account</source>
         <translation>У співробітника немає облікового запису месенджера</translation>
     </message>
+    <message>
+        <source>The chosen file has no usable name</source>
+        <translation>Вибраний файл не має придатного імені</translation>
+    </message>
+    <message>
+        <source>The documents folder cannot be made</source>
+        <translation>Не вдається створити теку документів</translation>
+    </message>
 </context>
 </TS>

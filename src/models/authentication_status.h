@@ -25,4 +25,10 @@ inline QString toString(AuthenticationStatus s) {
     return "unknown";
 }
 
+// A status that the sign-out of a session publishes.
+inline bool isSignedOut(AuthenticationStatus s) {
+    return s == AuthenticationStatus::unauthenticated || s == AuthenticationStatus::conflictUnauthenticated ||
+           s == AuthenticationStatus::projectNoActive;
+}
+
 }  // namespace softdesk

@@ -6,6 +6,8 @@
 #include "base/task_helper.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
+#include "models/settings/settings_merge.h"
+#include "repositories/settings_upload.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -86,26 +88,35 @@ void AuthenticationRepository::authorization(const User& user, const QList<Accou
 
 bool AuthenticationRepository::storeSettingsOf(const Account& account, const QList<Account>& accounts) {
     const std::optional<Settings> stored = _settingsDataProvider->getSettings();
-    const bool keep = stored && (!account.settings || _settingsDataProvider->changeMark());
-    if (!keep) _settingsDataProvider->setSettings(account.cloudSettings());
+    if (!account.settings) {
+        // The service has no copy (or an unreadable one): this device's
+        // record becomes it.
+        if (!stored) _settingsDataProvider->setDefaultSettings();
+        _setAccountsInSettings(accounts);
+        return true;
+    }
+    const Settings& cloud = *account.settings;
+    // The user's changes not yet uploaded stay, unless the cloud copy
+    // changed them later; everything else is the cloud's.
+    const SettingsMergeResult merged =
+        stored ? mergeSettings(*stored, cloud, _settingsDataProvider->knownCloudCopy(),
+                               _settingsDataProvider->knownCloudCopyTime(),
+                               _settingsDataProvider->changedFields())
+               : SettingsMergeResult{cloud, {}};
+    _settingsDataProvider->setSettings(merged.settings);
+    _settingsDataProvider->setKnownCloudCopy(cloud);
+    _settingsDataProvider->setChangedFields(merged.kept);
     _setAccountsInSettings(accounts);
-    return keep || !account.settings;
+    return !merged.kept.isEmpty();
 }
 
 QCoro::Task<> AuthenticationRepository::uploadSettings(QString login) {
     log.d("AuthenticationRepository:uploadSettings");
     const QPointer<AuthenticationRepository> self(this);
-    const std::optional<qint64> mark = _settingsDataProvider->changeMark();
-    const Settings settings = _settingsDataProvider->getSettings().value_or(Settings::defaultState());
     try {
-        auto upload = _cloudSettingsDataProvider->saveSettingsToCloud(login, settings);
-        const bool saved = co_await upload;
-        if (!self) co_return;
-        if (!saved) {
-            log.w("AuthenticationRepository:uploadSettings", "the settings were not saved");
-        } else if (mark) {
-            _settingsDataProvider->clearChangeMark(*mark);
-        }
+        auto upload = uploadStoredSettings(_settingsDataProvider, _cloudSettingsDataProvider.get(), login);
+        const bool saved = co_await std::move(upload);
+        if (self && !saved) log.w("AuthenticationRepository:uploadSettings", "the settings were not saved");
     } catch (...) {
         // Gone with the repository: nothing to report.
         if (self) log.e("AuthenticationRepository:uploadSettings", ErrorInfo::fromCurrentException());
@@ -223,29 +234,35 @@ QCoro::Task<> AuthenticationRepository::logout(bool conflictLogout, bool project
     log.d(QString("AuthenticationRepository:logout conflictLogout=%1 projectNoActive=%2")
               .arg(conflictLogout ? "true" : "false")
               .arg(projectNoActive ? "true" : "false"));
-    std::exception_ptr failure;
-    const QPointer<AuthenticationRepository> self(this);
-    if (const std::optional<User> user = _userDataProvider->getUser()) {
-        try {
-            auto serverTask = tellServerOfLogout(QStringList{user->qvdSip}, user->id);
-            co_await std::move(serverTask);
-        } catch (...) {
-            // The local session ends all the same; the caller hears of it.
-            failure = std::current_exception();
-            log.e("AuthenticationRepository:logout", ErrorInfo::fromCurrentException());
-        }
-        // Gone meanwhile (the end of the process): nothing is left to clear.
-        if (!self) co_return;
-    }
+    // The local session ends first: a process closed or killed while the
+    // server is still being told must not start signed in again. The
+    // server call keeps its own copy of what it sends.
+    const std::optional<User> user = _userDataProvider->getUser();
     _userDataProvider->clear();
     _settingsDataProvider->clear();
     ++_session;
+    if (!user && _lastStatus && isSignedOut(*_lastStatus)) {
+        // The session has already ended (a forced sign-out, say): its status
+        // and the login page's notice stand.
+        log.d("AuthenticationRepository:logout already signed out");
+        co_return;
+    }
     if (conflictLogout) {
         pushStatus(AuthenticationStatus::conflictUnauthenticated);
     } else if (projectNoActive) {
         pushStatus(AuthenticationStatus::projectNoActive);
     } else {
         pushStatus(AuthenticationStatus::unauthenticated);
+    }
+    if (!user) co_return;
+    std::exception_ptr failure;
+    try {
+        auto serverTask = tellServerOfLogout(QStringList{user->qvdSip}, user->id);
+        co_await std::move(serverTask);
+    } catch (...) {
+        // The session has ended here all the same; the caller hears of it.
+        failure = std::current_exception();
+        log.e("AuthenticationRepository:logout", ErrorInfo::fromCurrentException());
     }
     if (failure) rethrowAsApiException(failure);
 }
@@ -301,6 +318,7 @@ void AuthenticationRepository::pushStatus(AuthenticationStatus status) {
         return;
     }
     _pending.push_back(status);
+    _lastStatus = status;
     if (_listened) scheduleDelivery();
 }
 

@@ -53,10 +53,11 @@ public:
     // first; every failure is thrown on as an ApiException. An answer that
     // arrives after a sign-out or another sign-in is dropped.
     QCoro::Task<> refreshUser();
-    // Tells the server (when a user is stored), clears the stored user and
-    // settings and pushes the sign-out status. The local session is cleared
-    // even when the server call fails or does not end within the sign-out's
-    // bound; that failure (ReceiveTimeout for the bound) is thrown afterwards.
+    // Clears the stored user and settings and pushes the sign-out status at
+    // once, then tells the server (when a user was stored). A failure of the
+    // server call, or its not ending within the sign-out's bound
+    // (ReceiveTimeout), is thrown afterwards; the local session has ended
+    // either way.
     // `conflictLogout`: the SIP account was signed in on another device;
     // `projectNoActive`: the project-status check said no.
     QCoro::Task<> logout(bool conflictLogout = false, bool projectNoActive = false);
@@ -73,10 +74,10 @@ signals:
 
 private:
     void _setAccountsInSettings(const QList<Account>& accounts);
-    // Stores the project's cloud copy, unless it has none (or an unreadable
-    // one) or this device holds a change not yet uploaded: then the stored
-    // record stays. Either way with the account list. True when the cloud
-    // copy is to be replaced by the stored record.
+    // Stores the project's cloud copy with the user's changes not yet
+    // uploaded kept over it (see mergeSettings); without a cloud copy (or
+    // with an unreadable one) the stored record stays. Either way with the
+    // account list. True when the stored record is to be uploaded.
     bool storeSettingsOf(const Account& account, const QList<Account>& accounts);
     // Uploads the stored record; a failure is only logged (the change mark
     // stays, so the next sign-in keeps the record and tries again).
@@ -101,6 +102,8 @@ private:
     bool _disposed = false;
     // Counts sign-ins and sign-outs: tells a refresh its session has ended.
     quint64 _session = 0;
+    // The status pushed last, delivered or not.
+    std::optional<AuthenticationStatus> _lastStatus;
     std::chrono::milliseconds _logoutServerWait = kLogoutServerWait;
 };
 

@@ -3,6 +3,8 @@
 #include "base/app_logs.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
 #include "data_providers/store_data_providers/user_data_provider.h"
+#include "models/settings/settings_merge.h"
+#include "repositories/settings_upload.h"
 
 #include <stdexcept>
 
@@ -21,12 +23,22 @@ Settings SettingsRepository::getSettings() {
     return stored ? *stored : Settings::defaultState();
 }
 
-QCoro::Task<> SettingsRepository::setSettings(Settings settings) {
+QCoro::Task<> SettingsRepository::setSettings(Settings settings, SettingsWrite write) {
     log.d("SettingsRepository:setSettings");
+    // Signed out: the record belongs to nobody now, and a page left open
+    // must not write the defaults plus its change for the next sign-in.
+    if (_userDataProvider && !_userDataProvider->getUser()) {
+        log.w("SettingsRepository:setSettings refused: nobody is signed in");
+        co_return;
+    }
     // The mark first, so a change that reached the store is never taken for
     // the uploaded copy; a write of the same record (devices or window size
-    // re-applied at start) is no change.
-    if (_settingsDataProvider->getSettings() != settings) _settingsDataProvider->markChanged();
+    // re-applied at start) changes no field.
+    if (write == SettingsWrite::user) {
+        const QStringList fields = settingsFieldsDiffering(
+            _settingsDataProvider->getSettings().value_or(Settings::defaultState()), settings);
+        if (!fields.isEmpty()) _settingsDataProvider->markChanged(fields);
+    }
     _settingsDataProvider->setSettings(settings);
     co_return;
 }
@@ -40,13 +52,10 @@ QCoro::Task<std::optional<bool>> SettingsRepository::saveSettingsToCloud() {
     log.d("SettingsRepository:saveSettingsToCloud");
     if (!_userDataProvider || !_cloud) co_return std::nullopt;
     try {
-        const Settings settings = getSettings();
-        const std::optional<qint64> mark = _settingsDataProvider->changeMark();
         const std::optional<User> user = _userDataProvider->getUser();
         if (!user) throw std::runtime_error("no signed-in user");
-        auto saveSettingsToCloudTask = _cloud->saveSettingsToCloud(user->username, settings);
-        const bool saved = co_await std::move(saveSettingsToCloudTask);
-        if (saved && mark) _settingsDataProvider->clearChangeMark(*mark);
+        auto upload = uploadStoredSettings(_settingsDataProvider, _cloud.get(), user->username);
+        const bool saved = co_await std::move(upload);
         co_return saved;
     } catch (...) {
         log.e("SettingsRepository:saveSettingsToCloud", ErrorInfo::fromCurrentException());

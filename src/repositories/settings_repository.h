@@ -13,6 +13,12 @@ namespace softdesk {
 class SettingsDataProvider;
 class UserDataProvider;
 
+// Who writes the record: the user (a settings page, the choice of an audio
+// device), or the application by itself (a device plugged in, the window's
+// size). Only the user's changes are kept over the cloud copy at the next
+// sign-in until they are uploaded.
+enum class SettingsWrite { user, automatic };
+
 // The controllers' way to the settings record, and its upload to the cloud.
 class SettingsRepository {
 public:
@@ -24,8 +30,9 @@ public:
 
     // The stored record, or the defaults (not written back).
     Settings getSettings();
-    // Completes as soon as the write is started.
-    QCoro::Task<> setSettings(Settings settings);
+    // Completes as soon as the write is started. With a user store and
+    // nobody signed in, nothing is written.
+    QCoro::Task<> setSettings(Settings settings, SettingsWrite write = SettingsWrite::user);
     // False while the record set last is not in the local file (its write
     // failed); a write still pending is tried again first.
     bool isSavedLocally();

@@ -85,6 +85,12 @@ void QvdApp::onAuthenticationStatus(AuthenticationStatus status) {
     case AuthenticationStatus::unauthenticated:
     case AuthenticationStatus::conflictUnauthenticated:
     case AuthenticationStatus::projectNoActive:
+        if (!_coreScope && (_loginDelay.isActive() || _navigator->currentRouteName() == "/login")) {
+            // From one signed-out status to another: the login page (or the
+            // one on its way) keeps its notice and what was typed in it.
+            appWindowManager().setPreventClose(false);
+            return;
+        }
         // The session is over: the engine unregisters now, not when the
         // login page replaces the shell, and the window's close button
         // closes again.
@@ -92,11 +98,12 @@ void QvdApp::onAuthenticationStatus(AuthenticationStatus status) {
             _coreScope->close();
             if (_retiredScope) _retiredScope.release()->deleteLater();
             _retiredScope = std::move(_coreScope);
-            // The shell stays in view until the login page comes, but takes
-            // no input for controllers that have closed.
-            if (QWidget* page = _navigator->currentWidget();
-                page && _navigator->currentRouteName() == "/core")
-                page->setEnabled(false);
+            // The page on top (the shell, or a page over it such as a
+            // settings page) stays in view until the login page comes, but
+            // takes no input for controllers that have closed; dialogs and
+            // sheets over it close.
+            _navigator->closeOverlays();
+            if (QWidget* page = _navigator->currentPage()) page->setEnabled(false);
         }
         appWindowManager().setPreventClose(false);
         _pendingLogin = loginArgumentsFor(status);

@@ -47,6 +47,9 @@ QCoro::Task<> AuthenticationBloc::_onStatusChanged(AuthenticationStatusChanged e
     log.d("AuthenticationBloc:_onAuthenticationStatusChanged " + toString(state().status) + " -> " +
           toString(event.status));
     if (event.status == state().status) co_return;
+    // A new session: the last one's sign-out, still telling the server,
+    // does not hold up a sign-out of this one.
+    if (event.status == AuthenticationStatus::authenticated) setSigningOut(false);
     emitter(AuthenticationState{event.status});
 }
 
@@ -85,7 +88,9 @@ QCoro::Task<> AuthenticationBloc::_onRefreshUser(AuthenticationRefreshUser,
     auto refreshUserTask = repository->refreshUser();
     co_await std::move(refreshUserTask);
     if (emitter.isDone()) co_return;
-    if (state().status != AuthenticationStatus::authenticated) {
+    // Only a session that has not ended yet is signed out here: one that
+    // already ended keeps its status, and the login page its notice.
+    if (state().status == AuthenticationStatus::unknown || state().status == AuthenticationStatus::progress) {
         auto logoutTask = repository->logout();
         co_await std::move(logoutTask);
     }

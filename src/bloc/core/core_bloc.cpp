@@ -294,7 +294,8 @@ void CoreBloc::onWindowResized() {
                 Settings settings = _settings();
                 settings.applicationSettings.appWidth = size->width();
                 settings.applicationSettings.appHeight = size->height();
-                startTask(_r.settings->setSettings(settings), QStringLiteral("CoreBloc:onWindowResized"));
+                startTask(_r.settings->setSettings(settings, SettingsWrite::automatic),
+                          QStringLiteral("CoreBloc:onWindowResized"));
             }
             add(CoreScreenSizeChangedEvent{*size});
         }

@@ -321,7 +321,8 @@ QCoro::Task<> CoreBloc::_changeAudioDevice(CoreChangeAudioDeviceEvent, E emitter
                           QStringLiteral("CoreBloc:_changeAudioDevice"));
         }
         if (_r.settings) {
-            auto store = _r.settings->setSettings(settings);
+            // Devices plugged in or out: no choice of the user's.
+            auto store = _r.settings->setSettings(settings, SettingsWrite::automatic);
             co_await store;
         }
         if (emitter.isDone()) co_return;

@@ -79,10 +79,15 @@ QCoro::Task<> ApplicationSettingsBloc::_applicationSettingsUpdateAppSizeEvent(
         QStringLiteral("ApplicationSettingsBloc:_applicationSettingsUpdateAppSizeEvent");
     log.d(tag);
     try {
-        updateStoredSettings(_settingsRepository, tag, [&](Settings& s) {
-            s.applicationSettings.appWidth = e.width;
-            s.applicationSettings.appHeight = e.height;
-        });
+        // The window's size follows the window: no change of the user's to
+        // keep over the cloud copy.
+        updateStoredSettings(
+            _settingsRepository, tag,
+            [&](Settings& s) {
+                s.applicationSettings.appWidth = e.width;
+                s.applicationSettings.appHeight = e.height;
+            },
+            SettingsWrite::automatic);
         ApplicationSettingsState next = state();
         next.appWidth = e.width;
         next.appHeight = e.height;

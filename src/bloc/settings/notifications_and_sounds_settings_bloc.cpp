@@ -227,7 +227,9 @@ QCoro::Task<> NotificationsAndSoundsSettingsBloc::_uploadRingtoneEvent(UploadRin
     try {
         const QFileInfo source(e.files.first());
         const QString name = source.fileName();
-        if (!isPlainFileName(name)) throw std::runtime_error("The chosen file has no usable name");
+        if (!isPlainFileName(name))
+            throw std::runtime_error(
+                trKey(QStringLiteral("The chosen file has no usable name")).toStdString());
         auto reading = readRingtoneFile(source.absoluteFilePath(), _options.maxRingtoneBytes);
         const RingtoneFileRead read = co_await reading;
         if (emitter.isDone()) co_return;
@@ -239,7 +241,8 @@ QCoro::Task<> NotificationsAndSoundsSettingsBloc::_uploadRingtoneEvent(UploadRin
 
         const QDir documents(_options.documentsDir);
         if (!documents.exists() && !QDir().mkpath(documents.absolutePath()))
-            throw std::runtime_error("The documents folder cannot be made");
+            throw std::runtime_error(
+                trKey(QStringLiteral("The documents folder cannot be made")).toStdString());
         const QString target = documents.filePath(name);
         const QFileInfo existing(target);
         const bool alreadyThere =

@@ -7,7 +7,7 @@
 namespace softdesk {
 
 Settings updateStoredSettings(SettingsRepository* repository, const QString& tag,
-                              const std::function<void(Settings&)>& change) {
+                              const std::function<void(Settings&)>& change, SettingsWrite write) {
     if (!repository) {
         log.w(tag + " no settings repository: nothing stored");
         Settings settings = Settings::defaultState();
@@ -16,7 +16,7 @@ Settings updateStoredSettings(SettingsRepository* repository, const QString& tag
     }
     Settings settings = repository->getSettings();
     change(settings);
-    startTask(repository->setSettings(settings), tag);
+    startTask(repository->setSettings(settings, write), tag);
     return settings;
 }
 

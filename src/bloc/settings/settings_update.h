@@ -4,6 +4,7 @@
 // record, and the decimal texts its drop-down values are stored as.
 
 #include "models/settings/settings.h"
+#include "repositories/settings_repository.h"
 
 #include <QList>
 #include <QString>
@@ -13,14 +14,13 @@
 
 namespace softdesk {
 
-class SettingsRepository;
-
 // Reads the stored record afresh, applies `change` and starts the write,
 // with no waiting point in between: another controller's change of another
 // field of the record (the window size, the audio devices) is never undone.
 // Gives the record as written. `tag` names the handler in the log.
 Settings updateStoredSettings(SettingsRepository* repository, const QString& tag,
-                              const std::function<void(Settings&)>& change);
+                              const std::function<void(Settings&)>& change,
+                              SettingsWrite write = SettingsWrite::user);
 
 // A number chosen from a fixed list is stored as its decimal text ("14").
 inline QString settingsChoiceText(int value) { return QString::number(value); }

@@ -2,7 +2,27 @@
 
 #include "base/app_logs.h"
 
+#include <QDateTime>
+#include <QPointer>
+#include <QRandomGenerator>
+
+#include <QCoroSignal>
+
 namespace softdesk {
+
+QCoro::Task<> SettingsUploadTurns::wait() {
+    const quint64 ticket = _next++;
+    const QPointer<SettingsUploadTurns> self(this);
+    while (self && ticket != _serving) {
+        auto ended = qCoro(this, &SettingsUploadTurns::turnEnded);
+        co_await std::move(ended);
+    }
+}
+
+void SettingsUploadTurns::done() {
+    ++_serving;
+    emit turnEnded();
+}
 
 std::optional<Settings> SettingsDataProvider::getSettings() {
     log.d("SettingsDataProvider:getSettings");
@@ -29,6 +49,7 @@ void SettingsDataProvider::setDefaultSettings() {
 void SettingsDataProvider::clear() {
     log.d("SettingsDataProvider:clear");
     startWrite(_localStorage->remove(kChangeKey), "SettingsDataProvider:clear");
+    startWrite(_localStorage->remove(kKnownKey), "SettingsDataProvider:clear");
     startWrite(_localStorage->remove(kKey), "SettingsDataProvider:clear");
 }
 
@@ -36,6 +57,8 @@ bool SettingsDataProvider::isSaved() {
     log.d("SettingsDataProvider:isSaved");
     return _localStorage->flush();
 }
+
+qint64 SettingsDataProvider::now() const { return _now ? _now() : QDateTime::currentMSecsSinceEpoch(); }
 
 std::optional<qint64> SettingsDataProvider::changeMark() {
     const std::optional<Json> stored = _localStorage->get(kChangeKey);
@@ -45,16 +68,75 @@ std::optional<qint64> SettingsDataProvider::changeMark() {
     return mark->get<qint64>();
 }
 
-void SettingsDataProvider::markChanged() {
+QMap<QString, qint64> SettingsDataProvider::changedFields() {
+    QMap<QString, qint64> fields;
+    const std::optional<Json> stored = _localStorage->get(kChangeKey);
+    if (!stored || !stored->is_object()) return fields;
+    const auto list = stored->find("fields");
+    if (list == stored->end() || !list->is_object()) return fields;
+    for (auto it = list->begin(); it != list->end(); ++it) {
+        if (it->is_number_integer()) fields.insert(QString::fromStdString(it.key()), it->get<qint64>());
+    }
+    return fields;
+}
+
+void SettingsDataProvider::markChanged(const QStringList& fields) {
     log.d("SettingsDataProvider:markChanged");
-    const qint64 next = changeMark().value_or(0) + 1;
-    startWrite(_localStorage->set(kChangeKey, Json{{"mark", next}}), "SettingsDataProvider:markChanged");
+    QMap<QString, qint64> changed = changedFields();
+    const qint64 at = now();
+    for (const QString& field : fields)
+        changed.insert(field, at);
+    setChangedFields(changed);
+}
+
+void SettingsDataProvider::setChangedFields(const QMap<QString, qint64>& fields) {
+    log.d("SettingsDataProvider:setChangedFields");
+    if (fields.isEmpty()) {
+        startWrite(_localStorage->remove(kChangeKey), "SettingsDataProvider:setChangedFields");
+        return;
+    }
+    Json list = Json::object();
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        list[it.key().toStdString()] = it.value();
+    // Random, not counted: a mark taken by an upload still under way is
+    // never given again to a newer change, not even after a clear.
+    qint64 mark = 0;
+    const std::optional<qint64> old = changeMark();
+    while (mark == 0 || mark == old)
+        mark = static_cast<qint64>(QRandomGenerator::system()->generate64() >> 1);
+    startWrite(_localStorage->set(kChangeKey, Json{{"mark", mark}, {"fields", list}}),
+               "SettingsDataProvider:setChangedFields");
 }
 
 void SettingsDataProvider::clearChangeMark(qint64 mark) {
     log.d("SettingsDataProvider:clearChangeMark");
     if (changeMark() != mark) return;
     startWrite(_localStorage->remove(kChangeKey), "SettingsDataProvider:clearChangeMark");
+}
+
+std::optional<Settings> SettingsDataProvider::knownCloudCopy() {
+    const std::optional<Json> stored = _localStorage->get(kKnownKey);
+    if (!stored) return std::nullopt;
+    try {
+        return Settings::fromJson(stored->at("settings"));
+    } catch (const std::exception& e) {
+        log.e("SettingsDataProvider:knownCloudCopy", e);
+        return std::nullopt;
+    }
+}
+
+qint64 SettingsDataProvider::knownCloudCopyTime() {
+    const std::optional<Json> stored = _localStorage->get(kKnownKey);
+    if (!stored) return 0;
+    const auto at = stored->find("at");
+    return at != stored->end() && at->is_number_integer() ? at->get<qint64>() : 0;
+}
+
+void SettingsDataProvider::setKnownCloudCopy(const Settings& settings, std::optional<qint64> at) {
+    log.d("SettingsDataProvider:setKnownCloudCopy");
+    startWrite(
+        _localStorage->set(kKnownKey, Json{{"settings", settings.toJson()}, {"at", at.value_or(now())}}),
+        "SettingsDataProvider:setKnownCloudCopy");
 }
 
 }  // namespace softdesk

@@ -7,7 +7,9 @@
 #include "bloc/settings/scout_settings_bloc.h"
 #include "bloc/settings/voip_settings_bloc.h"
 #include "data_providers/store_data_providers/settings_data_provider.h"
+#include "data_providers/store_data_providers/user_data_provider.h"
 #include "repositories/settings_repository.h"
+#include "support/demo_user.h"
 #include "support/memory_storage.h"
 #include "support/test_main.h"
 
@@ -145,6 +147,26 @@ private slots:
         QCOMPARE(now.callHistorySettings.callsLimit, QString("50"));
         QCOMPARE(now.scoutSettings.enabledTopPagesForPeriod, false);
         QCOMPARE(scout.state(), (ScoutSettingsState{"7", "10", true, false, true}));
+    }
+
+    // A page left open after a sign-out writes nothing: the next sign-in
+    // must not find the defaults plus that change, marked as the user's.
+    void signedOutPageWritesNothing_data() {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed in") << true;
+        QTest::newRow("signed out") << false;
+    }
+    void signedOutPageWritesNothing() {
+        QFETCH(bool, signedIn);
+        UserDataProvider users(&_storage);
+        if (signedIn) users.setUser(test::signedInUser());
+        SettingsRepository repository(_store.get(), &users);
+        ScoutSettingsBloc scout(&repository);
+        QSignalSpy states(&scout, &BlocBase::stateChanged);
+        scout.add(ScoutSettingsUpdatePeriodInDaysEvent{"28"});
+        QTRY_COMPARE(states.size(), 1);
+        QCOMPARE(_storage._records.contains(SettingsDataProvider::kKey), signedIn);
+        QCOMPARE(_store->changeMark().has_value(), signedIn);
     }
 
     void stunText_data() {

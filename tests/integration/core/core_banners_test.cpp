@@ -11,13 +11,16 @@
 #include "bloc/core/view/lost_connection_modal.h"
 #include "bloc/core/view/need_to_update_notification_modal.h"
 #include "data_providers/store_data_providers/app_info_data_provider.h"
+#include "data_providers/system_data_providers/audio_devices_data_provider.h"
 #include "env/env.h"
+#include "repositories/audio_device_repository.h"
 #include "repositories/authentication_repository.h"
 #include "repositories/call_statistic_repository.h"
 #include "repositories/check_project_status_and_is_tbx_enabled_repository.h"
 #include "repositories/version_repository.h"
 #include "support/desktop_notifications.h"
 #include "support/local_service_process.h"
+#include "support/pulse_fixture.h"
 #include "support/shell_stores.h"
 #include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
@@ -68,15 +71,18 @@ struct Shell : test::ShellStores {
     FakeWindow window;
     std::unique_ptr<CoreBloc> bloc;
 
-    explicit Shell(const User& user = demoUser(), bool online = true, VoIPBloc* voip = nullptr)
+    explicit Shell(const User& user = demoUser(), bool online = true, VoIPBloc* voip = nullptr,
+                   AudioDeviceRepository* audioDevices = nullptr)
         : ShellStores(user) {
+        CoreRepositories r = repositories();
+        r.audioDevices = audioDevices;
         CoreCollaborators c;
         c.voip = voip;
         c.window = &window;
         c.notifications = &notifications;
         c.isOnline = [online]() -> QCoro::Task<bool> { co_return online; };
         c.isResumed = [] { return true; };
-        bloc = std::make_unique<CoreBloc>(repositories(), c, fastTimings());
+        bloc = std::make_unique<CoreBloc>(r, c, fastTimings());
     }
     ~Shell() {
         if (bloc && !bloc->isClosed()) test::await(bloc->close());
@@ -129,6 +135,7 @@ void settle() {
 class CoreBannersTest : public QObject {
     Q_OBJECT
     LocalServiceProcess _service;
+    media::test::PulseFixture _pulse;
     sip::test::KamailioRig _kamailio;
     QList<QUrl> _opened;
 
@@ -143,6 +150,7 @@ private slots:
     void initTestCase() {
         test::await(appVersion().ensureInitialized());
         QVERIFY2(_service.start({18080, 18081, 18053}), qPrintable(_service.errorString()));
+        QVERIFY(_pulse.start());
         UriHelper::setOpener([this](const QUrl& url) {
             _opened << url;
             return true;
@@ -290,6 +298,55 @@ private slots:
         QTRY_VERIFY(page.snack() && page.snack()->spec().message ==
                                         "An error occurred while changing one of the audio devices");
         QTRY_VERIFY(!shell.bloc->state().isSelectAudioDeviceError);
+    }
+
+    // A one-shot result followed by another state in the same turn of the
+    // event loop (that state no longer carries it) is still shown, once.
+    void aOneShotFollowedByAnotherStateIsShownOnce() {
+        Shell shell(demoUser(), false);
+        Page page({shell.bloc.get()});
+        settle();
+        SnackBarHost::of(page.window.get())->hideCurrent();
+        QVERIFY(!page.snack());
+        shell.bloc->add(CoreSelectAudioDeviceErrorEvent{});
+        shell.bloc->add(CoreScreenSizeChangedEvent{QSize(500, 700)});
+        QTRY_VERIFY(page.snack() && page.snack()->spec().message ==
+                                        "An error occurred while changing one of the audio devices");
+        const QPointer<SnackBar> shown = page.snack();
+        QTRY_VERIFY(!shell.bloc->state().isSelectAudioDeviceError);
+        shell.bloc->add(CoreScreenSizeChangedEvent{QSize(480, 700)});
+        QTRY_COMPARE(shell.bloc->state().screenSize, QSize(480, 700));
+        settle();
+        QVERIFY(shown);
+        QCOMPARE(page.snack(), shown.data());
+    }
+
+    // No microphone and no speaker at all: the shell forces do-not-disturb
+    // (stored, so incoming calls are declined), shows the audio banner and
+    // the do-not-disturb notice; a device coming back takes the banner away.
+    void noAudioDeviceForcesDoNotDisturb() {
+        _pulse.pactl({"unload-module", "module-null-sink"});
+        _pulse.pactl({"unload-module", "module-null-source"});
+        QCOMPARE(_pulse.pactl({"list", "short", "sinks"}).trimmed(), QString());
+        AudioDeviceRepository devices(std::make_unique<AudioDevicesDataProvider>());
+        Shell shell(demoUser(), false, nullptr, &devices);
+        Page page({shell.bloc.get()});
+        QTRY_VERIFY_WITH_TIMEOUT(shell.bloc->state().mediaDeviceAccessError, 15000);
+        QTRY_COMPARE(int(shell.bloc->state().appStatus), int(AppStatus::dnd));
+        QTRY_COMPARE(int(shell.users.getUser()->appStatus), int(AppStatus::dnd));
+        QTRY_VERIFY(page.banners->audioSlot()->isShown());
+        QVERIFY(page.banners->audioSlot()->isVisible());
+        auto* text = page.banners->audioSlot()->findChild<TrLabel*>();
+        QVERIFY(text);
+        QCOMPARE(text->text(), QString("The speakers or microphone are not detected or are not working"));
+        QTRY_VERIFY(page.snack() && page.snack()->spec().message == "You are in Do Not Disturb mode");
+
+        _pulse.pactl({"load-module", "module-null-sink", "sink_name=softdesk_speaker",
+                      "sink_properties=device.description=Test-Speaker"});
+        _pulse.pactl(
+            {"load-module", "module-null-source", "source_name=softdesk_mic", "description=Test-Microphone"});
+        QTRY_VERIFY_WITH_TIMEOUT(!shell.bloc->state().mediaDeviceAccessError, 15000);
+        QTRY_VERIFY(!page.banners->audioSlot()->isShown());
     }
 
     void lostConnectionDialogAndBanner() {

@@ -41,6 +41,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -444,10 +445,10 @@ private slots:
     }
 
     // A sign-out shows at once that it is under way: the menu button spins
-    // and takes no more input, and the window stays responsive. A server
-    // that never answers holds it up for the sign-out's bound only: the
-    // session then ends here all the same, long before the client's own
-    // time-outs. A second request meanwhile sends nothing more.
+    // and takes no more input, and the window stays responsive. The session
+    // ends here at once; a server that never answers holds the sign-out up
+    // for its bound only, long before the client's own time-outs. A second
+    // request meanwhile sends nothing more.
     void logoutShowsProgressAndEndsWhenTheServerHangs() {
         Shell shell;
         // The start-up sign-in neither signs out nor hangs: it fails.
@@ -471,13 +472,12 @@ private slots:
         QVERIFY(!w.menu()->popup());
         shell.authentication->add(AuthenticationLogoutRequested{});
         QCoreApplication::processEvents();
-        QVERIFY(shell.users.getUser());  // waiting for the server
+        QVERIFY(!shell.users.getUser());  // ended here, the server still being told
+        QTRY_COMPARE(int(shell.authentication->state().status), int(AuthenticationStatus::unauthenticated));
         QTRY_VERIFY_WITH_TIMEOUT(!_service.requests("qvdApplicationLogout").empty(), 10000);
 
-        QTRY_VERIFY_WITH_TIMEOUT(!shell.users.getUser(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.menu()->isSpinnerShown(), 10000);
         QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
-        QTRY_COMPARE(int(shell.authentication->state().status), int(AuthenticationStatus::unauthenticated));
-        QTRY_VERIFY(!w.menu()->isSpinnerShown());
         QCOMPARE(_service.requests("qvdApplicationLogout").size(), std::size_t(1));
     }
 
@@ -538,6 +538,69 @@ private slots:
                      QString(selected == 0 ? "assets/images/icon_menu/icon_menu_messanger_active.svg"
                                            : "assets/images/icon_menu/icon_menu_messanger.svg"));
         }
+    }
+
+    // An open menu keeps its rows (the one under the pointer too) while the
+    // shell and the call engine change states that the rows do not show;
+    // a new presence shows in it.
+    void openMenuKeepsItsRowsUntilTheyChange() {
+        Shell shell;
+        Window w(QSize(600, 800), {shell.core.get(), _engine->bloc.get(), shell.authentication.get()});
+        click(w.menu());
+        CoreTopMenuPopup* popup = w.menu()->popup();
+        QVERIFY(popup);
+        const QPointer<CoreTopMenuRow> online = popup->row("online");
+        QSignalSpy coreStates(shell.core.get(), &BlocBase::stateChanged);
+        QSignalSpy engineStates(_engine->bloc.get(), &BlocBase::stateChanged);
+        shell.core->add(CoreScreenSizeChangedEvent{QSize(500, 700)});
+        report(SIPUATransportStates::connected, SIPUARegistrationStates::registrationFailed);
+        report(SIPUATransportStates::connected, SIPUARegistrationStates::registered);
+        QTRY_VERIFY(!coreStates.isEmpty() && engineStates.size() >= 2);
+        QCOMPARE(w.menu()->popup(), popup);
+        QVERIFY(online);
+        QCOMPARE(popup->row("online"), online.data());
+
+        shell.core->add(UserSetAppStatusCoreEvent{AppStatus::dnd});
+        QTRY_COMPARE(popup->row("dnd")->dotColor()->rgba(), QColor::fromRgba(0xFFEB5757).rgba());
+        QCOMPARE(popup->row("online")->dotColor()->rgba(), QRgb(0xFF979797));
+    }
+
+    // The arrow keys walk the entries (past the profile row and the
+    // dividers, round at the ends); Enter chooses one, Escape closes.
+    void menuAnswersTheArrowKeys_data() {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("reached");
+        using K = QList<int>;
+        // clang-format off
+        QTest::newRow("down to the first entry") << K{Qt::Key_Down} << "online";
+        QTest::newRow("up from the start to the last") << K{Qt::Key_Up} << "Logout";
+        QTest::newRow("down past the divider") << K{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}
+                                               << "Settings";
+        QTest::newRow("round the end") << K{Qt::Key_Up, Qt::Key_Down} << "online";
+        QTest::newRow("back up") << K{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up} << "dnd1h";
+        // clang-format on
+    }
+    void menuAnswersTheArrowKeys() {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, reached);
+        Shell shell;
+        Window w(QSize(600, 800), {shell.core.get(), _engine->bloc.get(), shell.authentication.get()});
+        click(w.menu());
+        CoreTopMenuPopup* popup = w.menu()->popup();
+        QVERIFY(popup);
+        QTRY_VERIFY(popup->hasFocus());
+        QVERIFY(!popup->currentRow());
+        for (int key : keys)
+            QTest::keyClick(popup, Qt::Key(key));
+        QVERIFY(popup->currentRow());
+        QCOMPARE(popup->currentRow()->key(), reached);
+        QVERIFY(popup->currentRow()->isHighlighted());
+        for (CoreTopMenuRow* row : popup->rows())
+            QCOMPARE(row->isHighlighted(), row == popup->currentRow());
+        if (reached != "dnd1h") return;
+        QTest::keyClick(popup, Qt::Key_Return);
+        QTRY_COMPARE(int(shell.core->state().appStatus), int(AppStatus::dnd1h));
+        QVERIFY(!w.menu()->popup());
     }
 
     // A tap on the selected entry sends the event again and keeps the page.

@@ -245,6 +245,7 @@ private slots:
             return std::make_unique<RecordingPlayer>(players);
         };
         NotificationsAndSoundsSettingsView::setOptions(options);
+        _options = options;
         _chosen.reset();
         NotificationsAndSoundsSettingsView::setFileChooser(
             [this](QWidget*, std::function<void(QStringList)> done) {
@@ -739,6 +740,40 @@ private slots:
         }
     }
 
+    // The page's own failures are told in the user's language.
+    void ringtoneFailuresAreTranslated_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("no usable name") << "The chosen file has no usable name";
+        QTest::newRow("no documents folder") << "The documents folder cannot be made";
+    }
+    void ringtoneFailuresAreTranslated() {
+        QFETCH(QString, failure);
+        QVERIFY(QDir().mkpath(_files->filePath("music")));
+        QString source = _files->filePath("music/tone.wav");
+        if (failure.contains("no usable name")) {
+            source = _files->filePath("music/tone\x01.wav");
+        } else {
+            // Under a plain file no folder can be made.
+            QVERIFY(writeFile(_files->filePath("blocked"), "x"));
+            NotificationsAndSoundsSettingsOptions options = _options;
+            options.documentsDir = _files->filePath("blocked/Documents");
+            NotificationsAndSoundsSettingsView::setOptions(options);
+        }
+        QVERIFY(writeFile(source, "RIFF tone"));
+        Settings russian = Settings::defaultState();
+        russian.applicationSettings.lang = QStringLiteral("ru");
+        Shell shell(russian);
+        Window w(QSize(320, 568), shell.context());
+        auto* sounds = open<NotificationsAndSoundsSettingsView>(w, SettingsRow::notificationsAndSounds);
+        QVERIFY(sounds);
+        QTRY_COMPARE(appTranslations().language(), QString("ru"));
+        QVERIFY(trKey(failure) != failure);
+        _chosen = QStringList{source};
+        click(sounds->chooseFileButton());
+        QTRY_COMPARE_WITH_TIMEOUT(w.snack(), trKey(failure), 15000);
+        QCOMPARE(shell.stored().notificationsAndSoundsSettings.ringtoneFileName, QString("ringtone.mp3"));
+    }
+
     // A file picked from the documents folder itself is used where it is,
     // and "use default" leaves it: it is the user's, not a copy.
     void aRingtoneInTheDocumentsFolderIsNeverRemoved() {
@@ -871,6 +906,7 @@ private:
     std::unique_ptr<QTemporaryDir> _files;
     std::shared_ptr<Players> _players;
     std::optional<QStringList> _chosen;
+    NotificationsAndSoundsSettingsOptions _options;  // what init() gave the page
 };
 
 }  // namespace softdesk

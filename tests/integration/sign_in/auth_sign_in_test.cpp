@@ -345,6 +345,134 @@ private slots:
         }
     }
 
+    // Settings changed on another machine: the background sign-in takes the
+    // cloud copy but keeps what the user changed here and has not uploaded;
+    // writes of the application's own (the window's size, a device plugged
+    // in) are not kept. When both changed one field, the later change wins.
+    void backgroundSignInMergesTheSettings_data() {
+        QTest::addColumn<QString>("here");  // what this device did since its upload
+        QTest::addColumn<QString>("lang");  // the language after the sign-in
+        QTest::addColumn<double>("volume");
+        QTest::addColumn<bool>("uploads");
+        // clang-format off
+        QTest::newRow("only the application's own writes") << "automatic" << "pl" << 100.0 << false;
+        QTest::newRow("another field changed by the user") << "volume" << "pl" << 55.0 << true;
+        QTest::newRow("the same field, changed here later") << "langLater" << "ru" << 100.0 << true;
+        QTest::newRow("the same field, changed there later") << "langEarlier" << "pl" << 100.0 << false;
+        // clang-format on
+    }
+    void backgroundSignInMergesTheSettings() {
+        QFETCH(QString, here);
+        QFETCH(QString, lang);
+        QFETCH(double, volume);
+        QFETCH(bool, uploads);
+        qint64 tick = 1000;
+        _f->settings->setClock([&tick] { return ++tick; });
+        auto repository = _f->makeRepository();
+        _f->signIn(*repository);
+        SettingsRepository settings(_f->settings.get(), _f->users.get(),
+                                    std::make_unique<CloudSettingsDataProvider>());
+        QCOMPARE(await(settings.saveSettingsToCloud()), std::optional<bool>(true));
+        auto changeHere = [&](auto change, SettingsWrite write) {
+            Settings s = settings.getSettings();
+            change(s);
+            await(settings.setSettings(s, write));
+        };
+        auto changeElsewhere = [&] {
+            Settings elsewhere = settings.getSettings();
+            elsewhere.applicationSettings.lang = "pl";
+            CloudSettingsDataProvider otherMachine;
+            QVERIFY(await(otherMachine.saveSettingsToCloud("demouser", elsewhere)));
+        };
+        if (here == "langEarlier") {
+            changeHere([](Settings& s) { s.applicationSettings.lang = "ru"; }, SettingsWrite::user);
+            // A background sign-in sees the cloud copy unchanged, but its
+            // upload of the change fails: the change stays pending.
+            QVERIFY(_service.failNext({{"method", "saveSettings"}, {"httpStatus", 500}}));
+            const std::size_t uploads = _service.requests("saveSettings").size();
+            await(repository->refreshUser());
+            QTRY_COMPARE(_service.requests("saveSettings").size(), uploads + 1);
+            QVERIFY(test::settle(repository.get()));
+            QVERIFY(_f->settings->changeMark());
+        }
+        changeElsewhere();
+        if (here == "automatic") {
+            changeHere([](Settings& s) { s.applicationSettings.appWidth = 520.0; }, SettingsWrite::automatic);
+            changeHere(
+                [](Settings& s) {
+                    s.notificationsAndSoundsSettings.audioOutput =
+                        AudioDevice{"plugged", "USB headset", AudioDeviceType::output};
+                },
+                SettingsWrite::automatic);
+        } else if (here == "volume") {
+            changeHere([](Settings& s) { s.notificationsAndSoundsSettings.ringtoneVolumeLevel = 55.0; },
+                       SettingsWrite::user);
+        } else if (here == "langLater") {
+            changeHere([](Settings& s) { s.applicationSettings.lang = "ru"; }, SettingsWrite::user);
+        }
+        const std::size_t uploadsBefore = _service.requests("saveSettings").size();
+
+        await(repository->refreshUser());
+        const Settings after = settings.getSettings();
+        QCOMPARE(after.applicationSettings.lang, lang);
+        QCOMPARE(after.notificationsAndSoundsSettings.ringtoneVolumeLevel, volume);
+        QCOMPARE(after.applicationSettings.appWidth, 400.0);
+        QVERIFY(!after.notificationsAndSoundsSettings.audioOutput);
+        QCOMPARE(ids(after.accountsSettings.accounts), (QList<long long>{1002, 1001}));
+        if (uploads) {
+            QTRY_COMPARE(_service.requests("saveSettings").size(), uploadsBefore + 1);
+            QTRY_VERIFY(!_f->settings->changeMark());
+            const QList<Account> accounts =
+                await(repository->login("demouser", "Softdesk-demo-1", LoginType::credentials));
+            QVERIFY(accounts[1].settings);
+            QCOMPARE(accounts[1].settings->applicationSettings.lang, lang);
+            QCOMPARE(accounts[1].settings->notificationsAndSoundsSettings.ringtoneVolumeLevel, volume);
+        } else {
+            QVERIFY(!_f->settings->changeMark());
+            QVERIFY(test::settle(repository.get()));
+            QCOMPARE(_service.requests("saveSettings").size(), uploadsBefore);
+        }
+    }
+
+    // The settings page's upload is slow; the background sign-in's upload
+    // follows it, and a change made after both have ended stays marked:
+    // whenever the mark is gone, the cloud copy is the record here.
+    void uploadsTakeTurnsAndMarksNeverRepeat() {
+        auto repository = _f->makeRepository();
+        _f->signIn(*repository);
+        SettingsRepository settings(_f->settings.get(), _f->users.get(),
+                                    std::make_unique<CloudSettingsDataProvider>());
+        auto setLang = [&](const QString& lang) {
+            Settings s = settings.getSettings();
+            s.applicationSettings.lang = lang;
+            await(settings.setSettings(s));
+        };
+        setLang("ru");
+        const std::size_t before = _service.requests("saveSettings").size();
+        QVERIFY(_service.failNext({{"method", "saveSettings"}, {"delayMs", 3000}}));
+        bool slowDone = false;
+        std::exception_ptr error;
+        std::optional<std::optional<bool>> slowSaved;
+        QCoro::Task<> slow =
+            test::detail::capture(settings.saveSettingsToCloud(), slowSaved, error, slowDone);
+        QTRY_COMPARE(_service.requests("saveSettings").size(), before + 1);
+        await(repository->refreshUser());
+        QTRY_VERIFY_WITH_TIMEOUT(!_f->settings->changeMark(), 15000);
+        setLang("pl");
+        QVERIFY(_f->settings->changeMark());
+        QTRY_VERIFY_WITH_TIMEOUT(slowDone, 15000);
+        QCOMPARE(slowSaved, std::optional<std::optional<bool>>(std::optional<bool>(true)));
+        QVERIFY(test::settle(repository.get()));
+        const QList<Account> accounts =
+            await(repository->login("demouser", "Softdesk-demo-1", LoginType::credentials));
+        QVERIFY(accounts[1].settings);
+        const QString cloudLang = accounts[1].settings->applicationSettings.lang;
+        QVERIFY2(_f->settings->changeMark() || cloudLang == "pl", qPrintable(cloudLang));
+        // Nothing uploaded the last change yet: it stays marked.
+        QCOMPARE(cloudLang, QString("ru"));
+        QVERIFY(_f->settings->changeMark());
+    }
+
     // A background sign-in whose answer comes after the session moved on:
     // it writes onto the record as it is then, or, when that session ended,
     // nothing at all (not even the sign-out of the old credentials).
@@ -534,6 +662,68 @@ private slots:
         QTRY_COMPARE(statuses.size(), 3);
         QCOMPARE(st(statuses.at(2).at(0).value<AuthenticationStatus>()),
                  st(AuthenticationStatus::unauthenticated));
+    }
+
+    // While the server is still being told of a sign-out, the session has
+    // already ended on this device: a process closed or killed then starts
+    // signed out, and the root view has its status.
+    void signOutEndsHereBeforeTheServerAnswers_data() {
+        QTest::addColumn<bool>("conflict");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("by request") << false << st(AuthenticationStatus::unauthenticated);
+        QTest::newRow("signed in elsewhere") << true << st(AuthenticationStatus::conflictUnauthenticated);
+    }
+    void signOutEndsHereBeforeTheServerAnswers() {
+        QFETCH(bool, conflict);
+        QFETCH(QString, status);
+        auto repository = _f->makeRepository();
+        _f->signIn(*repository);
+        repository->setLogoutServerWait(std::chrono::milliseconds(1500));
+        QSignalSpy statuses(repository.get(), &AuthenticationRepository::statusChanged);
+        QVERIFY(repository->checkUser());
+        QTRY_COMPARE(statuses.size(), 2);  // authorization's and checkUser's
+        QVERIFY(_service.failNext({{"method", "qvdApplicationLogout"}, {"timeout", true}}));
+        bool done = false;
+        std::exception_ptr error;
+        QCoro::Task<> signOut = test::detail::capture(repository->logout(conflict), error, done);
+        QTRY_COMPARE(_service.requests("qvdApplicationLogout").size(), std::size_t(1));
+        QTRY_COMPARE(statuses.size(), 3);
+        QVERIFY2(!done, "the server call ended early");
+        QCOMPARE(st(statuses.at(2).at(0).value<AuthenticationStatus>()), status);
+        // The file as a new process would read it, with nothing flushed.
+        PreferencesLocalStorage restarted(_f->dir.filePath("preferences.json"));
+        test::await(restarted.init());
+        QVERIFY(!UserDataProvider(&restarted).getUser());
+        QVERIFY(!SettingsDataProvider(&restarted).getSettings());
+        // The request carried the ended session's SIP login and project.
+        QCOMPARE(QString::fromStdString(test::paramsOf(_service.requests("qvdApplicationLogout")[0]).dump()),
+                 QString(R"({"sips":["101"],"projectId":1001})"));
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY(error);
+        QVERIFY_THROWS_EXCEPTION(ReceiveTimeout, std::rethrow_exception(error));
+        QCOMPARE(statuses.size(), 3);
+    }
+
+    // The session ends here before the server hears of it, so a new
+    // session may begin while the server is still being told: its own
+    // sign-out is not taken for the one under way.
+    void aNewSessionSignsOutWhileTheLastOneTellsTheServer() {
+        auto repository = _f->makeRepository();
+        _f->signIn(*repository);
+        repository->setLogoutServerWait(std::chrono::milliseconds(3000));
+        AuthenticationBloc bloc(repository.get());
+        QTRY_COMPARE(st(bloc.state().status), st(AuthenticationStatus::authenticated));
+        QVERIFY(_service.failNext({{"method", "qvdApplicationLogout"}, {"timeout", true}}));
+        bloc.add(AuthenticationLogoutRequested{});
+        QTRY_COMPARE(st(bloc.state().status), st(AuthenticationStatus::unauthenticated));
+        QVERIFY(bloc.isSigningOut());
+        _f->signIn(*repository);
+        QTRY_COMPARE(st(bloc.state().status), st(AuthenticationStatus::authenticated));
+        bloc.add(AuthenticationLogoutRequested{});
+        QTRY_COMPARE(st(bloc.state().status), st(AuthenticationStatus::unauthenticated));
+        QVERIFY(!_f->users->getUser());
+        QTRY_COMPARE(_service.requests("qvdApplicationLogout").size(), std::size_t(2));
+        await(bloc.close());
     }
 
     void googleRoundTrip() {

@@ -11,6 +11,7 @@
 #include "app/translations/app_translations.h"
 #include "app/window/app_window_manager.h"
 #include "base/app_version.h"
+#include "bloc/authentication/authentication_bloc.h"
 #include "bloc/login/google_sign_in_button.h"
 #include "bloc/login/login_view.h"
 #include "bloc/login/sip_account_card.h"
@@ -724,6 +725,84 @@ private slots:
         await(providers.get<AuthenticationRepository>().logout());
         QTRY_COMPARE(app.navigator()->currentRouteName(), QString("/login"));
         QVERIFY(!appWindowManager().preventClose());
+    }
+
+    // After a forced sign-out the login page stays as it is when a second
+    // signed-out status follows: the notice, the page and what was typed.
+    void signedOutStatesKeepTheLoginPage_data() {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("connectivity returns") << "online";
+        QTest::newRow("the user's own sign-out overlaps") << "logout";
+        QTest::newRow("a plain sign-out status") << "status";
+    }
+    void signedOutStatesKeepTheLoginPage() {
+        QFETCH(QString, then);
+        _f->signIn(*_repository);
+        RepositoryProviders providers;
+        providers.add<AuthenticationRepository>("AuthenticationRepository",
+                                                [this] { return _f->makeRepository(); });
+        QvdApp app(&providers);
+        app.resize(320, 568);
+        DisplayMetrics::instance().setWindow(&app);
+        app.show();
+        app.setLoginDelayMs(20);
+        QTRY_COMPARE_WITH_TIMEOUT(app.navigator()->currentRouteName(), QString("/core"), 10000);
+        AuthenticationBloc* bloc = app.authenticationBloc();
+        QTRY_COMPARE(toString(bloc->state().status), toString(AuthenticationStatus::authenticated));
+        QVERIFY(test::settle(bloc));
+        await(providers.get<AuthenticationRepository>().logout(true));
+        QTRY_COMPARE(app.navigator()->currentRouteName(), QString("/login"));
+        QTRY_VERIFY(SnackBarHost::of(&app)->current());
+        QPointer<SnackBar> notice = SnackBarHost::of(&app)->current();
+        QCOMPARE(notice->spec().message, kNotice);
+        QPointer<LoginView> page = qobject_cast<LoginView*>(app.navigator()->currentPage());
+        QVERIFY(page);
+        type(page->usernameField(), "typed");
+
+        if (then == "online") {
+            bloc->onInternetOnline();
+        } else if (then == "logout") {
+            bloc->add(AuthenticationLogoutRequested{});
+        } else {
+            app.onAuthenticationStatus(AuthenticationStatus::unauthenticated);
+        }
+        QVERIFY(test::settle(bloc));
+        // Well past the login page's delay.
+        QTest::qWait(200);
+        QVERIFY(test::settle(bloc));
+        QCOMPARE(toString(bloc->state().status), toString(AuthenticationStatus::conflictUnauthenticated));
+        QVERIFY(page);
+        QCOMPARE(app.navigator()->currentPage(), page.data());
+        QCOMPARE(app.navigator()->history().size(), 1);
+        QCOMPARE(page->usernameField()->field()->text(), QString("typed"));
+        QCOMPARE(page->bloc()->state().username.value(), QString("typed"));
+        QCOMPARE(SnackBarHost::of(&app)->current(), notice.data());
+        QVERIFY(_service.requests("qvdApplicationLogout").size() <= 1);
+    }
+
+    // From the sign-out until the login page comes, the page on top (here
+    // a page over the shell) takes no input and what was open over it closes.
+    void signOutDisablesThePageOnTop() {
+        _f->signIn(*_repository);
+        RepositoryProviders providers;
+        providers.add<AuthenticationRepository>("AuthenticationRepository",
+                                                [this] { return _f->makeRepository(); });
+        QvdApp app(&providers);
+        app.resize(320, 568);
+        app.show();
+        app.setLoginDelayMs(60000);  // the login page does not come in this test
+        QTRY_COMPARE_WITH_TIMEOUT(app.navigator()->currentRouteName(), QString("/core"), 10000);
+        auto* over = new QWidget;
+        app.navigator()->push("ScoutSettingsView", over);
+        QPointer<OverlayRoute> sheet = app.navigator()->showBottomSheet(new QWidget);
+        QVERIFY(over->isEnabled());
+        await(providers.get<AuthenticationRepository>().logout());
+        QTRY_COMPARE(toString(app.authenticationBloc()->state().status),
+                     toString(AuthenticationStatus::unauthenticated));
+        QCOMPARE(app.navigator()->currentPage(), over);
+        QVERIFY(!over->isEnabled());
+        QTRY_VERIFY(!sheet || !sheet->isVisible());
+        QVERIFY(app.navigator()->overlays().isEmpty());
     }
 
     void followsTheLanguage() {

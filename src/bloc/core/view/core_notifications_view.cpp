@@ -149,19 +149,32 @@ CoreNotificationsView::CoreNotificationsView(CorePageContext context, QWidget* p
 
     if (_context.core) {
         connect(_context.core, &BlocBase::stateChanged, this, [this] {
-            ++_coreGeneration;
+            takeCoreOneShots();
             rebuild();
         });
     }
     if (_context.voip) {
         connect(_context.voip, &BlocBase::stateChanged, this, [this] {
-            ++_voipGeneration;
+            takeVoipOneShots();
             rebuild();
         });
     }
     // The state the page starts with counts as the first one.
-    _coreGeneration = _voipGeneration = 1;
+    takeCoreOneShots();
+    takeVoipOneShots();
     rebuild();
+}
+
+void CoreNotificationsView::takeCoreOneShots() {
+    if (!_context.core) return;
+    const CoreState& s = _context.core->state();
+    if (s.isSaveSettingsToCloudSuccess) _saveResults << *s.isSaveSettingsToCloudSuccess;
+    if (s.isSelectAudioDeviceError) ++_audioDeviceErrors;
+}
+
+void CoreNotificationsView::takeVoipOneShots() {
+    if (!_context.voip) return;
+    if (const std::optional<VoIPError> error = _context.voip->state().voIPError) _voipErrors << *error;
 }
 
 void CoreNotificationsView::rebuild() {
@@ -197,11 +210,6 @@ void CoreNotificationsView::scheduleAfterFrame() {
 void CoreNotificationsView::afterFrame() {
     CoreBloc* core = _context.core && !_context.core->isClosed() ? _context.core : nullptr;
     VoIPBloc* voip = _context.voip && !_context.voip->isClosed() ? _context.voip : nullptr;
-    const bool coreFresh = core && _coreHandled != _coreGeneration;
-    const bool voipFresh = voip && _voipHandled != _voipGeneration;
-    if (core) _coreHandled = _coreGeneration;
-    if (voip) _voipHandled = _voipGeneration;
-
     if (core && core->state().appStatus == AppStatus::dnd && !_dndNoticeShown) {
         log.d("CoreNotificationsView:afterFrame: dnd notice");
         _dndNoticeShown = true;
@@ -214,24 +222,28 @@ void CoreNotificationsView::afterFrame() {
                                            }},
                             {}, {}, true);
     }
-    if (coreFresh && core->state().isSaveSettingsToCloudSuccess) {
-        log.d("CoreNotificationsView:afterFrame: settings upload result");
-        if (*core->state().isSaveSettingsToCloudSuccess)
-            SnackBarInfo::show(this, trKey("Settings saved successfully"));
-        else
-            SnackBarAlert::show(this, trKey("Oops! Something went wrong while saving the settings"));
-        core->add(CoreResetSaveSettingsToCloudSuccessEvent{});
+    // Shown, and cleared in the controller, only while it runs.
+    if (core) {
+        for (const bool saved : std::exchange(_saveResults, {})) {
+            log.d("CoreNotificationsView:afterFrame: settings upload result");
+            if (saved)
+                SnackBarInfo::show(this, trKey("Settings saved successfully"));
+            else
+                SnackBarAlert::show(this, trKey("Oops! Something went wrong while saving the settings"));
+            core->add(CoreResetSaveSettingsToCloudSuccessEvent{});
+        }
+        for (; _audioDeviceErrors > 0; --_audioDeviceErrors) {
+            log.d("CoreNotificationsView:afterFrame: audio device error");
+            SnackBarAlert::show(this, trKey("An error occurred while changing one of the audio devices"));
+            core->add(CoreResetSaveSettingsToCloudSuccessEvent{});
+        }
     }
-    if (voipFresh && voip->state().voIPError) {
-        log.d("CoreNotificationsView:afterFrame: call engine error");
-        const VoIPError error = *voip->state().voIPError;
-        SnackBarAlert::show(this, trKey(QString::fromUtf8(voIPErrorText(error))));
-        voip->add(SetVoIPErrorEvent{});
-    }
-    if (coreFresh && core->state().isSelectAudioDeviceError) {
-        log.d("CoreNotificationsView:afterFrame: audio device error");
-        SnackBarAlert::show(this, trKey("An error occurred while changing one of the audio devices"));
-        core->add(CoreResetSaveSettingsToCloudSuccessEvent{});
+    if (voip) {
+        for (const VoIPError error : std::exchange(_voipErrors, {})) {
+            log.d("CoreNotificationsView:afterFrame: call engine error");
+            SnackBarAlert::show(this, trKey(QString::fromUtf8(voIPErrorText(error))));
+            voip->add(SetVoIPErrorEvent{});
+        }
     }
 }
 

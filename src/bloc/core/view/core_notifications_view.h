@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bloc/core/view/core_page_context.h"
+#include "bloc/voip/voip_state.h"
 
 #include <QColor>
 #include <QPointer>
@@ -81,6 +82,10 @@ private:
     void rebuild();
     void scheduleAfterFrame();
     void afterFrame();
+    // Takes the one-shot results a state carries as it arrives: a later
+    // state of the same turn clears them in the controller.
+    void takeCoreOneShots();
+    void takeVoipOneShots();
 
     CorePageContext _context;
     CoreBannerSlot* _connection;
@@ -89,11 +94,11 @@ private:
     CoreUpdateBanner* _updateBanner;
     bool _dndNoticeShown = false;
     bool _afterFramePending = false;
-    // Each one-shot result is shown once per state it came with.
-    quint64 _coreGeneration = 0;
-    quint64 _voipGeneration = 0;
-    quint64 _coreHandled = 0;
-    quint64 _voipHandled = 0;
+    // The one-shot results taken and not shown yet, each once per state
+    // it came with.
+    QList<bool> _saveResults;
+    int _audioDeviceErrors = 0;
+    QList<VoIPError> _voipErrors;
 };
 
 }  // namespace softdesk

@@ -177,6 +177,12 @@ void CoreTopMenuRow::setDotColor(std::optional<QColor> color) {
     }
 }
 
+void CoreTopMenuRow::setHighlighted(bool highlighted) {
+    if (_hover == highlighted) return;
+    _hover = highlighted;
+    update();
+}
+
 void CoreTopMenuRow::mousePressEvent(QMouseEvent* event) {
     // Taken here, so the release comes back to this row.
     if (_kind == Kind::entry) event->accept();
@@ -251,6 +257,39 @@ void CoreTopMenuPopup::clearRows() {
     for (CoreTopMenuRow* row : std::as_const(_rows))
         delete row;
     _rows.clear();
+    _current = -1;
+}
+
+CoreTopMenuRow* CoreTopMenuPopup::currentRow() const {
+    return _current >= 0 && _current < _rows.size() ? _rows[_current] : nullptr;
+}
+
+void CoreTopMenuPopup::setCurrentRow(const QString& key) {
+    if (CoreTopMenuRow* old = currentRow()) old->setHighlighted(false);
+    _current = -1;
+    if (key.isEmpty()) return;
+    for (qsizetype i = 0; i < _rows.size(); ++i) {
+        if (_rows[i]->kind() == CoreTopMenuRow::Kind::entry && _rows[i]->key() == key) {
+            _current = i;
+            _rows[i]->setHighlighted(true);
+            return;
+        }
+    }
+}
+
+void CoreTopMenuPopup::moveCurrent(int step) {
+    const qsizetype n = _rows.size();
+    if (n == 0) return;
+    qsizetype i = _current;
+    // From nothing chosen, Down starts at the first entry and Up at the last.
+    if (i < 0) i = step > 0 ? -1 : n;
+    for (qsizetype tries = 0; tries < n; ++tries) {
+        i = ((i + step) % n + n) % n;
+        if (_rows[i]->kind() == CoreTopMenuRow::Kind::entry) {
+            setCurrentRow(_rows[i]->key());
+            return;
+        }
+    }
 }
 
 void CoreTopMenuPopup::close() {
@@ -282,9 +321,16 @@ void CoreTopMenuPopup::mousePressEvent(QMouseEvent* event) {
 }
 
 void CoreTopMenuPopup::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        close();
+    switch (event->key()) {
+    case Qt::Key_Escape: close(); return;
+    case Qt::Key_Down: moveCurrent(1); return;
+    case Qt::Key_Up: moveCurrent(-1); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (CoreTopMenuRow* row = currentRow()) emit row->chosen();
         return;
+    default: break;
     }
     QWidget::keyPressEvent(event);
 }
@@ -332,8 +378,14 @@ void CoreTopMenu::getMenu() {
     setToolTip(signingOut ? trKey(kTopMenuSigningOutText) : QString());
     _picture->raise();
     update();
-    // An open drop-down follows the presence and the name.
-    if (_popup) fillMenu();
+    // An open drop-down follows the presence and the name, and only them:
+    // a row under the pointer stays while other states come and go.
+    if (_popup && rowsNow() != _popupRows) fillMenu();
+}
+
+CoreTopMenu::Rows CoreTopMenu::rowsNow() const {
+    return {_status, _context.core ? _context.core->state().username : trKey("Unknown"),
+            appDebug().debugMode()};
 }
 
 std::optional<QColor> CoreTopMenu::ringColor() const {
@@ -376,8 +428,11 @@ CoreTopMenuPopup* CoreTopMenu::openMenu() {
 
 void CoreTopMenu::fillMenu() {
     // Rebuilt whole: the rows are few and read the state once.
+    const CoreTopMenuRow* before = _popup->currentRow();
+    const QString current = before ? before->key() : QString();
     _popup->clearRows();
-    const QString username = _context.core ? _context.core->state().username : trKey("Unknown");
+    _popupRows = rowsNow();
+    const QString username = _popupRows->username;
     QList<CoreTopMenuRow*> rows;
     rows << _buildProfileItem(_status, username);
     rows << new CoreTopMenuRow(CoreTopMenuRow::Kind::divider, nullptr);
@@ -386,7 +441,7 @@ void CoreTopMenu::fillMenu() {
     rows << new CoreTopMenuRow(CoreTopMenuRow::Kind::divider, nullptr);
     for (const CoreTopMenuBasicItem* item : _basicItems())
         rows << _buildItem(*item, _status);
-    if (appDebug().debugMode()) rows << _buildItem(debug, _status);
+    if (_popupRows->debug) rows << _buildItem(debug, _status);
     for (CoreTopMenuRow* row : rows) {
         if (row->kind() == CoreTopMenuRow::Kind::divider) {
             auto* layout = new QVBoxLayout(row);
@@ -409,6 +464,7 @@ void CoreTopMenu::fillMenu() {
             onChanged(context, _context, *item);
         });
     }
+    _popup->setCurrentRow(current);
 }
 
 CoreTopMenuRow* CoreTopMenu::_buildItem(const CoreTopMenuBasicItem& item, AppStatus current) {

@@ -74,6 +74,9 @@ public:
     QLabel* presenceLabel() const { return _presence; }
 
     void setDotColor(std::optional<QColor> color);
+    // Shown as under the pointer: the row the arrow keys have reached.
+    void setHighlighted(bool highlighted);
+    bool isHighlighted() const { return _hover; }
 
 signals:
     void chosen();
@@ -108,6 +111,10 @@ public:
     CoreTopMenuRow* row(const QString& key) const;
     void addRow(CoreTopMenuRow* row);
     void clearRows();
+    // The entry the arrow keys have reached (none at first); Up and Down
+    // move it over the entries, round at the ends, Enter or Space chooses it.
+    CoreTopMenuRow* currentRow() const;
+    void setCurrentRow(const QString& key);
 
 public slots:
     void close();
@@ -122,11 +129,13 @@ protected:
 
 private:
     void place();
+    void moveCurrent(int step);
 
     QWidget* _window;
     QPointer<QWidget> _anchor;
     QWidget* _panel;
     QList<CoreTopMenuRow*> _rows;
+    qsizetype _current = -1;
     bool _closing = false;
 };
 
@@ -179,7 +188,17 @@ private:
     CoreTopMenuRow* _buildItem(const CoreTopMenuBasicItem& item, AppStatus current);
     CoreTopMenuRow* _buildProfileItem(AppStatus current, const QString& username);
 
+    // What the drop-down's rows show: they are built again only when it changes.
+    struct Rows {
+        AppStatus status = AppStatus::online;
+        QString username;
+        bool debug = false;
+        bool operator==(const Rows&) const = default;
+    };
+    Rows rowsNow() const;
+
     CorePageContext _context;
+    std::optional<Rows> _popupRows;
     CircularIndicator* _spinner;
     QWidget* _picture;
     AppStatus _status = AppStatus::online;
