@@ -161,6 +161,25 @@ QStringList talkingRow(bool muted, bool held) {
     return {"Send SMS", "Transfer call", "Hangup call", muted ? "Unmute" : "Mute", held ? "Play" : "Pause"};
 }
 
+// 101 talking to 102 (which answers every call) on the call screen of a
+// 320 x 568 shell.
+struct TalkingTo102 {
+    EngineFixture e{"101"};
+    FarEnd far{"102"};
+    std::unique_ptr<Shell> shell;
+    CallView* view = nullptr;
+
+    void start() {
+        answerCallsOf(far);
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        shell = std::make_unique<Shell>(e, QSize(320, 568));
+        QVERIFY(CallView::dialAndRoute(shell->page, e.bloc.get(), "102", shell->page));
+        view = shell->callView();
+        QVERIFY(view);
+        QTRY_COMPARE_WITH_TIMEOUT(view->actionTexts(), talkingRow(false, false), 8000);
+    }
+};
+
 }  // namespace
 
 class CallViewTest : public QObject {
@@ -253,15 +272,13 @@ private slots:
     // under it; the transfer sheet takes a typed number at once; Esc hands
     // the keyboard back to the control that opened the sheet.
     void sheetsKeepTheKeyboard() {
-        EngineFixture e("101");
-        FarEnd far("102");
-        answerCallsOf(far);
-        QVERIFY(e.waitRegistered() && far.waitRegistered());
-        Shell s(e, QSize(320, 568));
-        QVERIFY(CallView::dialAndRoute(s.page, e.bloc.get(), "102", s.page));
-        CallView* view = s.callView();
-        QVERIFY(view);
-        QTRY_COMPARE_WITH_TIMEOUT(view->actionTexts(), talkingRow(false, false), 8000);
+        TalkingTo102 t;
+        t.start();
+        if (QTest::currentTestFailed()) return;
+        EngineFixture& e = t.e;
+        FarEnd& far = t.far;
+        Shell& s = *t.shell;
+        CallView* view = t.view;
         QApplication::setActiveWindow(s.window.get());
         const QList<QPair<QString, QAbstractButton*>> openers = {
             {"Dialer call", view->dialpadButton()},
@@ -323,15 +340,12 @@ private slots:
     // A transfer the far end refuses leaves the call up, and the screen says
     // so with the reason, until the call changes again.
     void refusedTransferSaysWhy() {
-        EngineFixture e("101");
-        FarEnd far("102");  // its agent refuses every REFER (603)
-        answerCallsOf(far);
-        QVERIFY(e.waitRegistered() && far.waitRegistered());
-        Shell s(e, QSize(320, 568));
-        QVERIFY(CallView::dialAndRoute(s.page, e.bloc.get(), "102", s.page));
-        CallView* view = s.callView();
-        QVERIFY(view);
-        QTRY_COMPARE_WITH_TIMEOUT(view->actionTexts(), talkingRow(false, false), 8000);
+        TalkingTo102 t;  // 102's agent refuses every REFER (603)
+        t.start();
+        if (QTest::currentTestFailed()) return;
+        EngineFixture& e = t.e;
+        Shell& s = *t.shell;
+        CallView* view = t.view;
         clickAction(view, "Transfer call");
         QCOMPARE(ModalOverlay::openOverlays(s.window.get()).size(), 1);
         auto* sheet =
@@ -418,15 +432,13 @@ private slots:
     // has no call or SMS key, and Enter in it neither holds the call nor
     // dials the tones as a new number.
     void tonePadOnlySendsTones() {
-        EngineFixture e("101");
-        FarEnd far("102");
-        answerCallsOf(far);
-        QVERIFY(e.waitRegistered() && far.waitRegistered());
-        Shell s(e, QSize(320, 568));
-        QVERIFY(CallView::dialAndRoute(s.page, e.bloc.get(), "102", s.page));
-        CallView* view = s.callView();
-        QVERIFY(view);
-        QTRY_COMPARE_WITH_TIMEOUT(view->actionTexts(), talkingRow(false, false), 8000);
+        TalkingTo102 t;
+        t.start();
+        if (QTest::currentTestFailed()) return;
+        EngineFixture& e = t.e;
+        FarEnd& far = t.far;
+        Shell& s = *t.shell;
+        CallView* view = t.view;
         const CallPtr call = e.call(0);
         click(view->dialpadButton());
         QTRY_COMPARE(ModalOverlay::openOverlays(s.window.get()).size(), 1);
@@ -459,15 +471,12 @@ private slots:
     // The dial pad opened from the new-call sheet places a call: both
     // sheets have done their job and close over the call screen.
     void dialPadSheetClosesAfterTheCall() {
-        EngineFixture e("101");
-        FarEnd far("102");
-        answerCallsOf(far);
-        QVERIFY(e.waitRegistered() && far.waitRegistered());
-        Shell s(e, QSize(320, 568));
-        QVERIFY(CallView::dialAndRoute(s.page, e.bloc.get(), "102", s.page));
-        CallView* view = s.callView();
-        QVERIFY(view);
-        QTRY_COMPARE_WITH_TIMEOUT(view->actionTexts(), talkingRow(false, false), 8000);
+        TalkingTo102 t;
+        t.start();
+        if (QTest::currentTestFailed()) return;
+        EngineFixture& e = t.e;
+        Shell& s = *t.shell;
+        CallView* view = t.view;
         click(view->newCallButton());
         QTRY_COMPARE(ModalOverlay::openOverlays(s.window.get()).size(), 1);
         auto* dialpad = ModalOverlay::openOverlays(s.window.get())
