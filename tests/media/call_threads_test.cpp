@@ -180,7 +180,13 @@ private slots:
             QTest::qWait(50);
             gst_element_set_state(pipeline, GST_STATE_NULL);
             gst_object_unref(pipeline);
-            if (round > 0) QTRY_COMPARE_WITH_TIMEOUT(threadCount(), before, 20000);
+            // Other idle threads (a pool's, a previous test's) may end
+            // meanwhile: fewer is fine, one more than before is a leak.
+            if (round > 0)
+                QTRY_VERIFY2_WITH_TIMEOUT(
+                    threadCount() <= before,
+                    qPrintable(QStringLiteral("%1 threads, %2 before").arg(threadCount()).arg(before)),
+                    20000);
         }
     }
 
