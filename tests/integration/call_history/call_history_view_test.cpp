@@ -23,9 +23,12 @@
 #include "ui/painting/styles.h"
 #include "ui/widgets/standard_pages.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -133,6 +136,16 @@ struct Rig {
     }
 };
 
+// Every call record Kamailio has written so far, one a line.
+QString accRecords(const QString& dir) {
+    QString all;
+    for (const QFileInfo& file : QDir(dir).entryInfoList({QStringLiteral("acc_*.log")}, QDir::Files)) {
+        QFile f(file.filePath());
+        if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll());
+    }
+    return all;
+}
+
 QColor colourOf(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
 
 void click(QWidget* w) {
@@ -183,6 +196,13 @@ private slots:
         QVERIFY(r.e.waitCalls(1));
         QVERIFY2(vanished.finishedOk(), qPrintable(vanished.errors()));
         QVERIFY(r.e.waitCalls(0, 10000));
+        // Kamailio writes a call's record as its final answer passes, a
+        // moment after the engine has ended the ring; the history reads the
+        // records when it opens.
+        QTRY_VERIFY_WITH_TIMEOUT(accRecords(_kamailio.accDir())
+                                     .contains(QRegularExpression(QStringLiteral("^INVITE\\|.*\\|200\\|101$"),
+                                                                  QRegularExpression::MultilineOption)),
+                                 8000);
 
         r.open();
         QTRY_VERIFY(r.loaded());
