@@ -15,7 +15,14 @@
 
 using namespace softdesk::media;
 
-namespace {}  // namespace
+namespace {
+
+// How long a stream may take to reach the sound server, or move or leave
+// it: a file is decoded and prerolled first, and on a loaded machine
+// (ctest -j16) that has taken over five seconds.
+constexpr int kStreamWait = 20000;
+
+}  // namespace
 
 class AudioPlayerTest : public QObject {
     Q_OBJECT
@@ -147,16 +154,17 @@ private slots:
         AudioPlayer player;
         player.setOutputDevice(QStringLiteral("softdesk_headset"));
         QVERIFY(player.playAsset(QStringLiteral("ringing.mp3"), true, 0.5));
-        QTRY_COMPARE(sinkInputSinks(), QStringList{headset});
+        QTRY_COMPARE_WITH_TIMEOUT(sinkInputSinks(), QStringList{headset}, kStreamWait);
         // A new start replaces the sound: still one stream.
         QVERIFY(player.playAsset(QStringLiteral("ringtone.mp3"), true, 0.5));
         QTest::qWait(300);
-        QTRY_COMPARE(sinkInputSinks(), QStringList{headset});
+        QTRY_COMPARE_WITH_TIMEOUT(sinkInputSinks(), QStringList{headset}, kStreamWait);
         // Moving the output moves the sound that plays.
         player.setOutputDevice({});
-        QTRY_VERIFY(!sinkInputSinks().isEmpty() && sinkInputSinks() != QStringList{headset});
+        QTRY_VERIFY_WITH_TIMEOUT(!sinkInputSinks().isEmpty() && sinkInputSinks() != QStringList{headset},
+                                 kStreamWait);
         player.stop();
-        QTRY_VERIFY(sinkInputSinks().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(sinkInputSinks().isEmpty(), kStreamWait);
         _pulse.pactl({QStringLiteral("unload-module"), module});
     }
 };
