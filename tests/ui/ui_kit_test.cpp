@@ -2,6 +2,9 @@
 // buttons, fields, snack bars, link opening, and the standard pages laid out
 // at the smallest and largest window.
 
+// The pixmap cache's fill, which Qt exports for its own tests.
+#define Q_TEST_QPIXMAPCACHE
+
 #include "app/translations/app_translations.h"
 #include "base/service_availability.h"
 #include "env/env.h"
@@ -36,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -81,6 +85,7 @@ private slots:
     void phoneButtonsScale();
     void repaintsKeepTheirPixmaps();
     void drawnIconsBounded();
+    void pixmapCacheBounded();
     void focusRing_data();
     void focusRing();
 
@@ -535,6 +540,21 @@ void UiKitTest::drawnIconsBounded() {
     QVERIFY2(kitIconsHeld() <= kKitIconsKept, qPrintable(QString::number(kitIconsHeld())));
     QCOMPARE(kitIcon("call", Qt::red, kKitIconsKept + 50).cacheKey(),
              kitIcon("call", Qt::red, kKitIconsKept + 50).cacheKey());
+}
+
+// Style pieces of closed screens fill the toolkit's pixmap cache only to
+// the application's bound.
+void UiKitTest::pixmapCacheBounded() {
+    styles::applyAppTheme();
+    for (int i = 0; i < 64; ++i) {
+        QPixmap piece(256, 256);  // 256 KiB
+        piece.fill(QColor::fromRgb(i, 0, 0));
+        QPixmapCache::insert(QStringLiteral("closed-screen-%1").arg(i), piece);
+    }
+    // The fill in MiB, rounded up.
+    QVERIFY2(QPixmapCache::totalUsed() <= styles::kPixmapCacheKiB / 1024,
+             qPrintable(QString::number(QPixmapCache::totalUsed())));
+    QPixmapCache::clear();
 }
 
 void UiKitTest::focusRing_data() {
