@@ -12,7 +12,8 @@
 // answered from the ringing bar. Each call is hung up from the call screen,
 // whose back arrow then returns to the shell. Before the first call and
 // every `every` calls it prints the process's resident and anonymous
-// memory, glibc's heap in use and free, threads and file handles.
+// memory, glibc's heap in use and free, threads, file handles, widgets and
+// the MiB the toolkit's pixmap cache holds (rounded up).
 //
 // SOAK_EXIT_AFTER_RUN=1 ends the process right after the last figures,
 // before any teardown frees what the day left, for a heap profiler.
@@ -21,6 +22,9 @@
 // it starts Kamailio on its fixed ports and the local service on the demo
 // ports, and adds a second interface as a user's machine has, so the
 // window's agent runs with the shipped media settings.
+
+// The pixmap cache's fill, which Qt exports for its own tests.
+#define Q_TEST_QPIXMAPCACHE
 
 #include "app/internet/app_internet_connection_checker.h"
 #include "app/translations/app_translations.h"
@@ -57,6 +61,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,7 +102,7 @@ W* visible(QWidget* root, const std::function<bool(W*)>& test = {}) {
 
 // The figures of one reading.
 struct Reading {
-    long rss = 0, anon = 0, threads = 0, fds = 0;
+    long rss = 0, anon = 0, threads = 0, fds = 0, widgets = 0, pixmaps = 0;
     size_t heapInUse = 0, heapFree = 0;
 };
 
@@ -111,6 +116,8 @@ Reading read() {
     r.anon = test::statusKiB("RssAnon");
     r.threads = test::statusKiB("Threads");
     r.fds = countFds();
+    r.widgets = long(QApplication::allWidgets().size());
+    r.pixmaps = QPixmapCache::totalUsed();
     const struct mallinfo2 heap = mallinfo2();
     r.heapInUse = heap.uordblks + heap.hblkhd;
     r.heapFree = heap.fordblks;
@@ -141,7 +148,8 @@ public:
                         QStringLiteral("100")});
         return _process.waitForStarted(5000) && QTest::qWaitFor([this] { return registered; }, kWaitMs);
     }
-    ~Peer() {
+    ~Peer() { stop(); }
+    void stop() {
         if (_process.state() == QProcess::NotRunning) return;
         _process.terminate();
         if (!_process.waitForFinished(5000)) _process.kill();
@@ -279,6 +287,14 @@ public:
 
     Reading reading() const { return read(); }
 
+    // The far ends and servers stop; the window keeps all it holds.
+    void stopHelpers() {
+        _peer.stop();
+        _kamailio.stop();
+        _service.stop();
+        _pulse.stop();
+    }
+
 private:
     QString top() const { return _app->navigator()->currentRouteName(); }
     CallView* callView() const { return qobject_cast<CallView*>(_app->navigator()->currentPage()); }
@@ -355,14 +371,14 @@ private:
 };
 
 void printHeader() {
-    std::printf("%6s %9s %9s %9s %9s %7s %4s %7s\n", "calls", "RSS MiB", "anon MiB", "heap MiB", "free MiB",
-                "threads", "fds", "s/call");
+    std::printf("%6s %9s %9s %9s %9s %7s %4s %7s %7s %7s\n", "calls", "RSS MiB", "anon MiB", "heap MiB",
+                "free MiB", "threads", "fds", "widgets", "pix MiB", "s/call");
 }
 
 void printReading(int calls, const Reading& r, double secondsPerCall) {
-    std::printf("%6d %9.1f %9.1f %9.1f %9.1f %7ld %4ld %7.2f\n", calls, mib(r.rss), mib(r.anon),
+    std::printf("%6d %9.1f %9.1f %9.1f %9.1f %7ld %4ld %7ld %7ld %7.2f\n", calls, mib(r.rss), mib(r.anon),
                 mib(double(r.heapInUse) / 1024.0), mib(double(r.heapFree) / 1024.0), r.threads, r.fds,
-                secondsPerCall);
+                r.widgets, r.pixmaps, secondsPerCall);
     std::fflush(stdout);
 }
 
@@ -425,7 +441,10 @@ int main(int argc, char** argv) {
     }
     std::printf("%d calls in %.0f s\n", calls, double(clock.elapsed()) / 1000.0);
     std::fflush(stdout);
-    if (qEnvironmentVariableIsSet("SOAK_EXIT_AFTER_RUN")) _exit(0);
+    if (qEnvironmentVariableIsSet("SOAK_EXIT_AFTER_RUN")) {
+        soak.stopHelpers();
+        _exit(0);
+    }
     soak.tearDown();
     return 0;
 }
