@@ -129,10 +129,12 @@ void applyAppTheme();
 // What the toolkit's pixmap cache may hold, in KiB. The style caches the
 // pieces it draws (scroll bars, tool-button frames) by the widget's
 // palette, and every call screen is a new set of widgets with palettes of
-// their own, so a day of calls would fill the cache to Qt's default of
-// 10 MiB with pieces of screens long closed. The pieces of the screens on
-// show and the kit's icons at their sizes take well under this.
-inline constexpr int kPixmapCacheKiB = 2048;
+// their own (their style sheets give them one), so a day of calls would fill
+// the cache to Qt's default of 10 MiB with pieces of screens long closed.
+// The pieces of the screens on show and the kit's icons at their sizes take
+// less than this: the shell and a call screen together hold under 1 MiB
+// before the first closed screen's pieces come in.
+inline constexpr int kPixmapCacheKiB = 1024;
 
 // Colour in the form style sheets take: rgba(r, g, b, a).
 QString css(const QColor& color);
