@@ -111,6 +111,9 @@ long countFds() {
 }
 
 Reading read() {
+    // SOAK_CLEAR_PIXMAPS=1: the toolkit's pixmap cache emptied first, to
+    // tell its share of the growth from the rest.
+    if (qEnvironmentVariableIsSet("SOAK_CLEAR_PIXMAPS")) QPixmapCache::clear();
     Reading r;
     r.rss = test::statusKiB("VmRSS");
     r.anon = test::statusKiB("RssAnon");

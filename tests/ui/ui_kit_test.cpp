@@ -2,9 +2,6 @@
 // buttons, fields, snack bars, link opening, and the standard pages laid out
 // at the smallest and largest window.
 
-// The pixmap cache's fill, which Qt exports for its own tests.
-#define Q_TEST_QPIXMAPCACHE
-
 #include "app/translations/app_translations.h"
 #include "base/service_availability.h"
 #include "env/env.h"
@@ -546,14 +543,19 @@ void UiKitTest::drawnIconsBounded() {
 // the application's bound.
 void UiKitTest::pixmapCacheBounded() {
     styles::applyAppTheme();
-    for (int i = 0; i < 64; ++i) {
-        QPixmap piece(256, 256);  // 256 KiB
+    constexpr int kPieces = 64, kPieceKiB = 256;
+    for (int i = 0; i < kPieces; ++i) {
+        QPixmap piece(256, 256);
         piece.fill(QColor::fromRgb(i, 0, 0));
         QPixmapCache::insert(QStringLiteral("closed-screen-%1").arg(i), piece);
     }
-    // The fill in MiB, rounded up.
-    QVERIFY2(QPixmapCache::totalUsed() <= styles::kPixmapCacheKiB / 1024,
-             qPrintable(QString::number(QPixmapCache::totalUsed())));
+    int kept = 0;
+    for (int i = 0; i < kPieces; ++i) {
+        QPixmap found;
+        kept += QPixmapCache::find(QStringLiteral("closed-screen-%1").arg(i), &found);
+    }
+    QVERIFY2(kept * kPieceKiB <= styles::kPixmapCacheKiB, qPrintable(QString("%1 pieces kept").arg(kept)));
+    QVERIFY(QPixmapCache::find(QStringLiteral("closed-screen-%1").arg(kPieces - 1), nullptr));
     QPixmapCache::clear();
 }
 

@@ -130,11 +130,11 @@ void applyAppTheme();
 // pieces it draws (scroll bars, tool-button frames) by the widget's
 // palette, and every call screen is a new set of widgets with palettes of
 // their own (their style sheets give them one), so a day of calls would fill
-// the cache to Qt's default of 10 MiB with pieces of screens long closed.
-// The pieces of the screens on show and the kit's icons at their sizes take
-// less than this: the shell and a call screen together hold under 1 MiB
-// before the first closed screen's pieces come in.
-inline constexpr int kPixmapCacheKiB = 1024;
+// the cache to Qt's default of 10 MiB with pieces of screens long closed,
+// 2-3 KiB a call. The pieces of the screens on show and the kit's icons at
+// their sizes take less than this; past it the pieces used longest ago go,
+// and one that is needed again is drawn again.
+inline constexpr int kPixmapCacheKiB = 512;
 
 // Colour in the form style sheets take: rgba(r, g, b, a).
 QString css(const QColor& color);
