@@ -3,6 +3,9 @@
 #include "base/app_logs.h"
 #include "models/call_text_helpers.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace softdesk {
 
 QString TelephonyDataStoreRepository::keyOf(const QString& number) {
@@ -14,7 +17,7 @@ void TelephonyDataStoreRepository::setTelephonyData(const QString& number, const
           " clientId: " + data.clientId);
     const QString key = keyOf(number);
     if (call_text::isName(data.name)) {
-        _data.insert(key, data);
+        store(key, data);
         return;
     }
     const auto stored = _data.constFind(key);
@@ -30,7 +33,24 @@ void TelephonyDataStoreRepository::setTelephonyData(const QString& number, const
         merged.name = key;
         merged.crmId = data.crmId;
     }
-    _data.insert(key, merged);
+    store(key, merged);
+}
+
+void TelephonyDataStoreRepository::store(const QString& key, const TelephonyData& data) {
+    _data.insert(key, data);
+    _written.insert(key, ++_writes);
+    if (_data.size() <= kMaxParties) return;
+    // The oldest quarter goes at once, so the sort runs once per many writes.
+    std::vector<std::pair<quint64, QString>> byAge;
+    byAge.reserve(_written.size());
+    for (auto it = _written.cbegin(); it != _written.cend(); ++it)
+        byAge.emplace_back(it.value(), it.key());
+    const auto cut = byAge.begin() + kMaxParties / 4;
+    std::nth_element(byAge.begin(), cut, byAge.end());
+    for (auto it = byAge.begin(); it != cut; ++it) {
+        _data.remove(it->second);
+        _written.remove(it->second);
+    }
 }
 
 TelephonyData& TelephonyDataStoreRepository::getTelephonyData(const QString& number) {
@@ -48,6 +68,7 @@ TelephonyData& TelephonyDataStoreRepository::getTelephonyData(const QString& num
 void TelephonyDataStoreRepository::clear() {
     log.d("TelephonyDataStoreRepository:clear");
     _data.clear();
+    _written.clear();
 }
 
 }  // namespace softdesk

@@ -21,8 +21,22 @@ public:
     // SIP names unchanged, numbers by their digits.
     static QString keyOf(const QString& number);
 
+    // How many parties the store keeps at most. A session's calls and the
+    // server's call events write a party each, so a day at a busy desk
+    // would otherwise keep every number it ever heard of until sign-out.
+    // The parties of live calls (at most five) and the ones written last
+    // are what screens read; past the bound the quarter written longest
+    // ago goes.
+    static constexpr int kMaxParties = 1000;
+    int size() const { return int(_data.size()); }
+
 private:
+    void store(const QString& key, const TelephonyData& data);
+
     QHash<QString, TelephonyData> _data;
+    // When each party was written last, by a count of writes.
+    QHash<QString, quint64> _written;
+    quint64 _writes = 0;
     TelephonyData _scratch;
 };
 

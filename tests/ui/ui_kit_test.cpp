@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
@@ -44,6 +45,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <malloc.h>
 
 namespace softdesk {
 
@@ -78,6 +81,9 @@ private slots:
     void buttonTextFits_data();
     void buttonTextFits();
     void phoneButtonsScale();
+    void repaintsKeepTheirPixmaps();
+    void drawnIconsBounded();
+    void pixmapCacheBounded();
     void focusRing_data();
     void focusRing();
 
@@ -511,6 +517,50 @@ void UiKitTest::phoneButtonsScale() {
     QCOMPARE(add.size(), QSize(58, 58));
     QTest::mouseClick(&add, Qt::LeftButton);
     QCOMPARE(pressed, 1);
+}
+
+// A call screen repaints its round buttons on every tick: the pixmaps the
+// toolkit caches for their icons are drawn once, not once per paint.
+void UiKitTest::repaintsKeepTheirPixmaps() {
+    PickUpPhoneBig button({});
+    for (int i = 0; i < 20; ++i)
+        (void)button.grab();
+    const size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 300; ++i)
+        (void)button.grab();
+    const qint64 grown = qint64(mallinfo2().uordblks) - qint64(before);
+    QVERIFY2(grown < 64 * 1024, qPrintable(QString("%1 bytes more after 300 paints").arg(grown)));
+}
+
+// The table of drawn icons keeps the newest, never more than its bound.
+void UiKitTest::drawnIconsBounded() {
+    const QIcon first = kitIcon("call", Qt::white, 400);
+    QCOMPARE(kitIcon("call", Qt::white, 400).cacheKey(), first.cacheKey());
+    for (int size = 1; size <= kKitIconsKept + 50; ++size)
+        (void)kitIcon("call", Qt::red, size);
+    QVERIFY2(kitIconsHeld() <= kKitIconsKept, qPrintable(QString::number(kitIconsHeld())));
+    QCOMPARE(kitIcon("call", Qt::red, kKitIconsKept + 50).cacheKey(),
+             kitIcon("call", Qt::red, kKitIconsKept + 50).cacheKey());
+}
+
+// Style pieces of closed screens fill the toolkit's pixmap cache only to
+// the application's bound.
+void UiKitTest::pixmapCacheBounded() {
+    styles::applyAppTheme();
+    constexpr int kPieces = 64, kPieceKiB = 256;
+    for (int i = 0; i < kPieces; ++i) {
+        QPixmap piece(256, 256);
+        piece.fill(QColor::fromRgb(i, 0, 0));
+        QPixmapCache::insert(QStringLiteral("closed-screen-%1").arg(i), piece);
+    }
+    int kept = 0;
+    for (int i = 0; i < kPieces; ++i) {
+        QPixmap found;
+        kept += QPixmapCache::find(QStringLiteral("closed-screen-%1").arg(i), &found);
+    }
+    QVERIFY2(kept * kPieceKiB <= styles::kPixmapCacheKiB, qPrintable(QString("%1 pieces kept").arg(kept)));
+    QVERIFY(QPixmapCache::find(QStringLiteral("closed-screen-%1").arg(kPieces - 1), nullptr));
+    QPixmapCache::clear();
 }
 
 void UiKitTest::focusRing_data() {

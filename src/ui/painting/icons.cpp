@@ -4,12 +4,14 @@
 #include "services/helpers/phone_formatter.h"
 
 #include <QFile>
+#include <QHash>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 
+#include <deque>
 #include <functional>
 
 namespace softdesk {
@@ -43,11 +45,38 @@ QImage renderSvg(const QString& resource, QSize size, PictureFit fit, std::optio
 }
 }  // namespace
 
+namespace {
+// The drawn icons, oldest first.
+struct DrawnIcons {
+    QHash<QString, QIcon> icons;
+    std::deque<QString> order;
+};
+DrawnIcons& drawnIcons() {
+    static DrawnIcons drawn;
+    return drawn;
+}
+}  // namespace
+
 QIcon kitIcon(const QString& name, const QColor& color, int size) {
+    DrawnIcons& drawn = drawnIcons();
+    const QString key = name + QLatin1Char('|') + QString::number(color.rgba(), 16) + QLatin1Char('|') +
+                        QString::number(size);
+    if (const auto it = drawn.icons.constFind(key); it != drawn.icons.constEnd()) return *it;
+    if (drawn.icons.size() >= kKitIconsKept) {
+        for (int i = 0; i < kKitIconsKept / 2; ++i) {
+            drawn.icons.remove(drawn.order.front());
+            drawn.order.pop_front();
+        }
+    }
     const QImage image =
         renderSvg(":/assets/icons/" + name + ".svg", QSize(size, size) * 2, PictureFit::contain, color);
-    return QIcon(QPixmap::fromImage(image));
+    const QIcon icon(QPixmap::fromImage(image));
+    drawn.icons.insert(key, icon);
+    drawn.order.push_back(key);
+    return icon;
 }
+
+int kitIconsHeld() { return int(drawnIcons().icons.size()); }
 
 QIcon glyphIcon(const QString& glyph, const QColor& color, int pixelSize) {
     QPixmap pixmap(48, 48);

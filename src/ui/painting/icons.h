@@ -45,8 +45,17 @@ private:
 
 // The Qt resource path of an asset ("assets/images/x.svg" -> ":/assets/images/x.svg").
 QString assetResource(const QString& assetPath);
-// An icon of the kit's own set under "assets/icons/".
+// An icon of the kit's own set under "assets/icons/". Drawn once per name,
+// colour and size and then handed out again: the toolkit caches the pixmaps
+// of an icon by the icon's identity, so an icon drawn afresh on every paint
+// would fill its pixmap cache with copies.
 QIcon kitIcon(const QString& name, const QColor& color, int size = 24);
+// How many drawn icons kitIcon keeps at most: every picture of the kit in
+// every colour and size the screens use, with room for the sizes of a few
+// window widths. Past it the oldest half goes.
+inline constexpr int kKitIconsKept = 256;
+// How many drawn icons kitIcon holds now.
+int kitIconsHeld();
 // A bold character or two drawn as an icon, for the kinds the kit has no
 // picture of ("@", "#", "?").
 QIcon glyphIcon(const QString& glyph, const QColor& color, int pixelSize = 34);

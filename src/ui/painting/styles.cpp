@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPixmapCache>
 
 #include <cmath>
 
@@ -157,6 +158,7 @@ void applyAppTheme() {
         palette.setColor(group, QPalette::HighlightedText, palette.color(group, QPalette::Text));
     }
     QApplication::setPalette(palette);
+    QPixmapCache::setCacheLimit(kPixmapCacheKiB);
 }
 
 }  // namespace styles

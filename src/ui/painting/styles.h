@@ -122,9 +122,19 @@ inline const QColor kBodyText = QColor::fromRgba(0xBF000000);
 inline const QColor kTextSelection = QColor::fromRgba(0x7F276AC4);
 
 // The application's theme: "Roboto" as the default font and the selection
-// colour above, for every widget that sets neither itself. Needs the
-// QApplication.
+// colour above, for every widget that sets neither itself, and the bound of
+// the toolkit's pixmap cache below. Needs the QApplication.
 void applyAppTheme();
+
+// What the toolkit's pixmap cache may hold, in KiB. The style caches the
+// pieces it draws (scroll bars, tool-button frames) by the widget's
+// palette, and every call screen is a new set of widgets with palettes of
+// their own (their style sheets give them one), so a day of calls would fill
+// the cache to Qt's default of 10 MiB with pieces of screens long closed,
+// 2-3 KiB a call. The pieces of the screens on show and the kit's icons at
+// their sizes take less than this; past it the pieces used longest ago go,
+// and one that is needed again is drawn again.
+inline constexpr int kPixmapCacheKiB = 512;
 
 // Colour in the form style sheets take: rgba(r, g, b, a).
 QString css(const QColor& color);

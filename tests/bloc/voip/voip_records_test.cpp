@@ -1,6 +1,7 @@
 // The call records, the engine's state rules, the telephony store, the STUN
 // input and the SIP repository's commands on calls it does not have.
 
+#include "base/app_logs.h"
 #include "bloc/voip/voip_state.h"
 #include "models/extended_call.h"
 #include "models/stun_server.h"
@@ -278,6 +279,26 @@ private slots:
 
         store.clear();
         QCOMPARE(store.getTelephonyData("79123456789"), TelephonyData::dummy("79123456789"));
+    }
+
+    // A day of callers: the store keeps the parties written last, never
+    // more than its bound; a party written again counts as new.
+    void telephonyStoreBounded() {
+        // Thousands of writes, each with its debug line: a writer that drops them.
+        AppLogs::instance().initializeWriter(false, {});
+        TelephonyDataStoreRepository store;
+        const auto number = [](int i) { return QString::number(380440000000LL + i); };
+        store.setTelephonyData(number(0), {"v0", "", "", "First Caller", {}, 1});
+        store.setTelephonyData(number(1), {"v1", "", "", "Second Caller", {}, 2});
+        for (int i = 2; i < 3 * TelephonyDataStoreRepository::kMaxParties; ++i) {
+            store.setTelephonyData(number(i), {"", "", "", number(i), {}, {}});
+            if (i % 100 == 0) store.setTelephonyData(number(1), {"v1", "", "", "Second Caller", {}, 2});
+            QVERIFY(store.size() <= TelephonyDataStoreRepository::kMaxParties);
+        }
+        QCOMPARE(store.getTelephonyData(number(0)), TelephonyData::dummy(number(0)));
+        QCOMPARE(store.getTelephonyData(number(1)).name, QString("Second Caller"));
+        const int last = 3 * TelephonyDataStoreRepository::kMaxParties - 1;
+        QCOMPARE(store.getTelephonyData(number(last)).name, number(last));
     }
 
     // Without an agent, or for an id the agent never reported, a command is
