@@ -18,8 +18,7 @@ using namespace softdesk::media;
 namespace {
 
 // How long a stream may take to reach the sound server, or move or leave
-// it: a file is decoded and prerolled first, and on a loaded machine
-// (ctest -j16) that has taken over five seconds.
+// it, on a loaded machine: a file is decoded and prerolled first.
 constexpr int kStreamWait = 20000;
 
 }  // namespace
@@ -153,16 +152,28 @@ private slots:
 
         AudioPlayer player;
         player.setOutputDevice(QStringLiteral("softdesk_headset"));
+        // A looping sound closes its stream and opens a new one at each
+        // start over: each check reads the server once (a QTRY reads it
+        // again after it held, and may fall in the gap).
+        QStringList sinks;
+        auto playsOn = [&](const QStringList& expected) { return (sinks = sinkInputSinks()) == expected; };
         QVERIFY(player.playAsset(QStringLiteral("ringing.mp3"), true, 0.5));
-        QTRY_COMPARE_WITH_TIMEOUT(sinkInputSinks(), QStringList{headset}, kStreamWait);
+        QVERIFY2(QTest::qWaitFor([&] { return playsOn({headset}); }, kStreamWait),
+                 qPrintable(sinks.join(',')));
         // A new start replaces the sound: still one stream.
         QVERIFY(player.playAsset(QStringLiteral("ringtone.mp3"), true, 0.5));
         QTest::qWait(300);
-        QTRY_COMPARE_WITH_TIMEOUT(sinkInputSinks(), QStringList{headset}, kStreamWait);
+        QVERIFY2(QTest::qWaitFor([&] { return playsOn({headset}); }, kStreamWait),
+                 qPrintable(sinks.join(',')));
         // Moving the output moves the sound that plays.
         player.setOutputDevice({});
-        QTRY_VERIFY_WITH_TIMEOUT(!sinkInputSinks().isEmpty() && sinkInputSinks() != QStringList{headset},
-                                 kStreamWait);
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         sinks = sinkInputSinks();
+                         return sinks.size() == 1 && sinks != QStringList{headset};
+                     },
+                     kStreamWait),
+                 qPrintable(sinks.join(',')));
         player.stop();
         QTRY_VERIFY_WITH_TIMEOUT(sinkInputSinks().isEmpty(), kStreamWait);
         _pulse.pactl({QStringLiteral("unload-module"), module});
