@@ -45,10 +45,13 @@ bool waitDisconnected(QWebSocket& socket, int timeoutMs = 3000) {
     return disconnected.wait(timeoutMs) || socket.state() == QAbstractSocket::UnconnectedState;
 }
 
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+// Three free ports, all different: each is held until all are chosen.
+LocalServicePorts freePorts() {
+    QTcpServer a, b, c;
+    a.listen(QHostAddress::LocalHost, 0);
+    b.listen(QHostAddress::LocalHost, 0);
+    c.listen(QHostAddress::LocalHost, 0);
+    return {a.serverPort(), b.serverPort(), c.serverPort()};
 }
 
 }  // namespace
@@ -376,7 +379,7 @@ private slots:
     }
 
     void givenPortsAreUsed() {
-        const LocalServicePorts wanted{freePort(), freePort(), freePort()};
+        const LocalServicePorts wanted = freePorts();
         LocalServiceProcess own;
         QVERIFY2(own.start(wanted), qPrintable(own.errorString()));
         QCOMPARE(own.port(), wanted.port);
