@@ -23,6 +23,8 @@ public:
     // Waits for this upload's turn; end it with done().
     QCoro::Task<> wait();
     void done();
+    // No upload holds or waits for a turn.
+    bool idle() const { return _serving == _next; }
 
 signals:
     void turnEnded();

@@ -73,6 +73,10 @@ struct Shell {
         core = std::make_unique<CoreBloc>(r, c);
     }
     ~Shell() {
+        // An upload still waiting for its answer would hold the store's
+        // turn for good once this shell's client is gone, and the next
+        // test's uploads would wait behind it.
+        (void)QTest::qWaitFor([&] { return engine.settingsStore.uploadTurns().idle(); }, 10000);
         if (!core->isClosed()) test::await(core->close());
     }
     CorePageContext context() {
