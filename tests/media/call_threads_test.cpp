@@ -26,8 +26,18 @@
 namespace softdesk::media {
 namespace {
 
-int threadCount() {
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+// The ids of the process's threads; with `streamingOnly`, of those a task
+// runs on now (GStreamer names them after the task's pad, "queue0:src").
+// Other threads come and go on their own: GStreamer's clock, GLib's
+// shared pool ("pool-..."), whose idle threads leave after a while.
+QStringList threadIds(bool streamingOnly = false) {
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    QStringList ids;
+    for (const QString& id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(id + QStringLiteral("/comm")));
+        if (!streamingOnly || (comm.open(QIODevice::ReadOnly) && comm.readAll().contains(':'))) ids << id;
+    }
+    return ids;
 }
 
 GstBusSyncReply adopt(GstBus*, GstMessage* message, gpointer) {
@@ -159,20 +169,17 @@ private slots:
     }
 
     void threadsEndWithThePipeline() {
-        // The first round may start the one thread of GStreamer's clock.
-        const int initial = threadCount();
-        int before = initial;
+        QStringList lastRound;
         for (int round = 0; round < 3; ++round) {
-            if (round == 1) {
-                // A joined thread has returned, but the kernel drops it from
-                // the task list a moment later (under load, visibly later).
-                QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= initial + 1, 20000);
-                before = threadCount();
-            }
             GstElement* pipeline = makePipeline();
             QVERIFY(pipeline);
             QVERIFY(gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE);
-            QTRY_VERIFY_WITH_TIMEOUT(threadCount() >= before + 3, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(threadIds(true).size() >= 3, 20000);
+            const QStringList streaming = threadIds(true);
+            // Made for this pipeline's tasks: none is a thread of the last.
+            for (const QString& id : streaming)
+                QVERIFY2(!lastRound.contains(id), qPrintable(QStringLiteral("thread %1 again").arg(id)));
+            lastRound = streaming;
             // A pause on the way keeps the tasks, as ever.
             gst_element_set_state(pipeline, GST_STATE_PAUSED);
             gst_element_get_state(pipeline, nullptr, nullptr, GST_CLOCK_TIME_NONE);
@@ -180,13 +187,15 @@ private slots:
             QTest::qWait(50);
             gst_element_set_state(pipeline, GST_STATE_NULL);
             gst_object_unref(pipeline);
-            // Other idle threads (a pool's, a previous test's) may end
-            // meanwhile: fewer is fine, one more than before is a leak.
-            if (round > 0)
-                QTRY_VERIFY2_WITH_TIMEOUT(
-                    threadCount() <= before,
-                    qPrintable(QStringLiteral("%1 threads, %2 before").arg(threadCount()).arg(before)),
-                    20000);
+            // Each streaming thread has ended, not gone back to a pool. (A
+            // joined thread has returned, but the kernel drops it from the
+            // task list a moment later: under load, visibly later.)
+            auto left = [&] {
+                QStringList alive = threadIds();
+                alive.removeIf([&](const QString& id) { return !streaming.contains(id); });
+                return alive;
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(left().isEmpty(), qPrintable(left().join(',')), 20000);
         }
     }
 
