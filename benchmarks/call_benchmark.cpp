@@ -35,6 +35,7 @@
 // Re-runs itself in a private network namespace (testing/netns-run), where
 // it starts Kamailio on its fixed ports.
 
+#include "bench_namespace.h"
 #include "media/gst_support.h"
 #include "media/webrtc_session.h"
 #include "media/webrtc_session_factory.h"
@@ -829,19 +830,9 @@ int inviteRun(int calls) {
 int main(int argc, char** argv) {
     if (argc > 1 && QByteArray(argv[1]) == "--wake-cost") return wakeCost();
     // Kamailio binds fixed ports: run in a private network namespace.
-    if (qEnvironmentVariable("SOFTDESK_IN_NETNS") != QLatin1String("1") && getuid() == 0) {
-        std::vector<char*> args{const_cast<char*>(SOFTDESK_BENCH_SOURCE_DIR "/testing/netns-run")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        std::perror("netns-run");
-        return 1;
-    }
-    if (qEnvironmentVariableIsEmpty("SOFTDESK_SOURCE_DIR"))
-        qputenv("SOFTDESK_SOURCE_DIR", SOFTDESK_BENCH_SOURCE_DIR);
-    if (qEnvironmentVariableIsEmpty("SOFTDESK_BINARY_DIR"))
-        qputenv("SOFTDESK_BINARY_DIR", SOFTDESK_BENCH_BINARY_DIR);
+    if (!softdesk::bench::inPrivateNamespace() && getuid() == 0)
+        return softdesk::bench::runInPrivateNamespace(argc, argv);
+    softdesk::bench::useTheBuildsFolders();
     QCoreApplication app(argc, argv);
     const bool memoryMode = argc > 1 && QByteArray(argv[1]) == "--memory";
     const bool steadyMode = argc > 1 && QByteArray(argv[1]) == "--steady";

@@ -33,6 +33,7 @@
 #include "base/app_lifecycle.h"
 #include "base/app_logs.h"
 #include "base/app_version.h"
+#include "bench_namespace.h"
 #include "bloc/call/call_view.h"
 #include "bloc/core/view/core_calling_call_bar.h"
 #include "bloc/dialer/dialer_view.h"
@@ -391,23 +392,14 @@ void printReading(int calls, const Reading& r, double secondsPerCall) {
 int main(int argc, char** argv) {
     using namespace softdesk;
     // Kamailio binds fixed ports: run in a private network namespace.
-    if (qEnvironmentVariable("SOFTDESK_IN_NETNS") != QLatin1String("1")) {
+    if (!bench::inPrivateNamespace()) {
         if (getuid() != 0) {
             std::fprintf(stderr, "window_soak_benchmark: needs root for its own network namespace\n");
             return 1;
         }
-        std::vector<char*> args{const_cast<char*>(SOFTDESK_BENCH_SOURCE_DIR "/testing/netns-run")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        std::perror("netns-run");
-        return 1;
+        return bench::runInPrivateNamespace(argc, argv);
     }
-    if (qEnvironmentVariableIsEmpty("SOFTDESK_SOURCE_DIR"))
-        qputenv("SOFTDESK_SOURCE_DIR", SOFTDESK_BENCH_SOURCE_DIR);
-    if (qEnvironmentVariableIsEmpty("SOFTDESK_BINARY_DIR"))
-        qputenv("SOFTDESK_BINARY_DIR", SOFTDESK_BENCH_BINARY_DIR);
+    bench::useTheBuildsFolders();
     // The media engine's debug lines would be most of the output.
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) qputenv("QT_LOGGING_RULES", "*.debug=false");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
