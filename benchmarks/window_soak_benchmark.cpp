@@ -202,9 +202,10 @@ public:
         _storage = std::make_unique<PreferencesLocalStorage>(_home.filePath("preferences.json"));
         test::await(_storage->init());
         _registry = getRepositoryProviders(_storage.get());
-        // The one departure from the shipped registry: the build's STUN
-        // servers answer nothing here, and ICE gathering would wait out its
-        // bound on every call. The same agent and media engine without them.
+        // The one departure from the shipped registry: the calls go without
+        // the build's STUN servers (the README's figures were measured so;
+        // the rig's Kamailio answers them now). The same agent and media
+        // engine otherwise.
         _users = std::make_unique<UserDataProvider>(_storage.get());
         _settings = std::make_unique<SettingsDataProvider>(_storage.get());
         _registry->add<SIPUARepository>("SIPUARepository", [this] {
