@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages listed in scripts/packages.txt that are missing.
-# A second run finds everything installed and does nothing.
+# A second run finds everything installed and does nothing (one dpkg-query
+# for the whole list, so a second demo start is not held up here).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$here/packages.txt")
+# dpkg-query fails when a package is unknown; what it prints still counts.
+declare -A installed=()
+while IFS=$'\t' read -r name status; do
+  [ "$status" = "install ok installed" ] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package}\t${Status}\n' "${wanted[@]}" 2>/dev/null || true)
 missing=()
 for p in "${wanted[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 # Node.js runs the browser test peer (built-in modules only, Node 18 or
 # newer); an image may bring its own build, so Debian's is only a fallback.
@@ -20,11 +26,4 @@ else
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
-# A machine with a newer node also gets Debian 12's Node.js 18 unpacked
-# (not installed) for the test that keeps the browser peer running on it.
-if [ "$(node -p 'process.versions.node.split(".")[0]')" != 18 ]; then
-  "$here/../testing/browser/debian-node18" --fetch ||
-    echo "install-deps: no Debian 12 Node.js 18; media_browser_peer_node18 will skip" >&2
 fi

@@ -5,6 +5,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${SOFTDESK_BUILD_DIR:-$root/build}"
 "$root/scripts/install-deps.sh"
+# Only a test needs Debian 12's Node.js 18 (unpacked, not installed, when
+# the machine's node is another); the demo and the package do not fetch it.
+"$root/testing/browser/debian-node18" --fetch ||
+  echo "test: no Debian 12 Node.js 18; media_browser_peer_node18 will skip" >&2
 # An unformatted file fails the run before anything is built.
 "$root/scripts/check-format.sh"
 if [ ! -f "$build/build.ninja" ]; then
