@@ -18,7 +18,12 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 jobs=$(nproc)
 cmake --build "$build" -j "$jobs"
-# Tests run in parallel; each starts the servers it needs.
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 -LE benchmark
+# Tests run in parallel; each starts the servers it needs. Most of their
+# time is spent waiting on those servers, the peers and timers, not
+# computing (one test a core left two cores 78 % idle), so four run a
+# core, at most 16 at once for the memory of the browser and media tests.
+tests=$((jobs * 4))
+[ "$tests" -le 16 ] || tests=16
+ctest --test-dir "$build" -j "$tests" --output-on-failure --timeout 600 -LE benchmark
 # The fuzz targets (their own clang build), each for a bounded time.
 SOFTDESK_BUILD_DIR="$build" "$root/scripts/fuzz.sh"
