@@ -1240,8 +1240,77 @@ private slots:
         ua->stop();
         QVERIFY(server->waitRequest("BYE"));
         QTRY_COMPARE(listener->count(CallStateKind::Ended), 1);
-        QCOMPARE(listener->transports.last().reason, kCloseByLocal);
+        // An unanswered BYE holds the close up for the grace only.
+        QTRY_COMPARE(listener->transports.last().reason, kCloseByLocal);
         QVERIFY(!ua->call(QStringLiteral("102"), ua->callOptions()));
+    }
+
+    // The binding goes before the calls end: a caller told of the end may
+    // call again at once, and the server must find nobody then.
+    void stopUnregistersBeforeEndingCalls() {
+        QVERIFY(startConnected(true));
+        auto reg = server->waitRequest("REGISTER");
+        server->respond(*reg, 200, {{"Contact", reg->header("Contact")}});
+        QTRY_VERIFY(ua->isRegistered());
+        QPointer<Call> talking = answeredCall("order1");
+        QVERIFY(talking);
+        server->send(incomingInvite("order2", staticSdp(MediaDirection::SendRecv).toUtf8()));
+        QTRY_COMPARE(listener->count(CallStateKind::Progress), 2);
+        const qsizetype before = server->received.size();
+        ua->stop();
+        auto unreg = server->waitRequest("REGISTER", 2);
+        QVERIFY(unreg);
+        QCOMPARE(unreg->header("Expires"), QByteArray("0"));
+        // Nothing of the calls' ends while the un-REGISTER is unanswered.
+        QTest::qWait(100);
+        QCOMPARE(server->received.size(), before + 1);
+        // A new call meanwhile finds an agent on its way out: 480, not a
+        // code a proxy turns into a server error.
+        server->send(incomingInvite("order3", staticSdp(MediaDirection::SendRecv).toUtf8()));
+        QVERIFY(server->waitResponse(480, "INVITE"));
+        server->respond(*unreg, 200);
+        auto bye = server->waitRequest("BYE");
+        QVERIFY(bye);
+        QCOMPARE(bye->callId(), QByteArray("order1"));
+        QVERIFY(server->waitResponse(480, "INVITE", 2));
+        QVERIFY(ua->isStarted());  // its BYE is not answered yet
+        server->respond(*bye, 200);
+        QTRY_VERIFY(!ua->isStarted());
+        QCOMPARE(listener->transports.last().reason, kCloseByLocal);
+    }
+
+    // A stop during an outage (a sign-out, a restart for new settings) gives
+    // the BYEs the outage holds the chance they have in use: the agent stays
+    // on until its next connection sends them.
+    void stopKeepsTheByesOfAnOutage_data() {
+        QTest::addColumn<bool>("hangUpFirst");
+        // clang-format off
+        QTest::newRow("hung up in the outage, then stopped") << true;
+        QTest::newRow("ended by the stop") << false;
+        // clang-format on
+    }
+    void stopKeepsTheByesOfAnOutage() {
+        QFETCH(bool, hangUpFirst);
+        QVERIFY(startConnected());
+        QPointer<Call> call = answeredCall("outage1");
+        QVERIFY(call);
+        const quint16 port = server->port();
+        server->close();
+        server->dropClient();
+        QTRY_VERIFY(!ua->isConnected());
+        if (hangUpFirst) QVERIFY(call->hangup());
+        ua->stop();
+        QCOMPARE(ua->heldRequests(), 1);
+        QTest::qWait(settings().timers.stopGraceMs + 100);
+        QVERIFY(ua->isStarted());
+        QVERIFY(server->listen(port));
+        auto bye = server->waitRequest("BYE", 1, 5000);
+        QVERIFY2(bye, "the BYE never reached the far end");
+        QCOMPARE(bye->callId(), QByteArray("outage1"));
+        QCOMPARE(server->countRequests("REGISTER"), 0);
+        server->respond(*bye, 200);
+        QTRY_VERIFY(!ua->isStarted());
+        QCOMPARE(ua->heldRequests(), 0);
     }
 
     void incomingMessageAndMute() {
