@@ -798,6 +798,39 @@ private slots:
         QCOMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 0);
     }
 
+    // "Apply changes now" (a restart) and a sign-out (the engine's close)
+    // during an outage give the BYE the outage holds the chance the restart
+    // timer gives it: the stopped agent stays on until the server is back
+    // and the BYE has reached the caller.
+    void stopDuringAnOutageKeepsTheHeldBye_data() {
+        QTest::addColumn<bool>("signOut");
+        QTest::addColumn<int>("callerPort");
+        QTest::newRow("apply changes now") << false << 5102;
+        QTest::newRow("sign-out") << true << 5104;
+    }
+    void stopDuringAnOutageKeepsTheHeldBye() {
+        QFETCH(bool, signOut);
+        QFETCH(int, callerPort);
+        EngineFixture e("101");
+        QVERIFY(e.waitRegistered());
+        sip::test::Sipp caller;
+        const CallPtr call = answeredSippCall(e, caller, callerPort);
+        QVERIFY(call);
+        _kamailio.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!e.sipua->agent()->isConnected(), 8000);
+        e.bloc->add(EndCallControlVoIPEvent{call->id, false});
+        QVERIFY(e.waitCalls(0));
+        QVERIFY(e.sipua->hasHeldRequests());
+        if (signOut)
+            test::await(e.bloc->close());
+        else
+            e.bloc->add(ReconnectVoIPEvent{});
+        QTRY_VERIFY(!e.sipua->hasHeldRequests());  // the new agent's, if any
+        QVERIFY2(_kamailio.start(), "Kamailio did not start again");
+        QVERIFY2(caller.finishedOk(), qPrintable(caller.messages().right(3000) + caller.errors()));
+        if (!signOut) QVERIFY(e.waitRegistered(15000));
+    }
+
     // Kamailio away for a long while and back, on the agent's and the
     // engine's own timers ten times faster, each wait between attempts the
     // longest its back-off allows: the agent registers within 5 s of the
