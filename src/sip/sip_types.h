@@ -38,7 +38,11 @@ struct SipTimers {
     int keepAliveTimeoutMs = 10000;  // nothing heard this long after a ping or a send: the connection is lost
     int glareRetryMinMs = 2100;      // 491 retry window (RFC 3261 14.1)
     int glareRetryMaxMs = 4000;
-    int stopGraceMs = 2000;       // wait for the un-REGISTER answer on stop
+    int stopGraceMs = 2000;  // wait for the un-REGISTER answer on stop
+    // First pause before a dialog's target refresh after a reconnect is
+    // tried again (the far end may not be back on its own connection yet);
+    // it doubles per try up to 30 s.
+    int targetRefreshRetryMs = 1000;
     int registerSecondMs = 1000;  // one second of a registration's expiry
     // Random integer in [min, max]; the default draws from the system source.
     std::function<int(int, int)> random;

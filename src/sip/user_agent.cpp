@@ -350,7 +350,22 @@ void UserAgent::onTransportConnected() {
         continueStop();
         return;
     }
-    if (_wantRegistered) sendRegister(_settings.registerExpires);
+    if (_wantRegistered)
+        sendRegister(_settings.registerExpires);
+    else
+        refreshDialogsAfterReconnect();
+}
+
+void UserAgent::refreshDialogsAfterReconnect() {
+    if (!_refreshDialogs) return;
+    _refreshDialogs = false;
+    // The server reaches a client of ours by its connection: after a new
+    // one, the far end still sends in-dialog requests to the old one. Far
+    // ends that are such clients themselves (their target carries the
+    // server's alias of their connection) are told; a server restart broke
+    // their connection as it broke ours.
+    for (const QPointer<Call>& c : QList<QPointer<Call>>(_calls))
+        if (c && c->isEstablished() && c->_remoteTarget.hasParam("alias")) c->refreshTarget();
 }
 
 void UserAgent::onTransportDisconnected(const QString& reason) {
@@ -358,6 +373,7 @@ void UserAgent::onTransportDisconnected(const QString& reason) {
     if (reason == kCloseByLocal) return;
     _refreshTimer.stop();
     _registering = false;
+    _refreshDialogs = true;
     // Pending requests cannot be answered on a new connection.
     std::map<QByteArray, std::unique_ptr<ClientTransaction>> pending;
     pending.swap(_clientTx);
@@ -893,7 +909,9 @@ void UserAgent::onRegisterResponse(const SipMessage* response, const QString& er
     const qint64 refreshMs = qint64(granted) * _settings.timers.registerSecondMs / 2;
     if (_wantRegistered)
         _refreshTimer.start(int(std::min<qint64>(refreshMs, std::numeric_limits<int>::max())));
+    QPointer<UserAgent> self(this);
     setRegistration(RegistrationStateKind::Registered, code, QString::fromUtf8(response->reasonPhrase()));
+    if (self) refreshDialogsAfterReconnect();
 }
 
 CallOptions UserAgent::callOptions() const {

@@ -127,6 +127,9 @@ private:
     void onStopTimeout();
     bool goodbyesPending() const;
     void finishStop();
+    // After a lost connection: each confirmed dialog tells its far end the
+    // agent's new address.
+    void refreshDialogsAfterReconnect();
 
     void reportTransport(TransportStateKind state, const QString& reason);
     void reportCall(Call* call, const CallState& state);
@@ -171,6 +174,7 @@ private:
     QList<QPointer<Call>> _endedCalls;
 
     QList<SipMessage> _held;
+    bool _refreshDialogs = false;
 };
 
 }  // namespace softdesk::sip

@@ -22,7 +22,8 @@ namespace {
 QByteArray crlf(QByteArray text) { return text.replace("\n", "\r\n"); }
 
 QByteArray incomingInvite(const QByteArray& callId, const QByteArray& sdp, int cseq = 1,
-                          const QByteArray& toTag = {}, const QByteArray& extra = {}) {
+                          const QByteArray& toTag = {}, const QByteArray& extra = {},
+                          const QByteArray& contact = "<sip:200@127.0.0.1:5060>") {
     QByteArray head =
         "INVITE sip:101@127.0.0.1:5071;transport=ws SIP/2.0\n"
         "Via: SIP/2.0/WSS proxy.invalid;branch=z9hG4bK-" +
@@ -36,8 +37,8 @@ QByteArray incomingInvite(const QByteArray& callId, const QByteArray& sdp, int c
         "Call-ID: " +
         callId + "\nCSeq: " + QByteArray::number(cseq) +
         " INVITE\n"
-        "Contact: <sip:200@127.0.0.1:5060>\nMax-Forwards: 70\n" +
-        extra + "Content-Type: application/sdp\n";
+        "Contact: " +
+        contact + "\nMax-Forwards: 70\n" + extra + "Content-Type: application/sdp\n";
     return crlf(head) + "Content-Length: " + QByteArray::number(sdp.size()) + "\r\n\r\n" + sdp;
 }
 
@@ -1231,6 +1232,56 @@ private slots:
         QCOMPARE(ua->heldRequests(), 0);
         server->respond(*bye, 200);
         QCOMPARE(server->countRequests("BYE"), byesBefore + 1);
+    }
+
+    // After a reconnect each confirmed dialog with a far end that the server
+    // reaches by its connection tells it the new address: an UPDATE where
+    // the far end allows one, else a re-INVITE;
+    // its answer's Contact becomes the dialog's target. A refresh that does
+    // not get through is tried again.
+    void reconnectRefreshesTheDialogTarget_data() {
+        QTest::addColumn<bool>("peerAllowsUpdate");
+        // clang-format off
+        QTest::newRow("UPDATE") << true;
+        QTest::newRow("re-INVITE") << false;
+        // clang-format on
+    }
+    void reconnectRefreshesTheDialogTarget() {
+        QFETCH(bool, peerAllowsUpdate);
+        UaSettings s = settings();
+        s.timers.targetRefreshRetryMs = 50;
+        QVERIFY(ua->start(s));
+        QTRY_VERIFY(server->connected() && ua->isConnected());
+        server->send(incomingInvite("refresh1", staticSdp(MediaDirection::SendRecv).toUtf8(), 1, {},
+                                    peerAllowsUpdate ? "Allow: INVITE, ACK, BYE, UPDATE\n" : "",
+                                    "<sip:200@127.0.0.1:5071;alias=127.0.0.1~40000~6;transport=ws>"));
+        QTRY_COMPARE(listener->count(CallStateKind::Progress), 1);
+        QPointer<Call> call = listener->lastCall();
+        call->answer(ua->callOptions());
+        QVERIFY(server->waitResponse(200, "INVITE"));
+        server->send(inDialog("ACK", "refresh1", call->localTag().toUtf8(), 1));
+        QTRY_VERIFY(call->isEstablished());
+        const QByteArray method = peerAllowsUpdate ? "UPDATE" : "INVITE";
+        const int before = server->countRequests(method);
+        server->dropClient();
+        QTRY_COMPARE_WITH_TIMEOUT(server->connections, 2, 5000);
+        auto refresh = server->waitRequest(method, before + 1);
+        QVERIFY(refresh);
+        QCOMPARE(refresh->callId(), QByteArray("refresh1"));
+        QVERIFY(refresh->header("Contact").contains("sip:101@127.0.0.1:5071;transport=ws"));
+        // Not through yet (the far end is not back): tried again.
+        server->respond(*refresh, 500);
+        auto again = server->waitRequest(method, before + 2);
+        QVERIFY(again);
+        server->respond(*again, 200, {{"Contact", "<sip:200@127.0.0.1:5070;alias=new>"}},
+                        peerAllowsUpdate ? QByteArray() : staticSdp(MediaDirection::SendRecv).toUtf8());
+        QTRY_COMPARE(call->remoteTarget(), QByteArray("sip:200@127.0.0.1:5070;alias=new"));
+        QVERIFY(call->isEstablished());
+        QCOMPARE(listener->count(CallStateKind::Hold) + listener->count(CallStateKind::Unhold), 0);
+        QVERIFY(call->hangup());
+        auto bye = server->waitRequest("BYE");
+        QVERIFY(bye);
+        QCOMPARE(bye->requestUri(), QByteArray("sip:200@127.0.0.1:5070;alias=new"));
     }
 
     void stopEndsCalls() {
