@@ -33,6 +33,11 @@ struct SipTimers {
     // reached again within seconds.
     int reconnectMinMs = 2000;
     int reconnectMaxMs = 4000;
+    // After this much waiting between failed attempts the wait grows (with
+    // jitter) up to the cap: many clients do not hammer a front end that
+    // keeps refusing. A hint (a network change, a wake) still tries at once.
+    int reconnectQuickPhaseMs = 60000;
+    int reconnectCapMs = 60000;
     int handshakeTimeoutMs = 15000;  // TCP, TLS and the upgrade: a stalled attempt fails
     int keepAliveIntervalMs = 5000;  // WebSocket ping after this long without a word from the server
     int keepAliveTimeoutMs = 10000;  // nothing heard this long after a ping or a send: the connection is lost

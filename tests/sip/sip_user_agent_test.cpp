@@ -12,6 +12,7 @@
 #include "sip/user_agent.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace softdesk::sip;
@@ -311,6 +312,81 @@ private slots:
                  (QList<QPair<int, int>>{{50, 50}, {50, 100}, {50, 200}, {50, 400}, {50, 400}}));
         QVERIFY(listener->count(TransportStateKind::Connecting) >= 5);
         QCOMPARE(listener->count(TransportStateKind::Connected), 0);
+    }
+
+    // One attempt is one connection: a front end that refuses (here: takes
+    // the connection and drops it) sees as many as the agent reports.
+    void oneConnectionPerAttempt_data() {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<bool>("answers503");
+        // clang-format off
+        QTest::newRow("ws, reset") << "ws" << false;
+        QTest::newRow("wss, reset") << "wss" << false;
+        QTest::newRow("ws, 503") << "ws" << true;
+        // clang-format on
+    }
+    void oneConnectionPerAttempt() {
+        QFETCH(QString, scheme);
+        QFETCH(bool, answers503);
+        QTcpServer refusing;
+        int accepted = 0;
+        QObject::connect(&refusing, &QTcpServer::newConnection, &refusing, [&] {
+            while (QTcpSocket* socket = refusing.nextPendingConnection()) {
+                ++accepted;
+                if (!answers503) {
+                    socket->abort();
+                    socket->deleteLater();
+                    continue;
+                }
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    if (!socket->readAll().contains("\r\n\r\n")) return;
+                    socket->write(
+                        "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n"
+                        "Connection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        QVERIFY(refusing.listen(QHostAddress::LocalHost));
+        UaSettings s = settings();
+        s.webSocketUrl = scheme + QStringLiteral("://127.0.0.1:%1").arg(refusing.serverPort());
+        QVERIFY(ua->start(s));
+        QTRY_VERIFY_WITH_TIMEOUT(listener->count(TransportStateKind::Disconnected) >= 4, 5000);
+        ua->stop();
+        QTest::qWait(100);
+        QCOMPARE(accepted, listener->count(TransportStateKind::Connecting));
+    }
+
+    // A server that keeps refusing: the quick return holds for the first
+    // minute of failures (here 200 ms of waits), then the wait grows with
+    // jitter (half to all of a doubling bound) to its cap. A hint still
+    // tries at once.
+    void reconnectDelayGrowsAfterTheQuickPhase() {
+        const quint16 port = server->port();
+        server->close();
+        QList<QPair<int, int>> asked;
+        UaSettings s = settings();
+        s.webSocketUrl = QStringLiteral("ws://127.0.0.1:%1").arg(port);
+        s.timers.reconnectMinMs = 50;
+        s.timers.reconnectMaxMs = 100;
+        s.timers.reconnectQuickPhaseMs = 200;
+        s.timers.reconnectCapMs = 1000;
+        s.timers.random = [&](int min, int max) {
+            asked.append({min, max});
+            return min;
+        };
+        QVERIFY(ua->start(s));
+        QTRY_VERIFY_WITH_TIMEOUT(asked.size() >= 7, 8000);
+        QCOMPARE(asked.mid(0, 7),
+                 (QList<QPair<int, int>>{
+                     {50, 50}, {50, 100}, {50, 100}, {50, 100}, {100, 200}, {200, 400}, {400, 800}}));
+        QTRY_VERIFY_WITH_TIMEOUT(asked.size() >= 9, 8000);
+        QCOMPARE(asked.mid(7, 2), (QList<QPair<int, int>>{{500, 1000}, {500, 1000}}));
+        QCOMPARE(ua->isConnected(), false);
+        QVERIFY(server->listen(port));
+        ua->reconnectNow();
+        QTRY_VERIFY_WITH_TIMEOUT(ua->isConnected(), 300);
     }
 
     void answersKeepAlive() {
