@@ -590,20 +590,24 @@ void UserAgent::onResponse(const SipMessage& response) {
 SipMessage UserAgent::makeResponse(const SipMessage& request, int code, const QByteArray& reason,
                                    const QByteArray& toTag) const {
     SipMessage response = SipMessage::response(code, reason);
+    // A malformed request may lack some of these, or carry a value not safe
+    // to send back (a NUL): its answer lacks them too, and still goes.
+    const auto copy = [&response](const QByteArray& name, const QByteArray& value) {
+        if (SipMessage::isSafeWireValue(value)) response.addHeader(name, value);
+    };
     for (const SipHeader& h : request.headers())
-        if (h.name == "Via") response.addHeader("Via", h.value);
-    // A malformed request may lack some of these: its answer lacks them too.
+        if (h.name == "Via") copy("Via", h.value);
     const auto echoed = [code](const QByteArray& value) {
         return code >= 300 ? boundedAddress(value) : value;
     };
-    if (request.hasHeader("From")) response.addHeader("From", echoed(request.header("From")));
+    if (request.hasHeader("From")) copy("From", echoed(request.header("From")));
     if (request.hasHeader("To")) {
         QByteArray to = echoed(request.header("To"));
         if (!toTag.isEmpty() && headerParam(to, "tag").isEmpty() && code > 100) to += ";tag=" + toTag;
-        response.addHeader("To", to);
+        copy("To", to);
     }
-    if (request.hasHeader("Call-ID")) response.addHeader("Call-ID", request.callId());
-    response.addHeader("CSeq", request.header("CSeq"));
+    if (request.hasHeader("Call-ID")) copy("Call-ID", request.callId());
+    copy("CSeq", request.header("CSeq"));
     if (!_settings.userAgent.isEmpty()) response.addHeader("Server", _settings.userAgent.toUtf8());
     return response;
 }

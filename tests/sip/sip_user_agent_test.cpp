@@ -438,6 +438,7 @@ private slots:
         QTest::newRow("body past Content-Length") << crlf("MESSAGE sip:101@127.0.0.1 SIP/2.0\n" + head + "CSeq: 1 MESSAGE\nContent-Type: text/plain\nContent-Length: 2\n\nhi and more") << 200 << via << QByteArray() << QByteArray("hi");
         QTest::newRow("escaped NUL in a quoted name") << crlf("MESSAGE sip:101@127.0.0.1 SIP/2.0\n" + QByteArray(head).replace("From: <", "From: \"a\\" + nul + "b\" <") + "CSeq: 1 MESSAGE\nContent-Type: text/plain\nContent-Length: 2\n\nok") << 200 << via << QByteArray() << QByteArray("ok");
         QTest::newRow("bare LF line ends") << QByteArray("OPTIONS sip:101@127.0.0.1 SIP/2.0\n" + head + "CSeq: 1 OPTIONS\nContent-Length: 0\n\n") << 400 << via << QByteArray() << QByteArray();
+        QTest::newRow("x-nul-in-callid") << crlf("MESSAGE sip:101@127.0.0.1 SIP/2.0\n" + QByteArray(head).replace("Call-ID: bad1", "Call-ID: bad" + nul + "1") + "CSeq: 1 MESSAGE\nContent-Type: text/plain\nContent-Length: 2\n\nhi") << 400 << via << QByteArray() << QByteArray();
         QTest::newRow("NUL in a header") << crlf("MESSAGE sip:101@127.0.0.1 SIP/2.0\n" + head + "Subject: a" + nul + "b\nCSeq: 1 MESSAGE\nContent-Type: text/plain\nContent-Length: 2\n\nhi") << 400 << via << QByteArray() << QByteArray();
         QTest::newRow("intmeth") << crlf(
             "!interesting-Method0123456789_*+`.%indeed'~ sip:1_unusual.URI~(to-be!sure)&isn't+it$/crazy?,/;;*:&it+has=1,weird!*pas$wo~d_too.(doesn't-it)@example.com SIP/2.0\n"
@@ -545,7 +546,9 @@ private slots:
             3000));
         QCOMPARE(answer.left(answer.indexOf("\r\n")), statusLine + phrases.value(status));
         QCOMPARE(rawHeader(answer, "Via"), via);
-        QCOMPARE(rawHeader(answer, "Call-ID"), rawHeader(request, "Call-ID"));
+        // A value not safe to send back is left out.
+        const QByteArray callId = rawHeader(request, "Call-ID");
+        QCOMPARE(rawHeader(answer, "Call-ID"), callId.contains('\0') ? QByteArray() : callId);
         QCOMPARE(rawHeader(answer, "CSeq"), rawHeader(request, "CSeq"));
         QCOMPARE(rawHeader(answer, "Unsupported"), unsupported);
         QCOMPARE(listener->messages.isEmpty(), delivered.isEmpty());
