@@ -52,10 +52,18 @@ bool acceptsSdp(const SipMessage& request) {
     return false;
 }
 
+// Whether the sender lists `method` in its Allow header.
+bool allowsMethod(const SipMessage& message, const QByteArray& method) {
+    for (const QByteArray& value : message.headerValues("Allow"))
+        for (const QByteArray& item : SipMessage::splitValues(value))
+            if (item.trimmed().toUpper() == method) return true;
+    return false;
+}
+
 }  // namespace
 
 Call::Call(UserAgent* ua, Direction direction) : QObject(ua), _ua(ua), _direction(direction) {
-    for (QTimer* t : {&_retransmitTimer, &_ackTimer, &_glareTimer}) {
+    for (QTimer* t : {&_retransmitTimer, &_ackTimer, &_glareTimer, &_refreshRetryTimer}) {
         t->setSingleShot(true);
         t->setTimerType(Qt::PreciseTimer);
     }
@@ -72,6 +80,7 @@ Call::Call(UserAgent* ua, Direction direction) : QObject(ua), _ua(ua), _directio
         auto task = sendReinvite(true);
         Q_UNUSED(task)
     });
+    connect(&_refreshRetryTimer, &QTimer::timeout, this, &Call::sendTargetRefresh);
 }
 
 Call::~Call() {
@@ -98,6 +107,7 @@ void Call::finish(CallStateKind kind, const QString& originator, const QString& 
     _retransmitTimer.stop();
     _ackTimer.stop();
     _glareTimer.stop();
+    _refreshRetryTimer.stop();
     if (_media) _media->close();
     // The agent keeps ended calls readable a while (identity, headers): the
     // bodies and the copies only the live dialog sent again go now. A
@@ -263,6 +273,7 @@ void Call::onInviteResponse(const SipMessage* response, const QString& error) {
         _remoteTag = toTag;
         _remote.setParam("tag", toTag);
         setRemoteTarget(*response);
+        _peerAllowsUpdate = allowsMethod(*response, "UPDATE");
         _routeSet.clear();
         for (const QByteArray& rr : response->headerValues("Record-Route"))
             _routeSet.prepend(rr);
@@ -370,6 +381,7 @@ void Call::startIncoming(const SipMessage& invite) {
         return;
     }
     _remoteTarget = contact->uri;
+    _peerAllowsUpdate = allowsMethod(invite, "UPDATE");
     // RFC 3261 21.4.1: a request whose From we will not take is a bad request.
     if (_remote.uri.userText().size() > kSipCallMaxCallerUser ||
         _remote.displayName.size() > kSipCallMaxCallerName) {
@@ -598,6 +610,8 @@ void Call::onInDialogRequest(const SipMessage& request) {
         auto task = onReinvite(request);
         Q_UNUSED(task)
     } else if (method == "UPDATE") {
+        // A target refresh (RFC 3311 5.2), with or without an offer.
+        setRemoteTarget(request);
         if (isSdp(request) && _media) {
             _answeredOffer.clear();
             auto answerUpdate = [](QPointer<Call> call, SipMessage req) -> QCoro::Task<> {
@@ -758,10 +772,12 @@ bool Call::unhold() {
 }
 
 QCoro::Task<> Call::sendReinvite(bool holdChange) {
-    Q_UNUSED(holdChange)
     QPointer<Call> self(this);
     if (_reinviteInProgress || !_final2xx.isEmpty() || _answersSettling > 0) {
-        _pendingHoldChange = true;  // sent once the current exchange settles
+        if (holdChange)
+            _pendingHoldChange = true;  // sent once the current exchange settles
+        else
+            onTargetRefreshFailed(nullptr);  // tried again after a pause
         co_return;
     }
     if (!_media || _phase != Phase::Confirmed) co_return;
@@ -775,7 +791,7 @@ QCoro::Task<> Call::sendReinvite(bool holdChange) {
     } catch (const std::exception& e) {
         if (!self) co_return;
         _reinviteInProgress = false;
-        setLocalHold(!wantHold);
+        if (holdChange) setLocalHold(!wantHold);
         log(LogLevel::Error, QStringLiteral("Call: re-offer failed: ") + QString::fromUtf8(e.what()));
         co_return;
     }
@@ -787,13 +803,17 @@ QCoro::Task<> Call::sendReinvite(bool holdChange) {
     invite.addHeader("Contact", _ua->contactHeader());
     invite.addHeader("Allow", _ua->allowHeader());
     invite.setBody(sdp.toUtf8(), "application/sdp");
+    const QByteArray purpose = !holdChange ? "refresh" : wantHold ? "hold" : "unhold";
     const bool sent =
-        _ua->sendRequest(invite, [self, wantHold](const SipMessage* response, const QString& error) {
-            if (self) self->onReinviteResponse(response, error, wantHold ? "hold" : "unhold");
+        _ua->sendRequest(invite, [self, purpose](const SipMessage* response, const QString& error) {
+            if (self) self->onReinviteResponse(response, error, purpose);
         });
     if (!sent) {
         _reinviteInProgress = false;
-        setLocalHold(!wantHold);
+        if (holdChange)
+            setLocalHold(!wantHold);
+        else
+            onTargetRefreshFailed(nullptr);
     }
 }
 
@@ -812,6 +832,25 @@ void Call::onReinviteResponse(const SipMessage* response, const QString& error, 
     _reinviteInProgress = false;
     if (_phase == Phase::Terminated) {
         if (response && response->statusCode() < 300) sendAck(*response);
+        return;
+    }
+    if (purpose == "refresh") {
+        if (response && response->statusCode() < 300) {
+            sendAck(*response);
+            setRemoteTarget(*response);
+            if (isSdp(*response) && _media)
+                applyRemoteAnswer(response->body(), LogLevel::Warning,
+                                  QStringLiteral("Call: bad re-answer: "), false);
+            if (_pendingHoldChange) sendPendingHoldChange();
+            return;
+        }
+        if (response && response->statusCode() == 491 && _ua) {
+            _glareTimer.stop();
+            _refreshRetryTimer.start(_ua->randomBetween(_ua->settings().timers.glareRetryMinMs,
+                                                        _ua->settings().timers.glareRetryMaxMs));
+            return;
+        }
+        onTargetRefreshFailed(response);
         return;
     }
     if (!response) {
@@ -995,6 +1034,65 @@ void Call::onNotify(const SipMessage& request) {
     // A blind transfer that succeeded leaves nothing for us on this call.
     if (self && state.state == ReferStateKind::Accepted && _referIsBlind && _phase == Phase::Confirmed)
         terminate();
+}
+
+void Call::refreshTarget() {
+    if (_phase != Phase::Confirmed) return;
+    _refreshAttempts = 0;
+    _refreshRetryTimer.stop();
+    sendTargetRefresh();
+}
+
+void Call::sendTargetRefresh() {
+    if (_phase != Phase::Confirmed || !_ua) return;
+    ++_refreshAttempts;
+    if (!_peerAllowsUpdate) {
+        auto task = sendReinvite(false);
+        Q_UNUSED(task)
+        return;
+    }
+    SipMessage update = makeInDialogRequest("UPDATE");
+    update.addHeader("Contact", _ua->contactHeader());
+    update.addHeader("Allow", _ua->allowHeader());
+    QPointer<Call> self(this);
+    const bool sent = _ua->sendRequest(update, [self](const SipMessage* response, const QString&) {
+        if (!self || self->_phase != Phase::Confirmed) return;
+        if (response && response->statusCode() < 300) {
+            self->setRemoteTarget(*response);
+            return;
+        }
+        self->onTargetRefreshFailed(response);
+    });
+    if (!sent) onTargetRefreshFailed(nullptr);
+}
+
+void Call::onTargetRefreshFailed(const SipMessage* response) {
+    if (_phase != Phase::Confirmed || !_ua) return;
+    const int code = response ? response->statusCode() : 0;
+    if (code == 481) {
+        // The far end no longer knows the dialog.
+        sendBye();
+        finish(CallStateKind::Ended, QStringLiteral("remote"), failureCause(code), code);
+        return;
+    }
+    if ((code == 405 || code == 501) && _peerAllowsUpdate) {
+        _peerAllowsUpdate = false;  // a re-INVITE then
+        _refreshRetryTimer.start(0);
+        return;
+    }
+    // Most likely the far end is not back on a connection of its own yet
+    // (its old one died with ours): try again, less and less often, for
+    // about two minutes.
+    constexpr int kMaxRefreshAttempts = 8;
+    if (_refreshAttempts >= kMaxRefreshAttempts) {
+        log(LogLevel::Warning, QStringLiteral("Call: target refresh gave up (%1)").arg(code));
+        return;
+    }
+    const qint64 base = std::max(1, _ua->settings().timers.targetRefreshRetryMs);
+    const qint64 delay = std::min<qint64>(base << std::min(_refreshAttempts - 1, 5), 30000);
+    log(LogLevel::Info,
+        QStringLiteral("Call: target refresh failed (%1), again in %2 ms").arg(code).arg(delay));
+    _refreshRetryTimer.start(int(delay));
 }
 
 void Call::onTransportLost() {

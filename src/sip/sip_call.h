@@ -35,6 +35,8 @@ public:
     QString remoteIdentity() const { return _remote.uri.userText(); }
     QString remoteDisplayName() const { return _remote.displayName; }
     QByteArray remoteUri() const { return _remote.uri.toBytes(); }
+    // Where the dialog's requests go (the far end's Contact).
+    QByteArray remoteTarget() const { return _remoteTarget.toBytes(); }
     QString sipCallId() const { return QString::fromUtf8(_callId); }
     QString localTag() const { return QString::fromUtf8(_localTag); }
     QString remoteTag() const { return QString::fromUtf8(_remoteTag); }
@@ -103,6 +105,12 @@ private:
     // `reason`: an RFC 3326 Reason value, for a BYE that is no hang-up.
     void sendBye(const QByteArray& reason = {});
     void onTransportLost();
+    // The agent is on a new connection: the far end learns our new address
+    // (an UPDATE where it allows one, else a re-INVITE with our Contact), and
+    // we learn its own from the answer.
+    void refreshTarget();
+    void sendTargetRefresh();
+    void onTargetRefreshFailed(const SipMessage* response);
     void onMediaFailed(const QString& reason);
     // Hands the remote SDP answer to the media session without waiting. When
     // the session refuses it: logs `failure` and the reason at `level` (no
@@ -171,6 +179,11 @@ private:
     int _answersSettling = 0;
     QTimer _glareTimer;
     QByteArray _reinviteOfferBranch;
+    // Whether the far end takes UPDATE (its Allow in the dialog's INVITE or
+    // 2xx), and the retries of a target refresh after a reconnect.
+    bool _peerAllowsUpdate = false;
+    int _refreshAttempts = 0;
+    QTimer _refreshRetryTimer;
     bool _referPending = false;
     bool _referIsBlind = false;
     bool _referConcluded = false;

@@ -33,12 +33,21 @@ struct SipTimers {
     // reached again within seconds.
     int reconnectMinMs = 2000;
     int reconnectMaxMs = 4000;
+    // After this much waiting between failed attempts the wait grows (with
+    // jitter) up to the cap: many clients do not hammer a front end that
+    // keeps refusing. A hint (a network change, a wake) still tries at once.
+    int reconnectQuickPhaseMs = 60000;
+    int reconnectCapMs = 60000;
     int handshakeTimeoutMs = 15000;  // TCP, TLS and the upgrade: a stalled attempt fails
     int keepAliveIntervalMs = 5000;  // WebSocket ping after this long without a word from the server
     int keepAliveTimeoutMs = 10000;  // nothing heard this long after a ping or a send: the connection is lost
     int glareRetryMinMs = 2100;      // 491 retry window (RFC 3261 14.1)
     int glareRetryMaxMs = 4000;
-    int stopGraceMs = 2000;       // wait for the un-REGISTER answer on stop
+    int stopGraceMs = 2000;  // wait for the un-REGISTER answer on stop
+    // First pause before a dialog's target refresh after a reconnect is
+    // tried again (the far end may not be back on its own connection yet);
+    // it doubles per try up to 30 s.
+    int targetRefreshRetryMs = 1000;
     int registerSecondMs = 1000;  // one second of a registration's expiry
     // Random integer in [min, max]; the default draws from the system source.
     std::function<int(int, int)> random;

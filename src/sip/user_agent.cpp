@@ -155,7 +155,7 @@ UserAgent::UserAgent(MediaSessionFactory& mediaFactory, Logger logger, QObject* 
     connect(&_refreshTimer, &QTimer::timeout, this, [this] {
         if (_wantRegistered && _transport.isConnected()) sendRegister(_settings.registerExpires);
     });
-    connect(&_stopTimer, &QTimer::timeout, this, &UserAgent::finishStop);
+    connect(&_stopTimer, &QTimer::timeout, this, &UserAgent::onStopTimeout);
     connect(&_transport, &WebSocketTransport::connecting, this,
             [this] { reportTransport(TransportStateKind::Connecting, {}); });
     connect(&_transport, &WebSocketTransport::connected, this, &UserAgent::onTransportConnected);
@@ -237,14 +237,58 @@ void UserAgent::stop() {
     _stopping = true;
     _wantRegistered = false;
     _refreshTimer.stop();
+    if (_registered && _transport.isConnected()) {
+        // The binding goes first: a caller told that its call to us ended
+        // may call again at once, and must find nobody, not an agent on its
+        // way out.
+        _stopPhase = StopPhase::Unregistering;
+        _stopTimer.start(_settings.timers.stopGraceMs);
+        sendRegister(0);
+        return;
+    }
+    endCallsForStop();
+}
+
+void UserAgent::endCallsForStop() {
+    if (!_stopping || _stopPhase == StopPhase::Ending) return;
+    _stopPhase = StopPhase::Ending;
+    _stopTimer.stop();
     for (const QPointer<Call>& c : QList<QPointer<Call>>(_calls))
         if (c) c->terminate();
-    if (_registered && _transport.isConnected()) {
-        sendRegister(0);
-        _stopTimer.start(_settings.timers.stopGraceMs);
-    } else {
-        finishStop();
+    continueStop();
+}
+
+bool UserAgent::goodbyesPending() const {
+    return std::any_of(_clientTx.begin(), _clientTx.end(), [](const auto& entry) {
+        const ClientTransaction& tx = *entry.second;
+        return !tx.finalReceived && (tx.method == "BYE" || tx.method == "CANCEL");
+    });
+}
+
+void UserAgent::continueStop() {
+    if (!_stopping || _stopPhase != StopPhase::Ending) return;
+    if (!_held.isEmpty()) {
+        // BYEs of an outage get the chance they get in use: the transport
+        // keeps trying, and they go out on its next connection.
+        log(LogLevel::Info,
+            QStringLiteral("UserAgent:stop: %1 BYE(s) wait for a connection").arg(_held.size()));
+        return;
     }
+    if (_transport.isConnected() && goodbyesPending()) {
+        if (!_stopTimer.isActive()) _stopTimer.start(_settings.timers.stopGraceMs);
+        return;
+    }
+    finishStop();
+}
+
+void UserAgent::onStopTimeout() {
+    if (_stopPhase == StopPhase::Unregistering) {
+        log(LogLevel::Warning, QStringLiteral("UserAgent:stop: no answer to the un-REGISTER"));
+        endCallsForStop();
+        return;
+    }
+    if (!_held.isEmpty()) return;  // the next connection sends them
+    finishStop();
 }
 
 void UserAgent::finishStop() {
@@ -252,6 +296,7 @@ void UserAgent::finishStop() {
     const bool wasStarted = _started;
     _started = false;
     _stopping = false;
+    _stopPhase = StopPhase::None;
     _registering = false;
     for (auto& [key, tx] : _clientTx)
         tx->timer->stop();
@@ -301,7 +346,26 @@ void UserAgent::setRegistration(RegistrationStateKind state, std::optional<int> 
 void UserAgent::onTransportConnected() {
     reportTransport(TransportStateKind::Connected, {});
     sendHeldRequests();
-    if (_wantRegistered && !_stopping) sendRegister(_settings.registerExpires);
+    if (_stopping) {
+        continueStop();
+        return;
+    }
+    if (_wantRegistered)
+        sendRegister(_settings.registerExpires);
+    else
+        refreshDialogsAfterReconnect();
+}
+
+void UserAgent::refreshDialogsAfterReconnect() {
+    if (!_refreshDialogs) return;
+    _refreshDialogs = false;
+    // The server reaches a client of ours by its connection: after a new
+    // one, the far end still sends in-dialog requests to the old one. Far
+    // ends that are such clients themselves (their target carries the
+    // server's alias of their connection) are told; a server restart broke
+    // their connection as it broke ours.
+    for (const QPointer<Call>& c : QList<QPointer<Call>>(_calls))
+        if (c && c->isEstablished() && c->_remoteTarget.hasParam("alias")) c->refreshTarget();
 }
 
 void UserAgent::onTransportDisconnected(const QString& reason) {
@@ -309,6 +373,7 @@ void UserAgent::onTransportDisconnected(const QString& reason) {
     if (reason == kCloseByLocal) return;
     _refreshTimer.stop();
     _registering = false;
+    _refreshDialogs = true;
     // Pending requests cannot be answered on a new connection.
     std::map<QByteArray, std::unique_ptr<ClientTransaction>> pending;
     pending.swap(_clientTx);
@@ -460,6 +525,7 @@ bool UserAgent::sendRequest(SipMessage request, ResponseHandler handler, QByteAr
         _clientTx.erase(it);
         log(LogLevel::Warning, QStringLiteral("UserAgent: request timeout"));
         if (h) h(nullptr, QStringLiteral("Request Timeout"));
+        if (_stopping) continueStop();
     });
     tx->timer->start(_settings.timers.transactionTimeoutMs);
     _clientTx[key] = std::move(tx);
@@ -518,25 +584,30 @@ void UserAgent::onResponse(const SipMessage& response) {
     ResponseHandler handler = std::move(tx.handler);
     _clientTx.erase(it);
     if (handler) handler(&response, {});
+    if (_stopping) continueStop();
 }
 
 SipMessage UserAgent::makeResponse(const SipMessage& request, int code, const QByteArray& reason,
                                    const QByteArray& toTag) const {
     SipMessage response = SipMessage::response(code, reason);
+    // A malformed request may lack some of these, or carry a value not safe
+    // to send back (a NUL): its answer lacks them too, and still goes.
+    const auto copy = [&response](const QByteArray& name, const QByteArray& value) {
+        if (SipMessage::isSafeWireValue(value)) response.addHeader(name, value);
+    };
     for (const SipHeader& h : request.headers())
-        if (h.name == "Via") response.addHeader("Via", h.value);
-    // A malformed request may lack some of these: its answer lacks them too.
+        if (h.name == "Via") copy("Via", h.value);
     const auto echoed = [code](const QByteArray& value) {
         return code >= 300 ? boundedAddress(value) : value;
     };
-    if (request.hasHeader("From")) response.addHeader("From", echoed(request.header("From")));
+    if (request.hasHeader("From")) copy("From", echoed(request.header("From")));
     if (request.hasHeader("To")) {
         QByteArray to = echoed(request.header("To"));
         if (!toTag.isEmpty() && headerParam(to, "tag").isEmpty() && code > 100) to += ";tag=" + toTag;
-        response.addHeader("To", to);
+        copy("To", to);
     }
-    if (request.hasHeader("Call-ID")) response.addHeader("Call-ID", request.callId());
-    response.addHeader("CSeq", request.header("CSeq"));
+    if (request.hasHeader("Call-ID")) copy("Call-ID", request.callId());
+    copy("CSeq", request.header("CSeq"));
     if (!_settings.userAgent.isEmpty()) response.addHeader("Server", _settings.userAgent.toUtf8());
     return response;
 }
@@ -587,8 +658,11 @@ Call* UserAgent::findDialog(const SipMessage& message) const {
 
 void UserAgent::onRequest(const SipMessage& request) {
     if (!_started || (_stopping && request.method() == "INVITE")) {
-        if (request.method() != "ACK") reply(request, 503);
-        if (_started && isNewCall(request)) reportRefusedCall(request, 503);
+        // An agent on its way out is as good as absent: 480, which a proxy
+        // passes on (a 503 it would turn into a server error).
+        const int code = _stopping ? 480 : 503;
+        if (request.method() != "ACK") reply(request, code);
+        if (_started && isNewCall(request)) reportRefusedCall(request, code);
         return;
     }
     // Drop expired server transactions, then absorb retransmissions.
@@ -790,7 +864,7 @@ void UserAgent::onRegisterResponse(const SipMessage* response, const QString& er
             setRegistration(RegistrationStateKind::Unregistered,
                             response ? std::optional<int>(response->statusCode()) : std::nullopt,
                             response ? QString::fromUtf8(response->reasonPhrase()) : error);
-        if (_stopping) finishStop();
+        if (_stopping) endCallsForStop();
         return;
     }
     if (!response) {
@@ -839,7 +913,9 @@ void UserAgent::onRegisterResponse(const SipMessage* response, const QString& er
     const qint64 refreshMs = qint64(granted) * _settings.timers.registerSecondMs / 2;
     if (_wantRegistered)
         _refreshTimer.start(int(std::min<qint64>(refreshMs, std::numeric_limits<int>::max())));
+    QPointer<UserAgent> self(this);
     setRegistration(RegistrationStateKind::Registered, code, QString::fromUtf8(response->reasonPhrase()));
+    if (self) refreshDialogsAfterReconnect();
 }
 
 CallOptions UserAgent::callOptions() const {

@@ -34,7 +34,8 @@ public:
     // Validates the settings, opens the transport and (when asked) registers.
     // False with a logged reason when the settings are unusable.
     bool start(const UaSettings& settings, QString* error = nullptr);
-    // Ends every call, unregisters, then closes the transport.
+    // Unregisters, ends every call, then closes the transport. BYEs that an
+    // outage holds keep the agent started until its next connection sends them.
     void stop();
     bool isStarted() const { return _started; }
 
@@ -118,7 +119,17 @@ private:
     void sendRegister(int expires);
     void onRegisterResponse(const SipMessage* response, const QString& error, int expires);
     void setRegistration(RegistrationStateKind state, std::optional<int> code, const QString& reason);
+    // Stop in its order: un-REGISTER (answered or bounded), then the calls'
+    // ends, then the close once their BYEs are answered (bounded) or, held by
+    // an outage, sent on the next connection.
+    void endCallsForStop();
+    void continueStop();
+    void onStopTimeout();
+    bool goodbyesPending() const;
     void finishStop();
+    // After a lost connection: each confirmed dialog tells its far end the
+    // agent's new address.
+    void refreshDialogsAfterReconnect();
 
     void reportTransport(TransportStateKind state, const QString& reason);
     void reportCall(Call* call, const CallState& state);
@@ -138,6 +149,8 @@ private:
     SipUri _contact;
     bool _started = false;
     bool _stopping = false;
+    enum class StopPhase { None, Unregistering, Ending };
+    StopPhase _stopPhase = StopPhase::None;
     WebSocketTransport _transport;
     QByteArray _viaHost;
 
@@ -161,6 +174,7 @@ private:
     QList<QPointer<Call>> _endedCalls;
 
     QList<SipMessage> _held;
+    bool _refreshDialogs = false;
 };
 
 }  // namespace softdesk::sip

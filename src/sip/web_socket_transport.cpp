@@ -49,6 +49,8 @@ void WebSocketTransport::log(LogLevel level, const QString& text) const {
 void WebSocketTransport::open() {
     _wanted = true;
     _attempts = 0;
+    _slowAttempts = 0;
+    _failingForMs = 0;
     _reconnectTimer.stop();
     startSocket();
 }
@@ -116,6 +118,8 @@ void WebSocketTransport::onConnected() {
     _handshakeTimer.stop();
     _connected = true;
     _attempts = 0;
+    _slowAttempts = 0;
+    _failingForMs = 0;
     log(LogLevel::Info, QStringLiteral("WebSocketTransport: connected to ") + _url.toString());
     _pingTimer.start(_timers.keepAliveIntervalMs);
     emit connected();
@@ -155,17 +159,34 @@ void WebSocketTransport::connectionEnded(const QString& reason) {
 
 void WebSocketTransport::scheduleReconnect() {
     if (!_wanted) return;
-    // Random delay whose upper bound doubles per failed attempt, from the
-    // minimum up to the maximum, so many clients do not reconnect at once.
     const int minMs = _timers.reconnectMinMs;
     const int maxMs = std::max(minMs, _timers.reconnectMaxMs);
-    qint64 upper = minMs;
-    for (int i = 0; i < _attempts && upper < maxMs; ++i)
-        upper *= 2;
-    upper = std::min<qint64>(upper, maxMs);
-    _nextDelayMs = _timers.random ? _timers.random(minMs, int(upper))
-                                  : int(QRandomGenerator::system()->bounded(qint64(minMs), upper + 1));
-    _nextDelayMs = std::clamp(_nextDelayMs, minMs, maxMs);
+    const int capMs = std::max(maxMs, _timers.reconnectCapMs);
+    auto draw = [this](int low, int high) {
+        return _timers.random ? _timers.random(low, high)
+                              : int(QRandomGenerator::system()->bounded(qint64(low), qint64(high) + 1));
+    };
+    if (_failingForMs < _timers.reconnectQuickPhaseMs) {
+        // The quick return: a random delay whose upper bound doubles per
+        // failed attempt from the minimum up to the maximum, so many clients
+        // do not reconnect at once.
+        qint64 upper = minMs;
+        for (int i = 0; i < _attempts && upper < maxMs; ++i)
+            upper *= 2;
+        upper = std::min<qint64>(upper, maxMs);
+        _nextDelayMs = std::clamp(draw(minMs, int(upper)), minMs, maxMs);
+    } else {
+        // Refused for a while: the bound doubles per attempt from the
+        // maximum up to the cap, the delay is drawn from its upper half.
+        ++_slowAttempts;
+        qint64 upper = maxMs;
+        for (int i = 0; i < _slowAttempts && upper < capMs; ++i)
+            upper *= 2;
+        upper = std::min<qint64>(upper, capMs);
+        const int lower = int(upper / 2);
+        _nextDelayMs = std::clamp(draw(lower, int(upper)), lower, int(upper));
+    }
+    _failingForMs += _nextDelayMs;
     ++_attempts;
     log(LogLevel::Info, QStringLiteral("WebSocketTransport: reconnect in %1 ms").arg(_nextDelayMs));
     _reconnectTimer.start(_nextDelayMs);

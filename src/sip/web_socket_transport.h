@@ -3,11 +3,12 @@
 // SIP over WebSocket (RFC 7118): one QWebSocket with the "sip" subprotocol,
 // TLS verified against the system CAs plus an optional extra CA, a bounded
 // handshake, reconnect with a random growing back-off after a lost
-// connection, and a liveness check: a ping when the server has been silent a
-// while, and a deadline from the first ping or send the server has not
-// answered with anything yet, so a connection that went silent without a
-// reset (a NAT that forgot it, a changed network) is found lost in seconds.
-// Answers CRLFCRLF keep-alives.
+// connection (quick for the first minute, then slower up to a cap), and a
+// liveness check: a ping when the server has been silent a while, and a
+// deadline from the first ping or send the server has not answered with
+// anything yet, so a connection that went silent without a reset (a NAT that
+// forgot it, a changed network) is found lost in seconds. Answers CRLFCRLF
+// keep-alives.
 
 #include "sip/sip_types.h"
 
@@ -80,6 +81,8 @@ private:
     bool _connected = false;
     bool _wanted = false;
     int _attempts = 0;
+    int _slowAttempts = 0;     // attempts since the quick phase ended
+    qint64 _failingForMs = 0;  // waits between failed attempts since the last connection
     int _nextDelayMs = 0;
     QString _lastError;
 };

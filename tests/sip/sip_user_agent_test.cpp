@@ -12,6 +12,7 @@
 #include "sip/user_agent.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace softdesk::sip;
@@ -22,7 +23,8 @@ namespace {
 QByteArray crlf(QByteArray text) { return text.replace("\n", "\r\n"); }
 
 QByteArray incomingInvite(const QByteArray& callId, const QByteArray& sdp, int cseq = 1,
-                          const QByteArray& toTag = {}, const QByteArray& extra = {}) {
+                          const QByteArray& toTag = {}, const QByteArray& extra = {},
+                          const QByteArray& contact = "<sip:200@127.0.0.1:5060>") {
     QByteArray head =
         "INVITE sip:101@127.0.0.1:5071;transport=ws SIP/2.0\n"
         "Via: SIP/2.0/WSS proxy.invalid;branch=z9hG4bK-" +
@@ -36,8 +38,8 @@ QByteArray incomingInvite(const QByteArray& callId, const QByteArray& sdp, int c
         "Call-ID: " +
         callId + "\nCSeq: " + QByteArray::number(cseq) +
         " INVITE\n"
-        "Contact: <sip:200@127.0.0.1:5060>\nMax-Forwards: 70\n" +
-        extra + "Content-Type: application/sdp\n";
+        "Contact: " +
+        contact + "\nMax-Forwards: 70\n" + extra + "Content-Type: application/sdp\n";
     return crlf(head) + "Content-Length: " + QByteArray::number(sdp.size()) + "\r\n\r\n" + sdp;
 }
 
@@ -312,6 +314,81 @@ private slots:
         QCOMPARE(listener->count(TransportStateKind::Connected), 0);
     }
 
+    // One attempt is one connection: a front end that refuses (here: takes
+    // the connection and drops it) sees as many as the agent reports.
+    void oneConnectionPerAttempt_data() {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<bool>("answers503");
+        // clang-format off
+        QTest::newRow("ws, reset") << "ws" << false;
+        QTest::newRow("wss, reset") << "wss" << false;
+        QTest::newRow("ws, 503") << "ws" << true;
+        // clang-format on
+    }
+    void oneConnectionPerAttempt() {
+        QFETCH(QString, scheme);
+        QFETCH(bool, answers503);
+        QTcpServer refusing;
+        int accepted = 0;
+        QObject::connect(&refusing, &QTcpServer::newConnection, &refusing, [&] {
+            while (QTcpSocket* socket = refusing.nextPendingConnection()) {
+                ++accepted;
+                if (!answers503) {
+                    socket->abort();
+                    socket->deleteLater();
+                    continue;
+                }
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    if (!socket->readAll().contains("\r\n\r\n")) return;
+                    socket->write(
+                        "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n"
+                        "Connection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        QVERIFY(refusing.listen(QHostAddress::LocalHost));
+        UaSettings s = settings();
+        s.webSocketUrl = scheme + QStringLiteral("://127.0.0.1:%1").arg(refusing.serverPort());
+        QVERIFY(ua->start(s));
+        QTRY_VERIFY_WITH_TIMEOUT(listener->count(TransportStateKind::Disconnected) >= 4, 5000);
+        ua->stop();
+        QTest::qWait(100);
+        QCOMPARE(accepted, listener->count(TransportStateKind::Connecting));
+    }
+
+    // A server that keeps refusing: the quick return holds for the first
+    // minute of failures (here 200 ms of waits), then the wait grows with
+    // jitter (half to all of a doubling bound) to its cap. A hint still
+    // tries at once.
+    void reconnectDelayGrowsAfterTheQuickPhase() {
+        const quint16 port = server->port();
+        server->close();
+        QList<QPair<int, int>> asked;
+        UaSettings s = settings();
+        s.webSocketUrl = QStringLiteral("ws://127.0.0.1:%1").arg(port);
+        s.timers.reconnectMinMs = 50;
+        s.timers.reconnectMaxMs = 100;
+        s.timers.reconnectQuickPhaseMs = 200;
+        s.timers.reconnectCapMs = 1000;
+        s.timers.random = [&](int min, int max) {
+            asked.append({min, max});
+            return min;
+        };
+        QVERIFY(ua->start(s));
+        QTRY_VERIFY_WITH_TIMEOUT(asked.size() >= 7, 8000);
+        QCOMPARE(asked.mid(0, 7),
+                 (QList<QPair<int, int>>{
+                     {50, 50}, {50, 100}, {50, 100}, {50, 100}, {100, 200}, {200, 400}, {400, 800}}));
+        QTRY_VERIFY_WITH_TIMEOUT(asked.size() >= 9, 8000);
+        QCOMPARE(asked.mid(7, 2), (QList<QPair<int, int>>{{500, 1000}, {500, 1000}}));
+        QCOMPARE(ua->isConnected(), false);
+        QVERIFY(server->listen(port));
+        ua->reconnectNow();
+        QTRY_VERIFY_WITH_TIMEOUT(ua->isConnected(), 300);
+    }
+
     void answersKeepAlive() {
         QVERIFY(startConnected());
         server->send(QByteArray("\r\n\r\n"));
@@ -361,6 +438,7 @@ private slots:
         QTest::newRow("body past Content-Length") << crlf("MESSAGE sip:101@127.0.0.1 SIP/2.0\n" + head + "CSeq: 1 MESSAGE\nContent-Type: text/plain\nContent-Length: 2\n\nhi and more") << 200 << via << QByteArray() << QByteArray("hi");
         QTest::newRow("escaped NUL in a quoted name") << crlf("MESSAGE sip:101@127.0.0.1 SIP/2.0\n" + QByteArray(head).replace("From: <", "From: \"a\\" + nul + "b\" <") + "CSeq: 1 MESSAGE\nContent-Type: text/plain\nContent-Length: 2\n\nok") << 200 << via << QByteArray() << QByteArray("ok");
         QTest::newRow("bare LF line ends") << QByteArray("OPTIONS sip:101@127.0.0.1 SIP/2.0\n" + head + "CSeq: 1 OPTIONS\nContent-Length: 0\n\n") << 400 << via << QByteArray() << QByteArray();
+        QTest::newRow("x-nul-in-callid") << crlf("MESSAGE sip:101@127.0.0.1 SIP/2.0\n" + QByteArray(head).replace("Call-ID: bad1", "Call-ID: bad" + nul + "1") + "CSeq: 1 MESSAGE\nContent-Type: text/plain\nContent-Length: 2\n\nhi") << 400 << via << QByteArray() << QByteArray();
         QTest::newRow("NUL in a header") << crlf("MESSAGE sip:101@127.0.0.1 SIP/2.0\n" + head + "Subject: a" + nul + "b\nCSeq: 1 MESSAGE\nContent-Type: text/plain\nContent-Length: 2\n\nhi") << 400 << via << QByteArray() << QByteArray();
         QTest::newRow("intmeth") << crlf(
             "!interesting-Method0123456789_*+`.%indeed'~ sip:1_unusual.URI~(to-be!sure)&isn't+it$/crazy?,/;;*:&it+has=1,weird!*pas$wo~d_too.(doesn't-it)@example.com SIP/2.0\n"
@@ -468,7 +546,9 @@ private slots:
             3000));
         QCOMPARE(answer.left(answer.indexOf("\r\n")), statusLine + phrases.value(status));
         QCOMPARE(rawHeader(answer, "Via"), via);
-        QCOMPARE(rawHeader(answer, "Call-ID"), rawHeader(request, "Call-ID"));
+        // A value not safe to send back is left out.
+        const QByteArray callId = rawHeader(request, "Call-ID");
+        QCOMPARE(rawHeader(answer, "Call-ID"), callId.contains('\0') ? QByteArray() : callId);
         QCOMPARE(rawHeader(answer, "CSeq"), rawHeader(request, "CSeq"));
         QCOMPARE(rawHeader(answer, "Unsupported"), unsupported);
         QCOMPARE(listener->messages.isEmpty(), delivered.isEmpty());
@@ -1233,6 +1313,56 @@ private slots:
         QCOMPARE(server->countRequests("BYE"), byesBefore + 1);
     }
 
+    // After a reconnect each confirmed dialog with a far end that the server
+    // reaches by its connection tells it the new address: an UPDATE where
+    // the far end allows one, else a re-INVITE;
+    // its answer's Contact becomes the dialog's target. A refresh that does
+    // not get through is tried again.
+    void reconnectRefreshesTheDialogTarget_data() {
+        QTest::addColumn<bool>("peerAllowsUpdate");
+        // clang-format off
+        QTest::newRow("UPDATE") << true;
+        QTest::newRow("re-INVITE") << false;
+        // clang-format on
+    }
+    void reconnectRefreshesTheDialogTarget() {
+        QFETCH(bool, peerAllowsUpdate);
+        UaSettings s = settings();
+        s.timers.targetRefreshRetryMs = 50;
+        QVERIFY(ua->start(s));
+        QTRY_VERIFY(server->connected() && ua->isConnected());
+        server->send(incomingInvite("refresh1", staticSdp(MediaDirection::SendRecv).toUtf8(), 1, {},
+                                    peerAllowsUpdate ? "Allow: INVITE, ACK, BYE, UPDATE\n" : "",
+                                    "<sip:200@127.0.0.1:5071;alias=127.0.0.1~40000~6;transport=ws>"));
+        QTRY_COMPARE(listener->count(CallStateKind::Progress), 1);
+        QPointer<Call> call = listener->lastCall();
+        call->answer(ua->callOptions());
+        QVERIFY(server->waitResponse(200, "INVITE"));
+        server->send(inDialog("ACK", "refresh1", call->localTag().toUtf8(), 1));
+        QTRY_VERIFY(call->isEstablished());
+        const QByteArray method = peerAllowsUpdate ? "UPDATE" : "INVITE";
+        const int before = server->countRequests(method);
+        server->dropClient();
+        QTRY_COMPARE_WITH_TIMEOUT(server->connections, 2, 5000);
+        auto refresh = server->waitRequest(method, before + 1);
+        QVERIFY(refresh);
+        QCOMPARE(refresh->callId(), QByteArray("refresh1"));
+        QVERIFY(refresh->header("Contact").contains("sip:101@127.0.0.1:5071;transport=ws"));
+        // Not through yet (the far end is not back): tried again.
+        server->respond(*refresh, 500);
+        auto again = server->waitRequest(method, before + 2);
+        QVERIFY(again);
+        server->respond(*again, 200, {{"Contact", "<sip:200@127.0.0.1:5070;alias=new>"}},
+                        peerAllowsUpdate ? QByteArray() : staticSdp(MediaDirection::SendRecv).toUtf8());
+        QTRY_COMPARE(call->remoteTarget(), QByteArray("sip:200@127.0.0.1:5070;alias=new"));
+        QVERIFY(call->isEstablished());
+        QCOMPARE(listener->count(CallStateKind::Hold) + listener->count(CallStateKind::Unhold), 0);
+        QVERIFY(call->hangup());
+        auto bye = server->waitRequest("BYE");
+        QVERIFY(bye);
+        QCOMPARE(bye->requestUri(), QByteArray("sip:200@127.0.0.1:5070;alias=new"));
+    }
+
     void stopEndsCalls() {
         QVERIFY(startConnected());
         QPointer<Call> call = answeredCall("stop1");
@@ -1240,8 +1370,77 @@ private slots:
         ua->stop();
         QVERIFY(server->waitRequest("BYE"));
         QTRY_COMPARE(listener->count(CallStateKind::Ended), 1);
-        QCOMPARE(listener->transports.last().reason, kCloseByLocal);
+        // An unanswered BYE holds the close up for the grace only.
+        QTRY_COMPARE(listener->transports.last().reason, kCloseByLocal);
         QVERIFY(!ua->call(QStringLiteral("102"), ua->callOptions()));
+    }
+
+    // The binding goes before the calls end: a caller told of the end may
+    // call again at once, and the server must find nobody then.
+    void stopUnregistersBeforeEndingCalls() {
+        QVERIFY(startConnected(true));
+        auto reg = server->waitRequest("REGISTER");
+        server->respond(*reg, 200, {{"Contact", reg->header("Contact")}});
+        QTRY_VERIFY(ua->isRegistered());
+        QPointer<Call> talking = answeredCall("order1");
+        QVERIFY(talking);
+        server->send(incomingInvite("order2", staticSdp(MediaDirection::SendRecv).toUtf8()));
+        QTRY_COMPARE(listener->count(CallStateKind::Progress), 2);
+        const qsizetype before = server->received.size();
+        ua->stop();
+        auto unreg = server->waitRequest("REGISTER", 2);
+        QVERIFY(unreg);
+        QCOMPARE(unreg->header("Expires"), QByteArray("0"));
+        // Nothing of the calls' ends while the un-REGISTER is unanswered.
+        QTest::qWait(100);
+        QCOMPARE(server->received.size(), before + 1);
+        // A new call meanwhile finds an agent on its way out: 480, not a
+        // code a proxy turns into a server error.
+        server->send(incomingInvite("order3", staticSdp(MediaDirection::SendRecv).toUtf8()));
+        QVERIFY(server->waitResponse(480, "INVITE"));
+        server->respond(*unreg, 200);
+        auto bye = server->waitRequest("BYE");
+        QVERIFY(bye);
+        QCOMPARE(bye->callId(), QByteArray("order1"));
+        QVERIFY(server->waitResponse(480, "INVITE", 2));
+        QVERIFY(ua->isStarted());  // its BYE is not answered yet
+        server->respond(*bye, 200);
+        QTRY_VERIFY(!ua->isStarted());
+        QCOMPARE(listener->transports.last().reason, kCloseByLocal);
+    }
+
+    // A stop during an outage (a sign-out, a restart for new settings) gives
+    // the BYEs the outage holds the chance they have in use: the agent stays
+    // on until its next connection sends them.
+    void stopKeepsTheByesOfAnOutage_data() {
+        QTest::addColumn<bool>("hangUpFirst");
+        // clang-format off
+        QTest::newRow("hung up in the outage, then stopped") << true;
+        QTest::newRow("ended by the stop") << false;
+        // clang-format on
+    }
+    void stopKeepsTheByesOfAnOutage() {
+        QFETCH(bool, hangUpFirst);
+        QVERIFY(startConnected());
+        QPointer<Call> call = answeredCall("outage1");
+        QVERIFY(call);
+        const quint16 port = server->port();
+        server->close();
+        server->dropClient();
+        QTRY_VERIFY(!ua->isConnected());
+        if (hangUpFirst) QVERIFY(call->hangup());
+        ua->stop();
+        QCOMPARE(ua->heldRequests(), 1);
+        QTest::qWait(settings().timers.stopGraceMs + 100);
+        QVERIFY(ua->isStarted());
+        QVERIFY(server->listen(port));
+        auto bye = server->waitRequest("BYE", 1, 5000);
+        QVERIFY2(bye, "the BYE never reached the far end");
+        QCOMPARE(bye->callId(), QByteArray("outage1"));
+        QCOMPARE(server->countRequests("REGISTER"), 0);
+        server->respond(*bye, 200);
+        QTRY_VERIFY(!ua->isStarted());
+        QCOMPARE(ua->heldRequests(), 0);
     }
 
     void incomingMessageAndMute() {

@@ -798,6 +798,84 @@ private slots:
         QCOMPARE(logs.matching("VoIPBloc:_reconnectVoIPEvent").size(), 0);
     }
 
+    // "Apply changes now" (a restart) and a sign-out (the engine's close)
+    // during an outage give the BYE the outage holds the chance the restart
+    // timer gives it: the stopped agent stays on until the server is back
+    // and the BYE has reached the caller.
+    void stopDuringAnOutageKeepsTheHeldBye_data() {
+        QTest::addColumn<bool>("signOut");
+        QTest::addColumn<int>("callerPort");
+        QTest::newRow("apply changes now") << false << 5102;
+        QTest::newRow("sign-out") << true << 5104;
+    }
+    void stopDuringAnOutageKeepsTheHeldBye() {
+        QFETCH(bool, signOut);
+        QFETCH(int, callerPort);
+        EngineFixture e("101");
+        QVERIFY(e.waitRegistered());
+        sip::test::Sipp caller;
+        const CallPtr call = answeredSippCall(e, caller, callerPort);
+        QVERIFY(call);
+        _kamailio.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!e.sipua->agent()->isConnected(), 8000);
+        e.bloc->add(EndCallControlVoIPEvent{call->id, false});
+        QVERIFY(e.waitCalls(0));
+        QVERIFY(e.sipua->hasHeldRequests());
+        if (signOut)
+            test::await(e.bloc->close());
+        else
+            e.bloc->add(ReconnectVoIPEvent{});
+        QTRY_VERIFY(!e.sipua->hasHeldRequests());  // the new agent's, if any
+        QVERIFY2(_kamailio.start(), "Kamailio did not start again");
+        QVERIFY2(caller.finishedOk(), qPrintable(caller.messages().right(3000) + caller.errors()));
+        if (!signOut) QVERIFY(e.waitRegistered(15000));
+    }
+
+    // Kamailio restarts during a call between two agents on WebSocket: both
+    // come back on new connections, and each tells the other its new
+    // address, so a hang-up from either side reaches the other at once (not
+    // by the far end's own no-media bound).
+    void hangUpAfterTheServerRestarted_data() {
+        QTest::addColumn<bool>("engineHangsUp");
+        QTest::newRow("the engine hangs up") << true;
+        QTest::newRow("the far end hangs up") << false;
+    }
+    void hangUpAfterTheServerRestarted() {
+        QFETCH(bool, engineHangsUp);
+        EngineFixture e("101");
+        FarEnd far("102");
+        QVERIFY(e.waitRegistered() && far.waitRegistered());
+        QPointer<sip::Call> farCall = far.dial("101");
+        QVERIFY(e.waitCalls(1));
+        const CallPtr call = e.call(0);
+        e.bloc->add(AcceptCallControlVoIPEvent{call->id, true});
+        QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Confirmed), 1, 8000);
+        QTRY_COMPARE(call->extendedStatus, ExtendedCallStatuses::progress);
+
+        QVERIFY(farCall && e.agentCall(call));
+        const QByteArray farTargetBefore = farCall->remoteTarget();
+        const QByteArray engineTargetBefore = e.agentCall(call)->remoteTarget();
+        _kamailio.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!far.ua.isRegistered() && !e.sipua->isRegistered(), 8000);
+        QVERIFY2(_kamailio.start(), "Kamailio did not start again");
+        QVERIFY(e.waitRegistered(15000));
+        QTRY_VERIFY_WITH_TIMEOUT(far.ua.isRegistered(), 15000);
+        // Each side has the other's address on its new connection (the
+        // server's alias of it).
+        QTRY_VERIFY_WITH_TIMEOUT(farCall && e.agentCall(call) && farCall->remoteTarget() != farTargetBefore &&
+                                     e.agentCall(call)->remoteTarget() != engineTargetBefore,
+                                 15000);
+        if (engineHangsUp) {
+            e.bloc->add(EndCallControlVoIPEvent{call->id, false});
+            QTRY_COMPARE_WITH_TIMEOUT(far.count(CallStateKind::Ended), 1, 3000);
+            QVERIFY(e.waitCalls(0));
+        } else {
+            QVERIFY(farCall->hangup());
+            QVERIFY(e.waitCalls(0, 3000));
+        }
+        QCOMPARE(call->endReason, QString());
+    }
+
     // Kamailio away for a long while and back, on the agent's and the
     // engine's own timers ten times faster, each wait between attempts the
     // longest its back-off allows: the agent registers within 5 s of the
