@@ -104,6 +104,9 @@ private:
     enum class Stage { Idle, Negotiating };
 
     void build();
+    // The two halves of build(): capture to webrtcbin, webrtcbin to playback.
+    void buildSendPath();
+    void buildReceivePath();
     void startPipeline();
     void linkIncoming(GstPad* pad);
     void applyGate();
