@@ -690,7 +690,7 @@ void WebRtcSession::close() {
         _pipeline = nullptr;
         if (_niceAgent) g_object_unref(_niceAgent);
         _niceAgent = nullptr;
-        _webrtc = _input = _output = _playback = _gate = _opusPay = _dtmfSource = nullptr;
+        _webrtc = _input = _output = _playback = _farStreams = _gate = _opusPay = _dtmfSource = nullptr;
 #ifdef __GLIBC__
         // The call's buffers and elements were freed in between longer-lived
         // blocks: give those pages back, or a day of calls keeps them all.

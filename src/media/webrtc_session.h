@@ -142,6 +142,7 @@ private:
     GstElement* _input = nullptr;
     GstElement* _output = nullptr;
     GstElement* _playback = nullptr;
+    GstElement* _farStreams = nullptr;  // the funnel in front of playback
     GstElement* _gate = nullptr;
     GstElement* _opusPay = nullptr;
     GstElement* _dtmfSource = nullptr;
@@ -177,6 +178,14 @@ private:
     sdp::TelephoneEvent _dtmf;
     QList<sdp::TelephoneEvent> _offeredDtmf = sdp::offeredTelephoneEvents();
 
+    // The far side's Opus streams, numbered as they appear, and the one
+    // that plays with its last buffer (ms of std::chrono::steady_clock).
+    struct FarStream {
+        WebRtcSession* session;
+        int number;
+    };
+    std::atomic<int> _farStreamCount{0}, _playingStream{0};
+    std::atomic<qint64> _playingStreamAt{0};
     std::atomic<int> _capsPayloadType{-1};  // last Opus caps seen by webrtcbin
     std::atomic<qint64> _describedAt{0}, _iceConnectedAt{0}, _connectedAt{0}, _firstRtpAt{0},
         _firstDecodedAt{0};

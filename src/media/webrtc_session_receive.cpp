@@ -60,6 +60,9 @@ GstPadProbeReturn shortcutReceiveQueue(GstPad* source, GstPadProbeInfo*, gpointe
     return GST_PAD_PROBE_REMOVE;
 }
 
+// How long a far stream that stopped keeps another from playing.
+constexpr int kFarStreamOverlapMs = 200;
+
 }  // namespace
 
 void session_parts::shortcutReceiveQueues(GstElement* webrtc, QObject* owner) {
@@ -98,6 +101,7 @@ void WebRtcSession::buildReceivePath() {
     // off): a live pipeline would not start before that.
     CapsRef caps(rawAudioCaps());
     const QString probeName = _name + QStringLiteral("-echo");
+    _farStreams = add(makeElement("funnel", QStringLiteral("far-streams")));
     _playback = add(makeElement("capsfilter", QStringLiteral("playback")));
     g_object_set(_playback, "caps", caps.get(), nullptr);
     GstElement* probe = nullptr;
@@ -111,8 +115,8 @@ void WebRtcSession::buildReceivePath() {
         g_object_set(_output, "buffer-time", gint64(80000), "latency-time", gint64(10000), nullptr);
     }
     g_object_set(_output, "async", FALSE, nullptr);
-    const bool linked = probe ? gst_element_link_many(_playback, probe, _output, nullptr)
-                              : gst_element_link_many(_playback, _output, nullptr);
+    const bool linked = probe ? gst_element_link_many(_farStreams, _playback, probe, _output, nullptr)
+                              : gst_element_link_many(_farStreams, _playback, _output, nullptr);
     if (!linked) throw MediaError("cannot link the playback path");
 }
 
@@ -174,20 +178,31 @@ void WebRtcSession::linkIncoming(GstPad* pad) {
             nullptr, nullptr);
     }
     if (encoding == QLatin1String("OPUS")) {
-        // One far stream plays; another one (unexpected with one bundled
-        // transceiver) is decoded into a fake sink rather than failing.
-        GstRef<GstPad> head(gst_element_get_static_pad(_playback, "sink"));
-        if (gst_pad_is_linked(head.get())) {
-            GstElement* spare = makeElement("fakesink");
-            g_object_set(spare, "async", FALSE, "sync", FALSE, nullptr);
-            gst_bin_add(GST_BIN(_pipeline), spare);
-            gst_element_link(chain.back(), spare);
-            chain.push_back(spare);
-            qCWarning(lcSession) << "WebRtcSession:linkIncoming a second far stream is not played";
-        } else {
-            gst_element_link(chain.back(), _playback);
-        }
+        // Every Opus stream of the far side plays through the funnel: a
+        // re-offer that renumbers Opus (as transcoding gateways do) or a new
+        // source id gives a stream of its own, which takes over from the
+        // one before. While two flow at once, the one that played goes on
+        // and the other is dropped.
+        gst_element_link(chain.back(), _farStreams);
         GstRef<GstPad> decoded(gst_element_get_static_pad(chain[1], "src"));
+        gst_pad_add_probe(
+            decoded.get(), GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad*, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
+                auto* stream = static_cast<FarStream*>(data);
+                WebRtcSession* self = stream->session;
+                const qint64 now = steadyNowMs();
+                const int playing = self->_playingStream;
+                if (playing != stream->number && now - self->_playingStreamAt < kFarStreamOverlapMs)
+                    return GST_PAD_PROBE_DROP;
+                if (playing != stream->number)
+                    qCDebug(lcSession)
+                        << "WebRtcSession:linkIncoming far stream" << stream->number << "plays";
+                self->_playingStream = stream->number;
+                self->_playingStreamAt = now;
+                return GST_PAD_PROBE_OK;
+            },
+            new FarStream{this, ++_farStreamCount},
+            [](gpointer data) { delete static_cast<FarStream*>(data); });
         gst_pad_add_probe(
             decoded.get(), GST_PAD_PROBE_TYPE_BUFFER,
             [](GstPad*, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
