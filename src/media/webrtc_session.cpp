@@ -97,9 +97,11 @@ WebRtcSession::WebRtcSession(sip::MediaSessionConfig config, WebRtcSessionOption
       _options(std::move(options)),
       _name(QStringLiteral("call%1").arg(++sessionCounter)) {
     ensureGstInitialized();
+    _jitterLatencyMs = _options.jitterBufferMs;
     _toneTimer.setSingleShot(true);
     _toneTimer.setTimerType(Qt::PreciseTimer);
     connect(&_toneTimer, &QTimer::timeout, this, &WebRtcSession::playNextTone);
+    connect(&_jitterTimer, &QTimer::timeout, this, [this] { adaptJitterBuffers(true); });
     _originSessionId = QString::number(QRandomGenerator::global()->bounded(Q_INT64_C(1), Q_INT64_C(1) << 62));
 }
 
@@ -185,8 +187,10 @@ void WebRtcSession::build() {
     // The far stream's jitter buffer is made for its first packet.
     if (GstRef<GstElement> rtpbin{gst_bin_get_by_name(GST_BIN(_webrtc), "rtpbin")})
         g_signal_connect(rtpbin.get(), "new-jitterbuffer",
-                         G_CALLBACK(+[](GstElement*, GstElement*, guint, guint, gpointer data) {
-                             stampOnce(static_cast<WebRtcSession*>(data)->_firstRtpAt);
+                         G_CALLBACK(+[](GstElement*, GstElement* jitterBuffer, guint, guint, gpointer data) {
+                             auto* self = static_cast<WebRtcSession*>(data);
+                             stampOnce(self->_firstRtpAt);
+                             self->watchJitterBuffer(jitterBuffer);
                          }),
                          this);
     GstRef<GstBus> bus(gst_pipeline_get_bus(GST_PIPELINE(_pipeline)));
@@ -678,6 +682,7 @@ void WebRtcSession::close() {
     qCDebug(lcSession) << "WebRtcSession:close" << _name;
     _toneTimer.stop();
     _inactivityTimer.stop();
+    _jitterTimer.stop();
     _pendingTones.clear();
     if (_pipeline) {
         // NULL joins the streaming threads; after it no callback runs.
@@ -690,6 +695,7 @@ void WebRtcSession::close() {
         _pipeline = nullptr;
         if (_niceAgent) g_object_unref(_niceAgent);
         _niceAgent = nullptr;
+        _jitterWatches.clear();
         _webrtc = _input = _output = _playback = _farStreams = _gate = _opusPay = _dtmfSource = nullptr;
 #ifdef __GLIBC__
         // The call's buffers and elements were freed in between longer-lived

@@ -18,6 +18,8 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <vector>
 
 typedef struct _GstElement GstElement;
 typedef struct _GstPad GstPad;
@@ -36,7 +38,12 @@ struct WebRtcSessionOptions {
     std::function<GstElement*()> makeOutput;
     // Echo cancellation and noise suppression on the capture path.
     bool audioProcessing = true;
+    // The far side's jitter buffer: the latency it starts with and keeps on
+    // a calm path. It grows at once to cover what arrives late (a far end
+    // that sends in bursts), up to a bound, and shrinks back once nothing
+    // has come that late for jitterCalmMs.
     int jitterBufferMs = 60;
+    int jitterCalmMs = 10000;
     // Host addresses ICE may use (empty: every interface). Tests keep to
     // loopback with {"127.0.0.1"}.
     QStringList localAddresses;
@@ -118,6 +125,13 @@ private:
     // Stamps every packet the ICE sources hand on (RTP, RTCP, DTLS).
     void watchReceivedPackets();
     void checkInactivity();
+    // A jitter buffer of the far side's streams (rtpbin's thread): its
+    // latency follows how late the far side's packets arrive.
+    void watchJitterBuffer(GstElement* jitterBuffer);
+    // Grows the jitter buffers to what came late, or shrinks them step by
+    // step (every tick) once the path is calm.
+    void adaptJitterBuffers(bool tick);
+    void setJitterLatency(int ms);
 
     QCoro::Task<> waitForOpusCaps(int payloadType);
     QCoro::Task<QString> waitForGathering();
@@ -204,6 +218,17 @@ private:
     // The last packet from the far end (ms of std::chrono::steady_clock).
     std::atomic<qint64> _lastReceivedAt{0};
     QTimer _inactivityTimer;
+    // The far streams' jitter buffers with what their packets told of the
+    // path, and the latency they keep now.
+    struct JitterWatch;
+    std::vector<std::shared_ptr<JitterWatch>> _jitterWatches;
+    std::atomic<int> _jitterLatencyMs{0};
+    std::atomic<bool> _jitterGrowQueued{false};
+    // The payload types the far side's Opus streams came with, a bit each:
+    // only their packets tell the path's delay (an event's packets repeat
+    // its start time).
+    std::atomic<quint64> _farOpusTypes[2] = {};
+    QTimer _jitterTimer;
 };
 
 }  // namespace softdesk::media

@@ -8,9 +8,15 @@
 #include "media/webrtc_session_parts.h"
 
 #define GST_USE_UNSTABLE_API
+#include <gst/rtp/gstrtpbuffer.h>
 #include <gst/webrtc/webrtc.h>
 
 #include <QMetaObject>
+
+#include <algorithm>
+#include <deque>
+#include <limits>
+#include <memory>
 
 namespace softdesk::media {
 
@@ -62,6 +68,14 @@ GstPadProbeReturn shortcutReceiveQueue(GstPad* source, GstPadProbeInfo*, gpointe
 
 // How long a far stream that stopped keeps another from playing.
 constexpr int kFarStreamOverlapMs = 200;
+// The jitter buffer covers the latest packet of the last calm span and
+// this much more (decoding, the device's own buffer), up to the bound: a
+// far end that holds its audio back longer loses what comes later still.
+constexpr int kJitterMarginMs = 30;
+constexpr int kJitterBufferMaxMs = 3000;
+// The calm span in ticks: each tick keeps the latest lateness it saw, and
+// a shrinking buffer halves what it holds above the target at each one.
+constexpr int kJitterTicksPerCalm = 10;
 
 }  // namespace
 
@@ -184,6 +198,9 @@ void WebRtcSession::linkIncoming(GstPad* pad) {
         // one before. While two flow at once, the one that played goes on
         // and the other is dropped.
         gst_element_link(chain.back(), _farStreams);
+        if (int pt = -1; gst_structure_get_int(gst_caps_get_structure(caps.get(), 0), "payload", &pt) &&
+                         pt >= 0 && pt < 128)
+            _farOpusTypes[pt / 64] |= quint64(1) << (pt % 64);
         GstRef<GstPad> decoded(gst_element_get_static_pad(chain[1], "src"));
         gst_pad_add_probe(
             decoded.get(), GST_PAD_PROBE_TYPE_BUFFER,
@@ -226,6 +243,169 @@ void WebRtcSession::linkIncoming(GstPad* pad) {
     if (gst_pad_link(pad, sink.get()) != GST_PAD_LINK_OK)
         qCWarning(lcSession) << "WebRtcSession:linkIncoming cannot link" << encoding;
     qCDebug(lcSession) << "WebRtcSession:linkIncoming" << _name << encoding;
+}
+
+// What one jitter buffer's packets tell of the path: each Opus packet's
+// delay (its arrival against its RTP time, in µs from the first packet),
+// the least and the most of this tick, and those of the last ticks.
+struct WebRtcSession::JitterWatch {
+    GstRef<GstElement> element;
+    // The streaming thread's own.
+    bool started = false;
+    quint32 lastRtpTime = 0;
+    qint64 rtpTime = 0;  // extended over wrap-arounds
+    qint64 firstRtpTime = 0, firstArrivalUs = 0;
+    qint64 late = 0;  // the last Opus packet's, against the earliest
+    // Shared with the Qt thread, which takes the tick's and keeps the
+    // window's least.
+    std::atomic<qint64> tickLeast{std::numeric_limits<qint64>::max()};
+    std::atomic<qint64> tickMost{std::numeric_limits<qint64>::min()};
+    std::atomic<qint64> windowLeast{std::numeric_limits<qint64>::max()};
+    // The Qt thread's own: (least, most) of each of the last ticks.
+    std::deque<std::pair<qint64, qint64>> ticks;
+
+    // How late the packets of the window and of this tick came, at most,
+    // against the earliest of them (µs; 0 before any).
+    qint64 spread() const {
+        qint64 least = std::min(windowLeast.load(), tickLeast.load());
+        qint64 most = tickMost;
+        for (const auto& [l, m] : ticks) {
+            least = std::min(least, l);
+            most = std::max(most, m);
+        }
+        return most >= least ? most - least : 0;
+    }
+};
+
+void WebRtcSession::watchJitterBuffer(GstElement* jitterBuffer) {
+    // Made before the stream's first packet; one made later (a new source
+    // id) starts where the others are.
+    if (const int latency = _jitterLatencyMs; latency != _options.jitterBufferMs)
+        g_object_set(jitterBuffer, "latency", guint(latency), nullptr);
+    GstRef<GstPad> in(gst_element_get_static_pad(jitterBuffer, "sink"));
+    if (!in) return;
+    auto watch = std::make_shared<JitterWatch>();
+    watch->element.reset(GST_ELEMENT(gst_object_ref(jitterBuffer)));
+    struct Probe {
+        WebRtcSession* session;
+        std::shared_ptr<JitterWatch> watch;
+    };
+    // Runs on the thread that receives the far side's packets (the jitter
+    // buffer only stores them there): how much later than the earliest a
+    // packet comes against its RTP time is how long the buffer must wait
+    // for it.
+    gst_pad_add_probe(
+        in.get(), GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad*, GstPadProbeInfo* info, gpointer data) -> GstPadProbeReturn {
+            auto* probe = static_cast<Probe*>(data);
+            WebRtcSession* self = probe->session;
+            JitterWatch& w = *probe->watch;
+            GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
+            if (!gst_rtp_buffer_map(GST_PAD_PROBE_INFO_BUFFER(info), GST_MAP_READ, &rtp))
+                return GST_PAD_PROBE_OK;
+            const guint pt = gst_rtp_buffer_get_payload_type(&rtp);
+            const quint32 rtpTime = gst_rtp_buffer_get_timestamp(&rtp);
+            gst_rtp_buffer_unmap(&rtp);
+            // Telephone events (their packets repeat the event's start time)
+            // are moved as the audio before them.
+            const bool opus = self->_farOpusTypes[pt / 64].load() & (quint64(1) << (pt % 64));
+            if (opus) {
+                const qint64 now = g_get_monotonic_time();
+                if (!w.started) {
+                    w.started = true;
+                    w.rtpTime = w.firstRtpTime = rtpTime;
+                    w.firstArrivalUs = now;
+                } else {
+                    w.rtpTime += qint32(rtpTime - w.lastRtpTime);
+                }
+                w.lastRtpTime = rtpTime;
+                // Opus' RTP clock is 48 kHz whatever the audio's rate.
+                const qint64 delay = (now - w.firstArrivalUs) - (w.rtpTime - w.firstRtpTime) * 1000 / 48;
+                qint64 least = w.tickLeast;
+                while (delay < least && !w.tickLeast.compare_exchange_weak(least, delay)) {
+                }
+                qint64 most = w.tickMost;
+                while (delay > most && !w.tickMost.compare_exchange_weak(most, delay)) {
+                }
+                w.late = delay - std::min(w.windowLeast.load(), w.tickLeast.load());
+            }
+            const qint64 late = w.late;
+            // The jitter buffer takes the arrival time for its packet's time
+            // and follows the sender's clock from those; a packet held back
+            // for more than a second makes it start its timeline afresh
+            // (a jump in what plays, at every burst). It is told the time the
+            // packet would have come at on the quickest path: the lateness is
+            // for the latency to cover.
+            if (late > 0) {
+                GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+                GST_PAD_PROBE_INFO_DATA(info) = buffer;
+                const GstClockTime shift = GstClockTime(late) * GST_USECOND;
+                if (GST_BUFFER_DTS_IS_VALID(buffer))
+                    GST_BUFFER_DTS(buffer) -= std::min(GST_BUFFER_DTS(buffer), shift);
+                if (GST_BUFFER_PTS_IS_VALID(buffer))
+                    GST_BUFFER_PTS(buffer) -= std::min(GST_BUFFER_PTS(buffer), shift);
+            }
+            // Later than the buffer waits: grow it now, not at the next tick.
+            if (opus && late / 1000 + kJitterMarginMs > self->_jitterLatencyMs &&
+                self->_jitterLatencyMs < kJitterBufferMaxMs && !self->_jitterGrowQueued.exchange(true))
+                QMetaObject::invokeMethod(
+                    self, [self] { self->adaptJitterBuffers(false); }, Qt::QueuedConnection);
+            return GST_PAD_PROBE_OK;
+        },
+        new Probe{this, watch}, [](gpointer data) { delete static_cast<Probe*>(data); });
+    QMetaObject::invokeMethod(
+        this,
+        [this, watch] {
+            if (_closed) return;
+            _jitterWatches.push_back(watch);
+            if (!_jitterTimer.isActive())
+                _jitterTimer.start(std::max(10, _options.jitterCalmMs / kJitterTicksPerCalm));
+        },
+        Qt::QueuedConnection);
+}
+
+void WebRtcSession::adaptJitterBuffers(bool tick) {
+    _jitterGrowQueued = false;
+    if (_closed || _jitterWatches.empty()) return;
+    qint64 spread = 0;
+    bool calmSpanSeen = false;
+    for (const auto& watch : _jitterWatches) {
+        if (tick) {
+            const qint64 least = watch->tickLeast.exchange(std::numeric_limits<qint64>::max());
+            const qint64 most = watch->tickMost.exchange(std::numeric_limits<qint64>::min());
+            if (most >= least) watch->ticks.emplace_back(least, most);
+            while (int(watch->ticks.size()) > kJitterTicksPerCalm)
+                watch->ticks.pop_front();
+            qint64 windowLeast = std::numeric_limits<qint64>::max();
+            for (const auto& [l, m] : watch->ticks)
+                windowLeast = std::min(windowLeast, l);
+            watch->windowLeast = windowLeast;
+        }
+        spread = std::max(spread, watch->spread());
+        calmSpanSeen = calmSpanSeen || int(watch->ticks.size()) >= kJitterTicksPerCalm;
+    }
+    const int floor = _options.jitterBufferMs;
+    const int target =
+        int(std::clamp<qint64>(spread / 1000 + kJitterMarginMs, floor, std::max(floor, kJitterBufferMaxMs)));
+    const int current = _jitterLatencyMs;
+    if (target > current) {
+        setJitterLatency(target);
+    } else if (tick && calmSpanSeen && current - target >= 10) {
+        // Each step drops what the sink holds beyond the new latency: half
+        // the excess at a time, rather than all of it in one cut.
+        setJitterLatency(std::max(target, current - std::max(10, (current - target) / 2)));
+    }
+}
+
+void WebRtcSession::setJitterLatency(int ms) {
+    qCDebug(lcSession) << "WebRtcSession:adaptJitterBuffers" << _name << _jitterLatencyMs.load() << "->" << ms
+                       << "ms";
+    _jitterLatencyMs = ms;
+    for (const auto& watch : _jitterWatches)
+        g_object_set(watch->element.get(), "latency", guint(ms), nullptr);
+    // The sinks play the far side's audio that much later (or sooner) once
+    // the pipeline has asked its elements again.
+    if (_pipeline) gst_bin_recalculate_latency(GST_BIN(_pipeline));
 }
 
 void WebRtcSession::watchReceivedPackets() {

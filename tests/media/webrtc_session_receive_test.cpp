@@ -9,9 +9,12 @@
 #include "support/await.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <atomic>
 
 using namespace softdesk;
 using namespace softdesk::media;
@@ -92,6 +95,76 @@ QString renumbered(QString sdp, const QList<QPair<int, int>>& map, const QString
     return sdp;
 }
 
+// Holds a live source's buffers and lets them go together at the end of
+// each span of `periodMs` of their time: the far end's audio arrives in
+// bursts, with its RTP time as captured (the source catches up with what
+// it owes once let go). Runs on the source's thread.
+struct Bursts {
+    std::atomic<int> periodMs{0};  // 0: as the source delivers
+
+    void watch(GstElement* source) {
+        GstPad* pad = gst_element_get_static_pad(source, "src");
+        gst_pad_add_probe(
+            pad, GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad* pad, GstPadProbeInfo* info, gpointer data) -> GstPadProbeReturn {
+                const qint64 period = qint64(static_cast<Bursts*>(data)->periodMs) * GST_MSECOND;
+                GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+                GstElement* element = gst_pad_get_parent_element(pad);
+                if (period <= 0 || !element || !GST_BUFFER_PTS_IS_VALID(buffer)) {
+                    if (element) gst_object_unref(element);
+                    return GST_PAD_PROBE_OK;
+                }
+                const qint64 release = (qint64(GST_BUFFER_PTS(buffer)) / period + 1) * period;
+                for (;;) {
+                    const GstClockTime now = gst_element_get_current_running_time(element);
+                    if (!GST_CLOCK_TIME_IS_VALID(now) || qint64(now) >= release) break;
+                    g_usleep(std::max<gulong>(1000, gulong((release - qint64(now)) / 1000)));
+                }
+                gst_object_unref(element);
+                return GST_PAD_PROBE_OK;
+            },
+            this, nullptr);
+        gst_object_unref(pad);
+    }
+};
+
+// The latency (ms) of the jitter buffers of a session's pipeline, the
+// largest; -1 when it has none yet.
+int jitterLatency(const Peer& peer) {
+    GstObject* pipeline = peer.input ? gst_element_get_parent(peer.input) : nullptr;
+    if (!pipeline) return -1;
+    int latency = -1;
+    GstIterator* all = gst_bin_iterate_recurse(GST_BIN(pipeline));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(all, &item) == GST_ITERATOR_OK) {
+        auto* e = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory* factory = gst_element_get_factory(e);
+        if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "rtpjitterbuffer") == 0) {
+            guint ms = 0;
+            g_object_get(e, "latency", &ms, nullptr);
+            latency = std::max(latency, int(ms));
+        }
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(all);
+    gst_object_unref(pipeline);
+    return latency;
+}
+
+// From B's tone changing (its source's property set) to A hearing the new
+// one, in ms; -1 when it is not heard within the bound.
+int toneChangeHeardAfter(Peer& speaker, const media::test::AudioProbe& ear, int frequency, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    g_object_set(speaker.input, "freq", double(frequency), nullptr);
+    while (clock.elapsed() < timeoutMs) {
+        if (std::abs(ear.dominant().first - frequency) <= 20) return int(clock.elapsed());
+        QTest::qWait(2);
+    }
+    return -1;
+}
+
 }  // namespace
 
 class WebRtcSessionReceiveTest : public QObject {
@@ -162,6 +235,44 @@ private slots:
         QVERIFY2(hears(b.heard, kToneA), qPrintable(b.heard.describe()));
         // It plays on, not a moment of it.
         QCOMPARE_GE(heardWindows(a.heard, kToneB, 1000), 22);
+    }
+
+    // A far end that delivers its audio in bursts (800 ms of it at a time)
+    // is heard all the time once the jitter buffer has grown to the bursts;
+    // when the path is calm again the buffer shrinks back, and so does the
+    // delay. On a calm path the buffer stays where it starts.
+    void burstyFarEndIsHeard() {
+        WebRtcSessionOptions near;
+        near.jitterCalmMs = 2000;
+        Peer a(kToneA, near);
+        WebRtcSessionOptions far;
+        far.audioProcessing = false;
+        Peer b(kToneB, far);
+        connectPeers(a, b);
+        if (QTest::currentTestFailed()) return;
+        Bursts bursts;
+        bursts.watch(b.input);
+        QVERIFY2(hears(a.heard, kToneB), qPrintable(a.heard.describe()));
+        const int calmDelay = toneChangeHeardAfter(b, a.heard, 660, 2000);
+        QVERIFY(calmDelay > 0);
+        QCOMPARE_LE(jitterLatency(a), 60 + 40);
+
+        bursts.periodMs = 800;
+        QTest::qWait(2000);  // the first bursts, which the buffer grows to
+        const int heard = heardWindows(a.heard, 660, 4000);
+        const int burstLatency = jitterLatency(a);
+        QVERIFY2(heard >= 90, qPrintable(QStringLiteral("%1 of 100 windows heard, the jitter buffer at %2 ms")
+                                             .arg(heard)
+                                             .arg(burstLatency)));
+        QCOMPARE_GE(burstLatency, 800);
+
+        bursts.periodMs = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(jitterLatency(a) <= 60 + 40, 10000);
+        const int calmAgain = toneChangeHeardAfter(b, a.heard, 550, 3000);
+        QVERIFY2(
+            calmAgain > 0 && calmAgain < calmDelay + 150,
+            qPrintable(
+                QStringLiteral("heard after %1 ms, %2 ms before the bursts").arg(calmAgain).arg(calmDelay)));
     }
 };
 
