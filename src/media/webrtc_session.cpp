@@ -102,6 +102,7 @@ WebRtcSession::WebRtcSession(sip::MediaSessionConfig config, WebRtcSessionOption
     _toneTimer.setTimerType(Qt::PreciseTimer);
     connect(&_toneTimer, &QTimer::timeout, this, &WebRtcSession::playNextTone);
     connect(&_jitterTimer, &QTimer::timeout, this, [this] { adaptJitterBuffers(true); });
+    connect(&_captureTimer, &QTimer::timeout, this, &WebRtcSession::checkCapture);
     _originSessionId = QString::number(QRandomGenerator::global()->bounded(Q_INT64_C(1), Q_INT64_C(1) << 62));
 }
 
@@ -205,6 +206,7 @@ void WebRtcSession::startPipeline() {
     _started = true;
     if (gst_element_set_state(_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         throw MediaError("the audio pipeline does not start");
+    watchCapture();
     qCDebug(lcSession) << "WebRtcSession:start" << _name;
 }
 
@@ -683,6 +685,7 @@ void WebRtcSession::close() {
     _toneTimer.stop();
     _inactivityTimer.stop();
     _jitterTimer.stop();
+    _captureTimer.stop();
     _pendingTones.clear();
     if (_pipeline) {
         // NULL joins the streaming threads; after it no callback runs.
@@ -696,7 +699,8 @@ void WebRtcSession::close() {
         if (_niceAgent) g_object_unref(_niceAgent);
         _niceAgent = nullptr;
         _jitterWatches.clear();
-        _webrtc = _input = _output = _playback = _farStreams = _gate = _opusPay = _dtmfSource = nullptr;
+        _webrtc = _input = _output = _playback = _farStreams = _microphone = _silence = _gate = _opusPay =
+            _dtmfSource = nullptr;
 #ifdef __GLIBC__
         // The call's buffers and elements were freed in between longer-lived
         // blocks: give those pages back, or a day of calls keeps them all.

@@ -76,6 +76,9 @@ public:
 
     bool isConnected() const { return _connected; }
     bool isClosed() const { return _closed; }
+    // Whether the call sends silence for a capture device that delivers
+    // nothing (see microphoneSilent).
+    bool isMicrophoneSilent() const { return _microphoneSilent; }
     bool isDtmfNegotiated() const { return _dtmf.payloadType >= 0; }
     // The telephone events the call settled (payload type -1: none).
     sdp::TelephoneEvent dtmfEvents() const { return _dtmf; }
@@ -106,6 +109,9 @@ signals:
     void dtmfReceived(QChar tone);
     // The first decoded audio of the far side reached playback.
     void firstAudioDecoded();
+    // The capture device delivered nothing for a while (true: the call
+    // sends silence instead) or delivers again (false).
+    void microphoneSilent(bool silent);
 
 private:
     enum class Stage { Idle, Negotiating };
@@ -114,6 +120,10 @@ private:
     // The two halves of build(): capture to webrtcbin, webrtcbin to playback.
     void buildSendPath();
     void buildReceivePath();
+    // Switches the capture to silence when the device has delivered
+    // nothing for a while, and back when it delivers.
+    void checkCapture();
+    void watchCapture();
     void startPipeline();
     void linkIncoming(GstPad* pad);
     void applyGate();
@@ -159,6 +169,8 @@ private:
     GstElement* _farStreams = nullptr;  // the funnel in front of playback
     GstElement* _gate = nullptr;
     GstElement* _opusPay = nullptr;
+    GstElement* _microphone = nullptr;  // the device or the silence
+    GstElement* _silence = nullptr;
     GstElement* _dtmfSource = nullptr;
     GObject* _niceAgent = nullptr;          // webrtcbin's, with a reference of ours
     LatencyQueryReclaimer _latencyQueries;  // of the echo probe
@@ -218,6 +230,13 @@ private:
     // The last packet from the far end (ms of std::chrono::steady_clock).
     std::atomic<qint64> _lastReceivedAt{0};
     QTimer _inactivityTimer;
+    // The device's last block (ms of std::chrono::steady_clock), and since
+    // when the session waits for one.
+    std::atomic<qint64> _capturedAt{0};
+    qint64 _captureWatchedFrom = 0;
+    std::atomic<bool> _microphoneSilent{false}, _captureBackQueued{false};
+    bool _silenceStarted = false;
+    QTimer _captureTimer;
     // The far streams' jitter buffers with what their packets told of the
     // path, and the latency they keep now.
     struct JitterWatch;

@@ -18,6 +18,15 @@ namespace softdesk::media {
 using namespace session_parts;
 using sip::MediaError;
 
+namespace {
+
+// How long a capture device may deliver nothing before the call goes on
+// with silence (a device starts within some 100 ms, PulseAudio's own
+// start on a loaded machine included).
+constexpr int kSilentCaptureMs = 1000;
+
+}  // namespace
+
 void WebRtcSession::buildSendPath() {
     auto add = [this](GstElement* e) {
         gst_bin_add(GST_BIN(_pipeline), e);
@@ -39,6 +48,39 @@ void WebRtcSession::buildSendPath() {
     GstElement* rawCaps = add(makeElement("capsfilter"));
     CapsRef caps(rawAudioCaps());
     g_object_set(rawCaps, "caps", caps.get(), nullptr);
+    // A device that delivers nothing (a pipe source whose writer stopped, a
+    // stuck server module) would leave the encoder without caps, and with
+    // no caps there is no offer or answer: the call goes with silence from
+    // a source of its own instead, which starts only when it is needed
+    // (see checkCapture) and stays until the call ends.
+    _microphone = add(makeElement("input-selector", QStringLiteral("microphone")));
+    g_object_set(_microphone, "sync-streams", FALSE, nullptr);
+    _silence = add(makeElement("audiotestsrc", QStringLiteral("silence")));
+    gst_util_set_object_arg(G_OBJECT(_silence), "wave", "silence");
+    g_object_set(_silence, "is-live", TRUE, "do-timestamp", TRUE, "samplesperbuffer", 960, nullptr);
+    gst_element_set_locked_state(_silence, TRUE);
+    GstElement* silenceCaps = add(makeElement("capsfilter"));
+    g_object_set(silenceCaps, "caps", caps.get(), nullptr);
+    if (!gst_element_link_many(_input, rawCaps, _microphone, nullptr) ||
+        !gst_element_link_many(_silence, silenceCaps, _microphone, nullptr))
+        throw MediaError("cannot link the capture path");
+    {
+        GstRef<GstPad> device(gst_element_get_static_pad(_microphone, "sink_0"));
+        g_object_set(_microphone, "active-pad", device.get(), nullptr);
+    }
+    GstRef<GstPad> captured(gst_element_get_static_pad(rawCaps, "src"));
+    // Runs on the device's thread.
+    gst_pad_add_probe(
+        captured.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+        [](GstPad*, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
+            auto* self = static_cast<WebRtcSession*>(data);
+            self->_capturedAt = steadyNowMs();
+            if (self->_microphoneSilent && !self->_captureBackQueued.exchange(true))
+                QMetaObject::invokeMethod(
+                    self, [self] { self->checkCapture(); }, Qt::QueuedConnection);
+            return GST_PAD_PROBE_OK;
+        },
+        this, nullptr);
     GstElement* dsp = nullptr;
     const QString probeName = _name + QStringLiteral("-echo");
     if (_options.audioProcessing) {
@@ -61,8 +103,8 @@ void WebRtcSession::buildSendPath() {
     g_object_set(_dtmfSource, "pt", guint(_offeredDtmf.first().payloadType), "clock-rate",
                  guint(_offeredDtmf.first().clockRate), nullptr);
 
-    bool linked = dsp ? gst_element_link_many(_input, rawCaps, dsp, encoder, _opusPay, _gate, nullptr)
-                      : gst_element_link_many(_input, rawCaps, encoder, _opusPay, _gate, nullptr);
+    bool linked = dsp ? gst_element_link_many(_microphone, dsp, encoder, _opusPay, _gate, nullptr)
+                      : gst_element_link_many(_microphone, encoder, _opusPay, _gate, nullptr);
     linked = linked && gst_element_link_pads(_gate, "src", mux, "sink_%u") &&
              gst_element_link_pads(_dtmfSource, "src", mux, "priority_sink_%u") &&
              gst_element_link_pads(mux, "src", _webrtc, "sink_%u");
@@ -148,6 +190,34 @@ bool WebRtcSession::isSending() const {
     // (a test tone) or jumps its timestamps by the wait (PulseAudio) once
     // it lets go. The far side's jitter buffer took either for clock drift.
     return _connected && !_muted && !_held && sdp::sends(_localDirection) && sdp::receives(_remoteDirection);
+}
+
+void WebRtcSession::watchCapture() {
+    _captureWatchedFrom = steadyNowMs();
+    _captureTimer.start(kSilentCaptureMs / 4);
+}
+
+void WebRtcSession::checkCapture() {
+    _captureBackQueued = false;
+    if (_closed || !_microphone || !_silence) return;
+    const bool silent =
+        steadyNowMs() - std::max<qint64>(_capturedAt, _captureWatchedFrom) >= kSilentCaptureMs;
+    if (silent == _microphoneSilent) return;
+    GstRef<GstPad> device(gst_element_get_static_pad(_microphone, "sink_0"));
+    GstRef<GstPad> silence(gst_element_get_static_pad(_microphone, "sink_1"));
+    if (silent && !_silenceStarted) {
+        _silenceStarted = true;
+        gst_element_set_locked_state(_silence, FALSE);
+        gst_element_sync_state_with_parent(_silence);
+    }
+    g_object_set(_microphone, "active-pad", silent ? silence.get() : device.get(), nullptr);
+    _microphoneSilent = silent;
+    if (silent)
+        qCWarning(lcSession) << "WebRtcSession:checkCapture the microphone sends nothing for"
+                             << kSilentCaptureMs << "ms; the call goes with silence" << _name;
+    else
+        qCDebug(lcSession) << "WebRtcSession:checkCapture the microphone sends again" << _name;
+    emit microphoneSilent(silent);
 }
 
 QCoro::Task<> WebRtcSession::waitForOpusCaps(int payloadType) {
