@@ -1,5 +1,6 @@
 #include "media/webrtc_session.h"
 
+#include "media/audio_devices.h"
 #include "media/call_threads.h"
 #include "media/gst_support.h"
 #include "media/one_shot.h"
@@ -686,6 +687,7 @@ void WebRtcSession::close() {
     _inactivityTimer.stop();
     _jitterTimer.stop();
     _captureTimer.stop();
+    if (_microphoneSilent) AudioDevices::reportSilentCapture(this, false);
     _pendingTones.clear();
     if (_pipeline) {
         // NULL joins the streaming threads; after it no callback runs.

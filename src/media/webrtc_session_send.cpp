@@ -3,6 +3,7 @@
 
 #include "media/webrtc_session.h"
 
+#include "media/audio_devices.h"
 #include "media/gst_support.h"
 #include "media/one_shot.h"
 #include "media/pulse_control.h"
@@ -217,6 +218,7 @@ void WebRtcSession::checkCapture() {
                              << kSilentCaptureMs << "ms; the call goes with silence" << _name;
     else
         qCDebug(lcSession) << "WebRtcSession:checkCapture the microphone sends again" << _name;
+    AudioDevices::reportSilentCapture(this, silent);
     emit microphoneSilent(silent);
 }
 
