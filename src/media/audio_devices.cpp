@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 
@@ -19,6 +20,17 @@ Q_LOGGING_CATEGORY(lcDevices, "softdesk.media.devices")
 
 namespace softdesk::media {
 namespace {
+
+// The living AudioDevices and the calls whose capture delivers nothing
+// (the Qt thread's).
+QList<AudioDevices*>& audioDevicesAlive() {
+    static QList<AudioDevices*> alive;
+    return alive;
+}
+QSet<const void*>& audioDevicesSilentCaptures() {
+    static QSet<const void*> calls;
+    return calls;
+}
 
 std::optional<MediaDeviceInfo> describe(GstDevice* device) {
     QString kind;
@@ -54,6 +66,7 @@ std::optional<MediaDeviceInfo> describe(GstDevice* device) {
 }  // namespace
 
 AudioDevices::AudioDevices(QObject* parent) : QObject(parent) {
+    audioDevicesAlive() << this;
     // Device changes are followed from the start on; the task frees itself
     // when done.
     QCoro::Task<> following = whenReady();
@@ -90,6 +103,7 @@ QCoro::Task<> AudioDevices::whenReady() {
 }
 
 AudioDevices::~AudioDevices() {
+    audioDevicesAlive().removeAll(this);
     if (!_provider) return;
     if (_started) gst_device_provider_stop(_provider);  // joins the provider's thread
     GstRef<GstBus> bus(gst_device_provider_get_bus(_provider));
@@ -161,8 +175,28 @@ bool AudioDevices::setDefaultOutput(const QString& deviceId) {
     return pulse::setDefaultSink(deviceId);
 }
 
+void AudioDevices::reportSilentCapture(const void* call, bool silent) {
+    QSet<const void*>& calls = audioDevicesSilentCaptures();
+    if (calls.contains(call) == silent) return;
+    const bool before = !calls.isEmpty();
+    if (silent)
+        calls.insert(call);
+    else
+        calls.remove(call);
+    if (before == !calls.isEmpty()) return;
+    qCDebug(lcDevices) << "AudioDevices:reportSilentCapture"
+                       << (silent ? "a call's microphone sends nothing"
+                                  : "the calls' microphones send again");
+    for (AudioDevices* devices : std::as_const(audioDevicesAlive()))
+        QMetaObject::invokeMethod(devices, &AudioDevices::devicesChanged, Qt::QueuedConnection);
+}
+
 QCoro::Task<bool> AudioDevices::checkMicrophone(QString deviceId, int timeoutMs) {
     qCDebug(lcDevices) << "AudioDevices:checkMicrophone" << deviceId;
+    if (!audioDevicesSilentCaptures().isEmpty()) {
+        qCWarning(lcDevices) << "AudioDevices:checkMicrophone a call's microphone sends nothing";
+        co_return false;
+    }
     start();
     GstElement* pipeline = gst_pipeline_new("microphone-check");
     GstElement* source = gst_element_factory_make("pulsesrc", nullptr);

@@ -57,7 +57,15 @@ public:
     // Opens an audio-only capture on the input (empty: the default) and
     // gives true once audio arrives, false on failure or after the time-out.
     // The capture is released right after.
+    // While a call's capture delivers nothing (see reportSilentCapture) the
+    // answer is false at once: the microphone does not work for calls.
     QCoro::Task<bool> checkMicrophone(QString deviceId = {}, int timeoutMs = 3000);
+
+    // A call's capture (one per session) delivers nothing and the call
+    // sends silence (true), or it delivers again or the call ended (false).
+    // Every AudioDevices tells devicesChanged when that changes, so that
+    // what follows the devices checks the microphone again. Qt thread.
+    static void reportSilentCapture(const void* call, bool silent);
 
 signals:
     // The set of devices changed (added, removed, changed).

@@ -1,11 +1,13 @@
 #include "media/webrtc_session.h"
 
+#include "media/audio_devices.h"
 #include "media/call_threads.h"
 #include "media/gst_support.h"
 #include "media/one_shot.h"
 #include "media/pulse_control.h"
 #include "media/sdp_text.h"
 #include "media/stun_servers.h"
+#include "media/webrtc_session_parts.h"
 
 #define GST_USE_UNSTABLE_API
 #include <gst/sdp/sdp.h>
@@ -34,6 +36,9 @@
 Q_LOGGING_CATEGORY(lcSession, "softdesk.media.session")
 
 namespace softdesk::media {
+
+using namespace session_parts;
+
 namespace {
 
 using sip::MediaDirection;
@@ -72,95 +77,6 @@ QChar dtmfTone(int event) {
     return event >= 0 && event < 16 ? QChar::fromLatin1(tones[event]) : QChar();
 }
 
-QString encodingOf(GstCaps* caps) {
-    if (!caps || gst_caps_get_size(caps) == 0) return {};
-    const char* name = gst_structure_get_string(gst_caps_get_structure(caps, 0), "encoding-name");
-    return name ? QString::fromUtf8(name).toUpper() : QString();
-}
-
-GstCaps* rawAudioCaps() {
-    return gst_caps_from_string("audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1");
-}
-
-// The first stamp wins; later ones change nothing.
-void stampOnce(std::atomic<qint64>& at) {
-    qint64 none = 0;
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    at.compare_exchange_strong(none, std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-}
-
-qint64 steadyNowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// webrtcbin's receive bin hands every datagram from the ICE source's thread
-// to a queue's thread before DTLS-SRTP and the RTP session, and the jitter
-// buffer hands it on to a third: one wake-up more per packet than the work
-// needs. The queue is needed only until the transport is up (data waits at
-// its output while ICE and DTLS settle, and the ICE source must go on
-// answering checks meanwhile). Once the call is connected, the source feeds
-// DTLS-SRTP itself: nothing on that path blocks (the jitter buffer only
-// stores the packet). The swap is made while the source's pad is idle; the
-// queue, unlinked, stops on the owner's thread.
-struct ReceiveShortcut {
-    GstRef<GstElement> queue;
-    QPointer<QObject> owner;
-};
-
-GstPadProbeReturn shortcutReceiveQueue(GstPad* source, GstPadProbeInfo*, gpointer data) {
-    auto* shortcut = static_cast<ReceiveShortcut*>(data);
-    GstElement* queue = shortcut->queue.get();
-    GstRef<GstPad> in(gst_element_get_static_pad(queue, "sink")),
-        out(gst_element_get_static_pad(queue, "src"));
-    GstRef<GstPad> target(gst_pad_get_peer(out.get()));
-    // The session closes (and so stops this pad) before it goes.
-    if (!target || !gst_pad_is_linked(in.get()) || !shortcut->owner) return GST_PAD_PROBE_REMOVE;
-    gst_pad_unlink(source, in.get());
-    gst_pad_unlink(out.get(), target.get());
-    if (gst_pad_link(source, target.get()) != GST_PAD_LINK_OK) {
-        qCWarning(lcSession) << "WebRtcSession:shortcutReceiveQueue cannot link; the queue stays";
-        gst_pad_link(source, in.get());
-        gst_pad_link(out.get(), target.get());
-        return GST_PAD_PROBE_REMOVE;
-    }
-    auto stopped = std::make_shared<GstRef<GstElement>>(GST_ELEMENT(gst_object_ref(queue)));
-    QMetaObject::invokeMethod(
-        shortcut->owner,
-        [stopped] {
-            gst_element_set_locked_state(stopped->get(), TRUE);
-            gst_element_set_state(stopped->get(), GST_STATE_NULL);
-        },
-        Qt::QueuedConnection);
-    return GST_PAD_PROBE_REMOVE;
-}
-
-void shortcutReceiveQueues(GstElement* webrtc, QObject* owner) {
-    std::vector<GstRef<GstElement>> queues;
-    GstIterator* all = gst_bin_iterate_recurse(GST_BIN(webrtc));
-    GValue item = G_VALUE_INIT;
-    while (gst_iterator_next(all, &item) == GST_ITERATOR_OK) {
-        auto* element = GST_ELEMENT(g_value_get_object(&item));
-        GstElementFactory* factory = gst_element_get_factory(element);
-        GstObject* parent = GST_OBJECT_PARENT(element);
-        if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "queue") == 0 && parent &&
-            g_strcmp0(G_OBJECT_TYPE_NAME(parent), "TransportReceiveBin") == 0)
-            queues.emplace_back(GST_ELEMENT(gst_object_ref(element)));
-        g_value_reset(&item);
-    }
-    g_value_unset(&item);
-    gst_iterator_free(all);
-    for (auto& queue : queues) {
-        GstRef<GstPad> in(gst_element_get_static_pad(queue.get(), "sink"));
-        GstRef<GstPad> source(gst_pad_get_peer(in.get()));
-        if (!source) continue;
-        gst_pad_add_probe(source.get(), GST_PAD_PROBE_TYPE_IDLE, &shortcutReceiveQueue,
-                          new ReceiveShortcut{std::move(queue), owner},
-                          [](gpointer data) { delete static_cast<ReceiveShortcut*>(data); });
-    }
-}
-
 // Every address of every interface, loopback included. Left to itself
 // libnice leaves loopback out once another interface is up, and then a far
 // end on the same machine (the demo's, reachable only at 127.0.0.1) never
@@ -174,10 +90,6 @@ QStringList hostAddresses() {
     return addresses;
 }
 
-std::exception_ptr mediaError(const QString& text) {
-    return std::make_exception_ptr(MediaError(text.toStdString()));
-}
-
 }  // namespace
 
 WebRtcSession::WebRtcSession(sip::MediaSessionConfig config, WebRtcSessionOptions options, QObject* parent)
@@ -186,21 +98,16 @@ WebRtcSession::WebRtcSession(sip::MediaSessionConfig config, WebRtcSessionOption
       _options(std::move(options)),
       _name(QStringLiteral("call%1").arg(++sessionCounter)) {
     ensureGstInitialized();
+    _jitterLatencyMs = _options.jitterBufferMs;
     _toneTimer.setSingleShot(true);
     _toneTimer.setTimerType(Qt::PreciseTimer);
     connect(&_toneTimer, &QTimer::timeout, this, &WebRtcSession::playNextTone);
+    connect(&_jitterTimer, &QTimer::timeout, this, [this] { adaptJitterBuffers(true); });
+    connect(&_captureTimer, &QTimer::timeout, this, &WebRtcSession::checkCapture);
     _originSessionId = QString::number(QRandomGenerator::global()->bounded(Q_INT64_C(1), Q_INT64_C(1) << 62));
 }
 
 WebRtcSession::~WebRtcSession() { close(); }
-
-bool WebRtcSession::isSending() const {
-    // Not before DTLS is up either: until then webrtcbin holds the send path
-    // back, and a live capture that waited hands on a burst of old audio
-    // (a test tone) or jumps its timestamps by the wait (PulseAudio) once
-    // it lets go. The far side's jitter buffer took either for clock drift.
-    return _connected && !_muted && !_held && sdp::sends(_localDirection) && sdp::receives(_remoteDirection);
-}
 
 void WebRtcSession::build() {
     _pipeline = gst_pipeline_new(_name.toUtf8().constData());
@@ -260,145 +167,8 @@ void WebRtcSession::build() {
             qCWarning(lcSession) << "WebRtcSession:build webrtcbin has no ICE agent";
         }
 
-        // Capture: device -> 48 kHz mono -> echo cancellation -> Opus -> gate.
-        // The device delivers the format itself (PulseAudio converts in the
-        // server; an element that stands in for it negotiates), so no
-        // converter runs for every block.
-        _input =
-            add(_options.makeInput ? _options.makeInput() : makeElement("pulsesrc", QStringLiteral("input")));
-        if (!_options.makeInput) {
-            if (!_config.inputDeviceId.isEmpty())
-                g_object_set(_input, "device", _config.inputDeviceId.toUtf8().constData(), nullptr);
-            // One Opus frame per block: the encoder waits for 20 ms anyway,
-            // and half the blocks are half the wake-ups of the send path.
-            g_object_set(_input, "buffer-time", gint64(80000), "latency-time", gint64(20000), nullptr);
-        }
-        GstElement* rawCaps = add(makeElement("capsfilter"));
-        CapsRef caps(rawAudioCaps());
-        g_object_set(rawCaps, "caps", caps.get(), nullptr);
-        GstElement* dsp = nullptr;
-        const QString probeName = _name + QStringLiteral("-echo");
-        if (_options.audioProcessing) {
-            dsp = add(makeElement("webrtcdsp"));
-            g_object_set(dsp, "probe", probeName.toUtf8().constData(), "echo-cancel", TRUE,
-                         "noise-suppression", TRUE, nullptr);
-        }
-        // The processing keeps the raw caps, which the encoder takes as they
-        // are: no converter between them.
-        GstElement* encoder = add(makeElement("opusenc"));
-        g_object_set(encoder, "frame-size", 20, "inband-fec", TRUE, nullptr);
-        gst_util_set_object_arg(G_OBJECT(encoder), "audio-type", "voice");
-        _opusPay = add(makeElement("rtpopuspay"));
-        g_object_set(_opusPay, "pt", guint(_opusPayloadType), nullptr);
-        _gate = add(makeElement("valve", QStringLiteral("gate")));
-        gst_util_set_object_arg(G_OBJECT(_gate), "drop-mode", "forward-sticky-events");
-        g_object_set(_gate, "drop", TRUE, nullptr);  // until connected (isSending)
-        GstElement* mux = add(makeElement("rtpdtmfmux"));
-        _dtmfSource = add(makeElement("rtpdtmfsrc"));
-        g_object_set(_dtmfSource, "pt", guint(_offeredDtmf.first().payloadType), "clock-rate",
-                     guint(_offeredDtmf.first().clockRate), nullptr);
-
-        bool linked = dsp ? gst_element_link_many(_input, rawCaps, dsp, encoder, _opusPay, _gate, nullptr)
-                          : gst_element_link_many(_input, rawCaps, encoder, _opusPay, _gate, nullptr);
-        linked = linked && gst_element_link_pads(_gate, "src", mux, "sink_%u") &&
-                 gst_element_link_pads(_dtmfSource, "src", mux, "priority_sink_%u") &&
-                 gst_element_link_pads(mux, "src", _webrtc, "sink_%u");
-        if (!linked) throw MediaError("cannot link the capture path");
-        // The mux gives its inputs the caps its output takes, Opus' 48 kHz,
-        // and refuses others: the DTMF source would stamp events at 8000 Hz
-        // by that clock, or, set to its own, stop the pipeline. The events'
-        // clock is the one the call settled (the source's); the mux rewrites
-        // no clock, only the source, sequence and time base.
-        GstRef<GstPad> dtmfOut(gst_element_get_static_pad(_dtmfSource, "src"));
-        GstRef<GstPad> dtmfIn(gst_pad_get_peer(dtmfOut.get()));
-        gst_pad_add_probe(
-            dtmfIn.get(),
-            GstPadProbeType(GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM | GST_PAD_PROBE_TYPE_PUSH |
-                            GST_PAD_PROBE_TYPE_PULL),
-            [](GstPad*, GstPadProbeInfo* info, gpointer) -> GstPadProbeReturn {
-                GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
-                const bool answered = GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_PULL;
-                if (GST_QUERY_TYPE(query) == GST_QUERY_ACCEPT_CAPS && !answered) {
-                    GstCaps* caps = nullptr;
-                    gst_query_parse_accept_caps(query, &caps);
-                    if (encodingOf(caps) != QLatin1String("TELEPHONE-EVENT")) return GST_PAD_PROBE_OK;
-                    gst_query_set_accept_caps_result(query, TRUE);
-                    return GST_PAD_PROBE_HANDLED;
-                }
-                if (GST_QUERY_TYPE(query) != GST_QUERY_CAPS || !answered) return GST_PAD_PROBE_OK;
-                GstCaps* result = nullptr;
-                gst_query_parse_caps_result(query, &result);
-                if (!result) return GST_PAD_PROBE_OK;
-                CapsRef unclocked(gst_caps_copy(result));
-                for (guint i = 0; i < gst_caps_get_size(unclocked.get()); ++i)
-                    gst_structure_remove_field(gst_caps_get_structure(unclocked.get(), i), "clock-rate");
-                gst_query_set_caps_result(query, unclocked.get());
-                return GST_PAD_PROBE_OK;
-            },
-            nullptr, nullptr);
-
-        // webrtcbin writes its SDP from the last caps on its sink pad and the
-        // mux forwards those of whichever input pushed last: keep Opus there.
-        GstRef<GstPad> muxSrc(gst_element_get_static_pad(mux, "src"));
-        gst_pad_add_probe(
-            muxSrc.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
-            [](GstPad*, GstPadProbeInfo* info, gpointer) -> GstPadProbeReturn {
-                GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-                if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
-                GstCaps* c = nullptr;
-                gst_event_parse_caps(event, &c);
-                return encodingOf(c) == QLatin1String("TELEPHONE-EVENT") ? GST_PAD_PROBE_DROP
-                                                                         : GST_PAD_PROBE_OK;
-            },
-            nullptr, nullptr);
-        // Tell the Qt side when Opus caps reached webrtcbin: offers and
-        // answers are made only after that.
-        GstRef<GstPad> peer(gst_pad_get_peer(muxSrc.get()));
-        gst_pad_add_probe(
-            peer.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
-            [](GstPad*, GstPadProbeInfo* info, gpointer data) -> GstPadProbeReturn {
-                GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-                if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
-                GstCaps* c = nullptr;
-                gst_event_parse_caps(event, &c);
-                if (encodingOf(c) != QLatin1String("OPUS")) return GST_PAD_PROBE_OK;
-                int pt = -1;
-                gst_structure_get_int(gst_caps_get_structure(c, 0), "payload", &pt);
-                auto* self = static_cast<WebRtcSession*>(data);
-                self->_capsPayloadType = pt;
-                QMetaObject::invokeMethod(
-                    self,
-                    [self] {
-                        auto waiters = std::move(self->_capsWaiters);
-                        self->_capsWaiters.clear();
-                        for (auto& w : waiters)
-                            w();
-                    },
-                    Qt::QueuedConnection);
-                return GST_PAD_PROBE_OK;
-            },
-            this, nullptr);
-
-        // Playback: the far side's decoder links to the head of this chain
-        // when its stream appears, and decodes to the format the device then
-        // takes as it is. The sink does not wait for a first buffer (async
-        // off): a live pipeline would not start before that.
-        _playback = add(makeElement("capsfilter", QStringLiteral("playback")));
-        g_object_set(_playback, "caps", caps.get(), nullptr);
-        GstElement* probe = nullptr;
-        if (_options.audioProcessing) probe = add(makeElement("webrtcechoprobe", probeName));
-        _latencyQueries.watch(probe);
-        _output = add(_options.makeOutput ? _options.makeOutput()
-                                          : makeElement("pulsesink", QStringLiteral("output")));
-        if (!_options.makeOutput) {
-            if (!_config.outputDeviceId.isEmpty())
-                g_object_set(_output, "device", _config.outputDeviceId.toUtf8().constData(), nullptr);
-            g_object_set(_output, "buffer-time", gint64(80000), "latency-time", gint64(10000), nullptr);
-        }
-        g_object_set(_output, "async", FALSE, nullptr);
-        linked = probe ? gst_element_link_many(_playback, probe, _output, nullptr)
-                       : gst_element_link_many(_playback, _output, nullptr);
-        if (!linked) throw MediaError("cannot link the playback path");
+        buildSendPath();
+        buildReceivePath();
     } catch (const std::exception& e) {
         gst_object_unref(_pipeline);
         _pipeline = nullptr;
@@ -419,8 +189,10 @@ void WebRtcSession::build() {
     // The far stream's jitter buffer is made for its first packet.
     if (GstRef<GstElement> rtpbin{gst_bin_get_by_name(GST_BIN(_webrtc), "rtpbin")})
         g_signal_connect(rtpbin.get(), "new-jitterbuffer",
-                         G_CALLBACK(+[](GstElement*, GstElement*, guint, guint, gpointer data) {
-                             stampOnce(static_cast<WebRtcSession*>(data)->_firstRtpAt);
+                         G_CALLBACK(+[](GstElement*, GstElement* jitterBuffer, guint, guint, gpointer data) {
+                             auto* self = static_cast<WebRtcSession*>(data);
+                             stampOnce(self->_firstRtpAt);
+                             self->watchJitterBuffer(jitterBuffer);
                          }),
                          this);
     GstRef<GstBus> bus(gst_pipeline_get_bus(GST_PIPELINE(_pipeline)));
@@ -435,104 +207,8 @@ void WebRtcSession::startPipeline() {
     _started = true;
     if (gst_element_set_state(_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         throw MediaError("the audio pipeline does not start");
+    watchCapture();
     qCDebug(lcSession) << "WebRtcSession:start" << _name;
-}
-
-void WebRtcSession::onPadAdded(GstElement*, GstPad* pad, gpointer data) {
-    if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
-    static_cast<WebRtcSession*>(data)->linkIncoming(pad);
-}
-
-// Runs on a streaming thread: the far side's stream gets its decoder here,
-// before its first buffer.
-void WebRtcSession::linkIncoming(GstPad* pad) {
-    CapsRef caps(gst_pad_get_current_caps(pad));
-    if (!caps) caps.reset(gst_pad_query_caps(pad, nullptr));
-    const QString encoding = encodingOf(caps.get());
-    std::vector<GstElement*> chain;
-    try {
-        if (encoding == QLatin1String("OPUS")) {
-            // The decoder gives the playback caps itself (48 kHz, mono).
-            chain = {makeElement("rtpopusdepay"), makeElement("opusdec")};
-            g_object_set(chain[1], "plc", TRUE, nullptr);
-        } else if (encoding == QLatin1String("TELEPHONE-EVENT")) {
-            chain = {makeElement("rtpdtmfdepay"), makeElement("fakesink")};
-            g_object_set(chain[1], "async", FALSE, "sync", FALSE, nullptr);
-        } else {
-            chain = {makeElement("fakesink")};
-            g_object_set(chain[0], "async", FALSE, "sync", FALSE, nullptr);
-        }
-    } catch (const std::exception& e) {
-        for (auto* e2 : chain)
-            gst_object_unref(e2);
-        qCWarning(lcSession) << "WebRtcSession:linkIncoming" << e.what();
-        return;
-    }
-    for (auto* e : chain)
-        gst_bin_add(GST_BIN(_pipeline), e);
-    for (size_t i = 0; i + 1 < chain.size(); ++i)
-        gst_element_link(chain[i], chain[i + 1]);
-    if (encoding == QLatin1String("TELEPHONE-EVENT")) {
-        // When the far side's first packet is an event (it sends no audio
-        // yet, or a digit came first), this pad is the one webrtcbin asks
-        // whether the call's receiving end takes the codec of our next
-        // offer; the events' depayloader takes Opus nowhere, and without an
-        // answer there is no offer (no hold, no resume). Opus is the Opus
-        // chain's to take.
-        GstRef<GstPad> head(gst_element_get_static_pad(chain[0], "sink"));
-        gst_pad_add_probe(
-            head.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM | GST_PAD_PROBE_TYPE_PUSH),
-            [](GstPad*, GstPadProbeInfo* info, gpointer) -> GstPadProbeReturn {
-                GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
-                if (GST_QUERY_TYPE(query) != GST_QUERY_CAPS) return GST_PAD_PROBE_OK;
-                GstCaps* filter = nullptr;
-                gst_query_parse_caps(query, &filter);
-                if (!filter || gst_caps_is_empty(filter) || gst_caps_is_any(filter) ||
-                    encodingOf(filter).isEmpty() || encodingOf(filter) == QLatin1String("TELEPHONE-EVENT"))
-                    return GST_PAD_PROBE_OK;
-                gst_query_set_caps_result(query, filter);
-                return GST_PAD_PROBE_HANDLED;
-            },
-            nullptr, nullptr);
-    }
-    if (encoding == QLatin1String("OPUS")) {
-        // One far stream plays; another one (unexpected with one bundled
-        // transceiver) is decoded into a fake sink rather than failing.
-        GstRef<GstPad> head(gst_element_get_static_pad(_playback, "sink"));
-        if (gst_pad_is_linked(head.get())) {
-            GstElement* spare = makeElement("fakesink");
-            g_object_set(spare, "async", FALSE, "sync", FALSE, nullptr);
-            gst_bin_add(GST_BIN(_pipeline), spare);
-            gst_element_link(chain.back(), spare);
-            chain.push_back(spare);
-            qCWarning(lcSession) << "WebRtcSession:linkIncoming a second far stream is not played";
-        } else {
-            gst_element_link(chain.back(), _playback);
-        }
-        GstRef<GstPad> decoded(gst_element_get_static_pad(chain[1], "src"));
-        gst_pad_add_probe(
-            decoded.get(), GST_PAD_PROBE_TYPE_BUFFER,
-            [](GstPad*, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
-                auto* self = static_cast<WebRtcSession*>(data);
-                stampOnce(self->_firstDecodedAt);
-                QMetaObject::invokeMethod(
-                    self,
-                    [self] {
-                        if (self->_firstAudio || self->_closed) return;
-                        self->_firstAudio = true;
-                        emit self->firstAudioDecoded();
-                    },
-                    Qt::QueuedConnection);
-                return GST_PAD_PROBE_REMOVE;
-            },
-            this, nullptr);
-    }
-    for (auto* e : chain)
-        gst_element_sync_state_with_parent(e);
-    GstRef<GstPad> sink(gst_element_get_static_pad(chain.front(), "sink"));
-    if (gst_pad_link(pad, sink.get()) != GST_PAD_LINK_OK)
-        qCWarning(lcSession) << "WebRtcSession:linkIncoming cannot link" << encoding;
-    qCDebug(lcSession) << "WebRtcSession:linkIncoming" << _name << encoding;
 }
 
 void WebRtcSession::onGatheringState(GstElement* webrtc, void*, gpointer data) {
@@ -597,56 +273,6 @@ void WebRtcSession::shortenIceTail() {
         !g_object_class_find_property(G_OBJECT_GET_CLASS(_niceAgent), "idle-timeout"))
         return;
     g_object_set(_niceAgent, "idle-timeout", guint(kIceIdleAfterNominationMs), nullptr);
-}
-
-void WebRtcSession::watchReceivedPackets() {
-    if (!_webrtc || _config.mediaInactivityMs <= 0) return;
-    std::vector<GstRef<GstElement>> sources;
-    GstIterator* all = gst_bin_iterate_recurse(GST_BIN(_webrtc));
-    GValue item = G_VALUE_INIT;
-    while (gst_iterator_next(all, &item) == GST_ITERATOR_OK) {
-        auto* element = GST_ELEMENT(g_value_get_object(&item));
-        GstElementFactory* factory = gst_element_get_factory(element);
-        if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "nicesrc") == 0)
-            sources.emplace_back(GST_ELEMENT(gst_object_ref(element)));
-        g_value_reset(&item);
-    }
-    g_value_unset(&item);
-    gst_iterator_free(all);
-    for (auto& source : sources) {
-        GstRef<GstPad> pad(gst_element_get_static_pad(source.get(), "src"));
-        if (!pad) continue;
-        // Runs on the source's thread; the pipeline's NULL state (close)
-        // joins it before the session goes.
-        gst_pad_add_probe(
-            pad.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
-            [](GstPad*, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
-                static_cast<WebRtcSession*>(data)->_lastReceivedAt = steadyNowMs();
-                return GST_PAD_PROBE_OK;
-            },
-            this, nullptr);
-    }
-    _lastReceivedAt = steadyNowMs();
-    _inactivityTimer.setInterval(std::clamp(_config.mediaInactivityMs / 4, 50, 1000));
-    connect(&_inactivityTimer, &QTimer::timeout, this, &WebRtcSession::checkInactivity, Qt::UniqueConnection);
-    _inactivityTimer.start();
-}
-
-void WebRtcSession::checkInactivity() {
-    if (_closed || !_connected) return;
-    // A far end that holds us (recvonly, inactive) or answers our hold may
-    // send nothing at all: its silence then is no sign of its end, and the
-    // bound starts afresh once it sends again.
-    if (_remoteDirection == sip::MediaDirection::RecvOnly ||
-        _remoteDirection == sip::MediaDirection::Inactive) {
-        _lastReceivedAt = steadyNowMs();
-        return;
-    }
-    if (steadyNowMs() - _lastReceivedAt < _config.mediaInactivityMs) return;
-    qCWarning(lcSession) << "WebRtcSession:checkInactivity" << _name << "nothing received for"
-                         << _config.mediaInactivityMs << "ms";
-    _inactivityTimer.stop();
-    emit mediaInactive();
 }
 
 WebRtcSession::Timeline WebRtcSession::timeline() const {
@@ -720,28 +346,6 @@ void WebRtcSession::rejectPending(const QString& reason) {
     _failWaiters.clear();
     for (auto& w : waiters)
         w(reason);
-}
-
-QCoro::Task<> WebRtcSession::waitForOpusCaps(int payloadType) {
-    // Caps come again after a payload type change: wait for the one asked.
-    QElapsedTimer clock;
-    clock.start();
-    while (_capsPayloadType != payloadType) {
-        if (_closed) throw MediaError("the media session is closed");
-        const qint64 left = _options.capsTimeoutMs - clock.elapsed();
-        if (left <= 0) {
-            if (_capsPayloadType >= 0) co_return;  // Opus flows; the new payload type is on its way
-            throw MediaError("no audio from the capture device");
-        }
-        OneShot<bool> tick;
-        _capsWaiters.push_back([tick]() mutable { tick.resolve(true); });
-        _failWaiters.push_back([tick](const QString& reason) mutable { tick.reject(mediaError(reason)); });
-        QTimer timer;
-        timer.setSingleShot(true);
-        connect(&timer, &QTimer::timeout, this, [tick]() mutable { tick.resolve(false); });
-        timer.start(int(left));
-        co_await tick;
-    }
 }
 
 QCoro::Task<QString> WebRtcSession::waitForGathering() {
@@ -1015,22 +619,6 @@ QCoro::Task<> WebRtcSession::setRemoteAnswer(QString remoteAnswer) {
     applyGate();
 }
 
-void WebRtcSession::applyGate() {
-    if (_gate) g_object_set(_gate, "drop", isSending() ? FALSE : TRUE, nullptr);
-}
-
-void WebRtcSession::setHold(bool onHold) {
-    qCDebug(lcSession) << "WebRtcSession:setHold" << _name << onHold;
-    _held = onHold;
-    applyGate();
-}
-
-void WebRtcSession::setMuted(bool muted) {
-    qCDebug(lcSession) << "WebRtcSession:setMuted" << _name << muted;
-    _muted = muted;
-    applyGate();
-}
-
 bool WebRtcSession::sendDtmf(QString tones, int durationMs, int interToneGapMs) {
     qCDebug(lcSession) << "WebRtcSession:sendDtmf" << _name << tones.size();
     if (_closed || !_connected || _dtmf.payloadType < 0 || tones.isEmpty()) return false;
@@ -1091,35 +679,15 @@ void WebRtcSession::playNextTone() {
     _toneTimer.start(_toneDurationMs);
 }
 
-void WebRtcSession::setInputDevice(QString deviceId) {
-    qCDebug(lcSession) << "WebRtcSession:setInputDevice" << _name << deviceId;
-    _config.inputDeviceId = deviceId;
-    if (!_input || _options.makeInput) return;
-    // A running stream moves; an empty id means the default of now.
-    const QString target = pulse::sourceFor(deviceId);
-    if (target.isEmpty())
-        qCWarning(lcSession) << "WebRtcSession:setInputDevice no default input";
-    else
-        g_object_set(_input, "device", target.toUtf8().constData(), nullptr);
-}
-
-void WebRtcSession::setOutputDevice(QString deviceId) {
-    qCDebug(lcSession) << "WebRtcSession:setOutputDevice" << _name << deviceId;
-    _config.outputDeviceId = deviceId;
-    if (!_output || _options.makeOutput) return;
-    const QString target = pulse::sinkFor(deviceId);
-    if (target.isEmpty())
-        qCWarning(lcSession) << "WebRtcSession:setOutputDevice no default output";
-    else
-        g_object_set(_output, "device", target.toUtf8().constData(), nullptr);
-}
-
 void WebRtcSession::close() {
     if (_closed) return;
     _closed = true;
     qCDebug(lcSession) << "WebRtcSession:close" << _name;
     _toneTimer.stop();
     _inactivityTimer.stop();
+    _jitterTimer.stop();
+    _captureTimer.stop();
+    if (_microphoneSilent) AudioDevices::reportSilentCapture(this, false);
     _pendingTones.clear();
     if (_pipeline) {
         // NULL joins the streaming threads; after it no callback runs.
@@ -1132,7 +700,9 @@ void WebRtcSession::close() {
         _pipeline = nullptr;
         if (_niceAgent) g_object_unref(_niceAgent);
         _niceAgent = nullptr;
-        _webrtc = _input = _output = _playback = _gate = _opusPay = _dtmfSource = nullptr;
+        _jitterWatches.clear();
+        _webrtc = _input = _output = _playback = _farStreams = _microphone = _silence = _gate = _opusPay =
+            _dtmfSource = nullptr;
 #ifdef __GLIBC__
         // The call's buffers and elements were freed in between longer-lived
         // blocks: give those pages back, or a day of calls keeps them all.

@@ -18,6 +18,8 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <vector>
 
 typedef struct _GstElement GstElement;
 typedef struct _GstPad GstPad;
@@ -36,7 +38,12 @@ struct WebRtcSessionOptions {
     std::function<GstElement*()> makeOutput;
     // Echo cancellation and noise suppression on the capture path.
     bool audioProcessing = true;
+    // The far side's jitter buffer: the latency it starts with and keeps on
+    // a calm path. It grows at once to cover what arrives late (a far end
+    // that sends in bursts), up to a bound, and shrinks back once nothing
+    // has come that late for jitterCalmMs.
     int jitterBufferMs = 60;
+    int jitterCalmMs = 10000;
     // Host addresses ICE may use (empty: every interface). Tests keep to
     // loopback with {"127.0.0.1"}.
     QStringList localAddresses;
@@ -69,6 +76,9 @@ public:
 
     bool isConnected() const { return _connected; }
     bool isClosed() const { return _closed; }
+    // Whether the call sends silence for a capture device that delivers
+    // nothing (see microphoneSilent).
+    bool isMicrophoneSilent() const { return _microphoneSilent; }
     bool isDtmfNegotiated() const { return _dtmf.payloadType >= 0; }
     // The telephone events the call settled (payload type -1: none).
     sdp::TelephoneEvent dtmfEvents() const { return _dtmf; }
@@ -99,11 +109,21 @@ signals:
     void dtmfReceived(QChar tone);
     // The first decoded audio of the far side reached playback.
     void firstAudioDecoded();
+    // The capture device delivered nothing for a while (true: the call
+    // sends silence instead) or delivers again (false).
+    void microphoneSilent(bool silent);
 
 private:
     enum class Stage { Idle, Negotiating };
 
     void build();
+    // The two halves of build(): capture to webrtcbin, webrtcbin to playback.
+    void buildSendPath();
+    void buildReceivePath();
+    // Switches the capture to silence when the device has delivered
+    // nothing for a while, and back when it delivers.
+    void checkCapture();
+    void watchCapture();
     void startPipeline();
     void linkIncoming(GstPad* pad);
     void applyGate();
@@ -115,6 +135,13 @@ private:
     // Stamps every packet the ICE sources hand on (RTP, RTCP, DTLS).
     void watchReceivedPackets();
     void checkInactivity();
+    // A jitter buffer of the far side's streams (rtpbin's thread): its
+    // latency follows how late the far side's packets arrive.
+    void watchJitterBuffer(GstElement* jitterBuffer);
+    // Grows the jitter buffers to what came late, or shrinks them step by
+    // step (every tick) once the path is calm.
+    void adaptJitterBuffers(bool tick);
+    void setJitterLatency(int ms);
 
     QCoro::Task<> waitForOpusCaps(int payloadType);
     QCoro::Task<QString> waitForGathering();
@@ -139,8 +166,11 @@ private:
     GstElement* _input = nullptr;
     GstElement* _output = nullptr;
     GstElement* _playback = nullptr;
+    GstElement* _farStreams = nullptr;  // the funnel in front of playback
     GstElement* _gate = nullptr;
     GstElement* _opusPay = nullptr;
+    GstElement* _microphone = nullptr;  // the device or the silence
+    GstElement* _silence = nullptr;
     GstElement* _dtmfSource = nullptr;
     GObject* _niceAgent = nullptr;          // webrtcbin's, with a reference of ours
     LatencyQueryReclaimer _latencyQueries;  // of the echo probe
@@ -174,6 +204,14 @@ private:
     sdp::TelephoneEvent _dtmf;
     QList<sdp::TelephoneEvent> _offeredDtmf = sdp::offeredTelephoneEvents();
 
+    // The far side's Opus streams, numbered as they appear, and the one
+    // that plays with its last buffer (ms of std::chrono::steady_clock).
+    struct FarStream {
+        WebRtcSession* session;
+        int number;
+    };
+    std::atomic<int> _farStreamCount{0}, _playingStream{0};
+    std::atomic<qint64> _playingStreamAt{0};
     std::atomic<int> _capsPayloadType{-1};  // last Opus caps seen by webrtcbin
     std::atomic<qint64> _describedAt{0}, _iceConnectedAt{0}, _connectedAt{0}, _firstRtpAt{0},
         _firstDecodedAt{0};
@@ -192,6 +230,24 @@ private:
     // The last packet from the far end (ms of std::chrono::steady_clock).
     std::atomic<qint64> _lastReceivedAt{0};
     QTimer _inactivityTimer;
+    // The device's last block (ms of std::chrono::steady_clock), and since
+    // when the session waits for one.
+    std::atomic<qint64> _capturedAt{0};
+    qint64 _captureWatchedFrom = 0;
+    std::atomic<bool> _microphoneSilent{false}, _captureBackQueued{false};
+    bool _silenceStarted = false;
+    QTimer _captureTimer;
+    // The far streams' jitter buffers with what their packets told of the
+    // path, and the latency they keep now.
+    struct JitterWatch;
+    std::vector<std::shared_ptr<JitterWatch>> _jitterWatches;
+    std::atomic<int> _jitterLatencyMs{0};
+    std::atomic<bool> _jitterGrowQueued{false};
+    // The payload types the far side's Opus streams came with, a bit each:
+    // only their packets tell the path's delay (an event's packets repeat
+    // its start time).
+    std::atomic<quint64> _farOpusTypes[2] = {};
+    QTimer _jitterTimer;
 };
 
 }  // namespace softdesk::media

@@ -164,6 +164,52 @@ private slots:
         QTRY_VERIFY(streamDevices(QStringLiteral("source-outputs")).isEmpty());
     }
 
+    // A call whose capture delivers nothing tells what follows the devices
+    // (a change of them), and the microphone check fails while it lasts;
+    // once the capture delivers, both tell again and the check passes.
+    void silentCallMicrophoneFailsTheCheck() {
+        AudioDevices devices;
+        QVERIFY(await(devices.checkMicrophone({}, 3000)));
+        std::atomic<bool> stalled{true};
+        WebRtcSessionOptions options;
+        options.makeInput = [&stalled] {
+            GstElement* tone = media::test::makeTone(440);
+            GstPad* pad = gst_element_get_static_pad(tone, "src");
+            gst_pad_add_probe(
+                pad, GST_PAD_PROBE_TYPE_BUFFER,
+                [](GstPad*, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
+                    return *static_cast<std::atomic<bool>*>(data) ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+                },
+                &stalled, nullptr);
+            gst_object_unref(pad);
+            return tone;
+        };
+        options.makeOutput = [] { return gst_element_factory_make("fakesink", nullptr); };
+        options.localAddresses = {QStringLiteral("127.0.0.1")};
+        sip::MediaSessionConfig config;
+        config.iceGatheringTimeoutMs = 1500;
+        WebRtcSession session(config, options);
+        QSignalSpy changed(&devices, &AudioDevices::devicesChanged);
+        QSignalSpy silent(&session, &WebRtcSession::microphoneSilent);
+        await(session.createOffer(MediaDirection::SendRecv));
+        QVERIFY(silent.count() == 1 || silent.wait(3000));
+        QVERIFY(changed.count() > 0 || changed.wait(1000));
+        QVERIFY(!await(devices.checkMicrophone({}, 3000)));
+
+        changed.clear();
+        stalled = false;
+        QVERIFY(silent.wait(3000));
+        QVERIFY(changed.count() > 0 || changed.wait(1000));
+        QVERIFY(await(devices.checkMicrophone({}, 3000)));
+
+        // A call that ends while its capture is silent leaves nothing behind.
+        stalled = true;
+        QVERIFY(silent.wait(3000));
+        QVERIFY(!await(devices.checkMicrophone({}, 3000)));
+        session.close();
+        QVERIFY(await(devices.checkMicrophone({}, 3000)));
+    }
+
     void liveCallMovesBetweenDevices() {
         // A second output and an input that sounds a known tone.
         const QString sinkModule =

@@ -950,6 +950,72 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(sip::MediaError, await(session.createOffer(MediaDirection::SendRecv)));
     }
 
+    // A capture device that delivers nothing (as a pipe source whose writer
+    // stopped): calls either way still go, with silence, and the session
+    // says so; once the device delivers, its audio goes, and when it stops
+    // mid-call the call goes on with silence again.
+    void silentMicrophoneCallsGoOn() {
+        std::atomic<bool> stalled{true};
+        auto stallable = [&stalled] {
+            GstElement* tone = media::test::makeTone(kToneA);
+            GstPad* pad = gst_element_get_static_pad(tone, "src");
+            gst_pad_add_probe(
+                pad, GST_PAD_PROBE_TYPE_BUFFER,
+                [](GstPad*, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
+                    return *static_cast<std::atomic<bool>*>(data) ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+                },
+                &stalled, nullptr);
+            gst_object_unref(pad);
+            return tone;
+        };
+        for (const bool weOffer : {true, false}) {
+            stalled = true;
+            media::test::AudioProbe heardFromA;
+            WebRtcSessionOptions options;
+            options.makeInput = stallable;
+            options.makeOutput = [] { return gst_element_factory_make("fakesink", nullptr); };
+            options.localAddresses = {QStringLiteral("127.0.0.1")};
+            sip::MediaSessionConfig config;
+            config.iceGatheringTimeoutMs = 1500;
+            WebRtcSession a(config, options);
+            QSignalSpy silent(&a, &WebRtcSession::microphoneSilent);
+            Peer b(kToneB);
+            QSignalSpy aConnected(&a, &sip::MediaSession::connected);
+            try {
+                if (weOffer) {
+                    const QString offer = await(a.createOffer(MediaDirection::SendRecv));
+                    await(a.setRemoteAnswer(await(b.session->createAnswer(offer, MediaDirection::SendRecv))));
+                } else {
+                    const QString offer = await(b.session->createOffer(MediaDirection::SendRecv));
+                    await(b.session->setRemoteAnswer(await(a.createAnswer(offer, MediaDirection::SendRecv))));
+                }
+            } catch (const sip::MediaError& e) {
+                QFAIL(e.what());
+            }
+            QVERIFY(aConnected.count() == 1 || aConnected.wait(5000));
+            QVERIFY(a.isMicrophoneSilent());
+            QCOMPARE(silent.count(), 1);
+            QCOMPARE(silent.at(0).at(0).toBool(), true);
+            // The far end receives A's silence.
+            const size_t before = b.heard.totalSamples();
+            QTRY_VERIFY_WITH_TIMEOUT(b.heard.totalSamples() > before + 48000 / 2, 5000);
+            QCOMPARE(b.heard.dominant().first, 0);
+
+            stalled = false;
+            QVERIFY2(hears(b.heard, kToneA), qPrintable(b.heard.describe()));
+            QTRY_COMPARE_WITH_TIMEOUT(silent.count(), 2, 3000);
+            QCOMPARE(silent.at(1).at(0).toBool(), false);
+            QVERIFY(!a.isMicrophoneSilent());
+
+            stalled = true;
+            QTRY_COMPARE_WITH_TIMEOUT(silent.count(), 3, 5000);
+            QVERIFY(a.isMicrophoneSilent());
+            const size_t later = b.heard.totalSamples();
+            QTRY_VERIFY_WITH_TIMEOUT(b.heard.totalSamples() > later + 48000 / 2, 5000);
+            a.close();
+        }
+    }
+
     void teardownLeavesNoThreads() {
         // Warm the process's pools, then the same work again must not grow
         // the thread count: each call's threads end with it.

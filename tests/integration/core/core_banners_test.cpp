@@ -13,11 +13,13 @@
 #include "data_providers/store_data_providers/app_info_data_provider.h"
 #include "data_providers/system_data_providers/audio_devices_data_provider.h"
 #include "env/env.h"
+#include "media/webrtc_session.h"
 #include "repositories/audio_device_repository.h"
 #include "repositories/authentication_repository.h"
 #include "repositories/call_statistic_repository.h"
 #include "repositories/check_project_status_and_is_tbx_enabled_repository.h"
 #include "repositories/version_repository.h"
+#include "support/audio_probe.h"
 #include "support/desktop_notifications.h"
 #include "support/local_service_process.h"
 #include "support/pulse_fixture.h"
@@ -347,6 +349,36 @@ private slots:
             {"load-module", "module-null-source", "source_name=softdesk_mic", "description=Test-Microphone"});
         QTRY_VERIFY_WITH_TIMEOUT(!shell.bloc->state().mediaDeviceAccessError, 15000);
         QTRY_VERIFY(!page.banners->audioSlot()->isShown());
+    }
+
+    // A call whose microphone delivers nothing goes on with silence, and
+    // the agent is told: the shell shows the audio banner.
+    void silentCallMicrophoneShowsTheAudioBanner() {
+        AudioDeviceRepository devices(std::make_unique<AudioDevicesDataProvider>());
+        Shell shell(demoUser(), false, nullptr, &devices);
+        Page page({shell.bloc.get()});
+        settle();
+        QVERIFY(!shell.bloc->state().mediaDeviceAccessError);
+        media::WebRtcSessionOptions options;
+        // A capture that never delivers a block.
+        options.makeInput = [] {
+            GstElement* tone = media::test::makeTone(440);
+            GstPad* pad = gst_element_get_static_pad(tone, "src");
+            gst_pad_add_probe(
+                pad, GST_PAD_PROBE_TYPE_BUFFER,
+                [](GstPad*, GstPadProbeInfo*, gpointer) -> GstPadProbeReturn { return GST_PAD_PROBE_DROP; },
+                nullptr, nullptr);
+            gst_object_unref(pad);
+            return tone;
+        };
+        options.makeOutput = [] { return gst_element_factory_make("fakesink", nullptr); };
+        options.localAddresses = {QStringLiteral("127.0.0.1")};
+        media::WebRtcSession call({}, options);
+        QVERIFY(!test::await(call.createOffer(sip::MediaDirection::SendRecv)).isEmpty());
+        QVERIFY(call.isMicrophoneSilent());
+        QTRY_VERIFY_WITH_TIMEOUT(shell.bloc->state().mediaDeviceAccessError, 15000);
+        QTRY_VERIFY(page.banners->audioSlot()->isShown());
+        call.close();
     }
 
     void lostConnectionDialogAndBanner() {
