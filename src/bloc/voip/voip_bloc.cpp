@@ -40,6 +40,13 @@ VoIPBloc::VoIPBloc(SIPUARepository* sipuaRepository, UserRepository* userReposit
         _c.player->setRingtoneVolume(
             _settingsRepository->getSettings().notificationsAndSoundsSettings.ringtoneVolumeLevel);
     log.d("VoIPBloc:constructor");
+    // The card and the call bars read a live call's party from the store.
+    _telephonyData->setLiveParties(this, [this] {
+        QStringList numbers;
+        for (const auto& entry : state().calls->entries())
+            numbers << entry.second->number;
+        return numbers;
+    });
 
     on<TickCallVoipEvent>(&VoIPBloc::_tickCallVoipEvent);
     on<ReconnectVoIPEvent>(&VoIPBloc::_reconnectVoIPEvent);
@@ -139,6 +146,7 @@ VoIPBloc::VoIPBloc(SIPUARepository* sipuaRepository, UserRepository* userReposit
 }
 
 VoIPBloc::~VoIPBloc() {
+    _telephonyData->releaseLiveParties(this);
     if (!isClosed()) _sipua->dispose(this);
 }
 
@@ -743,6 +751,7 @@ QCoro::Task<> VoIPBloc::close() {
     _ringingIds.clear();
     _ringBackIds.clear();
     _updateCallSound();
+    _telephonyData->releaseLiveParties(this);
     _telephonyData->clear();
     auto closeTask = AbstractInternetBloc<VoIPState>::close();
     co_await std::move(closeTask);
