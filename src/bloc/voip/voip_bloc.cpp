@@ -252,8 +252,14 @@ void VoIPBloc::transferRefused(const QString& id, std::optional<int> statusCode)
     const CallPtr record = state().calls->get(id);
     if (!record) return;
     // The call goes on; its screen says the transfer did not happen, and why.
-    record->transferRefusal = callEndReason(statusCode, {}, QStringLiteral("remote"));
-    if (record->transferRefusal.isEmpty()) record->transferRefusal = QStringLiteral("Failed");
+    // A transferee that found the consulted party gone answers with the
+    // status of its own failed call (404, 481): what happened is the hang-up.
+    if (id == std::exchange(_consultedHungUpOn, {})) {
+        record->transferRefusal = QString::fromLatin1(kTransferConsultedHungUp);
+    } else {
+        record->transferRefusal = callEndReason(statusCode, {}, QStringLiteral("remote"));
+        if (record->transferRefusal.isEmpty()) record->transferRefusal = QStringLiteral("Failed");
+    }
     publish(state().copyWith({.activeCallsSessionTime = nowMs()}));
 }
 

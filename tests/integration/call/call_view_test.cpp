@@ -363,6 +363,45 @@ private slots:
         QVERIFY(e.waitCalls(0));
     }
 
+    // An attended transfer whose consulted colleague hangs up before the
+    // transferee could reach them: the customer's call stays held, and its
+    // screen says so and what happened, not the transferee's "Not found".
+    void attendedTransferToAColleagueWhoHungUp() {
+        VoIPTimings timings = EngineFixture::fastTimings();
+        timings.transferOutcomeMs = 10000;  // the transferee's answer decides
+        EngineFixture e("101", Settings{}, timings);
+        FarEnd colleague("103");
+        answerCallsOf(colleague);
+        QVERIFY(e.waitRegistered() && colleague.waitRegistered());
+        sip::test::Sipp customer;
+        customer.startAnswerer("answerer_attended_notify_late.xml", 5080,
+                               {"-key", "sipfrag", "404 Not Found"});
+        QVERIFY(customer.waitForStarted());
+        Shell s(e, QSize(320, 568));
+        QVERIFY(CallView::dialAndRoute(s.page, e.bloc.get(), "sipp5080", s.page));
+        CallView* view = s.callView();
+        QVERIFY(view);
+        QTRY_COMPARE_WITH_TIMEOUT(view->actionTexts(), talkingRow(false, false), 8000);
+        const CallPtr held = e.call(0);
+        e.bloc->add(CallTheNumberVoipEvent{"103", "", ExtendedCallTypes::outgoing});
+        QVERIFY(e.waitCalls(2));
+        QTRY_COMPARE_WITH_TIMEOUT(e.call(1)->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(held->isHold() && e.agentCall(held)->isOnLocalHold(), 8000);
+
+        e.bloc->add(AttendedTransferTheNumberVoipEvent{held->id});
+        QTRY_VERIFY_WITH_TIMEOUT(customer.messages().contains("REFER sip:"), 8000);
+        QVERIFY(colleague.listener.lastCall() && colleague.listener.lastCall()->hangup());
+        QVERIFY(e.waitCalls(1));
+        QTRY_COMPARE_WITH_TIMEOUT(view->statusText(),
+                                  QString("On hold\nTransfer failed: the colleague hung up"), 8000);
+        QCOMPARE(view->actionTexts(), talkingRow(false, true));
+        QVERIFY(e.agentCall(held) && e.agentCall(held)->isOnLocalHold());
+        shoot(s, "call_view_transfer_colleague_hung_up");
+        e.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY(e.waitCalls(0));
+        QVERIFY2(customer.finishedOk(), qPrintable(customer.output().right(2000) + customer.errors()));
+    }
+
     // A call answered from the ringing bar is being connected: while the
     // far end is slow to confirm, neither the bar nor the call screen
     // offers to pick it up again.
