@@ -507,6 +507,42 @@ private slots:
         QCOMPARE(far.count(CallStateKind::CallInitiation), 1);
     }
 
+    // Every place Tab takes the keyboard to in the tone pad and the transfer
+    // sheet shows the focus ring, the text fields too (both draw no focus
+    // of their own that a user could tell).
+    void sheetsShowWhereTheKeyboardIs() {
+        TalkingTo102 t;
+        t.start();
+        if (QTest::currentTestFailed()) return;
+        Shell& s = *t.shell;
+        CallView* view = t.view;
+        QApplication::setActiveWindow(s.window.get());
+        const QList<QPair<QString, QAbstractButton*>> openers = {
+            {"call_view_tone_pad_focus", view->dialpadButton()},
+            {"call_view_transfer_sheet_focus", view->actionButton("Transfer call")},
+        };
+        for (const auto& [shot, opener] : openers) {
+            for (int i = 0; i < 30 && s.window->focusWidget() != opener; ++i)
+                type(s, Qt::Key_Tab);
+            QCOMPARE(s.window->focusWidget(), opener);
+            type(s, Qt::Key_Space);
+            QTRY_COMPARE(ModalOverlay::openOverlays(s.window.get()).size(), 1);
+            QStringList unringed;
+            for (int i = 0; i < 12; ++i) {
+                type(s, Qt::Key_Tab);
+                QWidget* at = s.window->focusWidget();
+                if (!FocusRing::shows(at)) unringed << (at ? at->objectName() : QString("nothing"));
+            }
+            QVERIFY2(unringed.isEmpty(), qPrintable(shot + ": " + unringed.join(", ")));
+            QTRY_VERIFY(FocusRing::shows(s.window->focusWidget()));
+            shoot(s, shot);
+            type(s, Qt::Key_Escape);
+            QTRY_VERIFY(ModalOverlay::openOverlays(s.window.get()).isEmpty());
+        }
+        t.e.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY(t.e.waitCalls(0));
+    }
+
     // The dial pad opened from the new-call sheet places a call: both
     // sheets have done their job and close over the call screen.
     void dialPadSheetClosesAfterTheCall() {
