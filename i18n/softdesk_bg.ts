@@ -1373,5 +1373,9 @@ existing</source>
         <source>The documents folder cannot be made</source>
         <translation>Папката с документи не може да бъде създадена</translation>
     </message>
+    <message>
+        <source>Transfer failed: the colleague hung up</source>
+        <translation>Прехвърлянето не успя: колегата затвори</translation>
+    </message>
 </context>
 </TS>

@@ -1373,5 +1373,9 @@ existing</translation>
         <source>The documents folder cannot be made</source>
         <translation>The documents folder cannot be made</translation>
     </message>
+    <message>
+        <source>Transfer failed: the colleague hung up</source>
+        <translation>Transfer failed: the colleague hung up</translation>
+    </message>
 </context>
 </TS>

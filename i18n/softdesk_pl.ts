@@ -1373,5 +1373,9 @@ istniejącego</translation>
         <source>The documents folder cannot be made</source>
         <translation>Nie można utworzyć folderu dokumentów</translation>
     </message>
+    <message>
+        <source>Transfer failed: the colleague hung up</source>
+        <translation>Przekazanie nie powiodło się: współpracownik się rozłączył</translation>
+    </message>
 </context>
 </TS>

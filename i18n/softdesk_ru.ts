@@ -1373,5 +1373,9 @@ existing</source>
         <source>The documents folder cannot be made</source>
         <translation>Не удаётся создать папку документов</translation>
     </message>
+    <message>
+        <source>Transfer failed: the colleague hung up</source>
+        <translation>Перевод не удался: коллега положил трубку</translation>
+    </message>
 </context>
 </TS>

@@ -1373,5 +1373,9 @@ existing</source>
         <source>The documents folder cannot be made</source>
         <translation>Не вдається створити теку документів</translation>
     </message>
+    <message>
+        <source>Transfer failed: the colleague hung up</source>
+        <translation>Переведення не вдалося: колега поклав слухавку</translation>
+    </message>
 </context>
 </TS>

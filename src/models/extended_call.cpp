@@ -96,10 +96,9 @@ QString getExtendedStatusText(const ExtendedCall* call) {
         return call->isIncomingType() ? QCoreApplication::translate("softdesk", "Incoming call")
                                       : QCoreApplication::translate("softdesk", "Ringing");
     case ExtendedCallStatuses::progress:
-        if (!call->transferRefusal.isEmpty())
-            return QCoreApplication::translate("softdesk", "Transfer refused") + QStringLiteral(": ") +
-                   QCoreApplication::translate("softdesk", call->transferRefusal.toUtf8().constData());
+        // A held call stays "On hold": the refusal is told beside it.
         if (call->isHold()) return QCoreApplication::translate("softdesk", "On hold");
+        if (!call->transferRefusal.isEmpty()) return getTransferRefusalText(call);
         if (call->isMuted) return QCoreApplication::translate("softdesk", "Muted");
         return QCoreApplication::translate("softdesk", "Talking");
     case ExtendedCallStatuses::busy: return QCoreApplication::translate("softdesk", "Busy");
@@ -112,6 +111,14 @@ QString getExtendedStatusText(const ExtendedCall* call) {
         return QCoreApplication::translate("softdesk", "Ended");
     }
     return {};
+}
+
+QString getTransferRefusalText(const ExtendedCall* call) {
+    if (!call || call->transferRefusal.isEmpty()) return {};
+    if (call->transferRefusal == QLatin1String(kTransferConsultedHungUp))
+        return QCoreApplication::translate("softdesk", kTransferConsultedHungUp);
+    return QCoreApplication::translate("softdesk", "Transfer refused") + QStringLiteral(": ") +
+           QCoreApplication::translate("softdesk", call->transferRefusal.toUtf8().constData());
 }
 
 QString getDurationText(const ExtendedCall* call, qint64 nowMs) {

@@ -7,6 +7,7 @@
 #include "models/crm_call_data.h"
 
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -41,8 +42,9 @@ public:
     // Why the call failed, as an English key ("Busy", "Not found", ...),
     // empty for an ordinary end; translated where it is shown.
     QString endReason;
-    // Why the far end refused the last transfer of this call, as endReason;
-    // empty when none was refused since the call last changed.
+    // Why the far end refused the last transfer of this call, as endReason
+    // (or kTransferConsultedHungUp); empty when none was refused since the
+    // call last changed.
     QString transferRefusal;
     // Where a transfer of this call took it (the number), once the far end
     // told it took place; empty otherwise.
@@ -66,6 +68,14 @@ public:
 
     static QString newUuid();
 };
+
+// The refusal of an attended transfer whose consulted party hung up first.
+inline constexpr const char* kTransferConsultedHungUp =
+    QT_TRANSLATE_NOOP("softdesk", "Transfer failed: the colleague hung up");
+
+// What the call screen says of the last refused transfer of a call (empty
+// when there is none).
+QString getTransferRefusalText(const ExtendedCall* call);
 
 // The short reason of a failed call from the agent's final report (its SIP
 // status, cause text and who ended it); empty for an ordinary end.

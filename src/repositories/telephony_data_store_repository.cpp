@@ -3,7 +3,10 @@
 #include "base/app_logs.h"
 #include "models/call_text_helpers.h"
 
+#include <QSet>
+
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace softdesk {
@@ -40,12 +43,16 @@ void TelephonyDataStoreRepository::store(const QString& key, const TelephonyData
     _data.insert(key, data);
     _written.insert(key, ++_writes);
     if (_data.size() <= kMaxParties) return;
+    QSet<QString> live;
+    if (_liveParties)
+        for (const QString& number : _liveParties())
+            live.insert(keyOf(number));
     // The oldest quarter goes at once, so the sort runs once per many writes.
     std::vector<std::pair<quint64, QString>> byAge;
     byAge.reserve(_written.size());
     for (auto it = _written.cbegin(); it != _written.cend(); ++it)
-        byAge.emplace_back(it.value(), it.key());
-    const auto cut = byAge.begin() + kMaxParties / 4;
+        if (!live.contains(it.key())) byAge.emplace_back(it.value(), it.key());
+    const auto cut = byAge.begin() + std::min<qsizetype>(kMaxParties / 4, qsizetype(byAge.size()));
     std::nth_element(byAge.begin(), cut, byAge.end());
     for (auto it = byAge.begin(); it != cut; ++it) {
         _data.remove(it->second);
@@ -63,6 +70,17 @@ TelephonyData& TelephonyDataStoreRepository::getTelephonyData(const QString& num
     if (it != _data.end()) return *it;
     _scratch = TelephonyData::dummy(key);
     return _scratch;
+}
+
+void TelephonyDataStoreRepository::setLiveParties(const void* owner, LiveParties numbers) {
+    _liveOwner = owner;
+    _liveParties = std::move(numbers);
+}
+
+void TelephonyDataStoreRepository::releaseLiveParties(const void* owner) {
+    if (owner != _liveOwner) return;
+    _liveOwner = nullptr;
+    _liveParties = nullptr;
 }
 
 void TelephonyDataStoreRepository::clear() {

@@ -4,6 +4,9 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace softdesk {
 
@@ -26,9 +29,15 @@ public:
     // would otherwise keep every number it ever heard of until sign-out.
     // The parties of live calls (at most five) and the ones written last
     // are what screens read; past the bound the quarter written longest
-    // ago goes.
+    // ago goes, never a live call's party however long ago it was written.
     static constexpr int kMaxParties = 1000;
     int size() const { return int(_data.size()); }
+
+    // The numbers of the calls that are up now, as the call engine knows
+    // them. One owner at a time; it releases the source before it goes.
+    using LiveParties = std::function<QStringList()>;
+    void setLiveParties(const void* owner, LiveParties numbers);
+    void releaseLiveParties(const void* owner);
 
 private:
     void store(const QString& key, const TelephonyData& data);
@@ -37,6 +46,8 @@ private:
     // When each party was written last, by a count of writes.
     QHash<QString, quint64> _written;
     quint64 _writes = 0;
+    const void* _liveOwner = nullptr;
+    LiveParties _liveParties;
     TelephonyData _scratch;
 };
 

@@ -58,6 +58,16 @@ ipv4='^([0-9]{1,3}\.){3}[0-9]{1,3}$'
 for address in "$lan" "$far"; do
   [ -z "$address" ] || [[ "$address" =~ $ipv4 ]] || { echo "not an IPv4 address: $address" >&2; exit 2; }
 done
+# How long a request waits for its final answer before the server gives it
+# up (tm's fr_timer, 30 s, and fr_inv_timer, 60 s): a test of a ring the
+# server ends shortens both with SOFTDESK_KAMAILIO_FINAL_ANSWER_MS.
+fr_timer=30000
+fr_inv_timer=60000
+if [ -n "${SOFTDESK_KAMAILIO_FINAL_ANSWER_MS:-}" ]; then
+  [[ "$SOFTDESK_KAMAILIO_FINAL_ANSWER_MS" =~ ^[0-9]{3,6}$ ]] || { echo "not a time in ms" >&2; exit 2; }
+  fr_timer="$SOFTDESK_KAMAILIO_FINAL_ANSWER_MS"
+  fr_inv_timer="$SOFTDESK_KAMAILIO_FINAL_ANSWER_MS"
+fi
 lan_listen=""
 lan_socket="udp:127.0.0.1:5060"
 if [ -n "$lan" ]; then
@@ -66,7 +76,8 @@ if [ -n "$lan" ]; then
 fi
 
 sed -e "s|@WORKDIR@|$work|g" -e "s|@LAN_LISTEN@|$lan_listen|" -e "s|@LAN_SOCKET@|$lan_socket|" \
-  -e "s|@FAR_HOST@|$far|" "$here/kamailio.cfg.in" > "$work/kamailio.cfg.tmp"
+  -e "s|@FAR_HOST@|$far|" \
+  -e "s|@FR_TIMER_MS@|$fr_timer|" -e "s|@FR_INV_TIMER_MS@|$fr_inv_timer|" "$here/kamailio.cfg.in" > "$work/kamailio.cfg.tmp"
 # Users go into the htable's init route.
 awk -v users="$users" '{ if ($0 ~ /@USERS@/) printf "%s", users; else print }' \
   "$work/kamailio.cfg.tmp" > "$work/kamailio.cfg"

@@ -38,6 +38,16 @@ public:
     bool silenced() const { return _silence.isValid(); }
     // Milliseconds since the connections went silent.
     qint64 silentFor() const { return _silence.isValid() ? _silence.elapsed() : -1; }
+    // The client's network goes away at once: every relayed connection is
+    // torn down on both sides and no new one is taken.
+    void cut() {
+        _server.close();
+        for (const auto& p : _pairs) {
+            p->silent = true;
+            if (p->client) p->client->abort();
+            if (p->server) p->server->abort();
+        }
+    }
 
 private:
     struct Pair {

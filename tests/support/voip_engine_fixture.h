@@ -200,9 +200,11 @@ public:
 
 // The far end: a plain agent registered as another demo user.
 struct FarEnd {
-    explicit FarEnd(const QString& login) : ua(media) {
+    // `webSocketUrl`: another way to the server than the demo's (a relay).
+    explicit FarEnd(const QString& login, const QString& webSocketUrl = {}) : ua(media) {
         sip::UaSettings s = demoAccount(login, QStringLiteral("far end"));
         s.registerContactParams = {};  // the far end registers its Contact as it is
+        if (!webSocketUrl.isEmpty()) s.webSocketUrl = webSocketUrl;
         ua.setListener(&listener);
         ok = ua.start(s);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Screenshots of a test's window at the smallest and the largest window
+// Screenshots of a test's window at the smallest, a middle and the largest window
 // size, written only when SOFTDESK_SCREENSHOTS_DIR names a folder
 // (scripts/screenshots.sh sets it).
 
@@ -15,14 +15,14 @@ namespace test {
 
 inline QString screenshotsDir() { return qEnvironmentVariable("SOFTDESK_SCREENSHOTS_DIR"); }
 
-// <dir>/<name>_<w>x<h>.png at 320x568 and 600x800; the window gets its size
-// back after.
+// <dir>/<name>_<w>x<h>.png at 320x568, 400x710 and 600x800; the window gets
+// its size back after.
 inline void shootWindow(QWidget* window, const QString& name) {
     const QString dir = screenshotsDir();
     if (dir.isEmpty()) return;
     QVERIFY(QDir().mkpath(dir));
     const QSize original = window->size();
-    for (const QSize size : {QSize(320, 568), QSize(600, 800)}) {
+    for (const QSize size : {QSize(320, 568), QSize(400, 710), QSize(600, 800)}) {
         window->resize(size);
         QTest::qWait(60);
         const QString file = QString("%1/%2_%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height());

@@ -11,8 +11,24 @@ namespace local_service {
 
 namespace {
 
-// A record line is short; anything longer is not one of Kamailio's.
-constexpr qint64 kMaxAccLine = 2048;
+// A record holds at most what one SIP message carries (Kamailio takes up to
+// 64 KiB): a caller id of tens of thousands of digits still makes one.
+constexpr qint64 kMaxAccLine = 256 * 1024;
+// The longest caller id a row keeps: a longer one is cut, not dropped, so
+// the history still lists the call.
+constexpr qsizetype kMaxAccCaller = 2048;
+
+// A caller id as a row keeps it: any text without control characters (a
+// carrier's ";npdi;rn=..." and RFC 4475's long user parts included), cut
+// to its bound.
+bool accCaller(const QString& text, std::string* out) {
+    if (text.isEmpty()) return false;
+    const QString kept = text.left(kMaxAccCaller);
+    for (const QChar c : kept)
+        if (c.category() == QChar::Other_Control) return false;
+    *out = kept.toStdString();
+    return true;
+}
 
 struct AccRecord {
     QString method;
@@ -36,8 +52,8 @@ bool parseAccLine(const QByteArray& line, AccRecord* out) {
     const QString caller = QString::fromUtf8(f[7]);
     const QString called = QString::fromUtf8(f[8]);
     if (!codeOk || !timeOk || out->callId.empty() || out->callId.size() > 256) return false;
-    if (!kAccUser.match(caller).hasMatch() || !kAccUser.match(called).hasMatch()) return false;
-    out->caller = caller.toStdString();
+    // The called party is an extension of the demo's accounts.
+    if (!kAccUser.match(called).hasMatch() || !accCaller(caller, &out->caller)) return false;
     out->called = called.toStdString();
     return true;
 }

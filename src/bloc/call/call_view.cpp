@@ -442,7 +442,13 @@ void CallView::_onState() {
             StrHelper::ellipsis(30, call ? call->getOrganizations(organisations) : organisations));
         setPlainToolTip(_organisations, organisations);
     }
-    _status->setText(call ? getExtendedStatusText(call.get()) : QString());
+    QString status = call ? getExtendedStatusText(call.get()) : QString();
+    // A held call whose transfer was refused stays "On hold" and says why
+    // below it.
+    if (call && call->extendedStatus == ExtendedCallStatuses::progress && call->isHold() &&
+        !call->transferRefusal.isEmpty())
+        status += QLatin1Char('\n') + getTransferRefusalText(call.get());
+    _status->setText(status);
     _timer->setText(call ? getDurationText(call.get()) : QString());
 
     const bool declined = call && call->extendedStatus == ExtendedCallStatuses::declined;

@@ -8,6 +8,7 @@
 #include "bloc/voip/voip_bloc.h"
 #include "ui/buttons/phone_buttons.h"
 #include "ui/notifications/snack_bar.h"
+#include "ui/painting/focus_ring.h"
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
 #include "ui/widgets/modal_overlay.h"
@@ -27,6 +28,9 @@ TransferCallSheet::TransferCallSheet(QWidget* opener, VoIPBloc* voip, ContactBoo
     auto* row = new QHBoxLayout();
     _number = new QLineEdit(this);
     _number->setObjectName("transferNumber");
+    // Its frame hardly changes with the focus: the ring shows it, as on the
+    // sheet's buttons.
+    _number->setProperty(FocusRing::kRingedField, true);
     _number->setPlaceholderText(tr("Phone number"));
     _number->setFont(styles::font("Roboto", styles::getFontSizeLarge()));
     row->addWidget(_number, 1);

@@ -11,6 +11,7 @@
 #include "ui/elements/tr_label.h"
 #include "ui/navigation/navigator.h"
 #include "ui/notifications/snack_bar.h"
+#include "ui/painting/focus_ring.h"
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
 #include "ui/widgets/standard_pages.h"
@@ -129,6 +130,8 @@ NumTextField::NumTextField(QWidget* parent) : QLineEdit(parent) {
     setMaxLength(kMaxLength);
     setAlignment(Qt::AlignCenter);
     setFrame(false);
+    // Flat and focused from the start: the keyboard's place shows as the ring.
+    setProperty(FocusRing::kRingedField, true);
     setPlaceholderText(trKey("Type phone number"));
     setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; border: none; padding: 8px; }").arg(kFieldFill.name()));

@@ -40,6 +40,13 @@ VoIPBloc::VoIPBloc(SIPUARepository* sipuaRepository, UserRepository* userReposit
         _c.player->setRingtoneVolume(
             _settingsRepository->getSettings().notificationsAndSoundsSettings.ringtoneVolumeLevel);
     log.d("VoIPBloc:constructor");
+    // The card and the call bars read a live call's party from the store.
+    _telephonyData->setLiveParties(this, [this] {
+        QStringList numbers;
+        for (const auto& entry : state().calls->entries())
+            numbers << entry.second->number;
+        return numbers;
+    });
 
     on<TickCallVoipEvent>(&VoIPBloc::_tickCallVoipEvent);
     on<ReconnectVoIPEvent>(&VoIPBloc::_reconnectVoIPEvent);
@@ -139,6 +146,7 @@ VoIPBloc::VoIPBloc(SIPUARepository* sipuaRepository, UserRepository* userReposit
 }
 
 VoIPBloc::~VoIPBloc() {
+    _telephonyData->releaseLiveParties(this);
     if (!isClosed()) _sipua->dispose(this);
 }
 
@@ -244,8 +252,14 @@ void VoIPBloc::transferRefused(const QString& id, std::optional<int> statusCode)
     const CallPtr record = state().calls->get(id);
     if (!record) return;
     // The call goes on; its screen says the transfer did not happen, and why.
-    record->transferRefusal = callEndReason(statusCode, {}, QStringLiteral("remote"));
-    if (record->transferRefusal.isEmpty()) record->transferRefusal = QStringLiteral("Failed");
+    // A transferee that found the consulted party gone answers with the
+    // status of its own failed call (404, 481): what happened is the hang-up.
+    if (id == std::exchange(_consultedHungUpOn, {})) {
+        record->transferRefusal = QString::fromLatin1(kTransferConsultedHungUp);
+    } else {
+        record->transferRefusal = callEndReason(statusCode, {}, QStringLiteral("remote"));
+        if (record->transferRefusal.isEmpty()) record->transferRefusal = QStringLiteral("Failed");
+    }
     publish(state().copyWith({.activeCallsSessionTime = nowMs()}));
 }
 
@@ -743,6 +757,7 @@ QCoro::Task<> VoIPBloc::close() {
     _ringingIds.clear();
     _ringBackIds.clear();
     _updateCallSound();
+    _telephonyData->releaseLiveParties(this);
     _telephonyData->clear();
     auto closeTask = AbstractInternetBloc<VoIPState>::close();
     co_await std::move(closeTask);

@@ -165,6 +165,9 @@ private:
         QString endingId;
     };
     std::optional<KeepHeld> _keepHeld;
+    // The REFER call of the last attended transfer whose consulted party
+    // hung up before the outcome: a refusal that follows says so.
+    QString _consultedHungUpOn;
     // Blind transfers sent and not yet concluded: call id -> target number.
     QHash<QString, QString> _blindTransfers;
     // Marks where a transferred call went; its end then says so.

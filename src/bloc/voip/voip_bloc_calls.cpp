@@ -475,6 +475,7 @@ QCoro::Task<> VoIPBloc::_attendedTransferVoipEvent(AttendedTransferTheNumberVoip
     // Both legs stay until the transferee tells the outcome: a NOTIFY with
     // a 2xx sipfrag, within the bound.
     _transfer = PendingTransfer{referId, replacedId, active->id, active->number};
+    _consultedHungUpOn.clear();
     if (!*referred) {
         _transferFailed(QStringLiteral("the agent did not send the REFER"));
         co_return;
@@ -511,6 +512,7 @@ void VoIPBloc::referStateChanged(const SIPUAReferReport& report) {
 void VoIPBloc::_transferSucceeded() {
     log.d("VoIPBloc:_transferSucceeded");
     _transferTimer.stop();
+    _consultedHungUpOn.clear();
     const PendingTransfer t = *std::exchange(_transfer, std::nullopt);
     // Both legs say where the call went: to the party consulted.
     for (const QString& id : {t.referId, t.replacedId})
@@ -554,7 +556,10 @@ void VoIPBloc::_transferLegEnded(const SIPUACallReport& st) {
     // The far end's BYE is what a completed transfer looks like from here
     // too: the transferee's NOTIFY tells which it was. Any other end (media
     // lost, a refused re-INVITE, the connection) leaves nothing to replace.
-    if (st.originator == QLatin1String("remote") && st.cause == QLatin1String("Bye") && !st.causeCode) return;
+    if (st.originator == QLatin1String("remote") && st.cause == QLatin1String("Bye") && !st.causeCode) {
+        _consultedHungUpOn = _transfer->referId;
+        return;
+    }
     _transferFailed("the replaced call ended: " + st.cause);
 }
 

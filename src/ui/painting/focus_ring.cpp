@@ -38,10 +38,13 @@ void FocusRing::install() {
 bool FocusRing::rings(const QWidget* widget) { return ringed(widget); }
 
 bool FocusRing::ringed(const QWidget* widget) {
-    // Fields draw their own focus; a scroll area paints through its viewport.
-    return widget && (widget->focusPolicy() & Qt::TabFocus) && !qobject_cast<const QLineEdit*>(widget) &&
-           !qobject_cast<const QAbstractSpinBox*>(widget) &&
-           !qobject_cast<const QAbstractScrollArea*>(widget);
+    if (!widget || !(widget->focusPolicy() & Qt::TabFocus)) return false;
+    // Fields draw their own focus, but one drawn flat or whose frame barely
+    // changes asks for the ring (kRingedField); a scroll area paints through
+    // its viewport.
+    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget))
+        return widget->property(kRingedField).toBool();
+    return !qobject_cast<const QAbstractScrollArea*>(widget);
 }
 
 bool FocusRing::shows(const QWidget* widget) {

@@ -11,8 +11,9 @@ namespace softdesk {
 // focus while the user works with the keyboard draws a ring inside its
 // edge (a round one on a widget whose "focusShape" property is "round", one
 // with round ends for "pill"), and the style draws no focus frame of its own.
-// Text inputs show their own focus; a mouse press hides the ring until the
-// next key. One ring for the whole application, so every control of the kit
+// Text inputs show their own focus, except those with the property
+// kRingedField set to true, which get the ring too; a mouse press hides the
+// ring until the next key. One ring for the whole application, so every control of the kit
 // and of the pages shows it alike.
 class FocusRing : public QObject {
     Q_OBJECT
@@ -25,6 +26,8 @@ public:
     static bool rings(const QWidget* widget);
 
     static constexpr int kWidth = 2;
+    // The property of a text field that shows no focus of its own.
+    static constexpr const char* kRingedField = "focusRingField";
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -363,6 +363,45 @@ private slots:
         QVERIFY(e.waitCalls(0));
     }
 
+    // An attended transfer whose consulted colleague hangs up before the
+    // transferee could reach them: the customer's call stays held, and its
+    // screen says so and what happened, not the transferee's "Not found".
+    void attendedTransferToAColleagueWhoHungUp() {
+        VoIPTimings timings = EngineFixture::fastTimings();
+        timings.transferOutcomeMs = 10000;  // the transferee's answer decides
+        EngineFixture e("101", Settings{}, timings);
+        FarEnd colleague("103");
+        answerCallsOf(colleague);
+        QVERIFY(e.waitRegistered() && colleague.waitRegistered());
+        sip::test::Sipp customer;
+        customer.startAnswerer("answerer_attended_notify_late.xml", 5080,
+                               {"-key", "sipfrag", "404 Not Found"});
+        QVERIFY(customer.waitForStarted());
+        Shell s(e, QSize(320, 568));
+        QVERIFY(CallView::dialAndRoute(s.page, e.bloc.get(), "sipp5080", s.page));
+        CallView* view = s.callView();
+        QVERIFY(view);
+        QTRY_COMPARE_WITH_TIMEOUT(view->actionTexts(), talkingRow(false, false), 8000);
+        const CallPtr held = e.call(0);
+        e.bloc->add(CallTheNumberVoipEvent{"103", "", ExtendedCallTypes::outgoing});
+        QVERIFY(e.waitCalls(2));
+        QTRY_COMPARE_WITH_TIMEOUT(e.call(1)->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(held->isHold() && e.agentCall(held)->isOnLocalHold(), 8000);
+
+        e.bloc->add(AttendedTransferTheNumberVoipEvent{held->id});
+        QTRY_VERIFY_WITH_TIMEOUT(customer.messages().contains("REFER sip:"), 8000);
+        QVERIFY(colleague.listener.lastCall() && colleague.listener.lastCall()->hangup());
+        QVERIFY(e.waitCalls(1));
+        QTRY_COMPARE_WITH_TIMEOUT(view->statusText(),
+                                  QString("On hold\nTransfer failed: the colleague hung up"), 8000);
+        QCOMPARE(view->actionTexts(), talkingRow(false, true));
+        QVERIFY(e.agentCall(held) && e.agentCall(held)->isOnLocalHold());
+        shoot(s, "call_view_transfer_colleague_hung_up");
+        e.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY(e.waitCalls(0));
+        QVERIFY2(customer.finishedOk(), qPrintable(customer.output().right(2000) + customer.errors()));
+    }
+
     // A call answered from the ringing bar is being connected: while the
     // far end is slow to confirm, neither the bar nor the call screen
     // offers to pick it up again.
@@ -466,6 +505,42 @@ private slots:
         e.bloc->add(EndAllCallsVoIPEvent{});
         QVERIFY(e.waitCalls(0));
         QCOMPARE(far.count(CallStateKind::CallInitiation), 1);
+    }
+
+    // Every place Tab takes the keyboard to in the tone pad and the transfer
+    // sheet shows the focus ring, the text fields too (both draw no focus
+    // of their own that a user could tell).
+    void sheetsShowWhereTheKeyboardIs() {
+        TalkingTo102 t;
+        t.start();
+        if (QTest::currentTestFailed()) return;
+        Shell& s = *t.shell;
+        CallView* view = t.view;
+        QApplication::setActiveWindow(s.window.get());
+        const QList<QPair<QString, QAbstractButton*>> openers = {
+            {"call_view_tone_pad_focus", view->dialpadButton()},
+            {"call_view_transfer_sheet_focus", view->actionButton("Transfer call")},
+        };
+        for (const auto& [shot, opener] : openers) {
+            for (int i = 0; i < 30 && s.window->focusWidget() != opener; ++i)
+                type(s, Qt::Key_Tab);
+            QCOMPARE(s.window->focusWidget(), opener);
+            type(s, Qt::Key_Space);
+            QTRY_COMPARE(ModalOverlay::openOverlays(s.window.get()).size(), 1);
+            QStringList unringed;
+            for (int i = 0; i < 12; ++i) {
+                type(s, Qt::Key_Tab);
+                QWidget* at = s.window->focusWidget();
+                if (!FocusRing::shows(at)) unringed << (at ? at->objectName() : QString("nothing"));
+            }
+            QVERIFY2(unringed.isEmpty(), qPrintable(shot + ": " + unringed.join(", ")));
+            QTRY_VERIFY(FocusRing::shows(s.window->focusWidget()));
+            shoot(s, shot);
+            type(s, Qt::Key_Escape);
+            QTRY_VERIFY(ModalOverlay::openOverlays(s.window.get()).isEmpty());
+        }
+        t.e.bloc->add(EndAllCallsVoIPEvent{});
+        QVERIFY(t.e.waitCalls(0));
     }
 
     // The dial pad opened from the new-call sheet places a call: both

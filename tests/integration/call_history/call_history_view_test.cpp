@@ -3,6 +3,7 @@
 // call, the call from a row). With SOFTDESK_SCREENSHOTS_DIR set,
 // `screenshots` writes each state at 320x568 and 600x800 as PNG files.
 
+#include "support/black_hole_proxy.h"
 #include "support/demo_user.h"
 #include "support/local_service_process.h"
 #include "support/test_main.h"
@@ -15,6 +16,9 @@
 #include "bloc/contact_book/tile/menu_tile_widget.h"
 #include "bloc/contact_book/tile/tile_call_button.h"
 #include "repositories/call_history_repository.h"
+#include "services/helpers/outside_text.h"
+#include "services/helpers/str_helper.h"
+#include "services/helpers/transformer_helper.h"
 #include "ui/buttons/custom_button.h"
 #include "ui/elements/tr_label.h"
 #include "ui/navigation/navigator.h"
@@ -88,14 +92,15 @@ VoIPTimings historyTimings() {
 
 struct Rig {
     LocalServiceProcess service;
-    EngineFixture e{"101", Settings{}, historyTimings()};
+    EngineFixture e;
     QDateTime now = QDateTime::currentDateTime();
     std::unique_ptr<CallHistoryRepository> repository;
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     Navigator* navigator = new Navigator(window.get());
     CallHistoryView* view = nullptr;
 
-    explicit Rig(const QStringList& serviceArguments = {}) {
+    explicit Rig(const QStringList& serviceArguments = {}, VoIPTimings timings = historyTimings())
+        : e("101", Settings{}, timings) {
         if (!service.start({}, serviceArguments)) qFatal("%s", qPrintable(service.errorString()));
         e.users.setUser(historyUser());
         auto clock = [this] { return now; };
@@ -219,6 +224,95 @@ private slots:
         const QStringList missed = r.rowTexts(1);
         QVERIFY2(missed.contains("busy 102 BUSY"), qPrintable(missed.join('|')));
         QVERIFY2(missed.contains("no_answer 200 NO ANSWER"), qPrintable(missed.join('|')));
+    }
+
+    // Callers the engine tells of as missed ("Missed call from") are rows
+    // of the missed calls too: refused before they ring for an overlong id,
+    // long ids that ring and are cancelled, and callers gone while they rang
+    // whose INVITE the server's own timer gives up, over UDP or a WebSocket
+    // that closed. A long id is shown in short, never dropped; each call
+    // leaves one record.
+    void missedCallersJoinTheHistory_data() {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QString>("scenario");  // sipp's, or "" for our agent whose network goes
+        QTest::addColumn<bool>("serverEnds");
+        QTest::addColumn<QString>("picture");
+        const QString longName = QString("amazinglylongcallername").repeated(5);
+        // clang-format off
+        QTest::newRow("refused, 2049 digits") << QString(2049, '7') << "caller_is_refused.xml" << false << "failed";
+        QTest::newRow("refused, 30000 digits") << QString(30000, '7') << "caller_is_refused.xml" << false << "failed";
+        QTest::newRow("cancelled, 115 characters") << longName << "caller_number_cancels.xml" << false << "no_answer";
+        QTest::newRow("cancelled, 2048 digits") << QString(2048, '7') << "caller_number_cancels.xml" << false << "no_answer";
+        QTest::newRow("vanished over UDP") << "200" << "caller_vanishes.xml" << true << "no_answer";
+        QTest::newRow("vanished with its WebSocket") << "102" << "" << true << "no_answer";
+        // clang-format on
+    }
+    void missedCallersJoinTheHistory() {
+        QFETCH(QString, caller);
+        QFETCH(QString, scenario);
+        QFETCH(bool, serverEnds);
+        QFETCH(QString, picture);
+        // The server gives up the ring before the engine's own bound does.
+        VoIPTimings timings = historyTimings();
+        struct UsualServerAfter {
+            sip::test::KamailioRig* kamailio = nullptr;
+            ~UsualServerAfter() {
+                if (kamailio) kamailio->stop();  // init() starts it again as usual
+            }
+        } usualAfter;
+        if (serverEnds) {
+            timings.ringBoundMs = 60000;
+            _kamailio.stop();
+            usualAfter.kamailio = &_kamailio;
+            qputenv("SOFTDESK_KAMAILIO_FINAL_ANSWER_MS", "2000");
+            const bool started = _kamailio.start();
+            qunsetenv("SOFTDESK_KAMAILIO_FINAL_ANSWER_MS");
+            QVERIFY2(started, "Kamailio did not start");
+        }
+        const auto records = [this] { return accRecords(_kamailio.accDir()).count(QLatin1Char('\n')); };
+        const qsizetype before = records();
+        Rig r({"--kamailio-acc", _kamailio.accDir()}, timings);
+        QVERIFY(r.e.waitRegistered());
+        sip::test::Sipp sipp;
+        // A softphone like ours whose network goes while it rings: its
+        // connection to the server is torn down, no CANCEL comes.
+        std::unique_ptr<test::BlackHoleProxy> network;
+        std::unique_ptr<FarEnd> far;
+        if (scenario.isEmpty()) {
+            network = std::make_unique<test::BlackHoleProxy>(5071);
+            QVERIFY(network->listen());
+            far = std::make_unique<FarEnd>(caller, QStringLiteral("wss://127.0.0.1:%1").arg(network->port()));
+            QVERIFY(far->waitRegistered());
+            far->dial("101");
+            QVERIFY(r.e.waitCalls(1));
+            QTRY_COMPARE_WITH_TIMEOUT(r.e.call(0)->extendedStatus, ExtendedCallStatuses::connecting, 8000);
+            network->cut();
+        } else {
+            sipp.startCaller(scenario, "101", 5090, {"-key", "caller", caller});
+            QVERIFY(sipp.waitForStarted());
+        }
+        const QString notice =
+            "Dear Manager: Missed call from " + OutsideText::shown(caller, OutsideText::kMaxNumberLength);
+        QTRY_VERIFY_WITH_TIMEOUT(r.e.desktop.notifications.contains(notice), 10000);
+        QVERIFY(r.e.waitCalls(0, 10000));
+        if (!scenario.isEmpty())
+            QVERIFY2(sipp.finishedOk(), qPrintable(sipp.messages().right(3000) + sipp.errors()));
+        // Kamailio writes the record as the final answer goes, before the
+        // CANCEL that ends the ring here.
+        QTRY_VERIFY_WITH_TIMEOUT(records() > before, 8000);
+        QCOMPARE(records(), before + 1);
+
+        r.open();
+        QTRY_VERIFY(r.loaded());
+        click(r.page()->tabButton(1));
+        QTRY_VERIFY(r.page()->list(1));
+        const QString row = picture + ' ' +
+                            StrHelper::ellipsis(40, TransformerHelper::prettyDirectionTransformer(caller)) +
+                            ' ';
+        const QStringList missed = r.rowTexts(1);
+        QVERIFY2(
+            std::any_of(missed.begin(), missed.end(), [&](const QString& t) { return t.startsWith(row); }),
+            qPrintable(row + "\n" + missed.join('\n')));
     }
 
     // A missed call's picture says how it went unanswered; whatever the

@@ -402,6 +402,46 @@ private slots:
         QTRY_VERIFY(inWindow(dialer).height() > pad.height());
     }
 
+    // The do-not-disturb notice is about the presence: choosing Online in
+    // the menu takes it away as the presence changes, not when its own
+    // time is up. Screenshots show the shell before and after.
+    void dndNoticeGoesWithTheDnd_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("320x568") << QSize(320, 568);
+        QTest::newRow("400x710") << QSize(400, 710);
+        QTest::newRow("600x800") << QSize(600, 800);
+    }
+    void dndNoticeGoesWithTheDnd() {
+        QFETCH(QSize, size);
+        Shell shell;
+        shell.core->add(UserSetAppStatusCoreEvent{AppStatus::dnd});
+        QTRY_COMPARE(int(shell.core->state().appStatus), int(AppStatus::dnd));
+        Window w(size, {shell.core.get(), _engine->bloc.get(), shell.authentication.get()});
+        QTRY_VERIFY(w.snackBar() && w.snackBar()->isVisible());
+        QPointer<SnackBar> notice = w.snackBar();
+        QCOMPARE(notice->spec().message, QString("You are in Do Not Disturb mode"));
+        const QString dir = qEnvironmentVariable("SOFTDESK_SCREENSHOTS_DIR");
+        const auto shoot = [&](const char* name) {
+            if (dir.isEmpty()) return;
+            QVERIFY(QDir().mkpath(dir));
+            const QString file =
+                QString("%1/%2_%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height());
+            QVERIFY2(w.widget->grab().save(file), qPrintable(file));
+        };
+        DialerView* dialer = nullptr;
+        QTRY_VERIFY((dialer = w.page->findChild<DialerView*>()) && dialer->isVisible());
+        shoot("shell_dnd_before_online");
+
+        click(w.menu());
+        QVERIFY(w.menu()->popup());
+        click(w.menu()->popup()->row("online"));
+        QTRY_COMPARE(int(shell.core->state().appStatus), int(AppStatus::online));
+        QCoreApplication::processEvents();
+        QVERIFY(!notice || !notice->isVisible());
+        QVERIFY(!w.snackBar());
+        shoot("shell_dnd_after_online");
+    }
+
     // An alert goes with the page it was shown on: another tab, or another
     // route over the shell, takes it away; one of the new page stays.
     void alertLeavesWithItsPage_data() {

@@ -456,6 +456,32 @@ private slots:
         QVERIFY(e.waitCalls(0));
     }
 
+    // A long call beside a busy desk: the store's bound drops the parties
+    // written longest ago, but never the party of a call that is up; once
+    // the call is gone its party ages out like any other.
+    void liveCallerOutlivesStoreBound() {
+        EngineFixture e("101", settingsWith(false));
+        FarEnd caller("102");
+        QVERIFY(e.waitRegistered() && caller.waitRegistered());
+        e.telephony.setTelephonyData("102", TelephonyData{"", "", "", "Alice Smith", "Acme", 7});
+        caller.dial("101");
+        QVERIFY(e.waitCalls(1));
+        const auto others = [&](int base) {
+            for (int i = 0; i < 2 * TelephonyDataStoreRepository::kMaxParties; ++i) {
+                const QString number = QString::number(380440000000LL + base + i);
+                e.telephony.setTelephonyData(number, {"", "", "", number, {}, {}});
+            }
+        };
+        others(0);
+        QVERIFY(e.telephony.size() <= TelephonyDataStoreRepository::kMaxParties);
+        QCOMPARE(e.telephony.getTelephonyData("102"), (TelephonyData{"", "", "", "Alice Smith", "Acme", 7}));
+
+        e.bloc->add(EndCallControlVoIPEvent{e.call(0)->id, false});
+        QVERIFY(e.waitCalls(0));
+        others(10000);
+        QCOMPARE(e.telephony.getTelephonyData("102"), TelephonyData::dummy("102"));
+    }
+
 private:
     sip::test::KamailioRig _kamailio;
 };

@@ -657,8 +657,8 @@ private slots:
     }
 
     // On the desktop, through the notification service on a private bus:
-    // the notice of a ringing call goes once it is answered, declined or
-    // given up by its caller.
+    // the notice of a ringing call goes once it is answered (also before
+    // the server gave the notice its id), declined or given up by its caller.
     void ringNoticesLeaveTheDesktop() {
         test::PrivateBus bus;
         QVERIFY(bus.isRunning());
@@ -669,10 +669,20 @@ private slots:
         EngineFixture e("101", settingsWith(false), EngineFixture::fastTimings(), {}, {}, nullptr, &desktop);
         FarEnd far("102");
         QVERIFY(e.waitRegistered() && far.waitRegistered());
-        for (const QString end : {"answer", "decline", "cancel"}) {
+        for (const QString end : {"answer", "decline", "cancel", "answer at once"}) {
             QPointer<sip::Call> out = far.dial("101");
-            QVERIFY(e.waitCalls(1));
+            QVERIFY(QTest::qWaitFor([&] { return e.s().calls->size() == 1; }, 8000));
             const CallPtr call = e.call(0);
+            if (end == "answer at once") {
+                // Before the server has given the notice an id: it is taken
+                // back as soon as the id comes.
+                e.bloc->add(AcceptCallControlVoIPEvent{call->id, true});
+                QTRY_COMPARE_WITH_TIMEOUT(server.calls.size(), 5, 5000);
+                QTRY_COMPARE_WITH_TIMEOUT(server.closed.value(server.closed.size() - 1), 5u, 8000);
+                e.bloc->add(EndCallControlVoIPEvent{call->id, false});
+                QVERIFY(e.waitCalls(0));
+                continue;
+            }
             QTRY_COMPARE_WITH_TIMEOUT(server.calls.size() - server.closed.size(), 1, 5000);
             const uint shown = uint(server.calls.size());
             QCOMPARE(server.calls.last().body, QString("You have an incoming call from 102"));
@@ -687,11 +697,12 @@ private slots:
             }
             QVERIFY(e.waitCalls(0));
             QTRY_COMPARE_WITH_TIMEOUT(server.closed.value(server.closed.size() - 1), shown, 5000);
+            // The caller that gave up leaves a missed-call notice, which stays.
+            if (end == "cancel") QTRY_COMPARE_WITH_TIMEOUT(server.calls.size(), 4, 5000);
         }
-        // Only the caller that gave up left a missed-call notice, which stays.
-        QTRY_COMPARE_WITH_TIMEOUT(server.calls.size(), 4, 5000);
-        QCOMPARE(server.calls.last().body, QString("Missed call from 102"));
-        QCOMPARE(server.closed, (QList<uint>{1, 2, 3}));
+        QCOMPARE(server.calls.size(), 5);
+        QCOMPARE(server.calls.at(3).body, QString("Missed call from 102"));
+        QCOMPARE(server.closed, (QList<uint>{1, 2, 3, 5}));
     }
 
     void listenIn() {

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <stdexcept>
+#include <utility>
 
 namespace softdesk {
 
@@ -195,6 +196,10 @@ void CoreNotificationsView::rebuild() {
     _update->setShown(severity != NewVersionSeverity::none);
 
     _audio->setShown(_context.core && _context.core->state().mediaDeviceAccessError);
+    if (_dndNotice && _context.core && _context.core->state().appStatus == AppStatus::online) {
+        log.d("CoreNotificationsView:rebuild: online again, dnd notice withdrawn");
+        std::exchange(_dndNotice, nullptr)->dismiss();
+    }
     scheduleAfterFrame();
 }
 
@@ -214,13 +219,14 @@ void CoreNotificationsView::afterFrame() {
         log.d("CoreNotificationsView:afterFrame: dnd notice");
         _dndNoticeShown = true;
         QPointer<CoreBloc> bloc(core);
-        SnackBarAlert::show(this, trKey("You are in Do Not Disturb mode"),
-                            SnackBarAction{trKey("Disable"),
-                                           [bloc] {
-                                               if (bloc && !bloc->isClosed())
-                                                   bloc->add(UserSetAppStatusCoreEvent{AppStatus::online});
-                                           }},
-                            {}, {}, true);
+        _dndNotice = SnackBarAlert::show(
+            this, trKey("You are in Do Not Disturb mode"),
+            SnackBarAction{trKey("Disable"),
+                           [bloc] {
+                               if (bloc && !bloc->isClosed())
+                                   bloc->add(UserSetAppStatusCoreEvent{AppStatus::online});
+                           }},
+            {}, {}, true);
     }
     // Shown, and cleared in the controller, only while it runs.
     if (core) {

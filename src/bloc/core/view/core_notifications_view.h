@@ -12,6 +12,8 @@ class QPropertyAnimation;
 
 namespace softdesk {
 
+class SnackBar;
+
 class TrLabel;
 
 // One place of the banners: shows its content fading in and hides it
@@ -93,6 +95,9 @@ private:
     CoreBannerSlot* _audio;
     CoreUpdateBanner* _updateBanner;
     bool _dndNoticeShown = false;
+    // The do-not-disturb notice while it is shown: it goes once the user is
+    // online again.
+    QPointer<SnackBar> _dndNotice;
     bool _afterFramePending = false;
     // The one-shot results taken and not shown yet, each once per state
     // it came with.
