@@ -1373,5 +1373,9 @@ existing</source>
         <source>The documents folder cannot be made</source>
         <translation>Папката с документи не може да бъде създадена</translation>
     </message>
+    <message>
+        <source>Your sign-in could not be saved on this computer. You will have to sign in again at the next start.</source>
+        <translation>Влизането не можа да бъде запазено на този компютър. При следващото стартиране ще трябва да влезете отново.</translation>
+    </message>
 </context>
 </TS>

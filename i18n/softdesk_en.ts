@@ -1373,5 +1373,9 @@ existing</translation>
         <source>The documents folder cannot be made</source>
         <translation>The documents folder cannot be made</translation>
     </message>
+    <message>
+        <source>Your sign-in could not be saved on this computer. You will have to sign in again at the next start.</source>
+        <translation>Your sign-in could not be saved on this computer. You will have to sign in again at the next start.</translation>
+    </message>
 </context>
 </TS>

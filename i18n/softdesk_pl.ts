@@ -1373,5 +1373,9 @@ istniejącego</translation>
         <source>The documents folder cannot be made</source>
         <translation>Nie można utworzyć folderu dokumentów</translation>
     </message>
+    <message>
+        <source>Your sign-in could not be saved on this computer. You will have to sign in again at the next start.</source>
+        <translation>Nie udało się zapisać logowania na tym komputerze. Przy następnym uruchomieniu trzeba będzie zalogować się ponownie.</translation>
+    </message>
 </context>
 </TS>

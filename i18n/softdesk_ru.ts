@@ -1373,5 +1373,9 @@ existing</source>
         <source>The documents folder cannot be made</source>
         <translation>Не удаётся создать папку документов</translation>
     </message>
+    <message>
+        <source>Your sign-in could not be saved on this computer. You will have to sign in again at the next start.</source>
+        <translation>Не удалось сохранить вход на этом компьютере. При следующем запуске нужно будет войти снова.</translation>
+    </message>
 </context>
 </TS>

@@ -1373,5 +1373,9 @@ existing</source>
         <source>The documents folder cannot be made</source>
         <translation>Не вдається створити теку документів</translation>
     </message>
+    <message>
+        <source>Your sign-in could not be saved on this computer. You will have to sign in again at the next start.</source>
+        <translation>Не вдалося зберегти вхід на цьому комп’ютері. Під час наступного запуску потрібно буде увійти знову.</translation>
+    </message>
 </context>
 </TS>

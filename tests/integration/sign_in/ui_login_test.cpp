@@ -21,6 +21,8 @@
 #include "data_providers/store_data_providers/user_data_provider.h"
 #include "env/env.h"
 #include "repositories/authentication_repository.h"
+#include "repositories/settings_repository.h"
+#include "repositories/user_repository.h"
 #include "root/qvd_app.h"
 #include "root/repository_providers.h"
 #include "services/storage/preferences_local_storage.h"
@@ -28,6 +30,7 @@
 #include "support/await.h"
 #include "support/local_service_process.h"
 #include "support/settle.h"
+#include "support/small_file_system.h"
 #include "support/test_main.h"
 #include "support/window_screenshots.h"
 #include "ui/buttons/custom_button.h"
@@ -873,6 +876,47 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(app.navigator()->currentPage(), shell);
         QCOMPARE(app.navigator()->history().size(), 1);
+    }
+
+    // A sign-in on a full disk works for this run, but the session is not in
+    // the file, so the next start meets the login page: the shell says so.
+    void signInOnAFullDiskIsTold() {
+        test::SmallFileSystem disk(64 * 1024);
+        if (!disk.isMounted()) QSKIP("a small file system of its own needs root");
+        const QString file = disk.filePath("preferences.json");
+        auto storage = std::make_unique<PreferencesLocalStorage>(file);
+        await(storage->init());
+        UserDataProvider users(storage.get());
+        SettingsDataProvider settings(storage.get());
+        RepositoryProviders providers;
+        providers.add<AuthenticationRepository>("AuthenticationRepository", [&] {
+            return std::make_unique<AuthenticationRepository>(
+                std::make_unique<AuthenticationAPIDataProvider>(), &settings, &users,
+                std::make_unique<GoogleSignInDataProvider>([](const QUrl&) { return false; }));
+        });
+        providers.add<UserRepository>("UserRepository",
+                                      [&] { return std::make_unique<UserRepository>(&users, nullptr); });
+        providers.add<SettingsRepository>("SettingsRepository",
+                                          [&] { return std::make_unique<SettingsRepository>(&settings); });
+        QvdApp app(&providers);
+        app.resize(320, 568);
+        app.show();
+        app.setLoginDelayMs(0);
+        QTRY_COMPARE_WITH_TIMEOUT(app.navigator()->currentRouteName(), QString("/login"), 10000);
+        QVERIFY(disk.fill());
+        test::signInWithPassword(providers.get<AuthenticationRepository>(), kLogin, kPassword, 1001);
+        QTRY_COMPARE_WITH_TIMEOUT(app.navigator()->currentRouteName(), QString("/core"), 10000);
+        QVERIFY(users.getUser());
+        const QString told =
+            "Your sign-in could not be saved on this computer. You will have to sign in again at "
+            "the next start.";
+        QTRY_VERIFY(SnackBarHost::of(&app)->current());
+        QCOMPARE(SnackBarHost::of(&app)->current()->spec().message, told);
+        ::test::shootWindowAtThreeSizes(&app, "sign_in_full_disk");
+        // What the next start reads.
+        PreferencesLocalStorage nextStart(file);
+        await(nextStart.init());
+        QVERIFY(!nextStart.get(UserDataProvider::kKey));
     }
 
     void followsTheLanguage() {

@@ -72,6 +72,7 @@ public:
     CoreBannerSlot* audioSlot() const { return _audio; }
     CoreUpdateBanner* updateBanner() const { return _updateBanner; }
     bool hasShownDndNotice() const { return _dndNoticeShown; }
+    bool hasShownSessionNotSavedNotice() const { return _sessionNoticeShown; }
 
     // The version banner's colours by severity.
     static QColor minorColor();
@@ -93,6 +94,7 @@ private:
     CoreBannerSlot* _audio;
     CoreUpdateBanner* _updateBanner;
     bool _dndNoticeShown = false;
+    bool _sessionNoticeShown = false;
     bool _afterFramePending = false;
     // The one-shot results taken and not shown yet, each once per state
     // it came with.
