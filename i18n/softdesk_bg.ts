@@ -1377,5 +1377,9 @@ existing</source>
         <source>Transfer failed: the colleague hung up</source>
         <translation>Прехвърлянето не успя: колегата затвори</translation>
     </message>
+    <message>
+        <source>Your sign-in could not be saved on this computer. You will have to sign in again at the next start.</source>
+        <translation>Влизането не можа да бъде запазено на този компютър. При следващото стартиране ще трябва да влезете отново.</translation>
+    </message>
 </context>
 </TS>

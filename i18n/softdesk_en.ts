@@ -1377,5 +1377,9 @@ existing</translation>
         <source>Transfer failed: the colleague hung up</source>
         <translation>Transfer failed: the colleague hung up</translation>
     </message>
+    <message>
+        <source>Your sign-in could not be saved on this computer. You will have to sign in again at the next start.</source>
+        <translation>Your sign-in could not be saved on this computer. You will have to sign in again at the next start.</translation>
+    </message>
 </context>
 </TS>

@@ -1377,5 +1377,9 @@ istniejącego</translation>
         <source>Transfer failed: the colleague hung up</source>
         <translation>Przekazanie nie powiodło się: współpracownik się rozłączył</translation>
     </message>
+    <message>
+        <source>Your sign-in could not be saved on this computer. You will have to sign in again at the next start.</source>
+        <translation>Nie udało się zapisać logowania na tym komputerze. Przy następnym uruchomieniu trzeba będzie zalogować się ponownie.</translation>
+    </message>
 </context>
 </TS>

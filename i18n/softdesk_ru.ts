@@ -1377,5 +1377,9 @@ existing</source>
         <source>Transfer failed: the colleague hung up</source>
         <translation>Перевод не удался: коллега положил трубку</translation>
     </message>
+    <message>
+        <source>Your sign-in could not be saved on this computer. You will have to sign in again at the next start.</source>
+        <translation>Не удалось сохранить вход на этом компьютере. При следующем запуске нужно будет войти снова.</translation>
+    </message>
 </context>
 </TS>

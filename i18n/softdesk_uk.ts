@@ -1377,5 +1377,9 @@ existing</source>
         <source>Transfer failed: the colleague hung up</source>
         <translation>Переведення не вдалося: колега поклав слухавку</translation>
     </message>
+    <message>
+        <source>Your sign-in could not be saved on this computer. You will have to sign in again at the next start.</source>
+        <translation>Не вдалося зберегти вхід на цьому комп’ютері. Під час наступного запуску потрібно буде увійти знову.</translation>
+    </message>
 </context>
 </TS>

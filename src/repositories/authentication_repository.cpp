@@ -69,7 +69,7 @@ QCoro::Task<QString> AuthenticationRepository::authSips(QString login, QString p
     co_return co_await std::move(authSipsTask);
 }
 
-void AuthenticationRepository::authorization(const User& user, const QList<Account>& accounts) {
+bool AuthenticationRepository::authorization(const User& user, const QList<Account>& accounts) {
     log.d("AuthenticationRepository:authorization");
     const Account* chosen = nullptr;
     for (const Account& account : accounts) {
@@ -81,9 +81,11 @@ void AuthenticationRepository::authorization(const User& user, const QList<Accou
     if (!chosen) throw std::runtime_error("the chosen project is not among the accounts");
     // Kept settings go up at the next background sign-in or settings upload.
     storeSettingsOf(*chosen, accounts);
-    _userDataProvider->setUser(user);
+    const bool saved = _userDataProvider->setUser(user);
+    if (!saved) log.w("AuthenticationRepository:authorization", "the session is not in the local store");
     ++_session;
     pushStatus(AuthenticationStatus::authenticated);
+    return saved;
 }
 
 bool AuthenticationRepository::storeSettingsOf(const Account& account, const QList<Account>& accounts) {

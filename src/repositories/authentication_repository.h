@@ -40,8 +40,10 @@ public:
     // Stores the chosen project's settings (see storeSettingsOf), the
     // account list and the user,
     // then pushes `authenticated`. Throws std::runtime_error, storing
-    // nothing, when the user's project is not among `accounts`.
-    void authorization(const User& user, const QList<Account>& accounts);
+    // nothing, when the user's project is not among `accounts`. False when
+    // the session is not in the local file (a full disk): it holds for
+    // this run only, and the shell says so.
+    bool authorization(const User& user, const QList<Account>& accounts);
     bool requestToGoogleSignIn(const GoogleSignInArgs& args);
 
     // Subscribes the one listener: pushes `authenticated` when a user is

@@ -17,6 +17,11 @@ std::optional<User> UserRepository::getUser() {
     return _userDataProvider->getUser();
 }
 
+bool UserRepository::isSavedLocally() {
+    log.d("UserRepository:isSavedLocally");
+    return _userDataProvider->isSaved();
+}
+
 QCoro::Task<> UserRepository::setUser(User user) {
     log.d("UserRepository:setUser");
     _userDataProvider->setUser(user);

@@ -21,6 +21,9 @@ public:
     std::optional<User> getUser();
     // Completes as soon as the write is started.
     QCoro::Task<> setUser(User user);
+    // False while the stored user is not in the local file (a full disk):
+    // the next start would not know it.
+    bool isSavedLocally();
     // Reports the stored user's presence without waiting for the answer;
     // throws when no user is stored. A failed report is only logged.
     void sendTbxSipStatus();

@@ -93,8 +93,8 @@ CoreScope::CoreScope(RepositoryProviders* repositories, QObject* parent, CoreSco
             c.desktop = _desktop.get();
             if (repositories->has<AuthenticationRepository>()) {
                 _signOut =
-                    std::make_unique<AuthenticationSignOut>(&repositories->get<AuthenticationRepository>());
-                c.signOut = _signOut.get();
+                    std::make_shared<AuthenticationSignOut>(&repositories->get<AuthenticationRepository>());
+                c.signOut = _signOut;
             }
             c.scoutInfoRepository = lookUp<ScoutInfoRepository>(repositories);
             c.callHistory = _callHistory.get();

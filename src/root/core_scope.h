@@ -76,7 +76,7 @@ private:
     CoreScopeOptions _options;
     std::unique_ptr<GeneralPlayer> _player;
     std::unique_ptr<AppCallDesktop> _desktop;
-    std::unique_ptr<AuthenticationSignOut> _signOut;
+    std::shared_ptr<AuthenticationSignOut> _signOut;
     std::unique_ptr<RepositoryCallHistory> _callHistory;
     std::unique_ptr<PowerDialerBloc> _powerDialer;
     std::unique_ptr<VoIPBloc> _voip;

@@ -59,7 +59,7 @@ struct Softphone {
         VoIPCollaborators c;
         c.player = &player;
         c.desktop = &desktop;
-        c.signOut = &signOut;
+        c.signOut = sharedSignOut;
         bloc = std::make_unique<VoIPBloc>(sipua.get(), &userRepository, &settingsRepository, &telephony, c,
                                           EngineFixture::fastTimings());
     }
@@ -90,7 +90,8 @@ struct Softphone {
     TelephonyDataStoreRepository telephony;
     RecordingPlayer player;
     RecordingDesktop desktop;
-    RecordingSignOut signOut;
+    std::shared_ptr<RecordingSignOut> sharedSignOut = std::make_shared<RecordingSignOut>();
+    RecordingSignOut& signOut = *sharedSignOut;
     media::WebRtcSessionFactory* made = nullptr;  // owned by the agent's repository
     std::unique_ptr<SIPUARepository> sipua;
     std::unique_ptr<VoIPBloc> bloc;

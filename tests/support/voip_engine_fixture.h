@@ -139,7 +139,7 @@ public:
         VoIPCollaborators c;
         c.player = &player;
         c.desktop = desktopInstead ? desktopInstead : &desktop;
-        c.signOut = &signOut;
+        c.signOut = sharedSignOut;
         if (makeScoutInfo) scoutInfo = makeScoutInfo(&users, &settingsStore);
         c.scoutInfoRepository = scoutInfo.get();
         c.initialNumber = std::move(initialNumber);
@@ -191,7 +191,8 @@ public:
     TelephonyDataStoreRepository telephony;
     RecordingPlayer player;
     RecordingDesktop desktop;
-    RecordingSignOut signOut;
+    std::shared_ptr<RecordingSignOut> sharedSignOut = std::make_shared<RecordingSignOut>();
+    RecordingSignOut& signOut = *sharedSignOut;
     sip::test::FakeMediaFactory* media = nullptr;
     std::unique_ptr<SIPUARepository> sipua;
     std::unique_ptr<ScoutInfoRepository> scoutInfo;

@@ -1,10 +1,11 @@
 #pragma once
 
-// Screenshots of a test's window at the smallest, a middle and the largest window
+// Screenshots of a test's window at the smallest and the largest window
 // size, written only when SOFTDESK_SCREENSHOTS_DIR names a folder
 // (scripts/screenshots.sh sets it).
 
 #include <QDir>
+#include <QList>
 #include <QPainter>
 #include <QPixmap>
 #include <QString>
@@ -15,14 +16,14 @@ namespace test {
 
 inline QString screenshotsDir() { return qEnvironmentVariable("SOFTDESK_SCREENSHOTS_DIR"); }
 
-// <dir>/<name>_<w>x<h>.png at 320x568, 400x710 and 600x800; the window gets
-// its size back after.
-inline void shootWindow(QWidget* window, const QString& name) {
+// <dir>/<name>_<w>x<h>.png at each size; the window gets its size back
+// after.
+inline void shootWindowAt(QWidget* window, const QString& name, const QList<QSize>& sizes) {
     const QString dir = screenshotsDir();
     if (dir.isEmpty()) return;
     QVERIFY(QDir().mkpath(dir));
     const QSize original = window->size();
-    for (const QSize size : {QSize(320, 568), QSize(400, 710), QSize(600, 800)}) {
+    for (const QSize size : sizes) {
         window->resize(size);
         QTest::qWait(60);
         const QString file = QString("%1/%2_%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height());
@@ -30,6 +31,16 @@ inline void shootWindow(QWidget* window, const QString& name) {
     }
     window->resize(original);
     QTest::qWait(30);
+}
+
+// At 320x568, 400x710 and 600x800.
+inline void shootWindow(QWidget* window, const QString& name) {
+    shootWindowAt(window, name, {QSize(320, 568), QSize(400, 710), QSize(600, 800)});
+}
+
+// At the smallest, a middle and the largest size.
+inline void shootWindowAtThreeSizes(QWidget* window, const QString& name) {
+    shootWindowAt(window, name, {QSize(320, 568), QSize(400, 710), QSize(600, 800)});
 }
 
 // <dir>/<name>_<w>x<h>.png of the window at its size with a pop-up (a menu,

@@ -89,8 +89,10 @@ QCoro::Task<> warmUpStep(QString what, QCoro::Task<T> step) {
 
 }  // namespace
 
-CoreState CoreBloc::initialState(const std::optional<User>& user, const Settings& settings, QDateTime now) {
+CoreState CoreBloc::initialState(const std::optional<User>& user, const Settings& settings, QDateTime now,
+                                 bool sessionSaved) {
     CoreState s;
+    s.isSessionSavedLocally = sessionSaved;
     s.pageTitle = corePageTitleOf(2);
     s.appStatus = user ? user->appStatus : AppStatus::online;
     s.username = user && !user->username.isEmpty() ? user->username : trKey(QStringLiteral("Unknown"));
@@ -105,7 +107,8 @@ CoreBloc::CoreBloc(CoreRepositories repositories, CoreCollaborators collaborator
     : AbstractEventsBloc<CoreState>(
           repositories.events, QStringLiteral("CoreBloc"),
           initialState(readUser(repositories.user), readSettings(repositories.settings),
-                       nowOf(collaborators.clock))),
+                       nowOf(collaborators.clock),
+                       !repositories.user || repositories.user->isSavedLocally())),
       _r(repositories),
       _c(std::move(collaborators)),
       _timings(timings) {

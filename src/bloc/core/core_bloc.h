@@ -79,7 +79,8 @@ public:
     CoreBloc(CoreRepositories repositories, CoreCollaborators collaborators = {}, CoreTimings timings = {});
     ~CoreBloc() override;
 
-    static CoreState initialState(const std::optional<User>& user, const Settings& settings, QDateTime now);
+    static CoreState initialState(const std::optional<User>& user, const Settings& settings, QDateTime now,
+                                  bool sessionSaved = true);
 
     // Written by the messenger list while one of its chats is open.
     QString openedDialogId;

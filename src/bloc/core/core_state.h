@@ -77,6 +77,9 @@ struct CoreState {
     QSize screenSize{0, 0};
     bool isSpeakerTurnedOn = false;
     std::optional<CoreRoute> callViewRoute;
+    // False when the session could not be written to the local store (a
+    // full disk): the next start would meet the login page.
+    bool isSessionSavedLocally = true;
 
     bool operator==(const CoreState&) const = default;
 

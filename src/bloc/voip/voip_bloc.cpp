@@ -203,15 +203,16 @@ void VoIPBloc::registrationStateChanged(const SIPUARegistrationReport& st) {
     }
     add(TransportRegistrationStatusChangedEvent{KamailioRegistrationStatus::failed});
     if (st.statusCode == 409) {
-        startTask(_conflictSignOut(), QStringLiteral("VoIPBloc:registrationStateChanged"));
+        if (_c.signOut)
+            startTask(_conflictSignOut(_c.signOut), QStringLiteral("VoIPBloc:registrationStateChanged"));
         return;
     }
     _conflictRegistrationTimer.start(_timings.conflictRegistrationMs);
 }
 
-QCoro::Task<> VoIPBloc::_conflictSignOut() {
-    VoIPSignOut* signOut = _c.signOut;
-    if (!signOut) co_return;
+QCoro::Task<> VoIPBloc::_conflictSignOut(std::shared_ptr<VoIPSignOut> signOut) {
+    // The session's status goes out before the server is told: the route
+    // closes this engine and its scope meanwhile.
     try {
         auto conflictLogoutTask = signOut->conflictLogout();
         co_await std::move(conflictLogoutTask);

@@ -65,7 +65,9 @@ private:
     QCoro::Task<> _transportRegistrationStatusChangedEvent(TransportRegistrationStatusChangedEvent, E);
     QCoro::Task<> _reconnectVoIPEvent(ReconnectVoIPEvent, E);
     QCoro::Task<> _wokeUpVoIPEvent(WokeUpVoIPEvent, E);
-    QCoro::Task<> _conflictSignOut();
+    // Static: nothing of the engine is used once the server is asked; the
+    // sign-out is kept alive by its own share.
+    static QCoro::Task<> _conflictSignOut(std::shared_ptr<VoIPSignOut> signOut);
     // Calls
     QCoro::Task<> _incomeCallVoIPEvent(IncomeCallVoIPEvent, E);
     QCoro::Task<> _callTheNumberVoipEvent(CallTheNumberVoipEvent, E);

@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace softdesk {
@@ -77,7 +78,9 @@ public:
 struct VoIPCollaborators {
     CallSoundPlayer* player = nullptr;
     CallDesktop* desktop = nullptr;
-    VoIPSignOut* signOut = nullptr;
+    // Shared: a forced sign-out outlives the engine and the route's scope,
+    // which end while it waits for the server.
+    std::shared_ptr<VoIPSignOut> signOut;
     VoIPCallHistory* callHistory = nullptr;
     // Where a ringing caller's CRM card comes from.
     ScoutInfoRepository* scoutInfoRepository = nullptr;

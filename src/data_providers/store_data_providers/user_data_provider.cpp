@@ -32,10 +32,18 @@ std::optional<User> UserDataProvider::getUser() {
     }
 }
 
-void UserDataProvider::setUser(const User& user) {
+bool UserDataProvider::setUser(const User& user) {
     log.d("UserDataProvider:setUser");
     noteApiSessionOwner(user);
     startWrite(_localStorage->set(kKey, user.toJson()), "UserDataProvider:setUser");
+    const bool saved = _localStorage->flush();
+    if (!saved) log.w("UserDataProvider:setUser", "the user is not in the local store");
+    return saved;
+}
+
+bool UserDataProvider::isSaved() {
+    log.d("UserDataProvider:isSaved");
+    return _localStorage->flush();
 }
 
 void UserDataProvider::clear() {

@@ -2,7 +2,9 @@
 
 #include "base/app_logs.h"
 #include "ui/painting/styles.h"
+#include "ui/widgets/modal_overlay.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -218,6 +220,19 @@ void Navigator::closeOverlays() {
     for (OverlayRoute* o : open)
         o->close();
     _overlays.clear();
+    // The dialogs and sheets the pages open over the window, newest first
+    // (each hands the keyboard back as it closes).
+    QList<ModalOverlay*> modals = ModalOverlay::openOverlays(this);
+    while (!modals.isEmpty())
+        modals.takeLast()->close();
+    // A pop-up menu has a window of its own; the in-window drop-downs of the
+    // pages hear overlaysClosed.
+    for (int guard = 0; guard < 8; ++guard) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup) break;
+        popup->close();
+    }
+    emit overlaysClosed();
 }
 
 void Navigator::setTopBar(QWidget* bar) {

@@ -114,6 +114,9 @@ public:
     // of the styles by default).
     OverlayRoute* showBottomSheet(QWidget* content, int height = -1, bool barrierDismissible = true);
     QList<OverlayRoute*> overlays() const;
+    // Closes everything over the pages: these overlays, the window's
+    // ModalOverlays and pop-up menus, and (through overlaysClosed) the
+    // drop-downs the pages draw inside the window.
     void closeOverlays();
 
     // A bar over every page (the navigator takes it as a child): while it
@@ -124,6 +127,7 @@ public:
 
 signals:
     void historyChanged();
+    void overlaysClosed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

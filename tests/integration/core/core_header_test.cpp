@@ -30,6 +30,7 @@
 #include "support/shell_stores.h"
 #include "support/test_main.h"
 #include "support/voip_engine_fixture.h"
+#include "support/window_screenshots.h"
 #include "ui/elements/tr_label.h"
 #include "ui/helpers/uri_helper.h"
 #include "ui/indicators/circular_indicator.h"
@@ -41,6 +42,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -119,6 +121,17 @@ struct Window {
 };
 
 QColor textColorOf(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
+
+void click(QWidget* w);
+
+// The shell opens offline: its lost-connection dialog comes, takes the
+// keyboard and is closed here, so that nothing takes it later.
+void dismissLostConnection(Window& w) {
+    auto* lost = w.page->findChild<LostConnectionModal*>();
+    QTRY_VERIFY(lost && lost->isDialogShown() && lost->closeButton());
+    click(lost->closeButton());
+    QTRY_VERIFY(!lost->isDialogShown());
+}
 
 void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
@@ -641,6 +654,92 @@ private slots:
         QTest::keyClick(popup, Qt::Key_Return);
         QTRY_COMPARE(int(shell.core->state().appStatus), int(AppStatus::dnd1h));
         QVERIFY(!w.menu()->popup());
+    }
+
+    // Tab and Shift+Tab keep the keyboard in the open menu (they walk the
+    // entries as Down and Up), so the arrows and Escape still reach it; so
+    // does a control under it that takes the focus.
+    void menuKeepsTheKeyboard() {
+        Shell shell;
+        Window w(QSize(400, 710), {shell.core.get(), _engine->bloc.get(), shell.authentication.get()});
+        dismissLostConnection(w);
+        if (QTest::currentTestFailed()) return;
+        click(w.menu());
+        QPointer<CoreTopMenuPopup> popup = w.menu()->popup();
+        QVERIFY(popup);
+        QTRY_VERIFY(popup->hasFocus());
+        QTest::keyClick(popup, Qt::Key_Tab);
+        QTest::keyClick(popup, Qt::Key_Tab);
+        QVERIFY(popup->hasFocus());
+        QCOMPARE(popup->currentRow()->key(), QString("dnd1h"));
+        QTest::keyClick(popup, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(popup->hasFocus());
+        QCOMPARE(popup->currentRow()->key(), QString("online"));
+        QTest::keyClick(popup, Qt::Key_Down);
+        QCOMPARE(popup->currentRow()->key(), QString("dnd1h"));
+        ::test::shootWindowAtThreeSizes(w.widget.get(), "shell_menu_after_tabs");
+        QTest::keyClick(popup, Qt::Key_Escape);
+        QTRY_VERIFY(!popup || !popup->isVisible());
+        QVERIFY(!w.menu()->popup());
+
+        popup = w.menu()->openMenu();
+        QTRY_VERIFY(popup->hasFocus());
+        QWidget* other = w.fragment()->currentPage()->findChild<QLineEdit*>();
+        QVERIFY(other);
+        other->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(popup->hasFocus());
+        QTest::keyClick(popup, Qt::Key_Up);
+        QCOMPARE(popup->currentRow()->key(), QString("Logout"));
+        QTest::keyClick(popup, Qt::Key_Escape);
+        QTRY_VERIFY(!popup || !popup->isVisible());
+    }
+
+    // One row shows highlighted: the one the pointer or the keys reached
+    // last; the pointer leaving a row the keys have left changes nothing.
+    void oneHighlightForPointerAndKeys() {
+        Shell shell;
+        Window w(QSize(400, 710), {shell.core.get(), _engine->bloc.get(), shell.authentication.get()});
+        dismissLostConnection(w);
+        if (QTest::currentTestFailed()) return;
+        click(w.menu());
+        CoreTopMenuPopup* popup = w.menu()->popup();
+        QVERIFY(popup);
+        QTRY_VERIFY(popup->hasFocus());
+        const auto highlighted = [popup] {
+            QStringList keys;
+            for (CoreTopMenuRow* row : popup->rows())
+                if (row->isHighlighted()) keys << row->key();
+            return keys;
+        };
+        const auto enter = [](QWidget* row) {
+            const QPointF at(row->rect().center());
+            QEnterEvent event(at, row->mapTo(row->window(), at), row->mapToGlobal(at));
+            QCoreApplication::sendEvent(row, &event);
+        };
+        const auto leave = [](QWidget* row) {
+            QEvent event(QEvent::Leave);
+            QCoreApplication::sendEvent(row, &event);
+        };
+        enter(popup->row("dnd"));
+        QCOMPARE(highlighted(), QStringList{"dnd"});
+        QVERIFY(popup->currentRow());
+        QCOMPARE(popup->currentRow()->key(), QString("dnd"));
+        QTest::keyClick(popup, Qt::Key_Down);
+        QCOMPARE(highlighted(), QStringList{"Settings"});
+        QVERIFY(popup->row("dnd")->isUnderPointer());
+        leave(popup->row("dnd"));
+        QCOMPARE(highlighted(), QStringList{"Settings"});
+        enter(popup->row("About"));
+        QCOMPARE(highlighted(), QStringList{"About"});
+        leave(popup->row("About"));
+        QCOMPARE(highlighted(), QStringList{});
+        QTest::keyClick(popup, Qt::Key_Up);
+        QCOMPARE(highlighted(), QStringList{"Logout"});
+        // The pointer on one row, the keys moved to another.
+        enter(popup->row("dnd1d"));
+        QTest::keyClick(popup, Qt::Key_Down);
+        QCOMPARE(highlighted(), QStringList{"dnd"});
+        ::test::shootWindowAtThreeSizes(w.widget.get(), "shell_menu_pointer_and_keys");
     }
 
     // A tap on the selected entry sends the event again and keeps the page.

@@ -12,6 +12,8 @@
 #include "app/window/app_window_manager.h"
 #include "base/app_version.h"
 #include "bloc/authentication/authentication_bloc.h"
+#include "bloc/core/view/core_page.h"
+#include "bloc/core/view/core_top_menu.h"
 #include "bloc/login/google_sign_in_button.h"
 #include "bloc/login/login_view.h"
 #include "bloc/login/sip_account_card.h"
@@ -19,6 +21,8 @@
 #include "data_providers/store_data_providers/user_data_provider.h"
 #include "env/env.h"
 #include "repositories/authentication_repository.h"
+#include "repositories/settings_repository.h"
+#include "repositories/user_repository.h"
 #include "root/qvd_app.h"
 #include "root/repository_providers.h"
 #include "services/storage/preferences_local_storage.h"
@@ -26,7 +30,9 @@
 #include "support/await.h"
 #include "support/local_service_process.h"
 #include "support/settle.h"
+#include "support/small_file_system.h"
 #include "support/test_main.h"
+#include "support/window_screenshots.h"
 #include "ui/buttons/custom_button.h"
 #include "ui/buttons/hyperlink_button.h"
 #include "ui/elements/elided_label.h"
@@ -40,11 +46,13 @@
 #include "ui/painting/focus_ring.h"
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
+#include "ui/widgets/modal_overlay.h"
 #include "ui/widgets/privacy_policy.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -803,6 +811,112 @@ private slots:
         QVERIFY(!over->isEnabled());
         QTRY_VERIFY(!sheet || !sheet->isVisible());
         QVERIFY(app.navigator()->overlays().isEmpty());
+    }
+
+    // A sign-out closes whatever the pages opened over the window: the
+    // dialogs and sheets (ModalOverlay), with the keyboard they held, and
+    // the presence menu, whose entries then do nothing.
+    void signOutClosesWhatIsOpenOverThePages_data() {
+        QTest::addColumn<bool>("menu");
+        QTest::newRow("a dialog and a sheet") << false;
+        QTest::newRow("the presence menu") << true;
+    }
+    void signOutClosesWhatIsOpenOverThePages() {
+        QFETCH(bool, menu);
+        _f->signIn(*_repository);
+        RepositoryProviders providers;
+        providers.add<AuthenticationRepository>("AuthenticationRepository",
+                                                [this] { return _f->makeRepository(); });
+        QvdApp app(&providers);
+        app.resize(320, 568);
+        app.show();
+        app.activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        app.setLoginDelayMs(60000);  // the sign-out's second, held open
+        QTRY_COMPARE_WITH_TIMEOUT(app.navigator()->currentRouteName(), QString("/core"), 10000);
+        auto* shell = qobject_cast<CorePage*>(app.navigator()->currentPage());
+        QVERIFY(shell);
+        QPointer<ModalOverlay> dialog;
+        QPointer<ModalOverlay> sheet;
+        QPointer<QLineEdit> typing;
+        QPointer<CoreTopMenuPopup> popup;
+        QPointer<CoreTopMenuRow> settings;
+        if (menu) {
+            CoreTopMenu* button = shell->findChild<CoreTopMenu*>();
+            QVERIFY(button);
+            popup = button->openMenu();
+            QVERIFY(popup && popup->isVisible());
+            settings = popup->row("Settings");
+            QVERIFY(settings);
+        } else {
+            sheet = ModalOverlay::open(shell, new QWidget, ModalOverlay::Placement::sheet, true);
+            auto* content = new QWidget;
+            typing = new QLineEdit(content);
+            (new QVBoxLayout(content))->addWidget(typing);
+            dialog = ModalOverlay::open(shell, content, ModalOverlay::Placement::dialog, true);
+            QTRY_VERIFY(typing->hasFocus());
+            QCOMPARE(ModalOverlay::openOverlays(&app).size(), 2);
+        }
+
+        const QString shot = menu ? "sign_out_menu" : "sign_out_dialog";
+        ::test::shootWindowAtThreeSizes(&app, shot + "_before");
+
+        await(providers.get<AuthenticationRepository>().logout());
+        QTRY_COMPARE(toString(app.authenticationBloc()->state().status),
+                     toString(AuthenticationStatus::unauthenticated));
+        QCOMPARE(app.navigator()->currentPage(), shell);
+        QVERIFY(!shell->isEnabled());
+        QTRY_VERIFY(ModalOverlay::openOverlays(&app).isEmpty());
+        ::test::shootWindowAtThreeSizes(&app, shot + "_signed_out");
+        QTRY_VERIFY(!dialog && !sheet);
+        QVERIFY(!typing || !typing->hasFocus());
+        QTRY_VERIFY(!popup || !popup->isVisible());
+        // An entry chosen in that second is not acted on.
+        if (settings) emit settings->chosen();
+        QCoreApplication::processEvents();
+        QCOMPARE(app.navigator()->currentPage(), shell);
+        QCOMPARE(app.navigator()->history().size(), 1);
+    }
+
+    // A sign-in on a full disk works for this run, but the session is not in
+    // the file, so the next start meets the login page: the shell says so.
+    void signInOnAFullDiskIsTold() {
+        test::SmallFileSystem disk(64 * 1024);
+        if (!disk.isMounted()) QSKIP("a small file system of its own needs root");
+        const QString file = disk.filePath("preferences.json");
+        auto storage = std::make_unique<PreferencesLocalStorage>(file);
+        await(storage->init());
+        UserDataProvider users(storage.get());
+        SettingsDataProvider settings(storage.get());
+        RepositoryProviders providers;
+        providers.add<AuthenticationRepository>("AuthenticationRepository", [&] {
+            return std::make_unique<AuthenticationRepository>(
+                std::make_unique<AuthenticationAPIDataProvider>(), &settings, &users,
+                std::make_unique<GoogleSignInDataProvider>([](const QUrl&) { return false; }));
+        });
+        providers.add<UserRepository>("UserRepository",
+                                      [&] { return std::make_unique<UserRepository>(&users, nullptr); });
+        providers.add<SettingsRepository>("SettingsRepository",
+                                          [&] { return std::make_unique<SettingsRepository>(&settings); });
+        QvdApp app(&providers);
+        app.resize(320, 568);
+        app.show();
+        app.setLoginDelayMs(0);
+        QTRY_COMPARE_WITH_TIMEOUT(app.navigator()->currentRouteName(), QString("/login"), 10000);
+        QVERIFY(disk.fill());
+        test::signInWithPassword(providers.get<AuthenticationRepository>(), kLogin, kPassword, 1001);
+        QTRY_COMPARE_WITH_TIMEOUT(app.navigator()->currentRouteName(), QString("/core"), 10000);
+        QVERIFY(users.getUser());
+        const QString told =
+            "Your sign-in could not be saved on this computer. You will have to sign in again at "
+            "the next start.";
+        QTRY_VERIFY(SnackBarHost::of(&app)->current());
+        QCOMPARE(SnackBarHost::of(&app)->current()->spec().message, told);
+        ::test::shootWindowAtThreeSizes(&app, "sign_in_full_disk");
+        // What the next start reads.
+        PreferencesLocalStorage nextStart(file);
+        await(nextStart.init());
+        QVERIFY(!nextStart.get(UserDataProvider::kKey));
     }
 
     void followsTheLanguage() {

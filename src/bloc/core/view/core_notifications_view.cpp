@@ -228,6 +228,17 @@ void CoreNotificationsView::afterFrame() {
                            }},
             {}, {}, true);
     }
+    // A session this computer could not keep (a full disk): told once, as a
+    // failed settings save is; it stays until dismissed.
+    if (core && !core->state().isSessionSavedLocally && !_sessionNoticeShown) {
+        log.d("CoreNotificationsView:afterFrame: session not saved notice");
+        _sessionNoticeShown = true;
+        SnackBarAlert::show(
+            this,
+            trKey("Your sign-in could not be saved on this computer. You will have to sign in "
+                  "again at the next start."),
+            std::nullopt, {}, {}, false, true);
+    }
     // Shown, and cleared in the controller, only while it runs.
     if (core) {
         for (const bool saved : std::exchange(_saveResults, {})) {

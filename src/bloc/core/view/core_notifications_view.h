@@ -74,6 +74,7 @@ public:
     CoreBannerSlot* audioSlot() const { return _audio; }
     CoreUpdateBanner* updateBanner() const { return _updateBanner; }
     bool hasShownDndNotice() const { return _dndNoticeShown; }
+    bool hasShownSessionNotSavedNotice() const { return _sessionNoticeShown; }
 
     // The version banner's colours by severity.
     static QColor minorColor();
@@ -98,6 +99,7 @@ private:
     // The do-not-disturb notice while it is shown: it goes once the user is
     // online again.
     QPointer<SnackBar> _dndNotice;
+    bool _sessionNoticeShown = false;
     bool _afterFramePending = false;
     // The one-shot results taken and not shown yet, each once per state
     // it came with.

@@ -19,8 +19,10 @@
 #include "ui/notifications/snack_bar.h"
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
+#include "ui/widgets/modal_overlay.h"
 #include "ui/widgets/standard_pages.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -178,8 +180,8 @@ void CoreTopMenuRow::setDotColor(std::optional<QColor> color) {
 }
 
 void CoreTopMenuRow::setHighlighted(bool highlighted) {
-    if (_hover == highlighted) return;
-    _hover = highlighted;
+    if (_highlighted == highlighted) return;
+    _highlighted = highlighted;
     update();
 }
 
@@ -194,7 +196,7 @@ void CoreTopMenuRow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CoreTopMenuRow::paintEvent(QPaintEvent*) {
-    if (_kind == Kind::entry && _hover) {
+    if (_kind == Kind::entry && _highlighted) {
         QPainter p(this);
         p.fillRect(rect(), QColor(0, 0, 0, 0x0A));
     }
@@ -202,13 +204,13 @@ void CoreTopMenuRow::paintEvent(QPaintEvent*) {
 
 void CoreTopMenuRow::enterEvent(QEnterEvent* event) {
     _hover = true;
-    update();
+    emit hovered(true);
     QWidget::enterEvent(event);
 }
 
 void CoreTopMenuRow::leaveEvent(QEvent* event) {
     _hover = false;
-    update();
+    emit hovered(false);
     QWidget::leaveEvent(event);
 }
 
@@ -232,6 +234,12 @@ CoreTopMenuPopup::CoreTopMenuPopup(QWidget* window, QWidget* anchor)
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(0);
     _window->installEventFilter(this);
+    if (_anchor) _anchor->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { onFocusChanged(now); });
+    // It goes with the session: when the pages' overlays are closed (a
+    // sign-out), and when its button can no longer be used.
+    if (Navigator* navigator = Navigator::of(anchor ? anchor : window))
+        connect(navigator, &Navigator::overlaysClosed, this, &CoreTopMenuPopup::close);
     place();
     show();
     raise();
@@ -247,6 +255,15 @@ CoreTopMenuRow* CoreTopMenuPopup::row(const QString& key) const {
 void CoreTopMenuPopup::addRow(CoreTopMenuRow* row) {
     row->setParent(_panel);
     _rows << row;
+    // The pointer moves the one highlight as the keys do.
+    if (row->kind() == CoreTopMenuRow::Kind::entry) {
+        connect(row, &CoreTopMenuRow::hovered, this, [this, row](bool inside) {
+            if (inside)
+                setCurrentRow(row->key());
+            else if (currentRow() == row)
+                setCurrentRow({});
+        });
+    }
     _panel->layout()->addWidget(row);
     row->show();  // the panel is already on screen
     _panel->layout()->activate();
@@ -296,6 +313,7 @@ void CoreTopMenuPopup::close() {
     if (_closing) return;
     _closing = true;
     _window->removeEventFilter(this);
+    if (_anchor) _anchor->removeEventFilter(this);
     hide();
     emit closed();
     deleteLater();
@@ -313,11 +331,33 @@ void CoreTopMenuPopup::place() {
 
 bool CoreTopMenuPopup::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _window && event->type() == QEvent::Resize) place();
+    // A disabled or hidden button (its page disabled at a sign-out, or
+    // replaced) leaves nothing the menu may act for.
+    if (watched == _anchor && !_closing &&
+        ((event->type() == QEvent::EnabledChange && !_anchor->isEnabled()) || event->type() == QEvent::Hide))
+        close();
     return QWidget::eventFilter(watched, event);
 }
 
 void CoreTopMenuPopup::mousePressEvent(QMouseEvent* event) {
     if (!_panel->geometry().contains(event->position().toPoint())) close();
+}
+
+bool CoreTopMenuPopup::focusNextPrevChild(bool next) {
+    if (_closing) return QWidget::focusNextPrevChild(next);
+    moveCurrent(next ? 1 : -1);
+    return true;
+}
+
+void CoreTopMenuPopup::onFocusChanged(QWidget* now) {
+    // Nothing in the drop-down takes the focus but the drop-down itself: a
+    // control under it that took the focus would leave the menu open and
+    // deaf, so it comes back. A dialog opened over the menu keeps it (and
+    // hands it back when it closes).
+    if (_closing || !now || now == this || isAncestorOf(now) || now->window() != _window) return;
+    for (QWidget* w = now; w && w != _window; w = w->parentWidget())
+        if (qobject_cast<ModalOverlay*>(w)) return;
+    setFocus(Qt::OtherFocusReason);
 }
 
 void CoreTopMenuPopup::keyPressEvent(QKeyEvent* event) {
@@ -461,6 +501,8 @@ void CoreTopMenu::fillMenu() {
         connect(row, &CoreTopMenuRow::chosen, this, [this, item, popup] {
             QWidget* context = window();
             if (popup) popup->close();
+            // Nothing is chosen for a session that is ending.
+            if (!isEnabled()) return;
             onChanged(context, _context, *item);
         });
     }

@@ -74,12 +74,16 @@ public:
     QLabel* presenceLabel() const { return _presence; }
 
     void setDotColor(std::optional<QColor> color);
-    // Shown as under the pointer: the row the arrow keys have reached.
+    // Shown as the menu's current row (the one the arrow keys or the
+    // pointer reached last); apart from whether the pointer is over it.
     void setHighlighted(bool highlighted);
-    bool isHighlighted() const { return _hover; }
+    bool isHighlighted() const { return _highlighted; }
+    bool isUnderPointer() const { return _hover; }
 
 signals:
     void chosen();
+    // The pointer came onto the row (true) or left it.
+    void hovered(bool inside);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -97,6 +101,7 @@ private:
     QLabel* _label = nullptr;
     QLabel* _presence = nullptr;
     bool _hover = false;
+    bool _highlighted = false;
 };
 
 // The drop-down, drawn inside the window (a layer over it that closes on a
@@ -111,8 +116,10 @@ public:
     CoreTopMenuRow* row(const QString& key) const;
     void addRow(CoreTopMenuRow* row);
     void clearRows();
-    // The entry the arrow keys have reached (none at first); Up and Down
-    // move it over the entries, round at the ends, Enter or Space chooses it.
+    // The entry the arrow keys or the pointer reached last (none at first);
+    // Up and Down (and Tab) move it over the entries, round at the ends,
+    // Enter or Space chooses it. It keeps the keyboard while open (a dialog
+    // over it borrows it).
     CoreTopMenuRow* currentRow() const;
     void setCurrentRow(const QString& key);
 
@@ -126,10 +133,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab and Shift+Tab stay inside: they walk the entries as Down and Up.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void place();
     void moveCurrent(int step);
+    void onFocusChanged(QWidget* now);
 
     QWidget* _window;
     QPointer<QWidget> _anchor;
