@@ -18,6 +18,7 @@
 namespace softdesk {
 
 class DesktopSleepHelper;
+struct SettingsTakenListener;
 struct User;
 
 // The broadcast stream of dialog and chat events; late subscribers get only
@@ -108,6 +109,7 @@ public:
     QCoro::Task<> close() override;
 
     bool hasResizeUploadPending() const { return _resizeUploadTimer.isActive(); }
+    bool hasUploadRetryPending() const { return _uploadRetryTimer.isActive(); }
     bool hasProjectStatusTimer() const { return _projectStatusTimer.isActive(); }
     bool hasDndEndTimer() const { return _dndEndTimer.isActive(); }
 
@@ -136,6 +138,7 @@ private:
     QCoro::Task<> _checkVersion(CheckVersionEvent, E);
     QCoro::Task<> _saveSettingsToCloud(CoreSaveSettingsToCloudEvent, E);
     QCoro::Task<> _resetSaveSettingsToCloudSuccess(CoreResetSaveSettingsToCloudSuccessEvent, E);
+    QCoro::Task<> _settingsTakenFromCloud(CoreSettingsTakenFromCloudEvent, E);
     QCoro::Task<> _changeCurrentPage(CoreChangeCurrentPageEvent, E);
     QCoro::Task<> _setCurrentCallViewRoute(CoreSetCurrentCallViewRouteEvent, E);
     QCoro::Task<> _changeAudioDevice(CoreChangeAudioDeviceEvent, E);
@@ -158,6 +161,7 @@ private:
     QCoro::Task<> _toast(QString title, QString body, bool playSound = true);
     void _armDndEndTimer(const QDateTime& end);
     void _armProjectStatusTimer(const QDateTime& next);
+    void _armUploadRetry();
     void _disposeCache();
     void _destroyEvents();
     void _clearSentryUser();
@@ -173,9 +177,12 @@ private:
     std::unique_ptr<CoreWindow> _ownWindow;
     std::unique_ptr<DesktopSleepHelper> _sleepHelper;
     std::shared_ptr<AudioDevicesChangeListener> _audioDevicesListener;
+    std::shared_ptr<SettingsTakenListener> _settingsTakenListener;
     QTimer _dndEndTimer;
     QTimer _projectStatusTimer;
     QTimer _resizeUploadTimer;
+    QTimer _uploadRetryTimer;
+    std::chrono::milliseconds _uploadRetryPause{0};
     QTimer _versionTimer;
     CoreEventsStream _coreEvents;
 };
