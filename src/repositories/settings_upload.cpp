@@ -49,23 +49,21 @@ QCoro::Task<bool> uploadStoredSettings(SettingsDataProvider* store, CloudSetting
         log.w("SettingsUpload:uploadStoredSettings the session changed meanwhile: upload dropped");
         co_return false;
     }
-    if (store->knownCloudCopy()) {
-        if (!store->changeMark()) {
-            log.d("SettingsUpload:uploadStoredSettings nothing changed here: nothing to send");
-            co_return true;
+    if (store->knownCloudCopy() && !store->changeMark()) {
+        log.d("SettingsUpload:uploadStoredSettings nothing changed here: nothing to send");
+        co_return true;
+    }
+    if (readCloud) {
+        auto read = readCloud();
+        const std::optional<Settings> now = co_await std::move(read);
+        if (!current()) {
+            log.w("SettingsUpload:uploadStoredSettings the session changed meanwhile: upload dropped");
+            co_return false;
         }
-        if (readCloud) {
-            auto read = readCloud();
-            const std::optional<Settings> now = co_await std::move(read);
-            if (!current()) {
-                log.w("SettingsUpload:uploadStoredSettings the session changed meanwhile: upload dropped");
-                co_return false;
-            }
-            if (now && !takeCloudCopy(store, *now)) {
-                log.d(
-                    "SettingsUpload:uploadStoredSettings the cloud copy holds every change: nothing to send");
-                co_return true;
-            }
+        // Without a copy in the cloud the record here becomes it.
+        if (now && !takeCloudCopy(store, *now)) {
+            log.d("SettingsUpload:uploadStoredSettings the cloud copy holds every change: nothing to send");
+            co_return true;
         }
     }
     const std::optional<qint64> mark = store->changeMark();
