@@ -49,18 +49,21 @@ QCoro::Task<bool> uploadStoredSettings(SettingsDataProvider* store, CloudSetting
         log.w("SettingsUpload:uploadStoredSettings the session changed meanwhile: upload dropped");
         co_return false;
     }
-    if (store->knownCloudCopy() && !store->changeMark()) {
+    // With no copy known the service held none when this device last
+    // asked (or it never asked): the record here becomes it.
+    const bool knowsCopy = store->knownCloudCopy().has_value();
+    if (knowsCopy && !store->changeMark()) {
         log.d("SettingsUpload:uploadStoredSettings nothing changed here: nothing to send");
         co_return true;
     }
-    if (readCloud) {
+    if (knowsCopy && readCloud) {
         auto read = readCloud();
         const std::optional<Settings> now = co_await std::move(read);
         if (!current()) {
             log.w("SettingsUpload:uploadStoredSettings the session changed meanwhile: upload dropped");
             co_return false;
         }
-        // Without a copy in the cloud the record here becomes it.
+        // The copy gone from the service: the record here becomes it.
         if (now && !takeCloudCopy(store, *now)) {
             log.d("SettingsUpload:uploadStoredSettings the cloud copy holds every change: nothing to send");
             co_return true;

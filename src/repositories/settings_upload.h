@@ -22,10 +22,11 @@ using CloudSettingsReader = std::function<QCoro::Task<std::optional<Settings>>()
 // its change mark then, not when asked. The upload belongs to the session it
 // was asked in: when the record was cleared since (a sign-out) or
 // `sameSession` says no, nothing is sent (false).
-// Only what this device changed goes over the cloud copy: with nothing
-// changed since the known copy nothing is sent (true); otherwise, with a
+// Only what this device changed goes over a cloud copy it knows: with
+// nothing changed since, nothing is sent (true); otherwise, with a
 // `readCloud`, the copy is read first and the record takes its newer values
-// (see mergeSettings), so no stale field is sent over a newer one. A saved
+// (see mergeSettings), so no stale field is sent over a newer one. With no
+// copy known the record is sent as it stands. A saved
 // upload becomes the known cloud copy and clears the mark it carried. The
 // answer's flag; throws the upload's failure.
 QCoro::Task<bool> uploadStoredSettings(SettingsDataProvider* store, CloudSettingsDataProvider* cloud,
