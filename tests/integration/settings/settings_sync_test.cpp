@@ -97,7 +97,7 @@ private slots:
         QCOMPARE(a.upload(), std::optional<bool>(true));
         a.change([](Settings& s) { s.callHistorySettings.callsLimit = "100"; });
         // The first upload holds the turn on a slow answer; the second waits.
-        QVERIFY(_service.failNext({{"method", "saveSettings"}, {"delayMs", 1500}}));
+        QVERIFY(_service.failNext({{"method", "saveSettings"}, {"delayMs", 5000}}));
         const std::size_t before = uploads();
         std::optional<std::optional<bool>> first, second;
         std::exception_ptr error;
@@ -115,6 +115,7 @@ private slots:
         }
         if (nextUser)
             test::signInWithPassword(*a.authenticationRepository, "testuser", "Softdesk-test-1", 1003);
+        QVERIFY2(!firstDone, "the slow upload ended before the sign-out");
         QTRY_VERIFY_WITH_TIMEOUT(firstDone && secondDone, 10000);
         QVERIFY(!error);
         QVERIFY(test::settle(a.authenticationRepository.get()));
