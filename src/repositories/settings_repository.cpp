@@ -82,7 +82,10 @@ QCoro::Task<std::optional<bool>> SettingsRepository::saveSettingsToCloud() {
     co_return std::nullopt;
 }
 
-bool SettingsRepository::hasChangesToUpload() { return _settingsDataProvider->changeMark().has_value(); }
+bool SettingsRepository::hasChangesToUpload() {
+    // With no cloud copy known the whole record is still to go up.
+    return _settingsDataProvider->changeMark().has_value() || !_settingsDataProvider->knownCloudCopy();
+}
 
 void SettingsRepository::addTakenListener(const std::shared_ptr<SettingsTakenListener>& listener) {
     _settingsDataProvider->takenListeners().add(listener);

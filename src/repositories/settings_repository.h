@@ -41,7 +41,8 @@ public:
     // The answer's flag (true too when nothing was to be sent); absent when
     // nothing was saved. Never throws.
     QCoro::Task<std::optional<bool>> saveSettingsToCloud();
-    // Changes made here that no upload has carried yet.
+    // Changes made here that no upload has carried yet (all of the record
+    // while no cloud copy is known).
     bool hasChangesToUpload();
 
     // Told whenever the stored record has taken values from the cloud copy.

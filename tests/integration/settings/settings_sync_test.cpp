@@ -194,14 +194,21 @@ private slots:
     // failure is shown once.
     void aFailedUploadIsTriedAgain_data() {
         QTest::addColumn<bool>("online");  // connectivity returns before the pause ends
-        QTest::newRow("after the pauses") << false;
-        QTest::newRow("when connectivity returns") << true;
+        QTest::addColumn<bool>("known");   // a cloud copy is known (an upload went before)
+        QTest::newRow("after the pauses") << false << true;
+        QTest::newRow("when connectivity returns") << true << true;
+        QTest::newRow("the first upload of the record") << false << false;
     }
     void aFailedUploadIsTriedAgain() {
         QFETCH(bool, online);
+        QFETCH(bool, known);
         test::LogCapture logs;
         Machine a(online ? std::chrono::milliseconds(3'600'000) : std::chrono::milliseconds(100));
-        a.change([](Settings& s) { s.applicationSettings.lang = "pl"; });
+        if (known) {
+            QCOMPARE(a.upload(), std::optional<bool>(true));
+            a.change([](Settings& s) { s.applicationSettings.lang = "pl"; });
+        }
+        // Else the record as the sign-in left it is still to go up whole.
         const int failures = online ? 1 : 2;
         QVERIFY(_service.failNext({{"method", "saveSettings"}, {"httpStatus", 500}, {"times", failures}}));
         const std::size_t before = uploads();
@@ -214,14 +221,14 @@ private slots:
         });
         a.core->add(CoreSaveSettingsToCloudEvent{true, false});
         QTRY_COMPARE(shown, 1);
-        QVERIFY(a.settingsStore.changeMark());
+        QVERIFY(a.settingsRepository->hasChangesToUpload());
         if (online) {
             QTRY_VERIFY(a.core->hasUploadRetryPending());
             a.core->onInternetOnline();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!a.settingsStore.changeMark(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!a.settingsRepository->hasChangesToUpload(), 10000);
         QCOMPARE(uploads(), before + failures + 1);
-        QCOMPARE(cloudCopy().applicationSettings.lang, QString("pl"));
+        QCOMPARE(cloudCopy().applicationSettings.lang, QString(known ? "pl" : "en"));
         QCOMPARE(shown, 1);
         QVERIFY(!a.core->hasUploadRetryPending());
         if (!online) {
