@@ -94,6 +94,7 @@ bool AuthenticationRepository::storeSettingsOf(const Account& account, const QLi
         // The service has no copy (or an unreadable one): this device's
         // record becomes it.
         if (!stored) _settingsDataProvider->setDefaultSettings();
+        _settingsDataProvider->forgetKnownCloudCopy();
         _setAccountsInSettings(accounts);
         return true;
     }
@@ -105,10 +106,13 @@ bool AuthenticationRepository::storeSettingsOf(const Account& account, const QLi
                                _settingsDataProvider->knownCloudCopyTime(),
                                _settingsDataProvider->changedFields())
                : SettingsMergeResult{cloud, {}};
+    const bool took = !stored || !settingsFieldsDiffering(*stored, merged.settings).isEmpty();
     _settingsDataProvider->setSettings(merged.settings);
     _settingsDataProvider->setKnownCloudCopy(cloud);
     _settingsDataProvider->setChangedFields(merged.kept);
     _setAccountsInSettings(accounts);
+    // What shows the record (the shell's language) follows it at once.
+    if (took) _settingsDataProvider->tellTaken();
     return !merged.kept.isEmpty();
 }
 
@@ -116,7 +120,12 @@ QCoro::Task<> AuthenticationRepository::uploadSettings(QString login) {
     log.d("AuthenticationRepository:uploadSettings");
     const QPointer<AuthenticationRepository> self(this);
     try {
-        auto upload = uploadStoredSettings(_settingsDataProvider, _cloudSettingsDataProvider.get(), login);
+        // Asked right after this session's sign-in took the cloud copy: no
+        // need to read it again, but a sign-out meanwhile drops it.
+        const quint64 session = _session;
+        auto sameSession = [self, session] { return self && self->_session == session; };
+        auto upload =
+            uploadStoredSettings(_settingsDataProvider, _cloudSettingsDataProvider.get(), login, sameSession);
         const bool saved = co_await std::move(upload);
         if (self && !saved) log.w("AuthenticationRepository:uploadSettings", "the settings were not saved");
     } catch (...) {

@@ -34,11 +34,9 @@ QCoro::Task<> SettingsRepository::setSettings(Settings settings, SettingsWrite w
     // The mark first, so a change that reached the store is never taken for
     // the uploaded copy; a write of the same record (devices or window size
     // re-applied at start) changes no field.
-    if (write == SettingsWrite::user) {
-        const QStringList fields = settingsFieldsDiffering(
-            _settingsDataProvider->getSettings().value_or(Settings::defaultState()), settings);
-        if (!fields.isEmpty()) _settingsDataProvider->markChanged(fields);
-    }
+    const QStringList fields = settingsFieldsDiffering(
+        _settingsDataProvider->getSettings().value_or(Settings::defaultState()), settings);
+    if (!fields.isEmpty()) _settingsDataProvider->markChanged(fields, write == SettingsWrite::automatic);
     _settingsDataProvider->setSettings(settings);
     co_return;
 }
@@ -54,13 +52,47 @@ QCoro::Task<std::optional<bool>> SettingsRepository::saveSettingsToCloud() {
     try {
         const std::optional<User> user = _userDataProvider->getUser();
         if (!user) throw std::runtime_error("no signed-in user");
-        auto upload = uploadStoredSettings(_settingsDataProvider, _cloud.get(), user->username);
+        UserDataProvider* users = _userDataProvider;
+        // The upload is this user's: another record stored by its turn (a
+        // sign-out and a sign-in) is not sent under this login.
+        auto sameSession = [users, asked = *user] {
+            const std::optional<User> now = users->getUser();
+            return now && now->id == asked.id && now->userId == asked.userId &&
+                   now->username == asked.username && now->qvdSip == asked.qvdSip;
+        };
+        CloudSettingsDataProvider* cloud = _cloud.get();
+        CloudSettingsReader readCloud = [cloud, asked = *user]() -> QCoro::Task<std::optional<Settings>> {
+            QString login;
+            if (asked.loginType == LoginType::credentials) {
+                login = asked.username;
+            } else if (asked.loginType == LoginType::appleOauth && asked.userSocialNetworkId) {
+                login = *asked.userSocialNetworkId;
+            } else {
+                login = QString::number(asked.userId);
+            }
+            return cloud->loadSettingsFromCloud(login, asked.password, asked.loginType, asked.id);
+        };
+        auto upload =
+            uploadStoredSettings(_settingsDataProvider, cloud, user->username, sameSession, readCloud);
         const bool saved = co_await std::move(upload);
         co_return saved;
     } catch (...) {
         log.e("SettingsRepository:saveSettingsToCloud", ErrorInfo::fromCurrentException());
     }
     co_return std::nullopt;
+}
+
+bool SettingsRepository::hasChangesToUpload() {
+    // With no cloud copy known the whole record is still to go up.
+    return _settingsDataProvider->changeMark().has_value() || !_settingsDataProvider->knownCloudCopy();
+}
+
+void SettingsRepository::addTakenListener(const std::shared_ptr<SettingsTakenListener>& listener) {
+    _settingsDataProvider->takenListeners().add(listener);
+}
+
+void SettingsRepository::removeTakenListener(const std::shared_ptr<SettingsTakenListener>& listener) {
+    _settingsDataProvider->takenListeners().remove(listener);
 }
 
 }  // namespace softdesk

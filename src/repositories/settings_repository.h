@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data_providers/api_data_providers/cloud_settings_data_provider.h"
+#include "data_providers/store_data_providers/settings_data_provider.h"
 #include "models/settings/settings.h"
 
 #include <QCoroTask>
@@ -10,13 +11,12 @@
 
 namespace softdesk {
 
-class SettingsDataProvider;
 class UserDataProvider;
 
 // Who writes the record: the user (a settings page, the choice of an audio
 // device), or the application by itself (a device plugged in, the window's
-// size). Only the user's changes are kept over the cloud copy at the next
-// sign-in until they are uploaded.
+// size). Both are uploaded; only the user's changes are kept over the cloud
+// copy at the next sign-in until they are uploaded.
 enum class SettingsWrite { user, automatic };
 
 // The controllers' way to the settings record, and its upload to the cloud.
@@ -36,8 +36,18 @@ public:
     // False while the record set last is not in the local file (its write
     // failed); a write still pending is tried again first.
     bool isSavedLocally();
-    // The answer's flag; absent when nothing was saved. Never throws.
+    // Uploads what this device changed over the account's cloud copy, read
+    // first (see uploadStoredSettings), for the user signed in when asked.
+    // The answer's flag (true too when nothing was to be sent); absent when
+    // nothing was saved. Never throws.
     QCoro::Task<std::optional<bool>> saveSettingsToCloud();
+    // Changes made here that no upload has carried yet (all of the record
+    // while no cloud copy is known).
+    bool hasChangesToUpload();
+
+    // Told whenever the stored record has taken values from the cloud copy.
+    void addTakenListener(const std::shared_ptr<SettingsTakenListener>& listener);
+    void removeTakenListener(const std::shared_ptr<SettingsTakenListener>& listener);
 
 private:
     SettingsDataProvider* _settingsDataProvider;

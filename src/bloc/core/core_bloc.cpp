@@ -120,6 +120,12 @@ CoreBloc::CoreBloc(CoreRepositories repositories, CoreCollaborators collaborator
         if (auto* b = live()) b->add(CoreChangeAudioDeviceEvent{true});
     }});
     if (_r.audioDevices) _r.audioDevices->addListener(_audioDevicesListener);
+    // A sign-in or an upload that took another machine's settings: the
+    // shell shows their language at once.
+    _settingsTakenListener = std::make_shared<SettingsTakenListener>(SettingsTakenListener{[live] {
+        if (auto* b = live()) b->add(CoreSettingsTakenFromCloudEvent{});
+    }});
+    if (_r.settings) _r.settings->addTakenListener(_settingsTakenListener);
 
     const std::optional<User> user = _user();
     if (user) {
@@ -145,6 +151,7 @@ CoreBloc::CoreBloc(CoreRepositories repositories, CoreCollaborators collaborator
     on<CheckVersionEvent>(&CoreBloc::_checkVersion);
     on<CoreSaveSettingsToCloudEvent>(&CoreBloc::_saveSettingsToCloud);
     on<CoreResetSaveSettingsToCloudSuccessEvent>(&CoreBloc::_resetSaveSettingsToCloudSuccess);
+    on<CoreSettingsTakenFromCloudEvent>(&CoreBloc::_settingsTakenFromCloud);
     on<CoreChangeCurrentPageEvent>(&CoreBloc::_changeCurrentPage);
     on<CoreSetCurrentCallViewRouteEvent>(&CoreBloc::_setCurrentCallViewRoute);
     on<CoreChangeAudioDeviceEvent>(&CoreBloc::_changeAudioDevice);
@@ -177,6 +184,10 @@ CoreBloc::CoreBloc(CoreRepositories repositories, CoreCollaborators collaborator
     _resizeUploadTimer.setInterval(_timings.resizeUploadDelay);
     QObject::connect(&_resizeUploadTimer, &QTimer::timeout, this, [this, live] {
         if (live()) add(CoreSaveSettingsToCloudEvent{false});
+    });
+    _uploadRetryTimer.setSingleShot(true);
+    QObject::connect(&_uploadRetryTimer, &QTimer::timeout, this, [this, live] {
+        if (live()) add(CoreSaveSettingsToCloudEvent{false, true});
     });
     _versionTimer.setInterval(_timings.versionInterval);
     QObject::connect(&_versionTimer, &QTimer::timeout, this, [this, live] {
@@ -226,7 +237,9 @@ CoreBloc::CoreBloc(CoreRepositories repositories, CoreCollaborators collaborator
 }
 
 CoreBloc::~CoreBloc() {
-    if (!listenersRemoved() && _r.audioDevices) _r.audioDevices->removeListener(_audioDevicesListener);
+    if (listenersRemoved()) return;
+    if (_r.audioDevices) _r.audioDevices->removeListener(_audioDevicesListener);
+    if (_r.settings) _r.settings->removeTakenListener(_settingsTakenListener);
 }
 
 QDateTime CoreBloc::_now() const { return nowOf(_c.clock); }
@@ -276,6 +289,11 @@ void CoreBloc::onInternetOnline() {
     AbstractEventsBloc<CoreState>::onInternetOnline();
     if (_r.user) _r.user->sendTbxSipStatus();
     add(InternetAvailableEvent{});
+    // A failed upload waiting for its next try goes now.
+    if (_uploadRetryTimer.isActive() && !isClosed()) {
+        _uploadRetryTimer.stop();
+        add(CoreSaveSettingsToCloudEvent{false, true});
+    }
 }
 
 void CoreBloc::onInternetOffline() {
@@ -526,12 +544,37 @@ QCoro::Task<> CoreBloc::_saveSettingsToCloud(CoreSaveSettingsToCloudEvent event,
     // the next start would not have them.
     const bool savedLocally = !_r.settings || _r.settings->isSavedLocally();
     if (!savedLocally) log.w("CoreBloc:_saveSettingsToCloud", "the settings are not in the local store");
+    if (answer == true) {
+        _uploadRetryTimer.stop();
+        _uploadRetryPause = std::chrono::milliseconds{0};
+    } else if (_r.settings && _r.settings->hasChangesToUpload()) {
+        // Not uploaded: tried again by itself until it goes or the session
+        // ends (this controller closes with it).
+        _armUploadRetry();
+    }
     if (answer == true && savedLocally) {
         if (event.showResult) emitter(state().copyWith({.isSaveSettingsToCloudSuccess = true}));
+    } else if (event.retry && answer != true) {
+        // The failure was shown once; the tries go on quietly.
+        log.w("CoreBloc:_saveSettingsToCloud", "the settings were not saved on a new try");
     } else {
         log.w("CoreBloc:_saveSettingsToCloud", "the settings were not saved");
         emitter(state().copyWith({.isSaveSettingsToCloudSuccess = false}));
     }
+}
+
+void CoreBloc::_armUploadRetry() {
+    _uploadRetryPause = _uploadRetryPause.count() == 0
+                            ? _timings.uploadRetryFirst
+                            : std::min(_uploadRetryPause * 2, _timings.uploadRetryLongest);
+    log.d("CoreBloc:_armUploadRetry in " + QString::number(_uploadRetryPause.count()) + " ms");
+    _uploadRetryTimer.start(_uploadRetryPause);
+}
+
+QCoro::Task<> CoreBloc::_settingsTakenFromCloud(CoreSettingsTakenFromCloudEvent, E emitter) {
+    log.d("CoreBloc:_settingsTakenFromCloud");
+    emitter(state().copyWith({.lang = _settings().applicationSettings.lang}));
+    co_return;
 }
 
 QCoro::Task<> CoreBloc::_resetSaveSettingsToCloudSuccess(CoreResetSaveSettingsToCloudSuccessEvent,
@@ -615,6 +658,7 @@ void CoreBloc::_destroyEvents() {
 void CoreBloc::removeListeners() {
     AbstractEventsBloc<CoreState>::removeListeners();
     if (_r.audioDevices) _r.audioDevices->removeListener(_audioDevicesListener);
+    if (_r.settings) _r.settings->removeTakenListener(_settingsTakenListener);
 }
 
 QCoro::Task<> CoreBloc::close() {
@@ -625,6 +669,7 @@ QCoro::Task<> CoreBloc::close() {
     _dndEndTimer.stop();
     _projectStatusTimer.stop();
     _resizeUploadTimer.stop();
+    _uploadRetryTimer.stop();
     _versionTimer.stop();
     if (_r.taskbar) _r.taskbar->clearNotification();
     _clearSentryUser();

@@ -18,6 +18,7 @@
 namespace softdesk {
 
 class DesktopSleepHelper;
+struct SettingsTakenListener;
 struct User;
 
 // The broadcast stream of dialog and chat events; late subscribers get only
@@ -109,6 +110,7 @@ public:
     QCoro::Task<> close() override;
 
     bool hasResizeUploadPending() const { return _resizeUploadTimer.isActive(); }
+    bool hasUploadRetryPending() const { return _uploadRetryTimer.isActive(); }
     bool hasProjectStatusTimer() const { return _projectStatusTimer.isActive(); }
     bool hasDndEndTimer() const { return _dndEndTimer.isActive(); }
 
@@ -137,6 +139,7 @@ private:
     QCoro::Task<> _checkVersion(CheckVersionEvent, E);
     QCoro::Task<> _saveSettingsToCloud(CoreSaveSettingsToCloudEvent, E);
     QCoro::Task<> _resetSaveSettingsToCloudSuccess(CoreResetSaveSettingsToCloudSuccessEvent, E);
+    QCoro::Task<> _settingsTakenFromCloud(CoreSettingsTakenFromCloudEvent, E);
     QCoro::Task<> _changeCurrentPage(CoreChangeCurrentPageEvent, E);
     QCoro::Task<> _setCurrentCallViewRoute(CoreSetCurrentCallViewRouteEvent, E);
     QCoro::Task<> _changeAudioDevice(CoreChangeAudioDeviceEvent, E);
@@ -159,6 +162,7 @@ private:
     QCoro::Task<> _toast(QString title, QString body, bool playSound = true);
     void _armDndEndTimer(const QDateTime& end);
     void _armProjectStatusTimer(const QDateTime& next);
+    void _armUploadRetry();
     void _disposeCache();
     void _destroyEvents();
     void _clearSentryUser();
@@ -174,9 +178,12 @@ private:
     std::unique_ptr<CoreWindow> _ownWindow;
     std::unique_ptr<DesktopSleepHelper> _sleepHelper;
     std::shared_ptr<AudioDevicesChangeListener> _audioDevicesListener;
+    std::shared_ptr<SettingsTakenListener> _settingsTakenListener;
     QTimer _dndEndTimer;
     QTimer _projectStatusTimer;
     QTimer _resizeUploadTimer;
+    QTimer _uploadRetryTimer;
+    std::chrono::milliseconds _uploadRetryPause{0};
     QTimer _versionTimer;
     CoreEventsStream _coreEvents;
 };

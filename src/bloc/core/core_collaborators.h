@@ -94,6 +94,10 @@ struct CoreTimings {
     std::chrono::milliseconds versionInterval{14'400'000};
     std::chrono::milliseconds versionDelay{1000};
     std::chrono::milliseconds resizeUploadDelay{300'000};
+    // A failed upload is tried again after this, the pause doubling up to
+    // the longest.
+    std::chrono::milliseconds uploadRetryFirst{10'000};
+    std::chrono::milliseconds uploadRetryLongest{300'000};
     std::chrono::milliseconds audioChangeDelay{2000};
     std::chrono::milliseconds dnd1h{3'600'000};
     std::chrono::milliseconds dnd1d{86'400'000};

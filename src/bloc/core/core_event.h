@@ -37,7 +37,11 @@ struct ApplyAppSettingsEvent {};
 struct CheckVersionEvent {};
 struct CoreSaveSettingsToCloudEvent {
     bool showResult = false;
+    // A failed upload tried again by itself: its failure is not shown again.
+    bool retry = false;
 };
+// The stored record took values from the cloud copy.
+struct CoreSettingsTakenFromCloudEvent {};
 struct CoreResetSaveSettingsToCloudSuccessEvent {};
 struct CoreChangeCurrentPageEvent {
     std::optional<QString> pageName;

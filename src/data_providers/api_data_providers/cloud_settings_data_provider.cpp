@@ -2,12 +2,34 @@
 
 #include "base/app.h"
 #include "base/app_logs.h"
+#include "data_providers/api_data_providers/authentication_api_data_provider.h"
 #include "env/env.h"
 
 namespace softdesk {
 
 CloudSettingsDataProvider::CloudSettingsDataProvider(std::unique_ptr<ApiClient> apiClient, QString url)
-    : APIDataProvider(std::move(apiClient)), _url(std::move(url)) {}
+    : APIDataProvider(std::move(apiClient)),
+      _url(url),
+      _signIn(std::make_unique<AuthenticationAPIDataProvider>(std::make_unique<ApiClient>(), url)) {}
+
+CloudSettingsDataProvider::~CloudSettingsDataProvider() = default;
+
+QCoro::Task<std::optional<Settings>> CloudSettingsDataProvider::loadSettingsFromCloud(QString login,
+                                                                                      QString password,
+                                                                                      LoginType loginType,
+                                                                                      long long projectId) {
+    return serverCall("CloudSettingsDataProvider:loadSettingsFromCloud",
+                      [=, this]() -> QCoro::Task<std::optional<Settings>> {
+                          auto signIn = _signIn->login(login, password, loginType);
+                          const QList<Account> accounts = co_await std::move(signIn);
+                          for (const Account& account : accounts) {
+                              if (account.id != projectId) continue;
+                              if (!account.settings) co_return std::nullopt;
+                              co_return *account.settings;
+                          }
+                          throw ModelError("the project is not among the login's accounts");
+                      });
+}
 
 QCoro::Task<bool> CloudSettingsDataProvider::saveSettingsToCloud(QString login, Settings settings) {
     return serverCall("SaveSettingsToCloudDataProvider:saveSettingsToCloud",

@@ -48,6 +48,7 @@ void SettingsDataProvider::setDefaultSettings() {
 
 void SettingsDataProvider::clear() {
     log.d("SettingsDataProvider:clear");
+    ++_session;
     startWrite(_localStorage->remove(kChangeKey), "SettingsDataProvider:clear");
     startWrite(_localStorage->remove(kKnownKey), "SettingsDataProvider:clear");
     startWrite(_localStorage->remove(kKey), "SettingsDataProvider:clear");
@@ -68,7 +69,7 @@ std::optional<qint64> SettingsDataProvider::changeMark() {
     return mark->get<qint64>();
 }
 
-QMap<QString, qint64> SettingsDataProvider::changedFields() {
+QMap<QString, qint64> SettingsDataProvider::pendingFields() {
     QMap<QString, qint64> fields;
     const std::optional<Json> stored = _localStorage->get(kChangeKey);
     if (!stored || !stored->is_object()) return fields;
@@ -80,16 +81,41 @@ QMap<QString, qint64> SettingsDataProvider::changedFields() {
     return fields;
 }
 
-void SettingsDataProvider::markChanged(const QStringList& fields) {
-    log.d("SettingsDataProvider:markChanged");
-    QMap<QString, qint64> changed = changedFields();
-    const qint64 at = now();
-    for (const QString& field : fields)
-        changed.insert(field, at);
-    setChangedFields(changed);
+QStringList SettingsDataProvider::automaticFields() {
+    QStringList fields;
+    const std::optional<Json> stored = _localStorage->get(kChangeKey);
+    if (!stored || !stored->is_object()) return fields;
+    const auto list = stored->find("automatic");
+    if (list == stored->end() || !list->is_array()) return fields;
+    for (const Json& field : *list) {
+        if (field.is_string()) fields << QString::fromStdString(field.get<std::string>());
+    }
+    return fields;
 }
 
-void SettingsDataProvider::setChangedFields(const QMap<QString, qint64>& fields) {
+QMap<QString, qint64> SettingsDataProvider::changedFields() {
+    QMap<QString, qint64> fields = pendingFields();
+    for (const QString& field : automaticFields())
+        fields.remove(field);
+    return fields;
+}
+
+void SettingsDataProvider::markChanged(const QStringList& fields, bool automatic) {
+    log.d("SettingsDataProvider:markChanged");
+    QMap<QString, qint64> changed = pendingFields();
+    QStringList byItself = automaticFields();
+    const qint64 at = now();
+    for (const QString& field : fields) {
+        changed.insert(field, at);
+        // The last write of a field says whose value it holds.
+        byItself.removeAll(field);
+        if (automatic) byItself << field;
+    }
+    setChangedFields(changed, byItself);
+}
+
+void SettingsDataProvider::setChangedFields(const QMap<QString, qint64>& fields,
+                                            const QStringList& automatic) {
     log.d("SettingsDataProvider:setChangedFields");
     if (fields.isEmpty()) {
         startWrite(_localStorage->remove(kChangeKey), "SettingsDataProvider:setChangedFields");
@@ -98,14 +124,19 @@ void SettingsDataProvider::setChangedFields(const QMap<QString, qint64>& fields)
     Json list = Json::object();
     for (auto it = fields.begin(); it != fields.end(); ++it)
         list[it.key().toStdString()] = it.value();
+    Json byItself = Json::array();
+    for (const QString& field : automatic) {
+        if (fields.contains(field)) byItself.push_back(field.toStdString());
+    }
     // Random, not counted: a mark taken by an upload still under way is
     // never given again to a newer change, not even after a clear.
     qint64 mark = 0;
     const std::optional<qint64> old = changeMark();
     while (mark == 0 || mark == old)
         mark = static_cast<qint64>(QRandomGenerator::system()->generate64() >> 1);
-    startWrite(_localStorage->set(kChangeKey, Json{{"mark", mark}, {"fields", list}}),
-               "SettingsDataProvider:setChangedFields");
+    startWrite(
+        _localStorage->set(kChangeKey, Json{{"mark", mark}, {"fields", list}, {"automatic", byItself}}),
+        "SettingsDataProvider:setChangedFields");
 }
 
 void SettingsDataProvider::clearChangeMark(qint64 mark) {
@@ -137,6 +168,18 @@ void SettingsDataProvider::setKnownCloudCopy(const Settings& settings, std::opti
     startWrite(
         _localStorage->set(kKnownKey, Json{{"settings", settings.toJson()}, {"at", at.value_or(now())}}),
         "SettingsDataProvider:setKnownCloudCopy");
+}
+
+void SettingsDataProvider::forgetKnownCloudCopy() {
+    log.d("SettingsDataProvider:forgetKnownCloudCopy");
+    startWrite(_localStorage->remove(kKnownKey), "SettingsDataProvider:forgetKnownCloudCopy");
+}
+
+void SettingsDataProvider::tellTaken() {
+    log.d("SettingsDataProvider:tellTaken");
+    _takenListeners.dispatch("SettingsDataProvider:tellTaken", [](SettingsTakenListener& l) {
+        if (l.taken) l.taken();
+    });
 }
 
 }  // namespace softdesk

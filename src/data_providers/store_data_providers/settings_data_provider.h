@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/listener_list.h"
 #include "data_providers/store_data_providers/store_data_provider.h"
 #include "models/settings/settings.h"
 
@@ -34,8 +35,14 @@ private:
     quint64 _serving = 0;
 };
 
-// The settings record under "settings", the user's changes not yet uploaded
-// and the cloud copy as this device last knew it.
+// Told when the stored record has taken values from the cloud copy (a
+// sign-in, an upload that met a newer copy), so what shows them follows.
+struct SettingsTakenListener {
+    std::function<void()> taken;
+};
+
+// The settings record under "settings", the changes not yet uploaded and
+// the cloud copy as this device last knew it.
 class SettingsDataProvider : public StoreDataProvider {
 public:
     using StoreDataProvider::StoreDataProvider;
@@ -45,22 +52,33 @@ public:
     // Starts the write; the record is readable at once.
     void setSettings(const Settings& settings);
     void setDefaultSettings();
-    // Removes the record, its change mark and the known cloud copy.
+    // Removes the record, its change mark and the known cloud copy, and
+    // ends the record's session (see session()).
     void clear();
+    // Changes at every clear (a sign-out): an upload asked for in an earlier
+    // session is not sent.
+    quint64 session() const { return _session; }
     // Writes what is still pending; false while the record set last is not
     // in the file (its write failed, a full disk say).
     bool isSaved();
 
-    // The mark of the user's changes not yet uploaded: the fields changed
-    // (see settingsFieldsDiffering) with the time of each change. Every
-    // change gives a new mark that no earlier one had, so an upload clears
-    // only the changes it carried.
+    // The mark of the changes not yet uploaded: the fields changed (see
+    // settingsFieldsDiffering) with the time of each change. Every change
+    // gives a new mark that no earlier one had, so an upload clears only the
+    // changes it carried.
     std::optional<qint64> changeMark();
+    // The user's changes: kept over the cloud copy at a sign-in.
     QMap<QString, qint64> changedFields();
-    // Marks `fields` as changed now by the user.
-    void markChanged(const QStringList& fields);
-    // Replaces the changed fields (none: removes the mark), with a new mark.
-    void setChangedFields(const QMap<QString, qint64>& fields);
+    // The user's and the application's own (the window's size, a device
+    // plugged in): what an upload sends over the cloud copy.
+    QMap<QString, qint64> pendingFields();
+    // Of pendingFields, those the application wrote by itself.
+    QStringList automaticFields();
+    // Marks `fields` as changed now, by the user unless `automatic`.
+    void markChanged(const QStringList& fields, bool automatic = false);
+    // Replaces the changed fields (none: removes the mark), with a new mark;
+    // `automatic` names those the application wrote by itself.
+    void setChangedFields(const QMap<QString, qint64>& fields, const QStringList& automatic = {});
     // Removes the mark when it is still `mark` (no change since).
     void clearChangeMark(qint64 mark);
 
@@ -70,12 +88,17 @@ public:
     qint64 knownCloudCopyTime();
     // `at`: when the copy was read (now by default).
     void setKnownCloudCopy(const Settings& settings, std::optional<qint64> at = std::nullopt);
+    // The service holds no copy (any more): the next upload sends the record.
+    void forgetKnownCloudCopy();
 
     // Milliseconds since the epoch; tests set their own clock.
     void setClock(std::function<qint64()> now) { _now = std::move(now); }
     qint64 now() const;
 
     SettingsUploadTurns& uploadTurns() { return _uploadTurns; }
+
+    ListenerList<SettingsTakenListener>& takenListeners() { return _takenListeners; }
+    void tellTaken();
 
     static constexpr const char* kKey = "settings";
     static constexpr const char* kChangeKey = "settingsChange";
@@ -84,6 +107,8 @@ public:
 private:
     std::function<qint64()> _now;
     SettingsUploadTurns _uploadTurns;
+    ListenerList<SettingsTakenListener> _takenListeners;
+    quint64 _session = 0;
 };
 
 }  // namespace softdesk

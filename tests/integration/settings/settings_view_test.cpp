@@ -65,6 +65,9 @@ User settingsUser() {
     u.id = 1001;
     u.qvdSip = QStringLiteral("101");
     u.username = QStringLiteral("demouser");
+    // An upload reads the cloud copy first, through the sign-in call.
+    u.password = QStringLiteral("Softdesk-demo-1");
+    u.loginType = LoginType::credentials;
     u.appStatus = AppStatus::online;
     return u;
 }
