@@ -2,6 +2,7 @@
 
 #include "base/app_logs.h"
 #include "ui/painting/styles.h"
+#include "ui/widgets/modal_overlay.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -134,10 +135,12 @@ bool Navigator::pushNamed(const QString& name, const QVariant& arguments) {
 }
 
 void Navigator::push(const QString& name, QWidget* page, const QVariant& arguments) {
+    QWidget* focused = window()->focusWidget();
+    if (focused == page || page->isAncestorOf(focused)) focused = nullptr;
     addWidget(page);
     const std::optional<Route> previous =
         _stack.isEmpty() ? std::nullopt : std::optional<Route>(_stack.back());
-    _stack.append(Route{name, arguments, page});
+    _stack.append(Route{name, arguments, page, focused});
     const Route route = _stack.back();
     notify([&](NavigatorObserver& o) { o.didPush(route, previous ? &*previous : nullptr); });
     showTop();
@@ -157,7 +160,7 @@ bool Navigator::pushNamedAndRemoveAll(const QString& name, const QVariant& argum
     closeOverlays();
     const QList<Route> old = std::exchange(_stack, {});
     addWidget(page);
-    _stack.append(Route{name, arguments, page});
+    _stack.append(Route{name, arguments, page, nullptr});
     setCurrentWidget(page);
     const Route route = _stack.back();
     const std::optional<Route> previous = old.isEmpty() ? std::nullopt : std::optional<Route>(old.back());
@@ -177,16 +180,36 @@ void Navigator::pop() {
     notify([&](NavigatorObserver& o) { o.didPop(top, &previous); });
     dropPage(top);
     showTop();
+    restoreFocus(top);
+}
+
+void Navigator::restoreFocus(const Route& gone) {
+    QWidget* target = gone.focusBefore;
+    if (!target || (gone.page && (gone.page == target || gone.page->isAncestorOf(target)))) return;
+    if (!target->isVisible() || !target->isEnabled() || target->focusPolicy() == Qt::NoFocus) return;
+    // An overlay open over the page keeps the keyboard: it hands the focus
+    // back itself when it closes.
+    if (!overlays().isEmpty() || !ModalOverlay::openOverlays(this).isEmpty()) return;
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 void Navigator::removeRoute(QWidget* page) {
     for (qsizetype i = 0; i < _stack.size(); ++i) {
         if (_stack[i].page == page) {
             const Route r = _stack.takeAt(i);
+            const bool wasTop = i == _stack.size();
+            // The route above took the focus from this one: it hands it
+            // back to what this one took it from.
+            if (!wasTop) {
+                Route& above = _stack[i];
+                if (!above.focusBefore || (r.page && r.page->isAncestorOf(above.focusBefore)))
+                    above.focusBefore = r.focusBefore;
+            }
             const Route* previous = i > 0 ? &_stack[i - 1] : nullptr;
             notify([&](NavigatorObserver& o) { o.didRemove(r, previous); });
             dropPage(r);
             showTop();
+            if (wasTop) restoreFocus(r);
             return;
         }
     }

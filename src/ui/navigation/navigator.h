@@ -15,6 +15,9 @@ struct Route {
     QString name;
     QVariant arguments;
     QPointer<QWidget> page;
+    // What had the keyboard focus when the route was pushed: it gets it
+    // back when the route goes.
+    QPointer<QWidget> focusBefore;
 };
 
 // Hears every change of a navigator's route stack.
@@ -134,6 +137,9 @@ private:
     void showTop();
     void notify(const std::function<void(NavigatorObserver&)>& call);
     void dropPage(const Route& route);
+    // Gives the focus back to what had it before `gone` was pushed, when
+    // that is still on screen outside `gone`.
+    void restoreFocus(const Route& gone);
 
     QHash<QString, Builder> _routes;
     QList<Route> _stack;
