@@ -137,6 +137,7 @@ QCoro::Task<> ContactPageClientActionBloc::_onContactPageClientActionSaveEvent(
             QCoro::Task<> changed = contactBook->clientsChanged();
             co_await std::move(changed);
         }
+        if (e.afterSave) e.afterSave(saved);
         if (emitter.isDone()) co_return;
         emitter(ContactPageClientActionSavedState{std::move(saved)});
     } catch (...) {
