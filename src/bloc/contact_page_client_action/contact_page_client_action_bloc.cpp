@@ -179,4 +179,8 @@ QCoro::Task<> ContactPageClientActionBloc::_onContactPageClientActionDisabledSav
     _publishLoaded(emitter, loaded->copyWith(loaded->client, e.isDisabled));
 }
 
+QStringList ContactPageClientActionBloc::addresses() const {
+    return _repository ? _repository->addresses() : QStringList();
+}
+
 }  // namespace softdesk

@@ -237,6 +237,7 @@ void ContactPageClientActionView::_onState() {
             if (bloc && !bloc->isClosed())
                 bloc->add(ContactPageClientActionLoadEvent{repository, true, true});
         });
+        _error->setHosts(_bloc->addresses());
         _stack->addWidget(_error);
         _stack->setCurrentWidget(_error);
         const QString text = error->message;

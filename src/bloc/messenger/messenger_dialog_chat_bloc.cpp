@@ -298,4 +298,9 @@ QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatRequestContactDetai
     _fail(tag, *failure, emitter, false);
 }
 
+QStringList MessengerDialogChatBloc::addresses() const {
+    return (_messengerRepository ? _messengerRepository->messengerAddresses() : QStringList()) +
+           (_miniCrmRepository ? _miniCrmRepository->addresses() : QStringList());
+}
+
 }  // namespace softdesk

@@ -24,6 +24,9 @@ public:
                             MiniCrmRepository* miniCrmRepository);
 
     const QString& dialogId() const { return _dialogId; }
+    // The addresses whose hosts its data stands on (its error page waits
+    // for them).
+    QStringList addresses() const;
 
     void onInternetOnline() override;
     void onChatMessage(MessengerWSSDialogChat chat) override;

@@ -495,6 +495,7 @@ void MessengerDialogChatView::_buildBody(const MessengerDialogChatLoadedState* l
                 log.d("MessengerDialogChatView:reload");
                 if (_bloc) _bloc->add(MessengerDialogChatLoadEvent{});
             });
+            if (_bloc) _error->setHosts(_bloc->addresses());
             _stack->addWidget(_error);
         }
         _stack->setCurrentWidget(_error);
