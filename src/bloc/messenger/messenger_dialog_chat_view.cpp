@@ -214,6 +214,7 @@ MessengerDialogChatView::MessengerDialogChatView(MessengerDialogChatArgs args, Q
                                                           _context->messenger, _context->events,
                                                           _context->miniCrm);
         connect(_bloc.get(), &BlocBase::stateChanged, this, [this] { _onState(true); });
+        _bloc->followClientsOf(_context->contactBook);
     } else {
         log.w("MessengerDialogChatView: no shell scope with the messenger; the chat stays empty");
     }
