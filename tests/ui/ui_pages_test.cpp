@@ -300,6 +300,8 @@ void UiPagesTest::focusComesBackWhenRoutesGo_data() {
     // clang-format off
     QTest::newRow("pop")                           << "pop";
     QTest::newRow("removed on top")                << "remove";
+    // Answered on a bar outside the page, which is gone when the call ends.
+    QTest::newRow("answered on a bar")             << "bar";
     // A second screen placed from a sheet over the first; both go, the
     // lower one first, as the call screens do when the last call ends.
     QTest::newRow("two screens, lower first")      << "two lower first";
@@ -322,10 +324,20 @@ void UiPagesTest::focusComesBackWhenRoutesGo() {
     chat->backButton()->setFocusPolicy(Qt::StrongFocus);
     input->setFocus();
     QTRY_VERIFY(input->hasFocus());
+    auto* bar = new QPushButton("Answer", w.widget.get());
+    bar->setFocusPolicy(Qt::StrongFocus);
+    if (how == "bar") {
+        bar->show();
+        bar->setFocus();
+        QTRY_VERIFY(bar->hasFocus());
+    }
     auto* call = new FocusTakingPage("call");
     w.navigator->push("CallView", call);
     QTRY_VERIFY(call->button->hasFocus());
-    if (how == "pop") {
+    if (how == "bar") {
+        bar->hide();
+        w.navigator->pop();
+    } else if (how == "pop") {
         w.navigator->pop();
     } else if (how == "remove") {
         w.navigator->removeRoute(call);

@@ -135,12 +135,13 @@ bool Navigator::pushNamed(const QString& name, const QVariant& arguments) {
 }
 
 void Navigator::push(const QString& name, QWidget* page, const QVariant& arguments) {
-    QWidget* focused = window()->focusWidget();
-    if (focused == page || page->isAncestorOf(focused)) focused = nullptr;
+    QList<QPointer<QWidget>> focusBefore;
+    for (QWidget* w : {window()->focusWidget(), currentPage() ? currentPage()->focusWidget() : nullptr})
+        if (w && w != page && !page->isAncestorOf(w)) focusBefore << w;
     addWidget(page);
     const std::optional<Route> previous =
         _stack.isEmpty() ? std::nullopt : std::optional<Route>(_stack.back());
-    _stack.append(Route{name, arguments, page, focused});
+    _stack.append(Route{name, arguments, page, focusBefore});
     const Route route = _stack.back();
     notify([&](NavigatorObserver& o) { o.didPush(route, previous ? &*previous : nullptr); });
     showTop();
@@ -160,7 +161,7 @@ bool Navigator::pushNamedAndRemoveAll(const QString& name, const QVariant& argum
     closeOverlays();
     const QList<Route> old = std::exchange(_stack, {});
     addWidget(page);
-    _stack.append(Route{name, arguments, page, nullptr});
+    _stack.append(Route{name, arguments, page, {}});
     setCurrentWidget(page);
     const Route route = _stack.back();
     const std::optional<Route> previous = old.isEmpty() ? std::nullopt : std::optional<Route>(old.back());
@@ -184,13 +185,15 @@ void Navigator::pop() {
 }
 
 void Navigator::restoreFocus(const Route& gone) {
-    QWidget* target = gone.focusBefore;
-    if (!target || (gone.page && (gone.page == target || gone.page->isAncestorOf(target)))) return;
-    if (!target->isVisible() || !target->isEnabled() || target->focusPolicy() == Qt::NoFocus) return;
     // An overlay open over the page keeps the keyboard: it hands the focus
     // back itself when it closes.
     if (!overlays().isEmpty() || !ModalOverlay::openOverlays(this).isEmpty()) return;
-    target->setFocus(Qt::OtherFocusReason);
+    for (const QPointer<QWidget>& target : gone.focusBefore) {
+        if (!target || (gone.page && (gone.page == target || gone.page->isAncestorOf(target)))) continue;
+        if (!target->isVisible() || !target->isEnabled() || target->focusPolicy() == Qt::NoFocus) continue;
+        target->setFocus(Qt::OtherFocusReason);
+        return;
+    }
 }
 
 void Navigator::removeRoute(QWidget* page) {
@@ -202,8 +205,11 @@ void Navigator::removeRoute(QWidget* page) {
             // back to what this one took it from.
             if (!wasTop) {
                 Route& above = _stack[i];
-                if (!above.focusBefore || (r.page && r.page->isAncestorOf(above.focusBefore)))
-                    above.focusBefore = r.focusBefore;
+                const bool lost = std::none_of(
+                    above.focusBefore.cbegin(), above.focusBefore.cend(), [&r](const QPointer<QWidget>& w) {
+                        return w && w != r.page && !(r.page && r.page->isAncestorOf(w));
+                    });
+                if (lost) above.focusBefore = r.focusBefore;
             }
             const Route* previous = i > 0 ? &_stack[i - 1] : nullptr;
             notify([&](NavigatorObserver& o) { o.didRemove(r, previous); });
