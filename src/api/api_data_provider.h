@@ -20,6 +20,9 @@ public:
     virtual ~APIDataProvider();
 
     ApiClient& apiClient() const { return *_apiClient; }
+    // The addresses this provider asks: the hosts its data stands on (an
+    // error page waits for them to answer again).
+    virtual QStringList addresses() const { return {}; }
 
     // The local date `days` whole days (86,400 s each) before `now`, as "yyyy-MM-dd".
     static QString getDateFrom(int days, const QDateTime& now = QDateTime::currentDateTime());

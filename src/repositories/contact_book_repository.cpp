@@ -106,6 +106,13 @@ QCoro::Task<> ContactBookRepository::clientsChanged() {
     emit _changes.clientsChanged();
 }
 
+QStringList ContactBookRepository::addresses() const {
+    QStringList out = MiniCrmRepository::addresses();
+    if (_employees) out << _employees->addresses();
+    if (_departments) out << _departments->addresses();
+    return out;
+}
+
 QCoro::Task<> ContactBookRepository::dispose() {
     log.d("ContactBookRepository:dispose");
     auto disposeTask = _cache.dispose();

@@ -62,6 +62,8 @@ public:
     QCoro::Task<> clientsChanged();
     ContactBookChanges* changes() { return &_changes; }
     QCoro::Task<> dispose();
+    // The mini CRM's and the staff lists' addresses.
+    QStringList addresses() const override;
 
 private:
     QCoro::Task<ClientsData> _getClientsList(int page, QString search);

@@ -7,6 +7,14 @@
 
 namespace softdesk {
 
+QStringList MessengerAPIRepository::messengerAddresses() const {
+    return _dataProvider ? _dataProvider->addresses() : QStringList();
+}
+
+QStringList MessengerAPIRepository::addresses() const {
+    return messengerAddresses() + MiniCrmRepository::addresses();
+}
+
 MessengerAPIRepository::MessengerAPIRepository(std::unique_ptr<MessengerAPIDataProvider> dataProvider,
                                                UserDataProvider* userDataProvider,
                                                std::shared_ptr<MiniCrmAPIDataProvider> miniCrm)

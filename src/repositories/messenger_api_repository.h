@@ -54,6 +54,11 @@ public:
     // from the stored user). Throws without a stored user.
     QCoro::Task<std::optional<QString>> fillUpMessengerData(MessengerDialog dialog, QString phone);
 
+    // The messenger service's and the back end's addresses (the dialogs).
+    QStringList messengerAddresses() const;
+    // Those and the mini CRM's.
+    QStringList addresses() const override;
+
 private:
     QString _getTarnId() const;
 

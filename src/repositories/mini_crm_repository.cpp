@@ -21,6 +21,8 @@ MiniCrmRepository::MiniCrmRepository(UserDataProvider* userDataProvider,
 
 MiniCrmRepository::~MiniCrmRepository() = default;
 
+QStringList MiniCrmRepository::addresses() const { return _miniCrm ? _miniCrm->addresses() : QStringList(); }
+
 User MiniCrmRepository::storedUser(const char* tag) const {
     std::optional<User> user = _userDataProvider->getUser();
     if (!user) throw std::runtime_error(std::string(tag) + ": nobody is signed in");

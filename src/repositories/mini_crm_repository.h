@@ -43,6 +43,9 @@ public:
     QCoro::Task<Client> saveClient(std::vector<TextFieldData> directions, std::optional<long long> id,
                                    QString fullName, std::vector<KeptClientContact> kept);
 
+    // The addresses whose hosts this repository's data stands on.
+    virtual QStringList addresses() const;
+
 protected:
     // Runs a mini-CRM call with a fresh token; a token the service refuses
     // before its time (401) is renewed at once and the call made once more.

@@ -106,6 +106,8 @@ private slots:
     void standardPagesLayout_data();
     void standardPagesLayout();
     void errorPageReloadsWhenShownAndItsHostsReturn();
+    void coveredErrorPageReloadsOnItsOwnHosts_data();
+    void coveredErrorPageReloadsOnItsOwnHosts();
     void twoColumnsColours();
     void translationsFollowLanguage();
 
@@ -1190,6 +1192,63 @@ void UiKitTest::errorPageReloadsWhenShownAndItsHostsReturn() {
     QTest::qWait(20);
     QCOMPARE(keptReloads, 0);
     QCOMPARE(shownReloads, 1);
+}
+
+void UiKitTest::coveredErrorPageReloadsOnItsOwnHosts_data() {
+    QTest::addColumn<bool>("covered");
+    QTest::addColumn<bool>("ownHosts");
+    // clang-format off
+    QTest::newRow("shown, its own hosts")       << false << true;
+    QTest::newRow("covered, its own hosts")     << true  << true;
+    QTest::newRow("covered, every host")        << true  << false;
+    // clang-format on
+}
+
+// An error page whose own hosts are given waits for those alone, not for
+// another host that was down when it was shown; one covered by another
+// page while they return reloads once it is shown again, not before.
+void UiKitTest::coveredErrorPageReloadsOnItsOwnHosts() {
+    QFETCH(bool, covered);
+    QFETCH(bool, ownHosts);
+    serviceAvailability().setTiming(std::chrono::hours(1), std::chrono::seconds(1));
+    const auto restore = qScopeGuard([] {
+        serviceAvailability().setTiming(ServiceAvailability::kProbeInterval,
+                                        ServiceAvailability::kProbeTimeout);
+    });
+    const QUrl crm("http://127.0.0.1:2/minicrm/contacts"), chat("http://127.0.0.1:4/tarn");
+    int reloads = 0;
+    // A navigator's stack: the book with its error page, a page pushed over it.
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* stack = new QStackedWidget();
+    auto* book = new QWidget();
+    auto* error = new ErrorPage(QString::fromLatin1(ErrorPage::kLoadErrorText), [&] { ++reloads; });
+    (new QVBoxLayout(book))->addWidget(error);
+    auto* call = new QLabel("call");
+    stack->addWidget(book);
+    stack->addWidget(call);
+    column->addWidget(stack);
+    if (ownHosts) error->setHosts({crm.toString()});
+    QCOMPARE(error->hosts(), ownHosts ? QStringList{"http://127.0.0.1:2"} : QStringList());
+    serviceAvailability().reportUnavailable(chat);
+    serviceAvailability().reportUnavailable(crm);
+    window.show();
+    QTRY_VERIFY(error->isVisible());
+    QCOMPARE(error->waitingFor().size(), ownHosts ? 1 : 2);
+    if (covered) {
+        stack->setCurrentWidget(call);
+        QTRY_VERIFY(!error->isVisible());
+    }
+    serviceAvailability().reportAnswered(crm);
+    if (!ownHosts) serviceAvailability().reportAnswered(chat);
+    QTest::qWait(20);
+    QCOMPARE(reloads, covered ? 0 : 1);
+    if (covered) {
+        stack->setCurrentWidget(book);
+        QTRY_COMPARE(reloads, 1);
+    }
+    QTest::qWait(20);
+    QCOMPARE(reloads, 1);
 }
 
 void UiKitTest::twoColumnsColours() {

@@ -26,12 +26,15 @@
 #include "ui/notifications/top_notification.h"
 #include "ui/painting/icons.h"
 #include "ui/painting/styles.h"
+#include "ui/widgets/modal_overlay.h"
 #include "ui/widgets/privacy_policy.h"
 #include "ui/widgets/standard_pages.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
@@ -79,6 +82,8 @@ private slots:
     void routesAndObservers();
     void dialogsAndSheets();
     void simplePageBack();
+    void focusComesBackWhenRoutesGo_data();
+    void focusComesBackWhenRoutesGo();
     void outsideTextToolTips_data();
     void outsideTextToolTips();
     void screenshots();
@@ -269,6 +274,96 @@ void UiPagesTest::simplePageBack() {
     settings->backButton()->click();
     QCOMPARE(returned, 1);
     QCOMPARE(w.navigator->currentRouteName(), QString("SettingsPage"));
+}
+
+namespace {
+// A screen that takes the keyboard as it shows, as the call screen does.
+class FocusTakingPage : public QWidget {
+public:
+    explicit FocusTakingPage(const QString& name) : button(new QPushButton(name, this)) {
+        setObjectName(name);
+        new QVBoxLayout(this);
+        layout()->addWidget(button);
+    }
+    QPushButton* button;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        button->setFocus(Qt::OtherFocusReason);
+    }
+};
+}  // namespace
+
+void UiPagesTest::focusComesBackWhenRoutesGo_data() {
+    QTest::addColumn<QString>("how");
+    // clang-format off
+    QTest::newRow("pop")                           << "pop";
+    QTest::newRow("removed on top")                << "remove";
+    // Answered on a bar outside the page, which is gone when the call ends.
+    QTest::newRow("answered on a bar")             << "bar";
+    // A second screen placed from a sheet over the first; both go, the
+    // lower one first, as the call screens do when the last call ends.
+    QTest::newRow("two screens, lower first")      << "two lower first";
+    QTest::newRow("two screens, upper first")      << "two upper first";
+    // clang-format on
+}
+
+// A page pushed over a field and closed again hands the keyboard back to
+// that field, not to whatever comes next in the focus order (the back
+// arrow of the page under it).
+void UiPagesTest::focusComesBackWhenRoutesGo() {
+    QFETCH(QString, how);
+    Window w({400, 710});
+    w.widget->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.widget.get()));
+    auto* chat = new SimplePage(new QLineEdit(), "Chat");
+    auto* input = qobject_cast<QLineEdit*>(chat->body());
+    w.navigator->push("/core", labelPage("core"));
+    w.navigator->push("MessengerDialogChatView", chat);
+    chat->backButton()->setFocusPolicy(Qt::StrongFocus);
+    input->setFocus();
+    QTRY_VERIFY(input->hasFocus());
+    auto* bar = new QPushButton("Answer", w.widget.get());
+    bar->setFocusPolicy(Qt::StrongFocus);
+    if (how == "bar") {
+        bar->show();
+        bar->setFocus();
+        QTRY_VERIFY(bar->hasFocus());
+    }
+    auto* call = new FocusTakingPage("call");
+    w.navigator->push("CallView", call);
+    QTRY_VERIFY(call->button->hasFocus());
+    if (how == "bar") {
+        bar->hide();
+        w.navigator->pop();
+    } else if (how == "pop") {
+        w.navigator->pop();
+    } else if (how == "remove") {
+        w.navigator->removeRoute(call);
+    } else {
+        // The second screen is pushed from a sheet, which closes after it.
+        auto* sheetButton = new QPushButton("Call");
+        QPointer<ModalOverlay> sheet =
+            ModalOverlay::open(call, sheetButton, ModalOverlay::Placement::sheet, true);
+        sheetButton->setFocus();
+        QTRY_VERIFY(sheetButton->hasFocus());
+        auto* second = new FocusTakingPage("second");
+        w.navigator->push("CallView", second);
+        sheet->close();
+        QTRY_VERIFY(!sheet);
+        QTRY_VERIFY(second->button->hasFocus());
+        if (how == "two lower first") {
+            w.navigator->removeRoute(call);
+            w.navigator->removeRoute(second);
+        } else {
+            w.navigator->removeRoute(second);
+            w.navigator->removeRoute(call);
+        }
+    }
+    QCOMPARE(w.navigator->currentPage(), chat);
+    QTRY_VERIFY(input->hasFocus());
+    QVERIFY(!chat->backButton()->hasFocus());
 }
 
 void UiPagesTest::screenshots() {

@@ -286,4 +286,8 @@ QCoro::Task<> ContactBookBloc::_onContactBookMiniCrmRemoveContactEvent(ContactBo
     add(ContactBookLoadEvent{true});
 }
 
+QStringList ContactBookBloc::addresses() const {
+    return _contactBookRepository ? _contactBookRepository->addresses() : QStringList();
+}
+
 }  // namespace softdesk

@@ -24,6 +24,9 @@ public:
     ContactBookBloc(UserRepository* userRepository, ContactBookRepository* contactBookRepository);
 
     void onInternetOnline() override;
+    // The addresses whose hosts its data stands on (its error page waits
+    // for them).
+    QStringList addresses() const;
 
 private:
     QCoro::Task<> _onContactBookLoadEvent(ContactBookLoadEvent e, Emitter<ContactBookState> emitter);

@@ -137,6 +137,7 @@ QCoro::Task<> ContactPageClientActionBloc::_onContactPageClientActionSaveEvent(
             QCoro::Task<> changed = contactBook->clientsChanged();
             co_await std::move(changed);
         }
+        if (e.afterSave) e.afterSave(saved);
         if (emitter.isDone()) co_return;
         emitter(ContactPageClientActionSavedState{std::move(saved)});
     } catch (...) {
@@ -176,6 +177,10 @@ QCoro::Task<> ContactPageClientActionBloc::_onContactPageClientActionDisabledSav
     const auto* loaded = std::get_if<ContactPageClientActionLoadedState>(&state());
     if (!loaded) co_return;
     _publishLoaded(emitter, loaded->copyWith(loaded->client, e.isDisabled));
+}
+
+QStringList ContactPageClientActionBloc::addresses() const {
+    return _repository ? _repository->addresses() : QStringList();
 }
 
 }  // namespace softdesk

@@ -33,6 +33,9 @@ public:
     // never equals the id of one of the service's directions.
     long long newDirectionId() { return --_lastNewId; }
     const std::optional<long long>& clientId() const { return _clientId; }
+    // The addresses whose hosts its data stands on (its error page waits
+    // for them).
+    QStringList addresses() const;
 
 private:
     QCoro::Task<> _onContactPageClientActionLoadEvent(ContactPageClientActionLoadEvent e,

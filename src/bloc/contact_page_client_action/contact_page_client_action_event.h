@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,10 +24,13 @@ struct ContactPageClientActionLoadEvent {
 };
 
 // Creates the client (no id) or updates it with the page's rows in order.
+// `afterSave` is given the saved client once the service stored it, whether
+// or not the page is still open: it holds only what outlives the page.
 struct ContactPageClientActionSaveEvent {
     std::vector<TextFieldData> directions;
     std::optional<long long> contactId;
     QString fullName;
+    std::function<void(const Client&)> afterSave = {};
 };
 
 struct ContactPageClientActionRemoveDirectionEvent {

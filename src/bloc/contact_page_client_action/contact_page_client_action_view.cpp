@@ -237,6 +237,7 @@ void ContactPageClientActionView::_onState() {
             if (bloc && !bloc->isClosed())
                 bloc->add(ContactPageClientActionLoadEvent{repository, true, true});
         });
+        _error->setHosts(_bloc->addresses());
         _stack->addWidget(_error);
         _stack->setCurrentWidget(_error);
         const QString text = error->message;
@@ -572,35 +573,47 @@ void ContactPageClientActionView::_onSave() {
     log.d("ContactPageClientActionView:_onSave");
     const auto* loaded = std::get_if<ContactPageClientActionLoadedState>(&_bloc->state());
     if (!loaded || loaded->isDisabledSaveBtn) return;
-    _bloc->add(ContactPageClientActionSaveEvent{_rows, loaded->client.id, _name->text()});
+    _bloc->add(ContactPageClientActionSaveEvent{_rows, loaded->client.id, _name->text(), _afterSaveSteps()});
 }
 
-void ContactPageClientActionView::_afterSave(const Client& saved) {
-    log.d("ContactPageClientActionView:_afterSave");
+std::function<void(const Client&)> ContactPageClientActionView::_afterSaveSteps() const {
+    // What the save tells the call engine and the opener does not need this
+    // page: the user may leave it before the service answers.
     const std::optional<QString> n = number();
     const QString digits = n ? TransformerHelper::clearedPhoneNumber(*n) : QString();
-    if (_context.voip && !_context.voip->isClosed())
-        _context.voip->add(SetClientNameToCallVoIPEvent{digits, saved.fullName});
-    if (const auto* edit = std::get_if<EditContactPageClientActionArgs>(&_args); edit && edit->onSaved)
-        edit->onSaved(saved);
-    bool closeOpener = false;
-    if (QObject* opener = openerBlocOf(_args)) {
-        if (dynamic_cast<VoIPBloc*>(opener)) {
-            if (n && _context.telephony) {
-                TelephonyData data = _context.telephony->getTelephonyData(*n);
+    QPointer<VoIPBloc> voip = _context.voip;
+    TelephonyDataStoreRepository* telephony = _context.telephony;
+    QPointer<QObject> opener = openerBlocOf(_args);
+    std::function<void(const Client&)> onSaved;
+    if (const auto* edit = std::get_if<EditContactPageClientActionArgs>(&_args)) onSaved = edit->onSaved;
+    return [n, digits, voip, telephony, opener, onSaved](const Client& saved) {
+        log.d("ContactPageClientActionView:afterSave");
+        if (voip && !voip->isClosed()) voip->add(SetClientNameToCallVoIPEvent{digits, saved.fullName});
+        if (onSaved) onSaved(saved);
+        if (!opener) return;
+        if (dynamic_cast<VoIPBloc*>(opener.data())) {
+            if (n && telephony) {
+                TelephonyData data = telephony->getTelephonyData(*n);
                 data.name = saved.fullName;
                 data.crmId = saved.id;
                 data.organizations = saved.organizations.getNames();
-                _context.telephony->setTelephonyData(*n, data);
+                telephony->setTelephonyData(*n, data);
             }
-        } else if (auto* history = dynamic_cast<CallHistoryBloc*>(opener)) {
+        } else if (auto* history = dynamic_cast<CallHistoryBloc*>(opener.data())) {
             if (!history->isClosed()) history->add(CallHistoryLoadEvent{});
-        } else if (auto* visitors = dynamic_cast<ClientsOnSiteBloc*>(opener)) {
+        } else if (auto* visitors = dynamic_cast<ClientsOnSiteBloc*>(opener.data())) {
             if (!visitors->isClosed()) visitors->add(ClientsOnSiteLoadEvent{});
-        } else if (auto* chat = dynamic_cast<MessengerDialogChatBloc*>(opener)) {
+        } else if (auto* chat = dynamic_cast<MessengerDialogChatBloc*>(opener.data())) {
             // The chat looks its client up again to show the saved one.
             if (!chat->isClosed()) chat->add(MessengerDialogChatLoadEvent{true, true, std::nullopt});
         }
+    };
+}
+
+void ContactPageClientActionView::_afterSave(const Client&) {
+    log.d("ContactPageClientActionView:_afterSave");
+    bool closeOpener = false;
+    if (QObject* opener = openerBlocOf(_args)) {
         const bool fromBook = dynamic_cast<ContactBookBloc*>(opener) != nullptr;
         const bool fromChat = dynamic_cast<MessengerDialogChatBloc*>(opener) != nullptr;
         // A chat stays open under a client made from it.

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -84,6 +85,9 @@ private:
     // The save button's rule; tells the controller when its flag changes.
     bool _isSavedBtnDisabled(bool isDisabled = false);
     void _onSave();
+    // The steps after a save that run whether or not the page is still open.
+    std::function<void(const Client&)> _afterSaveSteps() const;
+    // Closes the page (and the opener where the flow asks for it).
     void _afterSave(const Client& saved);
     void _restyle();
     Section& _section(ClientContactType type);

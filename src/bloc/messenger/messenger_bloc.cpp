@@ -204,4 +204,8 @@ QCoro::Task<> MessengerBloc::_onMessengerChatMessageWSSEvent(MessengerChatMessag
     co_return;
 }
 
+QStringList MessengerBloc::addresses() const {
+    return _messengerRepository ? _messengerRepository->messengerAddresses() : QStringList();
+}
+
 }  // namespace softdesk

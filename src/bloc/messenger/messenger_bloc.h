@@ -30,6 +30,9 @@ public:
     // The user stored when the list opened; absent when nobody was signed
     // in, and then every load ends in the error state.
     const std::optional<User>& user() const { return _user; }
+    // The addresses whose hosts its data stands on (its error page waits
+    // for them).
+    QStringList addresses() const;
 
     void onInternetOnline() override;
     QCoro::Task<> close() override;

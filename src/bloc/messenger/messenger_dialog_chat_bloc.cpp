@@ -1,10 +1,12 @@
 #include "bloc/messenger/messenger_dialog_chat_bloc.h"
 
 #include "bloc/messenger/chat_dialog_actions.h"
+#include "repositories/contact_book_repository.h"
 #include "repositories/messenger_api_repository.h"
 #include "repositories/mini_crm_repository.h"
 #include "repositories/user_repository.h"
 #include "services/helpers/check_helpers.h"
+#include "services/helpers/transformer_helper.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -16,6 +18,15 @@ namespace softdesk {
 namespace {
 
 const QString kChatTag = QStringLiteral("MessengerDialogChatBloc:");
+
+// The client lists `number` among its phones (digits compared).
+bool chatClientHasPhone(const Client& client, const QString& number) {
+    const QString digits = TransformerHelper::clearedPhoneNumber(number);
+    if (digits.isEmpty()) return false;
+    for (const ClientContact& phone : client.contactDirections.phones)
+        if (TransformerHelper::clearedPhoneNumber(phone.value) == digits) return true;
+    return false;
+}
 
 // An action the service answered with false did not happen: the user is
 // told and the chat reloads instead of waiting for something that never comes.
@@ -105,6 +116,16 @@ void MessengerDialogChatBloc::onReceivedClientData(QString dialogId, std::option
     }
 }
 
+void MessengerDialogChatBloc::followClientsOf(ContactBookRepository* book) {
+    if (!book) return;
+    QObject::connect(book->changes(), &ContactBookChanges::clientsChanged, this, [this] {
+        log.d(kChatTag + "followClientsOf clients changed");
+        const auto* loaded = std::get_if<MessengerDialogChatLoadedState>(&state());
+        if (!isClosed() && loaded && !loaded->crmIntegrationExists)
+            add(MessengerDialogChatLoadEvent{false, true, std::nullopt});
+    });
+}
+
 void MessengerDialogChatBloc::onReceivedPhoneNumber(QString dialogId, QString phone) {
     if (dialogId != _dialogId) {
         log.d(kChatTag + "onReceivedPhoneNumber dialogId don't match");
@@ -139,11 +160,19 @@ QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatLoadEvent(Messenger
                 auto lookUp = _miniCrmRepository->getClientsList(search);
                 const ClientsData clients = co_await lookUp;
                 if (emitter.isDone()) co_return;
-                // A lookup that finds nobody keeps the client known already.
-                if (!clients.clients.empty()) _clientMiniCrm = clients.clients.front();
+                // A lookup that finds nobody keeps the client known already,
+                // unless that client was the one of this very number: then
+                // it is gone from the CRM (or no longer has the number).
+                if (!clients.clients.empty())
+                    _clientMiniCrm = clients.clients.front();
+                else if (_clientMiniCrm && chatClientHasPhone(*_clientMiniCrm, search))
+                    _clientMiniCrm.reset();
                 found = _clientMiniCrm;
                 if (const auto* loaded = std::get_if<MessengerDialogChatLoadedState>(&state())) {
-                    emitter(loaded->copyWith({.clientMiniCrm = found, .dialog = std::move(dialog)}));
+                    MessengerDialogChatLoadedState next =
+                        loaded->copyWith({.clientMiniCrm = found, .dialog = std::move(dialog)});
+                    if (!found) next.clientMiniCrm.reset();
+                    emitter(std::move(next));
                     co_return;
                 }
             }
@@ -296,6 +325,11 @@ QCoro::Task<> MessengerDialogChatBloc::_onMessengerDialogChatRequestContactDetai
         failure = ErrorInfo::fromCurrentException();
     }
     _fail(tag, *failure, emitter, false);
+}
+
+QStringList MessengerDialogChatBloc::addresses() const {
+    return (_messengerRepository ? _messengerRepository->messengerAddresses() : QStringList()) +
+           (_miniCrmRepository ? _miniCrmRepository->addresses() : QStringList());
 }
 
 }  // namespace softdesk

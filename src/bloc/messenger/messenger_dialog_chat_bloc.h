@@ -14,6 +14,7 @@ namespace softdesk {
 
 struct ChatDialogActionOutcome;
 class MessengerAPIRepository;
+class ContactBookRepository;
 class MiniCrmRepository;
 class UserRepository;
 
@@ -24,6 +25,14 @@ public:
                             MiniCrmRepository* miniCrmRepository);
 
     const QString& dialogId() const { return _dialogId; }
+    // The addresses whose hosts its data stands on (its error page waits
+    // for them).
+    QStringList addresses() const;
+
+    // Looks the client up again whenever the clients change in the
+    // application (a save, a removal), so a removed client is not offered
+    // for editing any longer.
+    void followClientsOf(ContactBookRepository* book);
 
     void onInternetOnline() override;
     void onChatMessage(MessengerWSSDialogChat chat) override;

@@ -214,6 +214,7 @@ MessengerDialogChatView::MessengerDialogChatView(MessengerDialogChatArgs args, Q
                                                           _context->messenger, _context->events,
                                                           _context->miniCrm);
         connect(_bloc.get(), &BlocBase::stateChanged, this, [this] { _onState(true); });
+        _bloc->followClientsOf(_context->contactBook);
     } else {
         log.w("MessengerDialogChatView: no shell scope with the messenger; the chat stays empty");
     }
@@ -495,6 +496,7 @@ void MessengerDialogChatView::_buildBody(const MessengerDialogChatLoadedState* l
                 log.d("MessengerDialogChatView:reload");
                 if (_bloc) _bloc->add(MessengerDialogChatLoadEvent{});
             });
+            if (_bloc) _error->setHosts(_bloc->addresses());
             _stack->addWidget(_error);
         }
         _stack->setCurrentWidget(_error);

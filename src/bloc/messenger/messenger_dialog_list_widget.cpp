@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -19,6 +20,14 @@ constexpr int kDialogListOverscan = 2;
 // The scroll bar's step for an arrow key or a wheel notch's line.
 constexpr int kDialogListStep = 20;
 const QColor kDialogListRule(0xE0, 0xE0, 0xE0);
+
+// A row may go while it handles its own click (the tap opens a chat, which
+// can bring a new list): it leaves the screen now and is deleted later.
+void discard(MessengerDialogRow* row) {
+    row->hide();
+    row->disconnect();
+    row->deleteLater();
+}
 
 }  // namespace
 
@@ -42,8 +51,7 @@ MessengerDialogListWidget::MessengerDialogListWidget(QWidget* parent) : QAbstrac
 void MessengerDialogListWidget::setDialogs(std::vector<MessengerDialog> dialogs) {
     if (dialogs == _dialogs && _laidOutWidth == viewport()->width()) return;
     _dialogs = std::move(dialogs);
-    _laidOutWidth = -1;
-    relayout();
+    relayout(true);
 }
 
 QList<MessengerDialogRow*> MessengerDialogListWidget::rows() const {
@@ -70,16 +78,26 @@ void MessengerDialogListWidget::scrollToRow(int index) {
 
 void MessengerDialogListWidget::dropRows() {
     for (const auto& [index, row] : _built)
-        delete row;
+        discard(row);
     _built.clear();
 }
 
-void MessengerDialogListWidget::relayout() {
+void MessengerDialogListWidget::relayout(bool newDialogs) {
     const int width = viewport()->width();
     const QFont subtitleFont = MessengerDialogRow::subtitleFont();
-    if (width == _laidOutWidth && subtitleFont == _laidOutFont && int(_tops.size()) == rowCount() + 1) {
+    if (!newDialogs && width == _laidOutWidth && subtitleFont == _laidOutFont &&
+        int(_tops.size()) == rowCount() + 1) {
         placeRows();
         return;
+    }
+    // A new list at the same width and fonts keeps the rows of dialogs it
+    // still holds unchanged, and the row being pressed, wherever they move:
+    // a click goes to the dialog it was pressed on.
+    std::map<QString, MessengerDialogRow*> kept;
+    if (width == _laidOutWidth && subtitleFont == _laidOutFont) {
+        for (const auto& [index, row] : _built)
+            kept.emplace(row->dialog().id, row);
+        _built.clear();
     }
     _laidOutWidth = width;
     _laidOutFont = subtitleFont;
@@ -99,6 +117,16 @@ void MessengerDialogListWidget::relayout() {
         top += MessengerDialogRow::heightFor(lines, titleHeight, lineSpacing) + _divider;
     }
     _tops.back() = top;
+    for (std::size_t i = 0; i < _dialogs.size() && !kept.empty(); ++i) {
+        const auto it = kept.find(_dialogs[i].id);
+        if (it == kept.end() || _built.count(int(i))) continue;
+        if (it->second->dialog() == _dialogs[i] || it->second->isPressed()) {
+            _built[int(i)] = it->second;
+            kept.erase(it);
+        }
+    }
+    for (const auto& [id, row] : kept)
+        discard(row);
     updateRange();
     placeRows();
     viewport()->update();
@@ -128,7 +156,7 @@ void MessengerDialogListWidget::placeRows() {
     const int last = std::min(rowCount() - 1, rowAt(offset + viewport()->height()) + kDialogListOverscan);
     for (auto it = _built.begin(); it != _built.end();) {
         if (it->first < first || it->first > last) {
-            delete it->second;
+            discard(it->second);
             it = _built.erase(it);
         } else {
             ++it;
@@ -136,10 +164,18 @@ void MessengerDialogListWidget::placeRows() {
     }
     for (int i = first; i <= last; ++i) {
         MessengerDialogRow*& row = _built[i];
+        // A row kept pressed through an update shows the dialog's news once
+        // let go.
+        if (row && !row->isPressed() && !(row->dialog() == _dialogs[i])) {
+            discard(row);
+            row = nullptr;
+        }
         if (!row) {
             row = new MessengerDialogRow(_dialogs[i], viewport());
             connect(row, &MessengerDialogRow::tapped, this,
                     [this, row] { emit dialogTapped(row->dialog()); });
+            connect(row, &MessengerDialogRow::released, this,
+                    [this] { QTimer::singleShot(0, this, [this] { placeRows(); }); });
         }
         const QRect r = rowRect(i);
         row->setGeometry(0, r.top() - offset, r.width(), r.height());

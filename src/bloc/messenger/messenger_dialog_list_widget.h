@@ -47,7 +47,9 @@ protected:
 private:
     // The heights of every row at the viewport's width and the window's
     // fonts; the rows made are made anew (their fonts follow the window).
-    void relayout();
+    // `newDialogs`: the list changed, at the same width the rows it still
+    // holds are kept.
+    void relayout(bool newDialogs = false);
     void updateRange();
     void placeRows();
     void dropRows();

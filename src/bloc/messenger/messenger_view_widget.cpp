@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace softdesk {
 
 namespace {
@@ -233,9 +235,30 @@ QString MessengerDialogRow::pictureAsset() const {
     return picture ? picture->assetPath() : QString();
 }
 
+void MessengerDialogRow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        _pressed = true;
+        _movedWhilePressed = false;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void MessengerDialogRow::moveEvent(QMoveEvent* event) {
+    if (_pressed) _movedWhilePressed = true;
+    QWidget::moveEvent(event);
+}
+
 void MessengerDialogRow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit tapped();
+    // Only a release of a press on this row opens its dialog: a row made
+    // under the pointer by an update between press and release is not the
+    // one the user pressed.
+    const bool wasPressed = _pressed;
+    if (event->button() == Qt::LeftButton && wasPressed &&
+        (_movedWhilePressed || rect().contains(event->position().toPoint())))
+        emit tapped();
+    _pressed = false;
     QWidget::mouseReleaseEvent(event);
+    if (wasPressed) emit released();
 }
 
 // ---- the page body
@@ -309,9 +332,11 @@ void MessengerViewWidget::_build() {
         _showLoaded(*loaded);
     } else if (const auto* error = std::get_if<MessengerErrorState>(&state)) {
         QPointer<MessengerBloc> bloc = _bloc;
-        _setContent(new ErrorPage(QString::fromLatin1(ErrorPage::kLoadErrorText), [bloc] {
+        auto* page = new ErrorPage(QString::fromLatin1(ErrorPage::kLoadErrorText), [bloc] {
             if (bloc && !bloc->isClosed()) bloc->add(MessengerLoadEvent{});
-        }));
+        });
+        page->setHosts(_bloc->addresses());
+        _setContent(page);
         // One alert per error entered; a resize lays the page out without one.
         if (!previous || !(*previous == state)) {
             const QString text = error->message;

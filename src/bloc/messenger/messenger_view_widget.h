@@ -79,15 +79,24 @@ public:
     QWidget* unreadDot() const { return _dot; }
     ElidedLabel* title() const { return _title; }
     MessengerDialogSubtitle* subtitle() const { return _subtitle; }
+    // The button is down on this row.
+    bool isPressed() const { return _pressed; }
 
 signals:
+    // Pressed and released on this row (a row moved by an update while
+    // pressed still counts as under the pointer).
     void tapped();
+    void released();
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     MessengerDialog _dialog;
+    bool _pressed = false;
+    bool _movedWhilePressed = false;
     QWidget* _picture;
     QWidget* _dot = nullptr;
     ElidedLabel* _title;

@@ -5,6 +5,8 @@
 
 namespace softdesk {
 
+QStringList DepartmentsDataProvider::addresses() const { return {_url.isEmpty() ? Env::apiV3() : _url}; }
+
 DepartmentsDataProvider::DepartmentsDataProvider(std::unique_ptr<ApiClient> apiClient, QString url)
     : APIDataProvider(std::move(apiClient)), _url(std::move(url)) {}
 

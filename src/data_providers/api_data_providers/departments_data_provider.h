@@ -15,6 +15,7 @@ public:
 
     QCoro::Task<std::vector<Department>> getDepartmentsList(long long projectId, QString sip,
                                                             QString authKey);
+    QStringList addresses() const override;
 
 private:
     QString _url;

@@ -5,6 +5,8 @@
 
 namespace softdesk {
 
+QStringList EmployeesAPIDataProvider::addresses() const { return {_url.isEmpty() ? Env::apiV3() : _url}; }
+
 EmployeesAPIDataProvider::EmployeesAPIDataProvider(std::unique_ptr<ApiClient> apiClient, QString url)
     : APIDataProvider(std::move(apiClient)), _url(std::move(url)) {}
 

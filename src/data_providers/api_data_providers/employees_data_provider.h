@@ -16,6 +16,7 @@ public:
     // The signed-in user's own entry first, the others in the server's order.
     QCoro::Task<std::vector<Employee>> getEmployeesList(long long projectId, QString sip, QString authKey,
                                                         long long staffId);
+    QStringList addresses() const override;
 
 private:
     QString _url;

@@ -48,6 +48,7 @@ public:
     QCoro::Task<std::optional<QString>> fillUpMessengerData(QString fio, QString userName, QString phone,
                                                             QString messengerName, long long projectId,
                                                             long long staffId, QString clientId);
+    QStringList addresses() const override { return {url(), backendUrl()}; }
 
 private:
     QString url() const;

@@ -47,6 +47,7 @@ public:
     // an empty card when none is found.
     QCoro::Task<CRMCallData> getCallerDataFromMiniCRM(User user, QString number,
                                                       std::optional<QString> contactId);
+    QStringList addresses() const override { return {base()}; }
 
 private:
     QString base() const;

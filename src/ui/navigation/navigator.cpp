@@ -136,10 +136,13 @@ bool Navigator::pushNamed(const QString& name, const QVariant& arguments) {
 }
 
 void Navigator::push(const QString& name, QWidget* page, const QVariant& arguments) {
+    QList<QPointer<QWidget>> focusBefore;
+    for (QWidget* w : {window()->focusWidget(), currentPage() ? currentPage()->focusWidget() : nullptr})
+        if (w && w != page && !page->isAncestorOf(w)) focusBefore << w;
     addWidget(page);
     const std::optional<Route> previous =
         _stack.isEmpty() ? std::nullopt : std::optional<Route>(_stack.back());
-    _stack.append(Route{name, arguments, page});
+    _stack.append(Route{name, arguments, page, focusBefore});
     const Route route = _stack.back();
     notify([&](NavigatorObserver& o) { o.didPush(route, previous ? &*previous : nullptr); });
     showTop();
@@ -159,7 +162,7 @@ bool Navigator::pushNamedAndRemoveAll(const QString& name, const QVariant& argum
     closeOverlays();
     const QList<Route> old = std::exchange(_stack, {});
     addWidget(page);
-    _stack.append(Route{name, arguments, page});
+    _stack.append(Route{name, arguments, page, {}});
     setCurrentWidget(page);
     const Route route = _stack.back();
     const std::optional<Route> previous = old.isEmpty() ? std::nullopt : std::optional<Route>(old.back());
@@ -179,16 +182,41 @@ void Navigator::pop() {
     notify([&](NavigatorObserver& o) { o.didPop(top, &previous); });
     dropPage(top);
     showTop();
+    restoreFocus(top);
+}
+
+void Navigator::restoreFocus(const Route& gone) {
+    // An overlay open over the page keeps the keyboard: it hands the focus
+    // back itself when it closes.
+    if (!overlays().isEmpty() || !ModalOverlay::openOverlays(this).isEmpty()) return;
+    for (const QPointer<QWidget>& target : gone.focusBefore) {
+        if (!target || (gone.page && (gone.page == target || gone.page->isAncestorOf(target)))) continue;
+        if (!target->isVisible() || !target->isEnabled() || target->focusPolicy() == Qt::NoFocus) continue;
+        target->setFocus(Qt::OtherFocusReason);
+        return;
+    }
 }
 
 void Navigator::removeRoute(QWidget* page) {
     for (qsizetype i = 0; i < _stack.size(); ++i) {
         if (_stack[i].page == page) {
             const Route r = _stack.takeAt(i);
+            const bool wasTop = i == _stack.size();
+            // The route above took the focus from this one: it hands it
+            // back to what this one took it from.
+            if (!wasTop) {
+                Route& above = _stack[i];
+                const bool lost = std::none_of(
+                    above.focusBefore.cbegin(), above.focusBefore.cend(), [&r](const QPointer<QWidget>& w) {
+                        return w && w != r.page && !(r.page && r.page->isAncestorOf(w));
+                    });
+                if (lost) above.focusBefore = r.focusBefore;
+            }
             const Route* previous = i > 0 ? &_stack[i - 1] : nullptr;
             notify([&](NavigatorObserver& o) { o.didRemove(r, previous); });
             dropPage(r);
             showTop();
+            if (wasTop) restoreFocus(r);
             return;
         }
     }

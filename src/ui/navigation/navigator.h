@@ -15,6 +15,11 @@ struct Route {
     QString name;
     QVariant arguments;
     QPointer<QWidget> page;
+    // What had the keyboard focus when the route was pushed, then the last
+    // control focused on the page under it (the focus may have been on a
+    // bar that is gone by then): the first still on screen gets it back
+    // when the route goes.
+    QList<QPointer<QWidget>> focusBefore;
 };
 
 // Hears every change of a navigator's route stack.
@@ -138,6 +143,9 @@ private:
     void showTop();
     void notify(const std::function<void(NavigatorObserver&)>& call);
     void dropPage(const Route& route);
+    // Gives the focus back to what had it before `gone` was pushed, when
+    // that is still on screen outside `gone`; else to the page's last one.
+    void restoreFocus(const Route& gone);
 
     QHash<QString, Builder> _routes;
     QList<Route> _stack;

@@ -114,19 +114,45 @@ void ErrorPage::reload() {
     if (_onReload) _onReload();
 }
 
-void ErrorPage::showEvent(QShowEvent* event) {
-    // What this page waits for: the hosts that do not answer as it is shown.
-    _waitingFor = serviceAvailability().unavailableHosts();
-    QWidget::showEvent(event);
+void ErrorPage::setHosts(const QStringList& hostsOrUrls) {
+    _hosts.clear();
+    for (const QString& h : hostsOrUrls) {
+        const QUrl url(h);
+        if (url.isValid() && !url.host().isEmpty() && !_hosts.contains(ServiceAvailability::hostOf(url)))
+            _hosts << ServiceAvailability::hostOf(url);
+    }
 }
 
-void ErrorPage::onHostReturned(const QString& host) {
-    if (!_waitingFor.removeOne(host) || !_waitingFor.isEmpty() || !isVisible()) return;
-    // Every host it waited for answers again: the page reloads by itself, as
-    // its button would. Queued, since a reload may replace this page at once.
+void ErrorPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (_due) {
+        _due = false;
+        reloadLater();
+        return;
+    }
+    // What this page waits for: those of its hosts that do not answer as it
+    // is shown.
+    _waitingFor.clear();
+    for (const QString& host : serviceAvailability().unavailableHosts())
+        if (_hosts.isEmpty() || _hosts.contains(host)) _waitingFor << host;
+}
+
+void ErrorPage::reloadLater() {
+    // Queued, since a reload may replace this page at once.
     QTimer::singleShot(0, this, [this] {
         if (isVisible()) reload();
     });
+}
+
+void ErrorPage::onHostReturned(const QString& host) {
+    if (!_waitingFor.removeOne(host) || !_waitingFor.isEmpty()) return;
+    // Every host it waited for answers again: the page reloads by itself, as
+    // its button would; at once when shown, else when shown again, unless
+    // its own view put it away (hidden itself, not under a covered page).
+    if (isVisible())
+        reloadLater();
+    else if (!isHidden())
+        _due = true;
 }
 
 void ErrorPage::changeEvent(QEvent* event) {

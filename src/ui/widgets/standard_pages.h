@@ -51,13 +51,17 @@ public:
     // The text of a list or page whose data could not be read.
     static const char* const kLoadErrorText;
 
-    // Reload runs `onReload`; so does, while the page is shown, the return
-    // of the hosts that did not answer when it was shown
-    // (ServiceAvailability). A page kept out of view (an old error page of
-    // a stack) never reloads by itself.
+    // Reload runs `onReload`; so does the return of the hosts it waits for:
+    // those of its own hosts (`setHosts`; every host when none are given)
+    // that did not answer when it was shown. A page covered by another one
+    // when they return reloads as soon as it is shown again; a page its own
+    // view has put away (an old error page of a stack) does not.
     ErrorPage(const QString& textKey, std::function<void()> onReload, QWidget* parent = nullptr);
     TrLabel* text() const { return _text; }
     PrimaryButton* reloadButton() const { return _reload; }
+    // The hosts (or addresses on them) whose data the page shows.
+    void setHosts(const QStringList& hostsOrUrls);
+    const QStringList& hosts() const { return _hosts; }
     // The hosts whose return reloads the page.
     const QStringList& waitingFor() const { return _waitingFor; }
 
@@ -67,10 +71,14 @@ protected:
 
 private:
     void reload();
+    void reloadLater();
     void onHostReturned(const QString& host);
 
     std::function<void()> _onReload;
+    QStringList _hosts;
     QStringList _waitingFor;
+    // Its hosts came back while it was covered: it reloads when shown.
+    bool _due = false;
     TrLabel* _text;
     PrimaryButton* _reload;
 };

@@ -351,6 +351,30 @@ private slots:
                                         ServiceAvailability::kProbeTimeout);
     }
 
+    // A book that failed on the mini CRM waits for the CRM alone: another
+    // host that was down as it showed its error (the messenger's, here one
+    // that never answers) does not hold its reload back.
+    void errorPageWaitsForItsOwnHosts() {
+        serviceAvailability().setTiming(std::chrono::milliseconds(300), std::chrono::milliseconds(2000));
+        const auto restore = qScopeGuard([] {
+            serviceAvailability().setTiming(ServiceAvailability::kProbeInterval,
+                                            ServiceAvailability::kProbeTimeout);
+        });
+        Repositories r("101", "localhost");
+        const QUrl messenger("http://127.0.0.1:1/tarn");
+        serviceAvailability().reportUnavailable(messenger);
+        QVERIFY(r.service.failNext({{"path", "/minicrm/contacts"}, {"httpStatus", 503}}));
+        test::LogCapture logs;
+        BookWindow w(r, optionsFor("main page"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.book->innerView()->errorPage(), 15000);
+        ErrorPage* error = w.book->innerView()->errorPage();
+        QVERIFY(error->hosts().contains(ServiceAvailability::hostOf(QUrl(r.service.url("/api/v3")))));
+        QVERIFY(!error->hosts().contains(ServiceAvailability::hostOf(messenger)));
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(w.book), 15000);
+        QVERIFY(!serviceAvailability().isAvailable(ServiceAvailability::hostOf(messenger)));
+        QCOMPARE(loadsIn(logs), 2);
+    }
+
     // A service that answers the probe but keeps failing the book: each
     // return reloads the book once, and each reload that fails again makes
     // the next probe wait twice as long, so the book is not asked for in a

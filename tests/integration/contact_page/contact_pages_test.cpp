@@ -1571,8 +1571,15 @@ private slots:
     }
 
     // A ringing call's create-contact flow: the saved client's name reaches
-    // the call bar and the caller data of the number.
+    // the call bar and the caller data of the number, also when the user
+    // went Back to the call screen before the CRM answered the save.
+    void createFromRingingCall_data() {
+        QTest::addColumn<bool>("leftBeforeTheAnswer");
+        QTest::newRow("saved on the page") << false;
+        QTest::newRow("Back before the CRM answers") << true;
+    }
     void createFromRingingCall() {
+        QFETCH(bool, leftBeforeTheAnswer);
         Crm crm;
         EngineFixture e("101");
         FarEnd far("102");
@@ -1605,10 +1612,26 @@ private slots:
         QVERIFY(!saveEnabled(editor));  // the call screen opens it disabled
         type(editor->nameField(), "Anna Lee");
         QTRY_VERIFY(saveEnabled(editor));
-        click(editor->saveButton());
-        // The editor and the call screen under it close; the shell's bar
-        // shows the ringing call with its new name.
-        QTRY_COMPARE_WITH_TIMEOUT(navigator->currentRouteName(), QString("/core"), 15000);
+        if (leftBeforeTheAnswer) {
+            // A slow CRM: the user goes Back while the save is on its way.
+            QVERIFY(crm.service.failNext({{"path", "/minicrm/contacts"}, {"delayMs", 1500}}));
+            click(editor->saveButton());
+            QTRY_COMPARE(crm.sent("POST", "/minicrm/contacts").size(), std::size_t(1));
+            navigator->pop();
+            QTRY_VERIFY(!editor);
+            QCOMPARE(navigator->currentRouteName(), QString("CallView"));
+            QCOMPARE(e.telephony.getTelephonyData("102").name,
+                     QString("102"));  // not answered yet: the bare number
+            QTRY_COMPARE_WITH_TIMEOUT(e.telephony.getTelephonyData("102").name, QString("Anna Lee"), 15000);
+            QTRY_COMPARE(e.call(0)->clientName.value_or(QString()), QString("Anna Lee"));
+            click(callView->backButton());
+            QCOMPARE(navigator->currentRouteName(), QString("/core"));
+        } else {
+            click(editor->saveButton());
+            // The editor and the call screen under it close.
+            QTRY_COMPARE_WITH_TIMEOUT(navigator->currentRouteName(), QString("/core"), 15000);
+        }
+        // The shell's bar shows the ringing call with its new name.
         CoreCallingCallBarView* bar = shell->callBars()->callingBar();
         QTRY_VERIFY(bar && bar->isVisible());
         QTRY_COMPARE(bar->nameText(), QString("Anna Lee"));

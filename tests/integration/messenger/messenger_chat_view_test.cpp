@@ -650,6 +650,23 @@ private slots:
         QCOMPARE(entryValues(page), QString("4,3,0,6"));
     }
 
+    // The client found for the dialog's number is removed in the
+    // application: the chat looks the number up again and offers to create
+    // or add the contact, no longer to edit the removed one.
+    void removedClientIsNoLongerEdited() {
+        QVERIFY(listDialogs(Recorded::array({entry("d-601", "telegram", kChatKnownPhone, "")})));
+        ChatRig rig;
+        QVERIFY(settle(rig));
+        QPointer<MessengerDialogChatView> page = rig.open(ChatRig::row("d-601", "telegram", kChatKnownPhone));
+        QVERIFY(waitLoaded(page));
+        QCOMPARE(entryValues(page), QString("4,3,0,6"));
+        QVERIFY(loadedOf(page)->clientMiniCrm && loadedOf(page)->clientMiniCrm->id);
+        const long long id = *loadedOf(page)->clientMiniCrm->id;
+        QVERIFY(test::await(rig.book.removeClientContact(id)));
+        QTRY_COMPARE_WITH_TIMEOUT(entryValues(page), QString("4,1,2,0,6"), 10000);
+        QVERIFY(!loadedOf(page)->clientMiniCrm);
+    }
+
     // The dialog's name and messages as the server has them, spoofing
     // controls and overlong texts included: the header and the bubbles show
     // them bounded and without bidi controls, a copy takes the message

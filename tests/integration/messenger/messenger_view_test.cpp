@@ -52,6 +52,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <memory>
 
@@ -471,6 +472,59 @@ private slots:
             QCOMPARE(chat->args().messengerBloc, rig.bloc());
             QVERIFY(chat->args().context);
             QCOMPARE(CorePage::of(chat->args().context), rig.page);
+        }
+    }
+
+    // A dialog list update between press and release (a dialog above
+    // closed, so the others move up) does not hand the click to the dialog
+    // that moved under the pointer: the pressed one opens, or none when the
+    // pressed one is gone.
+    void clickOpensTheDialogItWasPressedOn_data() {
+        QTest::addColumn<QString>("closed");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<bool>("toTheRowUnder");
+        // clang-format off
+        QTest::newRow("a dialog above closes")      << "d-503" << "d-502" << false;
+        QTest::newRow("the pressed dialog closes")  << "d-502" << ""      << false;
+        // The release handed to the row now under the pointer, as it reaches
+        // a row made after the press on some platforms.
+        QTest::newRow("released on the row under")  << "d-503" << ""      << true;
+        // clang-format on
+    }
+    void clickOpensTheDialogItWasPressedOn() {
+        QFETCH(QString, closed);
+        QFETCH(QString, opened);
+        QFETCH(bool, toTheRowUnder);
+        Rig rig;
+        QVERIFY(openLoaded(rig));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.rowIds(), (QStringList{"d-503", "d-502", "d-501"}), 10000);
+        MessengerDialogRow* pressed = rig.row("d-502");
+        QVERIFY(pressed && pressed->isVisible());
+        // Through the window, as the platform delivers a click.
+        QWindow* window = rig.window->windowHandle();
+        QVERIFY(window);
+        const QPoint at = pressed->mapTo(rig.window.get(), pressed->rect().center());
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        QVERIFY(controlPush({{"event", "dialog_closed_tarn"}, {"dialogId", closed.toStdString()}}));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.rowIds().contains(closed), 10000);
+        QCoreApplication::processEvents();
+        if (toTheRowUnder) {
+            QWidget* under = rig.window->childAt(at);
+            while (under && !qobject_cast<MessengerDialogRow*>(under))
+                under = under->parentWidget();
+            QVERIFY(under);
+            QCOMPARE(qobject_cast<MessengerDialogRow*>(under)->dialog().id, QString("d-501"));
+            QTest::mouseRelease(under, Qt::LeftButton, {}, under->mapFrom(rig.window.get(), at));
+        } else {
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        }
+        if (opened.isEmpty()) {
+            QTest::qWait(50);
+            QCOMPARE(rig.navigator->currentRouteName(), QString("/core"));
+            QCOMPARE(rig.core->openedDialogId, QString());
+        } else {
+            QTRY_COMPARE(rig.navigator->currentRouteName(), QString("MessengerDialogChatView"));
+            QTRY_COMPARE(rig.core->openedDialogId, opened);
         }
     }
 

@@ -92,10 +92,12 @@ void ContactBookInnerView::rebuild() {
         _content = new ContactBookTabsView(_options, std::move(args), *loaded);
     } else if (std::holds_alternative<ContactBookErrorState>(state)) {
         QPointer<ContactBookBloc> bloc = _bloc;
-        _content = new ErrorPage(QString::fromLatin1(ErrorPage::kLoadErrorText), [bloc] {
+        auto* error = new ErrorPage(QString::fromLatin1(ErrorPage::kLoadErrorText), [bloc] {
             log.d("ContactBookInnerView:reload");
             if (bloc && !bloc->isClosed()) bloc->add(ContactBookLoadEvent{});
         });
+        if (_bloc) error->setHosts(_bloc->addresses());
+        _content = error;
     } else {
         _content = new LoadingView();
     }
