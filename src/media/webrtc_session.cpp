@@ -567,6 +567,9 @@ void WebRtcSession::onConnectionState(GstElement* webrtc, void*, gpointer data) 
                 qCDebug(lcSession) << "WebRtcSession:connected" << self->_name;
                 if (self->_webrtc) shortcutReceiveQueues(self->_webrtc, self);
                 self->watchReceivedPackets();
+                // Tones typed while the media came up go now.
+                if (!self->_pendingTones.isEmpty() && !self->_toneOn && !self->_toneTimer.isActive())
+                    self->playNextTone();
                 emit self->connected();
             },
             Qt::QueuedConnection);
@@ -632,8 +635,16 @@ void WebRtcSession::watchReceivedPackets() {
     _inactivityTimer.start();
 }
 
+void WebRtcSession::watchInactivity() {
+    if (_inactivityWatched) return;
+    qCDebug(lcSession) << "WebRtcSession:watchInactivity" << _name;
+    _inactivityWatched = true;
+    // The silence counts from now (or from the connection, when later).
+    _lastReceivedAt = steadyNowMs();
+}
+
 void WebRtcSession::checkInactivity() {
-    if (_closed || !_connected) return;
+    if (_closed || !_connected || !_inactivityWatched) return;
     // A far end that holds us (recvonly, inactive) or answers our hold may
     // send nothing at all: its silence then is no sign of its end, and the
     // bound starts afresh once it sends again.
@@ -1033,7 +1044,9 @@ void WebRtcSession::setMuted(bool muted) {
 
 bool WebRtcSession::sendDtmf(QString tones, int durationMs, int interToneGapMs) {
     qCDebug(lcSession) << "WebRtcSession:sendDtmf" << _name << tones.size();
-    if (_closed || !_connected || _dtmf.payloadType < 0 || tones.isEmpty()) return false;
+    // Once a negotiation has begun, tones asked for before the media is up
+    // wait for it; a call settled without telephone events takes none.
+    if (_closed || !_started || tones.isEmpty() || (_negotiatedOnce && _dtmf.payloadType < 0)) return false;
     tones = tones.toUpper();
     for (QChar c : tones)
         if (c != QLatin1Char(',') && dtmfEventNumber(c) < 0) return false;
@@ -1041,7 +1054,7 @@ bool WebRtcSession::sendDtmf(QString tones, int durationMs, int interToneGapMs) 
     _toneDurationMs = std::clamp(durationMs, 40, 6000);
     _toneGapMs = std::max(interToneGapMs, 30);
     _pendingTones += tones;
-    if (!_toneOn && !_toneTimer.isActive()) playNextTone();
+    if (_connected && !_toneOn && !_toneTimer.isActive()) playNextTone();
     return true;
 }
 
@@ -1068,6 +1081,12 @@ void WebRtcSession::playNextTone() {
             gst_structure_new("dtmf-event", "type", G_TYPE_INT, 1, "start", G_TYPE_BOOLEAN, FALSE, nullptr);
         gst_pad_send_event(pad.get(), gst_event_new_custom(GST_EVENT_CUSTOM_UPSTREAM, stop));
         _toneTimer.start(_toneGapMs);
+        return;
+    }
+    if (_dtmf.payloadType < 0) {
+        if (!_pendingTones.isEmpty())
+            qCWarning(lcSession) << "WebRtcSession:sendDtmf the call settled no telephone events" << _name;
+        _pendingTones.clear();
         return;
     }
     if (_pendingTones.isEmpty()) return;

@@ -67,7 +67,8 @@ public:
 
     void close() override;
 
-    bool isConnected() const { return _connected; }
+    bool isConnected() const override { return _connected; }
+    void watchInactivity() override;
     bool isClosed() const { return _closed; }
     bool isDtmfNegotiated() const { return _dtmf.payloadType >= 0; }
     // The telephone events the call settled (payload type -1: none).
@@ -153,6 +154,7 @@ private:
     bool _firstAudio = false;
     bool _failedReported = false;
     bool _offerPending = false;
+    bool _inactivityWatched = false;
     QString _dtlsRole;  // ours, fixed by the first negotiation
     // The mids of our last description, for a far one without them.
     QStringList _mids;

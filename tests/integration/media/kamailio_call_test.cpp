@@ -53,6 +53,7 @@ public:
         : _inner(std::move(inner)), _unbundled(unbundled), _given(given) {
         connect(_inner.get(), &MediaSession::connected, this, &MediaSession::connected);
         connect(_inner.get(), &MediaSession::failed, this, &MediaSession::failed);
+        connect(_inner.get(), &MediaSession::mediaInactive, this, &MediaSession::mediaInactive);
     }
     QCoro::Task<QString> createOffer(MediaDirection direction) override {
         auto task = _inner->createOffer(direction);
@@ -75,6 +76,8 @@ public:
     }
     void setInputDevice(QString deviceId) override { _inner->setInputDevice(std::move(deviceId)); }
     void setOutputDevice(QString deviceId) override { _inner->setOutputDevice(std::move(deviceId)); }
+    bool isConnected() const override { return _inner->isConnected(); }
+    void watchInactivity() override { _inner->watchInactivity(); }
     void close() override { _inner->close(); }
 
 private:
