@@ -803,7 +803,7 @@ QString WebRtcSession::localDescriptionText() const {
     QString sdp = QString::fromUtf8(text);
     g_free(text);
     gst_webrtc_session_description_free(description);
-    return sdp::withCandidates(sdp, _candidates);
+    return sdp::withScopedCandidatesLast(sdp::withCandidates(sdp, _candidates));
 }
 
 namespace {
