@@ -673,6 +673,12 @@ void WebRtcSession::onIceCandidate(GstElement*, unsigned, char* candidate, gpoin
         self,
         [self, text] {
             if (!self->_candidates.contains(text)) self->_candidates << text;
+            if (text.contains(QLatin1String(" typ srflx"))) {
+                auto waiters = std::move(self->_reflexiveWaiters);
+                self->_reflexiveWaiters.clear();
+                for (auto& w : waiters)
+                    w();
+            }
         },
         Qt::QueuedConnection);
 }
@@ -771,23 +777,42 @@ QCoro::Task<QString> WebRtcSession::waitForGathering() {
         timer.start(std::max(0, _config.iceGatheringTimeoutMs));
         // The host candidates are there at once; only the STUN server's
         // answer is waited for, and not for long: a silent or slow server
-        // would cost every call the whole bound.
-        bool stunLate = false;
+        // would cost every call the whole bound. One answer is enough: the
+        // first server-reflexive candidate, or, with no NAT between, our own
+        // request's answer naming our own address. Gathering as a whole
+        // also waits for every other base's request, which a base that
+        // cannot reach the server (loopback's server from another
+        // interface) leaves unanswered.
+        auto stunLate = std::make_shared<bool>(false);
+        auto stunAnswered = std::make_shared<bool>(false);
         QTimer stunDeadline;
         stunDeadline.setSingleShot(true);
-        connect(&stunDeadline, &QTimer::timeout, this, [shot, &stunLate]() mutable {
-            stunLate = true;
+        connect(&stunDeadline, &QTimer::timeout, this, [shot, stunLate]() mutable {
+            *stunLate = true;
             shot.resolve(false);
         });
-        if (!_stunUrl.isEmpty()) stunDeadline.start(std::max(0, _config.stunAnswerDeadlineMs));
+        if (!_stunUrl.isEmpty()) {
+            stunDeadline.start(std::max(0, _config.stunAnswerDeadlineMs));
+            auto answer = [shot, stunAnswered]() mutable {
+                if (shot.isDone()) return;
+                *stunAnswered = true;
+                shot.resolve(true);
+            };
+            _reflexiveWaiters.push_back(answer);
+            StunServers::instance().askForOwnAddress(_stunUrl, std::max(0, _config.stunAnswerDeadlineMs),
+                                                     this, answer);
+        }
         const bool complete = co_await shot;
-        if (stunLate) {
+        _reflexiveWaiters.clear();
+        if (*stunLate) {
             qCWarning(lcSession) << "WebRtcSession:waitForGathering no answer from" << _stunUrl << "in"
                                  << _config.stunAnswerDeadlineMs << "ms; the offer goes without it" << _name;
             StunServers::instance().reportSilent(_stunUrl);
         } else if (!complete) {
             qCWarning(lcSession) << "WebRtcSession:waitForGathering timed out" << _name;
         } else if (!_stunUrl.isEmpty()) {
+            if (*stunAnswered)
+                qCDebug(lcSession) << "WebRtcSession:waitForGathering" << _stunUrl << "answered" << _name;
             StunServers::instance().reportAnswered(_stunUrl);
         }
     }
@@ -1160,6 +1185,7 @@ void WebRtcSession::close() {
     }
     _gatheringWaiters.clear();
     _capsWaiters.clear();
+    _reflexiveWaiters.clear();
     rejectPending(QStringLiteral("the media session is closed"));
 }
 

@@ -183,6 +183,8 @@ private:
     QString _stunUrl;  // the call's STUN server, "" for none
     bool _gatheringComplete = false;
     std::vector<std::function<void()>> _gatheringWaiters;
+    // Told of the first server-reflexive candidate.
+    std::vector<std::function<void()>> _reflexiveWaiters;
     std::vector<std::function<void()>> _capsWaiters;
     std::vector<std::function<void(const QString&)>> _failWaiters;
 
