@@ -196,7 +196,6 @@ private slots:
         const auto ip = [](const QString& args) {
             return QProcess::execute(QStringLiteral("ip"), args.split(QLatin1Char(' ')));
         };
-        ip(QStringLiteral("link del sdstun0"));
         QCOMPARE(ip(QStringLiteral("link add sdstun0 type veth peer name sdstun1")), 0);
         const auto removeLink = qScopeGuard([&] { ip(QStringLiteral("link del sdstun0")); });
         QCOMPARE(ip(QStringLiteral("addr add 10.97.0.1/24 dev sdstun0")), 0);
@@ -206,14 +205,14 @@ private slots:
         QVERIFY2(kamailio.start(), "Kamailio did not start");
         StunServers& servers = StunServers::instance();
         servers.reset();
-        const qint64 deadline = 500;  // the shipped one
         for (int i = 0; i < 4; ++i) {
             auto s = session({server(3478)}, {});
             const qint64 waited = offerMs(*s);
             qInfo("call %d: offer in %lld ms", i, waited);
             QVERIFY(waited >= 0);
             QCOMPARE(s->stunServer(), kServer);
-            QVERIFY2(waited < deadline / 2, qPrintable(QString::number(waited)));
+            // Not the deadline: the server is not taken for silent either.
+            QVERIFY2(waited < kDeadlineMs / 2, qPrintable(QString::number(waited)));
             QVERIFY(!servers.isSilent(kServer));
             s->close();
         }
