@@ -29,8 +29,9 @@
 // --invite: call() (what the dial pad's Enter runs) to the INVITE reaching
 //   agent 102, for the caller's STUN list: none, the list the application
 //   ships (env/local.env: 127.0.0.1:3478-3483, which Kamailio answers), and
-//   a server that never answers, first in that list. Each call is cancelled
-//   once its INVITE has arrived.
+//   a server that never answers, first in that list; then the shipped list
+//   again with a second interface up (a veth pair) and the caller on every
+//   interface. Each call is cancelled once its INVITE has arrived.
 //
 // Re-runs itself in a private network namespace (testing/netns-run), where
 // it starts Kamailio on its fixed ports.
@@ -785,8 +786,35 @@ int inviteRun(int calls) {
                  {"STUN servers that answer (the shipped list)", shipped},
                  {"a silent STUN server first, then the shipped list", silentFirst}};
     std::printf("call() -> INVITE at the far end, ms, %d calls each:\n", calls);
-    for (const auto& list : lists) {
-        Agent caller(QStringLiteral("101"), callerMedia, list.servers);
+    // The caller on every interface, a second one (a veth pair, in this
+    // private namespace) up beside loopback: each of its bases asks the STUN
+    // server.
+    media::WebRtcSessionOptions everyInterface = options;
+    everyInterface.localAddresses.clear();
+    media::WebRtcSessionFactory everyInterfaceMedia(everyInterface);
+    const auto ip = [](const QString& args) {
+        return QProcess::execute(QStringLiteral("ip"), args.split(QLatin1Char(' ')));
+    };
+    struct Run {
+        const char* name;
+        QList<sip::IceServer> servers;
+        media::WebRtcSessionFactory* media;
+        bool secondInterface;
+    };
+    std::vector<Run> runs;
+    for (const auto& list : lists)
+        runs.push_back({list.name, list.servers, &callerMedia, false});
+    runs.push_back({"the shipped list, a second interface up", shipped, &everyInterfaceMedia, true});
+    for (const auto& list : runs) {
+        if (list.secondInterface &&
+            (ip(QStringLiteral("link add sdbench0 type veth peer name sdbench1")) != 0 ||
+             ip(QStringLiteral("addr add 10.96.0.1/24 dev sdbench0")) != 0 ||
+             ip(QStringLiteral("link set sdbench0 up")) != 0 ||
+             ip(QStringLiteral("link set sdbench1 up")) != 0)) {
+            std::fprintf(stderr, "no second interface\n");
+            return 1;
+        }
+        Agent caller(QStringLiteral("101"), *list.media, list.servers);
         if (!caller.ok) {
             std::fprintf(stderr, "101 did not register\n");
             return 1;
@@ -821,6 +849,7 @@ int inviteRun(int calls) {
         std::fflush(stdout);
         caller.ua.stop();
         waitMs(300);
+        if (list.secondInterface) ip(QStringLiteral("link del sdbench0"));
     }
     callee.ua.stop();
     waitMs(300);

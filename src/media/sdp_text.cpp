@@ -1,5 +1,6 @@
 #include "media/sdp_text.h"
 
+#include <QHash>
 #include <QList>
 #include <QRegularExpression>
 #include <QStringList>
@@ -477,6 +478,51 @@ QString withCandidates(const QString& sdp, const QStringList& candidates) {
     return joinLines(lines);
 }
 
+namespace {
+
+bool isScopedAddress(const QString& a) {
+    return a == QLatin1String("::1") || a.startsWith(QLatin1String("127.")) ||
+           a.startsWith(QLatin1String("fe80:"), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+QString withScopedCandidatesLast(const QString& sdp) {
+    // candidate:<foundation> <component> <transport> <priority> <address> ...
+    // A priority is type preference << 24 | local preference << 8 |
+    // (256 - component): only the local preference changes.
+    static const QRegularExpression candidate(QStringLiteral("^(a=candidate:\\S+ \\d+ \\S+ )(\\d+) (\\S+) "));
+    QStringList lines = splitLines(sdp);
+    const auto [begin, end] = audioSection(lines);
+    if (begin < 0) return sdp;
+    QHash<quint64, quint64> lowest;         // type preference: the lowest local preference of the others
+    QList<std::pair<quint64, int>> scoped;  // priority, line
+    for (int i = begin; i < end; ++i) {
+        const auto match = candidate.match(lines[i]);
+        if (!match.hasMatch()) continue;
+        const quint64 priority = match.captured(2).toULongLong();
+        if (isScopedAddress(match.captured(3))) {
+            scoped.append({priority, i});
+            continue;
+        }
+        const quint64 type = priority >> 24, local = (priority >> 8) & 0xFFFF;
+        if (!lowest.contains(type) || local < lowest[type]) lowest[type] = local;
+    }
+    // Their order among themselves stays.
+    std::stable_sort(scoped.begin(), scoped.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    QHash<quint64, quint64> taken;  // type preference: scoped ones placed below its others
+    for (const auto& [priority, line] : scoped) {
+        const quint64 type = priority >> 24;
+        if (!lowest.contains(type) || lowest[type] <= taken[type] + 1) continue;
+        const quint64 local = lowest[type] - ++taken[type];
+        const quint64 lowered = type << 24 | local << 8 | (priority & 0xFF);
+        const auto match = candidate.match(lines[line]);
+        lines[line] = match.captured(1) + QString::number(lowered) + lines[line].mid(match.capturedEnd(2));
+    }
+    return joinLines(lines);
+}
+
 QString withDefaultCandidate(const QString& sdp) {
     // candidate:<foundation> <component> <transport> <priority> <address> <port> typ <type>
     static const QRegularExpression candidate(
@@ -487,10 +533,7 @@ QString withDefaultCandidate(const QString& sdp) {
     // Loopback and IPv6 link-local addresses only when there is nothing
     // else: libnice ranks them first, and a peer elsewhere cannot reach
     // them (a link-local one names no interface of the peer's).
-    auto isLoopback = [](const QString& a) {
-        return a == QLatin1String("::1") || a.startsWith(QLatin1String("127.")) ||
-               a.startsWith(QLatin1String("fe80:"), Qt::CaseInsensitive);
-    };
+    const auto isLoopback = isScopedAddress;
     quint64 bestPriority = 0;
     QString address, port;
     for (int i = begin; i < end; ++i) {

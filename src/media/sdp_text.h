@@ -130,6 +130,13 @@ int candidateCount(const QString& sdp);
 // a=end-of-candidates.
 QString withCandidates(const QString& sdp, const QStringList& candidates);
 
+// Loopback and IPv6 link-local candidates ranked below every other one
+// (libnice ranks them first). A far end checks the pairs in our order and
+// may take the first that works whatever we nominate (baresip does): on
+// one machine with a second interface, it then sent to our loopback
+// address while we answered from the other, and its DTLS refused us.
+QString withScopedCandidatesLast(const QString& sdp);
+
 // Puts the default candidate (the best UDP one of component 1) into the
 // audio section's c= line and m= port, as a non-trickle offer or answer
 // should: peers that do not read ICE take 0.0.0.0 for hold.

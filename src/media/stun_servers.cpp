@@ -6,11 +6,13 @@
 #include <QHostInfo>
 #include <QLoggingCategory>
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QtEndian>
 
+#include <algorithm>
 #include <functional>
 
 Q_LOGGING_CATEGORY(lcStun, "softdesk.media.stun")
@@ -54,18 +56,50 @@ bool splitHostPort(const QString& url, QString& host, quint16& port) {
     return !host.isEmpty();
 }
 
+constexpr quint16 kMappedAddress = 0x0001;
+constexpr quint16 kXorMappedAddress = 0x0020;
+
+// The address a binding answer says it saw us at (null when it names none).
+QHostAddress mappedAddressOf(const QByteArray& answer) {
+    QHostAddress mapped;
+    qsizetype at = kHeaderSize;
+    while (at + 4 <= answer.size()) {
+        const quint16 type = qFromBigEndian<quint16>(answer.constData() + at);
+        const quint16 length = qFromBigEndian<quint16>(answer.constData() + at + 2);
+        const qsizetype value = at + 4;
+        if (value + length > answer.size()) break;
+        const bool xored = type == kXorMappedAddress;
+        if ((xored || type == kMappedAddress) && length >= 8) {
+            const quint8 family = quint8(answer[value + 1]);
+            QByteArray address = answer.mid(value + 4, family == 0x02 ? 16 : 4);
+            if (xored)  // the cookie, then the transaction id (RFC 5389 15.2)
+                for (qsizetype i = 0; i < address.size(); ++i)
+                    address[i] = char(address[i] ^ answer[4 + i]);
+            if (family == 0x01 && address.size() == 4) {
+                mapped = QHostAddress(qFromBigEndian<quint32>(address.constData()));
+            } else if (family == 0x02 && address.size() == 16) {
+                mapped = QHostAddress(reinterpret_cast<const quint8*>(address.constData()));
+            }
+            // XOR-MAPPED-ADDRESS is the one to trust (RFC 5389 15.2).
+            if (xored) return mapped;
+        }
+        at = value + ((length + 3) & ~3);
+    }
+    return mapped;
+}
+
 // One binding request, sent again until it is answered or its time is up;
-// says how long the answer took (-1: none came).
+// says how long the answer took (-1: none came) and where it saw us.
 class BindingProbe : public QObject {
 public:
-    BindingProbe(const QString& host, quint16 port, int timeoutMs, std::function<void(qint64)> done,
-                 QObject* parent)
+    BindingProbe(const QString& host, quint16 port, int timeoutMs,
+                 std::function<void(qint64, QHostAddress)> done, QObject* parent)
         : QObject(parent), _done(std::move(done)) {
         connect(&_socket, &QUdpSocket::readyRead, this, [this] { read(); });
         _resend.setInterval(StunServers::kProbeResendMs);
         connect(&_resend, &QTimer::timeout, this, [this] { send(); });
         _deadline.setSingleShot(true);
-        connect(&_deadline, &QTimer::timeout, this, [this] { finish(-1); });
+        connect(&_deadline, &QTimer::timeout, this, [this] { finish(-1, {}); });
         _deadline.start(timeoutMs);
         _port = port;
         // An unconnected socket: a refused datagram (ICMP) is no answer and
@@ -75,7 +109,7 @@ public:
         } else {
             QHostInfo::lookupHost(host, this, [this](const QHostInfo& info) {
                 if (info.addresses().isEmpty())
-                    finish(-1);
+                    finish(-1, {});
                 else
                     start(info.addresses().first());
             });
@@ -90,7 +124,7 @@ private:
         const bool v6 = address.protocol() == QAbstractSocket::IPv6Protocol;
         if (!_socket.bind(v6 ? QHostAddress(QHostAddress::AnyIPv6) : QHostAddress(QHostAddress::AnyIPv4),
                           0)) {
-            finish(-1);
+            finish(-1, {});
             return;
         }
         _clock.start();
@@ -121,18 +155,18 @@ private:
             const QByteArray id = answer.mid(8, 12);
             for (const auto& [sentId, sentAt] : std::as_const(_sent)) {
                 if (sentId != id) continue;
-                finish(_clock.elapsed() - sentAt);
+                finish(_clock.elapsed() - sentAt, mappedAddressOf(answer));
                 return;
             }
         }
     }
-    void finish(qint64 answeredInMs) {
+    void finish(qint64 answeredInMs, const QHostAddress& mapped) {
         if (!_done) return;
         _resend.stop();
         _deadline.stop();
         auto done = std::move(_done);
         _done = nullptr;
-        done(answeredInMs);
+        done(answeredInMs, mapped);
         deleteLater();
     }
 
@@ -143,7 +177,7 @@ private:
     QList<std::pair<QByteArray, qint64>> _sent;  // transaction id, ms of _clock
     QHostAddress _address;
     quint16 _port = 0;
-    std::function<void(qint64)> _done;
+    std::function<void(qint64, QHostAddress)> _done;
 };
 
 }  // namespace
@@ -195,7 +229,7 @@ void StunServers::probe(const QString& url) {
     QPointer<StunServers> self(this);
     auto* probe = new BindingProbe(
         host, port, _probeTimeoutMs,
-        [self, url](qint64 answeredInMs) {
+        [self, url](qint64 answeredInMs, const QHostAddress&) {
             if (!self) return;
             self->_probes.remove(url);
             // A late answer would still hold a call up: that server is slow,
@@ -210,6 +244,25 @@ void StunServers::probe(const QString& url) {
         },
         this);
     if (!probe->isFinished()) _probes.insert(url, probe);
+}
+
+void StunServers::askForOwnAddress(const QString& url, int timeoutMs, QObject* context,
+                                   std::function<void()> answered) {
+    QString host;
+    quint16 port = 0;
+    if (!splitHostPort(url, host, port)) return;
+    QPointer<QObject> guard(context);
+    new BindingProbe(
+        host, port, timeoutMs,
+        [guard, answered = std::move(answered)](qint64 answeredInMs, const QHostAddress& mapped) {
+            if (!guard || answeredInMs < 0 || mapped.isNull()) return;
+            const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+            const bool ours = std::any_of(own.begin(), own.end(), [&](const QHostAddress& a) {
+                return a.isEqual(mapped, QHostAddress::ConvertV4MappedToIPv4);
+            });
+            if (ours) answered();
+        },
+        context);
 }
 
 void StunServers::reset() {

@@ -19,6 +19,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 namespace softdesk::media {
 
 // "stun:host:port" (or "stun://...") as webrtcbin wants it,
@@ -49,6 +51,14 @@ public:
     void setProbeTimeoutMs(int ms) { _probeTimeoutMs = ms; }
     static constexpr int kProbeTimeoutMs = 2000;
     static constexpr int kProbeResendMs = 500;
+    // Asks `url` with a binding request of our own and calls `answered`
+    // (while `context` lives) when it answers within `timeoutMs` naming one
+    // of this machine's own addresses: no NAT lies between, so libnice
+    // keeps none of the server-reflexive candidates it finds (each is a
+    // host candidate again) and says nothing of the answers it got.
+    void askForOwnAddress(const QString& url, int timeoutMs, QObject* context,
+                          std::function<void()> answered);
+
     // Forgets every server's state (tests).
     void reset();
 

@@ -243,6 +243,9 @@ void WebRtcSession::onConnectionState(GstElement* webrtc, void*, gpointer data) 
                 qCDebug(lcSession) << "WebRtcSession:connected" << self->_name;
                 if (self->_webrtc) shortcutReceiveQueues(self->_webrtc, self);
                 self->watchReceivedPackets();
+                // Tones typed while the media came up go now.
+                if (!self->_pendingTones.isEmpty() && !self->_toneOn && !self->_toneTimer.isActive())
+                    self->playNextTone();
                 emit self->connected();
             },
             Qt::QueuedConnection);
@@ -288,6 +291,12 @@ void WebRtcSession::onIceCandidate(GstElement*, unsigned, char* candidate, gpoin
         self,
         [self, text] {
             if (!self->_candidates.contains(text)) self->_candidates << text;
+            if (text.contains(QLatin1String(" typ srflx"))) {
+                auto waiters = std::move(self->_reflexiveWaiters);
+                self->_reflexiveWaiters.clear();
+                for (auto& w : waiters)
+                    w();
+            }
         },
         Qt::QueuedConnection);
 }
@@ -364,23 +373,42 @@ QCoro::Task<QString> WebRtcSession::waitForGathering() {
         timer.start(std::max(0, _config.iceGatheringTimeoutMs));
         // The host candidates are there at once; only the STUN server's
         // answer is waited for, and not for long: a silent or slow server
-        // would cost every call the whole bound.
-        bool stunLate = false;
+        // would cost every call the whole bound. One answer is enough: the
+        // first server-reflexive candidate, or, with no NAT between, our own
+        // request's answer naming our own address. Gathering as a whole
+        // also waits for every other base's request, which a base that
+        // cannot reach the server (loopback's server from another
+        // interface) leaves unanswered.
+        auto stunLate = std::make_shared<bool>(false);
+        auto stunAnswered = std::make_shared<bool>(false);
         QTimer stunDeadline;
         stunDeadline.setSingleShot(true);
-        connect(&stunDeadline, &QTimer::timeout, this, [shot, &stunLate]() mutable {
-            stunLate = true;
+        connect(&stunDeadline, &QTimer::timeout, this, [shot, stunLate]() mutable {
+            *stunLate = true;
             shot.resolve(false);
         });
-        if (!_stunUrl.isEmpty()) stunDeadline.start(std::max(0, _config.stunAnswerDeadlineMs));
+        if (!_stunUrl.isEmpty()) {
+            stunDeadline.start(std::max(0, _config.stunAnswerDeadlineMs));
+            auto answer = [shot, stunAnswered]() mutable {
+                if (shot.isDone()) return;
+                *stunAnswered = true;
+                shot.resolve(true);
+            };
+            _reflexiveWaiters.push_back(answer);
+            StunServers::instance().askForOwnAddress(_stunUrl, std::max(0, _config.stunAnswerDeadlineMs),
+                                                     this, answer);
+        }
         const bool complete = co_await shot;
-        if (stunLate) {
+        _reflexiveWaiters.clear();
+        if (*stunLate) {
             qCWarning(lcSession) << "WebRtcSession:waitForGathering no answer from" << _stunUrl << "in"
                                  << _config.stunAnswerDeadlineMs << "ms; the offer goes without it" << _name;
             StunServers::instance().reportSilent(_stunUrl);
         } else if (!complete) {
             qCWarning(lcSession) << "WebRtcSession:waitForGathering timed out" << _name;
         } else if (!_stunUrl.isEmpty()) {
+            if (*stunAnswered)
+                qCDebug(lcSession) << "WebRtcSession:waitForGathering" << _stunUrl << "answered" << _name;
             StunServers::instance().reportAnswered(_stunUrl);
         }
     }
@@ -396,7 +424,7 @@ QString WebRtcSession::localDescriptionText() const {
     QString sdp = QString::fromUtf8(text);
     g_free(text);
     gst_webrtc_session_description_free(description);
-    return sdp::withCandidates(sdp, _candidates);
+    return sdp::withScopedCandidatesLast(sdp::withCandidates(sdp, _candidates));
 }
 
 namespace {
@@ -621,7 +649,9 @@ QCoro::Task<> WebRtcSession::setRemoteAnswer(QString remoteAnswer) {
 
 bool WebRtcSession::sendDtmf(QString tones, int durationMs, int interToneGapMs) {
     qCDebug(lcSession) << "WebRtcSession:sendDtmf" << _name << tones.size();
-    if (_closed || !_connected || _dtmf.payloadType < 0 || tones.isEmpty()) return false;
+    // Once a negotiation has begun, tones asked for before the media is up
+    // wait for it; a call settled without telephone events takes none.
+    if (_closed || !_started || tones.isEmpty() || (_negotiatedOnce && _dtmf.payloadType < 0)) return false;
     tones = tones.toUpper();
     for (QChar c : tones)
         if (c != QLatin1Char(',') && dtmfEventNumber(c) < 0) return false;
@@ -629,7 +659,7 @@ bool WebRtcSession::sendDtmf(QString tones, int durationMs, int interToneGapMs) 
     _toneDurationMs = std::clamp(durationMs, 40, 6000);
     _toneGapMs = std::max(interToneGapMs, 30);
     _pendingTones += tones;
-    if (!_toneOn && !_toneTimer.isActive()) playNextTone();
+    if (_connected && !_toneOn && !_toneTimer.isActive()) playNextTone();
     return true;
 }
 
@@ -656,6 +686,12 @@ void WebRtcSession::playNextTone() {
             gst_structure_new("dtmf-event", "type", G_TYPE_INT, 1, "start", G_TYPE_BOOLEAN, FALSE, nullptr);
         gst_pad_send_event(pad.get(), gst_event_new_custom(GST_EVENT_CUSTOM_UPSTREAM, stop));
         _toneTimer.start(_toneGapMs);
+        return;
+    }
+    if (_dtmf.payloadType < 0) {
+        if (!_pendingTones.isEmpty())
+            qCWarning(lcSession) << "WebRtcSession:sendDtmf the call settled no telephone events" << _name;
+        _pendingTones.clear();
         return;
     }
     if (_pendingTones.isEmpty()) return;
@@ -711,6 +747,7 @@ void WebRtcSession::close() {
     }
     _gatheringWaiters.clear();
     _capsWaiters.clear();
+    _reflexiveWaiters.clear();
     rejectPending(QStringLiteral("the media session is closed"));
 }
 

@@ -74,7 +74,8 @@ public:
 
     void close() override;
 
-    bool isConnected() const { return _connected; }
+    bool isConnected() const override { return _connected; }
+    void watchInactivity() override;
     bool isClosed() const { return _closed; }
     // Whether the call sends silence for a capture device that delivers
     // nothing (see microphoneSilent).
@@ -183,6 +184,7 @@ private:
     bool _firstAudio = false;
     bool _failedReported = false;
     bool _offerPending = false;
+    bool _inactivityWatched = false;
     QString _dtlsRole;  // ours, fixed by the first negotiation
     // The mids of our last description, for a far one without them.
     QStringList _mids;
@@ -219,6 +221,8 @@ private:
     QString _stunUrl;  // the call's STUN server, "" for none
     bool _gatheringComplete = false;
     std::vector<std::function<void()>> _gatheringWaiters;
+    // Told of the first server-reflexive candidate.
+    std::vector<std::function<void()>> _reflexiveWaiters;
     std::vector<std::function<void()>> _capsWaiters;
     std::vector<std::function<void(const QString&)>> _failWaiters;
 

@@ -441,8 +441,16 @@ void WebRtcSession::watchReceivedPackets() {
     _inactivityTimer.start();
 }
 
+void WebRtcSession::watchInactivity() {
+    if (_inactivityWatched) return;
+    qCDebug(lcSession) << "WebRtcSession:watchInactivity" << _name;
+    _inactivityWatched = true;
+    // The silence counts from now (or from the connection, when later).
+    _lastReceivedAt = steadyNowMs();
+}
+
 void WebRtcSession::checkInactivity() {
-    if (_closed || !_connected) return;
+    if (_closed || !_connected || !_inactivityWatched) return;
     // A far end that holds us (recvonly, inactive) or answers our hold may
     // send nothing at all: its silence then is no sign of its end, and the
     // bound starts afresh once it sends again.

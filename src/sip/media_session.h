@@ -70,12 +70,21 @@ public:
     virtual void setHold(bool onHold) = 0;
 
     // RFC 4733 telephone events; false when the session cannot send them
-    // (not negotiated, not yet connected, invalid tone characters).
+    // (not negotiated, invalid tone characters). Tones asked for before the
+    // media is up are sent once it is.
     virtual bool sendDtmf(QString tones, int durationMs = 100, int interToneGapMs = 70) = 0;
 
     // Routes this call's audio to a device by id (empty: the default).
     virtual void setInputDevice(QString deviceId) = 0;
     virtual void setOutputDevice(QString deviceId) = 0;
+
+    // Whether media flows (ICE and DTLS connected). A session that cannot
+    // tell counts as connected.
+    virtual bool isConnected() const { return true; }
+    // Starts the watch behind mediaInactive(): the call tells it once it is
+    // confirmed. Early media may stay silent for as long as the far end
+    // rings.
+    virtual void watchInactivity() {}
 
     // Tears the session down; safe to call more than once.
     virtual void close() = 0;
@@ -86,7 +95,8 @@ signals:
     // Media failed for good (ICE failed, pipeline error); the call should end.
     void failed(QString reason);
     // Nothing came from the far end for the inactivity bound while it was
-    // to send (a far end gone without a word); told once.
+    // to send (a far end gone without a word), once the call asked for the
+    // watch; told once.
     void mediaInactive();
 };
 

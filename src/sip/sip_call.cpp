@@ -37,6 +37,11 @@ QString failureCause(int code) {
     return QStringLiteral("SIP Failure Code");
 }
 
+// RFC 3326 Reasons of a BYE we send for the media rather than the user.
+constexpr char kReasonMediaFailed[] = "SIP ;cause=500 ;text=\"Media Failed\"";
+constexpr char kReasonNoMedia[] = "SIP ;cause=408 ;text=\"No Media\"";
+constexpr char kReasonMediaNotConnected[] = "SIP ;cause=408 ;text=\"Media Not Connected\"";
+
 bool isSdp(const SipMessage& m) {
     return !m.body().isEmpty() && m.header("Content-Type").toLower().startsWith("application/sdp");
 }
@@ -63,7 +68,8 @@ bool allowsMethod(const SipMessage& message, const QByteArray& method) {
 }  // namespace
 
 Call::Call(UserAgent* ua, Direction direction) : QObject(ua), _ua(ua), _direction(direction) {
-    for (QTimer* t : {&_retransmitTimer, &_ackTimer, &_glareTimer, &_refreshRetryTimer}) {
+    for (QTimer* t :
+         {&_retransmitTimer, &_ackTimer, &_glareTimer, &_refreshRetryTimer, &_mediaConnectTimer}) {
         t->setSingleShot(true);
         t->setTimerType(Qt::PreciseTimer);
     }
@@ -81,6 +87,12 @@ Call::Call(UserAgent* ua, Direction direction) : QObject(ua), _ua(ua), _directio
         Q_UNUSED(task)
     });
     connect(&_refreshRetryTimer, &QTimer::timeout, this, &Call::sendTargetRefresh);
+    connect(&_mediaConnectTimer, &QTimer::timeout, this, [this] {
+        if (_phase == Phase::Terminated || !_media || _media->isConnected()) return;
+        endForMedia(QStringLiteral("not connected %1 ms after the answer")
+                        .arg(_ua ? _ua->settings().timers.mediaConnectMs : 0),
+                    kReasonMediaNotConnected);
+    });
 }
 
 Call::~Call() {
@@ -108,6 +120,7 @@ void Call::finish(CallStateKind kind, const QString& originator, const QString& 
     _ackTimer.stop();
     _glareTimer.stop();
     _refreshRetryTimer.stop();
+    _mediaConnectTimer.stop();
     if (_media) _media->close();
     // The agent keeps ended calls readable a while (identity, headers): the
     // bodies and the copies only the live dialog sent again go now. A
@@ -138,10 +151,23 @@ bool Call::createMedia(const QList<IceServer>& iceServers) {
     if (!_media) return false;
     connect(_media.get(), &MediaSession::failed, this, &Call::onMediaFailed);
     // A far end that went silent for good is gone: the call ends with a BYE
-    // and says so, as when its media failed.
-    connect(_media.get(), &MediaSession::mediaInactive, this,
-            [this] { onMediaFailed(QStringLiteral("nothing received from the far end")); });
+    // and says so, as when its media failed. Only a confirmed call: a ring
+    // with early media may be silent throughout.
+    connect(_media.get(), &MediaSession::mediaInactive, this, [this] {
+        if (_phase != Phase::Confirmed) return;
+        endForMedia(QStringLiteral("nothing received from the far end"), kReasonNoMedia);
+    });
+    connect(_media.get(), &MediaSession::connected, &_mediaConnectTimer, &QTimer::stop);
     return true;
+}
+
+void Call::watchMediaConnection() {
+    if (!_ua || !_media || _media->isConnected() || _phase == Phase::Terminated) return;
+    _mediaConnectTimer.start(std::max(0, _ua->settings().timers.mediaConnectMs));
+}
+
+void Call::onConfirmed() {
+    if (_media) _media->watchInactivity();
 }
 
 MediaDirection Call::localDirection() const {
@@ -295,6 +321,8 @@ void Call::onInviteResponse(const SipMessage* response, const QString& error) {
             applyRemoteAnswer(response->body(), LogLevel::Error, QStringLiteral("Call: bad answer: "), true);
             if (!self || _phase == Phase::Terminated) return;
         }
+        onConfirmed();
+        watchMediaConnection();
         report({CallStateKind::Confirmed, std::nullopt, {}, QStringLiteral("local"), std::nullopt});
         return;
     }
@@ -496,6 +524,7 @@ QCoro::Task<> Call::doAnswer(CallOptions options) {
         _lastAnswer = sdp.toUtf8();
     }
     sendInviteResponse(200, {}, sdp.toUtf8());
+    watchMediaConnection();
     report({CallStateKind::Accepted, 200, QStringLiteral("OK"), QStringLiteral("local"), std::nullopt});
 }
 
@@ -520,6 +549,7 @@ void Call::onAck(const SipMessage& ack) {
     QPointer<Call> self(this);
     if (_phase == Phase::WaitingAck) {
         _phase = Phase::Confirmed;
+        onConfirmed();
         report({CallStateKind::Confirmed, std::nullopt, {}, QStringLiteral("remote"), std::nullopt});
     }
     // A hold or resume asked for while the last offer was not settled.
@@ -1137,8 +1167,10 @@ void Call::sendPendingHoldChange() {
     Q_UNUSED(task)
 }
 
-void Call::onMediaFailed(const QString& reason) {
-    log(LogLevel::Error, QStringLiteral("Call: media failed: ") + reason);
+void Call::onMediaFailed(const QString& reason) { endForMedia(reason, kReasonMediaFailed); }
+
+void Call::endForMedia(const QString& why, const QByteArray& byeReason) {
+    log(LogLevel::Error, QStringLiteral("Call: media failed: ") + why);
     if (_phase == Phase::Terminated) return;
     if (_phase == Phase::Early && _direction == Direction::Incoming) {
         sendInviteResponse(500);
@@ -1146,7 +1178,7 @@ void Call::onMediaFailed(const QString& reason) {
         return;
     }
     if (_phase == Phase::Confirmed || _phase == Phase::WaitingAck)
-        sendBye();
+        sendBye(byeReason);
     else if (_direction == Direction::Outgoing && _provisionalSeen)
         sendCancel();
     finish(_phase == Phase::Confirmed ? CallStateKind::Ended : CallStateKind::Failed,

@@ -112,6 +112,14 @@ private:
     void sendTargetRefresh();
     void onTargetRefreshFailed(const SipMessage* response);
     void onMediaFailed(const QString& reason);
+    // Ends the call for its media: `why` goes to the log, `byeReason` (an
+    // RFC 3326 value) into the BYE, so the far end and the server can tell
+    // it from a hang-up.
+    void endForMedia(const QString& why, const QByteArray& byeReason);
+    // The call is answered: its media must be up within the bound.
+    void watchMediaConnection();
+    // The call is confirmed: from now on a silent far end ends it.
+    void onConfirmed();
     // Hands the remote SDP answer to the media session without waiting. When
     // the session refuses it: logs `failure` and the reason at `level` (no
     // line when `failure` is empty) and, with `hangUp`, ends the call (488).
@@ -178,6 +186,7 @@ private:
     // in, it refuses a new offer, so a hold or resume waits for them.
     int _answersSettling = 0;
     QTimer _glareTimer;
+    QTimer _mediaConnectTimer;
     QByteArray _reinviteOfferBranch;
     // Whether the far end takes UPDATE (its Allow in the dialog's INVITE or
     // 2xx), and the retries of a target refresh after a reconnect.

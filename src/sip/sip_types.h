@@ -49,6 +49,9 @@ struct SipTimers {
     // it doubles per try up to 30 s.
     int targetRefreshRetryMs = 1000;
     int registerSecondMs = 1000;  // one second of a registration's expiry
+    // A call whose media (ICE and DTLS) is not up this long after the answer
+    // ends: the far end may keep a call without media for as long as it likes.
+    int mediaConnectMs = 12000;
     // Random integer in [min, max]; the default draws from the system source.
     std::function<int(int, int)> random;
 };

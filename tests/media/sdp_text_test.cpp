@@ -317,6 +317,60 @@ private slots:
         QVERIFY(sdp.contains(QStringLiteral("m=audio %1 UDP/TLS/RTP/SAVPF 111\r\n").arg(port)));
     }
 
+    // Our candidates as libnice ranks them (loopback and link-local first),
+    // given to the far end with those last among the candidates of their
+    // type, in their own order; the type preference and the component stay;
+    // nothing changes without another interface.
+    void ranksScopedCandidatesLast_data() {
+        QTest::addColumn<QStringList>("candidates");
+        QTest::addColumn<QStringList>("order");  // addresses by priority, highest first
+        // clang-format off
+        QTest::newRow("a second interface")
+            << QStringList{QStringLiteral("candidate:1 1 UDP 2015363327 10.99.0.1 54586 typ host"),
+                           QStringLiteral("candidate:2 1 UDP 2015363583 fe80::f06b:66ff:fe24:f02 57195 typ host"),
+                           QStringLiteral("candidate:3 1 UDP 2015363839 127.0.0.1 46259 typ host"),
+                           QStringLiteral("candidate:4 1 UDP 2015364095 ::1 35634 typ host"),
+                           QStringLiteral("candidate:5 1 UDP 1679819007 203.0.113.7 54586 typ srflx raddr 10.99.0.1 rport 54586")}
+            << QStringList{"10.99.0.1", "::1", "127.0.0.1", "fe80::f06b:66ff:fe24:f02", "203.0.113.7"};
+        QTest::newRow("loopback only")
+            << QStringList{QStringLiteral("candidate:3 1 UDP 2015363839 127.0.0.1 46259 typ host"),
+                           QStringLiteral("candidate:4 1 UDP 2015364095 ::1 35634 typ host")}
+            << QStringList{"::1", "127.0.0.1"};
+        // clang-format on
+    }
+
+    void ranksScopedCandidatesLast() {
+        QFETCH(QStringList, candidates);
+        QFETCH(QStringList, order);
+        const QString sdp = sdp::withScopedCandidatesLast(sdp::withCandidates(kAnswer, candidates));
+        static const QRegularExpression line(
+            QStringLiteral("a=candidate:\\S+ (\\d+) UDP (\\d+) (\\S+) \\d+ typ (\\S+)"));
+        QHash<QString, quint64> given;
+        for (auto it =
+                 line.globalMatch(candidates.join(QLatin1Char('\n'))
+                                      .replace(QLatin1String("candidate:"), QLatin1String("a=candidate:")));
+             it.hasNext();) {
+            const auto match = it.next();
+            given[match.captured(3)] = match.captured(2).toULongLong();
+        }
+        QList<std::pair<quint64, QString>> ranked;
+        for (auto it = line.globalMatch(sdp); it.hasNext();) {
+            const auto match = it.next();
+            const quint64 priority = match.captured(2).toULongLong();
+            ranked.append({priority, match.captured(3)});
+            // Type preference and component kept.
+            QCOMPARE(priority >> 24, given.value(match.captured(3)) >> 24);
+            QCOMPARE(int(priority & 0xFF), 256 - match.captured(1).toInt());
+        }
+        QCOMPARE(ranked.size(), candidates.size());
+        std::sort(ranked.begin(), ranked.end(),
+                  [](const auto& a, const auto& b) { return a.first > b.first; });
+        QStringList addresses;
+        for (const auto& [priority, address] : ranked)
+            addresses << address;
+        QCOMPARE(addresses, order);
+    }
+
     // Descriptions as the peers we meet really write them (captured from
     // each): what webrtcbin is given of them has, for every m-section, its
     // own mid, ICE credentials, fingerprint and setup role, and nothing of

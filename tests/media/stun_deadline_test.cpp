@@ -16,6 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -36,11 +37,12 @@ sip::IceServer server(int port) {
     return sip::IceServer{QStringLiteral("stun:127.0.0.1:%1").arg(port), {}, {}};
 }
 
-std::unique_ptr<WebRtcSession> session(const QList<sip::IceServer>& servers = {server(3478)}) {
+std::unique_ptr<WebRtcSession> session(const QList<sip::IceServer>& servers = {server(3478)},
+                                       const QStringList& localAddresses = {QStringLiteral("127.0.0.1")}) {
     WebRtcSessionOptions options;
     options.makeInput = [] { return media::test::makeTone(440); };
     options.makeOutput = [] { return makeElement("fakesink"); };
-    options.localAddresses = {QStringLiteral("127.0.0.1")};
+    options.localAddresses = localAddresses;
     sip::MediaSessionConfig config;
     config.iceServers = servers;
     config.iceGatheringTimeoutMs = kBoundMs;
@@ -184,6 +186,36 @@ private slots:
         QCOMPARE(second->stunServer(), slow);
         first->close();
         second->close();
+        servers.reset();
+    }
+
+    // With a second interface up (every interface's address a base), the
+    // server on loopback answers the call's own request in time, call after
+    // call: no offer waits out the deadline, and the server stays in use.
+    void answeringServerWithASecondInterface() {
+        const auto ip = [](const QString& args) {
+            return QProcess::execute(QStringLiteral("ip"), args.split(QLatin1Char(' ')));
+        };
+        QCOMPARE(ip(QStringLiteral("link add sdstun0 type veth peer name sdstun1")), 0);
+        const auto removeLink = qScopeGuard([&] { ip(QStringLiteral("link del sdstun0")); });
+        QCOMPARE(ip(QStringLiteral("addr add 10.97.0.1/24 dev sdstun0")), 0);
+        QCOMPARE(ip(QStringLiteral("link set sdstun0 up")), 0);
+        QCOMPARE(ip(QStringLiteral("link set sdstun1 up")), 0);
+        sip::test::KamailioRig kamailio;
+        QVERIFY2(kamailio.start(), "Kamailio did not start");
+        StunServers& servers = StunServers::instance();
+        servers.reset();
+        for (int i = 0; i < 4; ++i) {
+            auto s = session({server(3478)}, {});
+            const qint64 waited = offerMs(*s);
+            qInfo("call %d: offer in %lld ms", i, waited);
+            QVERIFY(waited >= 0);
+            QCOMPARE(s->stunServer(), kServer);
+            // Not the deadline: the server is not taken for silent either.
+            QVERIFY2(waited < kDeadlineMs / 2, qPrintable(QString::number(waited)));
+            QVERIFY(!servers.isSilent(kServer));
+            s->close();
+        }
         servers.reset();
     }
 

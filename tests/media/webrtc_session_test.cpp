@@ -455,6 +455,28 @@ private slots:
         QVERIFY(hears(b.heard, kToneA));
     }
 
+    // Digits typed before the media is up (our answer sent, the far end's
+    // not yet in) wait for it and then go.
+    void dtmfBeforeTheMediaIsUpGoesOnceItIs() {
+        Peer a(kToneA), b(kToneB);
+        QSignalSpy atB(b.session.get(), &WebRtcSession::dtmfReceived);
+        QSignalSpy atA(a.session.get(), &WebRtcSession::dtmfReceived);
+        const QString offer = await(a.session->createOffer(MediaDirection::SendRecv));
+        QVERIFY(a.session->sendDtmf(QStringLiteral("7")));
+        const QString answer = await(b.session->createAnswer(offer, MediaDirection::SendRecv));
+        QVERIFY(!b.session->isConnected());
+        QVERIFY(b.session->sendDtmf(QStringLiteral("42")));
+        await(a.session->setRemoteAnswer(answer));
+        auto digits = [](const QSignalSpy& spy) {
+            QString s;
+            for (const auto& args : spy)
+                s += args.at(0).toChar();
+            return s;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(digits(atA), QStringLiteral("42"), 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(digits(atB), QStringLiteral("7"), 8000);
+    }
+
     // The events a call settles, by what the offer carries (edited as other
     // peers write theirs): digits go both ways under the payload type and
     // at the clock rate settled, and later offers keep to those.
@@ -595,13 +617,15 @@ private slots:
 
     // A far end gone without a word (closed, nothing sent) is found by the
     // silence of its media within the bound; a far end that talks, or is
-    // held, is not.
+    // held, is not; nor is one whose call did not ask for the watch (early
+    // media of a ringing call).
     void farEndSilenceIsFound_data() {
         QTest::addColumn<QString>("far");
         // clang-format off
         QTest::newRow("far end gone") << "gone";
         QTest::newRow("far end talks") << "talks";
         QTest::newRow("far end held") << "held";
+        QTest::newRow("far end gone, not watched") << "unwatched";
         // clang-format on
     }
     void farEndSilenceIsFound() {
@@ -612,6 +636,12 @@ private slots:
         if (QTest::currentTestFailed()) return;
         QVERIFY(hears(a.heard, kToneB));
         QSignalSpy inactive(a.session.get(), &sip::MediaSession::mediaInactive);
+        if (far == "unwatched") {
+            b.session->close();
+            QVERIFY(!inactive.wait(kBound * 3));
+            return;
+        }
+        a.session->watchInactivity();
         if (far == "held") {
             a.session->setHold(true);
             reNegotiate(a, MediaDirection::SendOnly, b, MediaDirection::SendRecv);

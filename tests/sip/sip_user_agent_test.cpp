@@ -70,6 +70,7 @@ QByteArray rawHeader(const QByteArray& message, const QByteArray& name) {
 class SipUserAgentTest : public QObject {
     Q_OBJECT
 private:
+    static constexpr int kMediaConnectMs = 400;
     FakeSipServer* server = nullptr;
     FakeMediaFactory* media = nullptr;
     RecordingListener* listener = nullptr;
@@ -96,6 +97,7 @@ private:
         s.timers.glareRetryMinMs = 30;
         s.timers.glareRetryMaxMs = 30;
         s.timers.stopGraceMs = 300;
+        s.timers.mediaConnectMs = kMediaConnectMs;
         return s;
     }
     // The agent's own timers, every one shortened by `factor`: the rules run
@@ -874,6 +876,94 @@ private slots:
                  refused ? QByteArray("SIP ;cause=488 ;text=\"Not Acceptable Here\"") : QByteArray());
         QTRY_COMPARE(listener->count(CallStateKind::Ended), 1);
         if (refused) QCOMPARE(listener->last(CallStateKind::Ended)->causeCode, 488);
+    }
+
+    // A call ended for its media says why in its BYE (RFC 3326), both ways:
+    // media that failed, a far end silent for good, media that was not up
+    // within the bound after the answer. Media up in time keeps the call.
+    void mediaEndsTheCallWithItsReason_data() {
+        QTest::addColumn<bool>("incoming");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("reason");
+        const QByteArray failed("SIP ;cause=500 ;text=\"Media Failed\"");
+        const QByteArray silent("SIP ;cause=408 ;text=\"No Media\"");
+        const QByteArray never("SIP ;cause=408 ;text=\"Media Not Connected\"");
+        // clang-format off
+        QTest::newRow("failed, we called") << false << "failed" << failed;
+        QTest::newRow("silent, they called") << true << "silent" << silent;
+        QTest::newRow("never up, we called") << false << "never" << never;
+        QTest::newRow("never up, they called") << true << "never" << never;
+        QTest::newRow("up in time, we called") << false << "late" << QByteArray();
+        QTest::newRow("up in time, they called") << true << "late" << QByteArray();
+        // clang-format on
+    }
+
+    void mediaEndsTheCallWithItsReason() {
+        QFETCH(bool, incoming);
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, reason);
+        QVERIFY(startConnected());
+        media->unconnectedSessions = kind == "never" || kind == "late";
+        QElapsedTimer sinceAnswer;
+        QPointer<Call> call;
+        if (incoming) {
+            sinceAnswer.start();
+            call = answeredCall("mediaend");
+        } else {
+            call = ua->call(QStringLiteral("102"), ua->callOptions());
+            auto invite = server->waitRequest("INVITE");
+            QVERIFY(invite);
+            sinceAnswer.start();
+            server->respond(*invite, 200, {{"Contact", "<sip:102@127.0.0.1:5060>"}},
+                            staticSdp(MediaDirection::SendRecv).toUtf8());
+            QVERIFY(server->waitRequest("ACK"));
+        }
+        QVERIFY(call);
+        FakeMediaSession* session = media->last();
+        QVERIFY(session);
+        if (kind == "failed") emit session->failed(QStringLiteral("ICE or DTLS failed"));
+        if (kind == "silent") emit session->mediaInactive();
+        if (kind == "late") {
+            QTest::qWait(kMediaConnectMs / 2);
+            session->connectNow();
+            QVERIFY(!server->waitRequest("BYE", 1, kMediaConnectMs * 2));
+            QVERIFY(call->hangup());
+        }
+        auto bye = server->waitRequest("BYE", 1, kMediaConnectMs * 5);
+        QVERIFY(bye);
+        QCOMPARE(bye->header("Reason"), reason);
+        if (kind == "never")
+            QVERIFY2(sinceAnswer.elapsed() >= kMediaConnectMs - 50,
+                     qPrintable(QString::number(sinceAnswer.elapsed())));
+        QTRY_COMPARE(listener->count(CallStateKind::Ended), 1);
+        QCOMPARE(listener->last(CallStateKind::Ended)->cause,
+                 reason.isEmpty() ? QStringLiteral("Terminated") : QStringLiteral("WebRTC Error"));
+    }
+
+    // Early media may stay silent while the far end rings: its silence
+    // cancels nothing, and the watch for a silent far end starts with the
+    // answer.
+    void noMediaWatchStartsWithTheAnswer() {
+        QVERIFY(startConnected());
+        QPointer<Call> call = ua->call(QStringLiteral("102"), ua->callOptions());
+        auto invite = server->waitRequest("INVITE");
+        QVERIFY(invite && media->last());
+        FakeMediaSession* session = media->last();
+        server->respond(*invite, 183, {{"Contact", "<sip:102@127.0.0.1:5060>"}},
+                        staticSdp(MediaDirection::SendRecv).toUtf8());
+        QTRY_COMPARE(session->remoteAnswers.size(), 1);
+        QTRY_COMPARE(listener->count(CallStateKind::Progress), 1);
+        QCOMPARE(session->inactivityWatches, 0);
+        emit session->mediaInactive();
+        QTest::qWait(200);
+        QCOMPARE(server->countRequests("CANCEL"), 0);
+        QCOMPARE(listener->count(CallStateKind::Failed), 0);
+        server->respond(*invite, 200, {{"Contact", "<sip:102@127.0.0.1:5060>"}},
+                        staticSdp(MediaDirection::SendRecv).toUtf8());
+        QVERIFY(server->waitRequest("ACK"));
+        QTRY_COMPARE(listener->count(CallStateKind::Confirmed), 1);
+        QCOMPARE(session->inactivityWatches, 1);
+        QVERIFY(call->hangup());
     }
 
     void missingAckEndsTheCall() {

@@ -69,6 +69,13 @@ public:
     void setInputDevice(QString) override {}
     void setOutputDevice(QString) override {}
     void close() override { closed = true; }
+    bool isConnected() const override { return connectedNow; }
+    void watchInactivity() override { ++inactivityWatches; }
+    // The media comes up (after a test set connectedNow false).
+    void connectNow() {
+        connectedNow = true;
+        emit connected();
+    }
 
     QList<MediaDirection> offers;
     QList<MediaDirection> answers;
@@ -81,6 +88,8 @@ public:
     bool holdAnswers = false;    // set: each remote answer waits for releaseAnswers()
     bool refuseAnswers = false;  // set: each remote answer is refused
     bool takingAnswer = false;   // an answer is being taken in
+    bool connectedNow = true;    // cleared: the media is not up until connectNow()
+    int inactivityWatches = 0;   // times the call asked for the no-media watch
 
 signals:
     void answersReleased();
@@ -95,14 +104,16 @@ public:
         configs.append(config);
         auto session = std::make_unique<FakeMediaSession>();
         session->failNext = failSessions;
+        session->connectedNow = !unconnectedSessions;
         sessions.append(session.get());
         return session;
     }
     FakeMediaSession* last() const { return sessions.isEmpty() ? nullptr : sessions.last().data(); }
     QString unusableOffer(const QByteArray&) const override { return refuseOffers; }
 
-    QString refuseOffers;       // set: every remote offer counts as unusable
-    bool failSessions = false;  // set: each new session fails its first offer or answer (no audio)
+    QString refuseOffers;              // set: every remote offer counts as unusable
+    bool failSessions = false;         // set: each new session fails its first offer or answer (no audio)
+    bool unconnectedSessions = false;  // set: each new session's media is not up until connectNow()
     QList<MediaSessionConfig> configs;
     QList<QPointer<FakeMediaSession>> sessions;
 };

@@ -153,15 +153,27 @@ class NativeSipClient {
 public:
     enum class Kind { Baresip, Linphonec };
 
-    NativeSipClient(const FarNetwork& network, Kind kind, int port, int tone)
-        : _network(network), _kind(kind), _port(port), _tone(tone) {}
+    // Where it runs: in the far network, or beside us on loopback (our
+    // second interface, the veth, still up), as a client on the same
+    // machine would.
+    enum class Place { FarNetwork, Loopback };
+
+    NativeSipClient(const FarNetwork& network, Kind kind, int port, int tone, Place place = Place::FarNetwork)
+        : _network(network), _kind(kind), _port(port), _tone(tone), _place(place) {}
     ~NativeSipClient() { stop(); }
 
     QString name() const {
         return _kind == Kind::Baresip ? QStringLiteral("baresip") : QStringLiteral("linphonec");
     }
     // The user Kamailio relays to this client.
-    QString user() const { return QStringLiteral("far%1").arg(_port); }
+    QString user() const {
+        return _place == Place::Loopback ? QStringLiteral("sipp%1").arg(_port)
+                                         : QStringLiteral("far%1").arg(_port);
+    }
+    // Its own address.
+    QByteArray address() const {
+        return _place == Place::Loopback ? QByteArray("127.0.0.1") : QByteArray(FarNetwork::farAddress);
+    }
     // How it reaches one of ours: through Kamailio's address in its network.
     static QString uriOf(const QString& login) {
         return QStringLiteral("sip:%1@%2:5060").arg(login, QLatin1String(FarNetwork::ourAddress));
@@ -180,7 +192,10 @@ public:
         _process.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&_process, &QProcess::readyRead,
                          [this] { _log += QString::fromUtf8(_process.readAll()); });
-        if (_kind == Kind::Baresip) {
+        if (_kind == Kind::Baresip && _place == Place::Loopback) {
+            _process.start(QStringLiteral("baresip"),
+                           QStringList{QStringLiteral("-f"), _home.path() + QStringLiteral("/.baresip")});
+        } else if (_kind == Kind::Baresip) {
             _process.start(QStringLiteral("nsenter"),
                            _network.enter(QStringLiteral("baresip")) +
                                QStringList{QStringLiteral("-f"), _home.path() + QStringLiteral("/.baresip")});
@@ -262,7 +277,8 @@ public:
                                             : QStringLiteral("Call \\d+ with .* connected")) > 0;
     }
     bool ended() {
-        return count(_kind == Kind::Baresip ? QStringLiteral("Call with .* terminated")
+        // baresip tells a BYE it took as a session closed "by peer".
+        return count(_kind == Kind::Baresip ? QStringLiteral("Call with .* terminated|session closed")
                                             : QStringLiteral("Call \\d+ with .* ended")) > 0;
     }
     bool ringing() {
@@ -318,7 +334,7 @@ private:
             // Our offers mux RTCP (webrtcbin needs it).
             "rtcp_mux yes\n"
             "sip_listen " +
-            QByteArray(FarNetwork::farAddress) + ":" + QByteArray::number(_port) +
+            address() + ":" + QByteArray::number(_port) +
             "\n"
             "audio_player aubridge,far\n"
             "audio_alert aubridge,far\n"
@@ -338,7 +354,7 @@ private:
             "snd_path " +
             _home.path().toUtf8() + "/heard\n";
         write(dir + QStringLiteral("/config"), config);
-        write(dir + QStringLiteral("/accounts"), "<sip:" + user().toUtf8() + "@" + FarNetwork::farAddress +
+        write(dir + QStringLiteral("/accounts"), "<sip:" + user().toUtf8() + "@" + address() +
                                                      ">;regint=0;medianat=ice;mediaenc=dtls_srtp;"
                                                      "audio_codecs=opus/48000/2\n");
     }
@@ -395,6 +411,7 @@ private:
     Kind _kind;
     int _port;
     int _tone;
+    Place _place;
     QTemporaryDir _home;
     QProcess _process;
     QString _log;

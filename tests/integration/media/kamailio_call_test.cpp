@@ -53,6 +53,7 @@ public:
         : _inner(std::move(inner)), _unbundled(unbundled), _given(given) {
         connect(_inner.get(), &MediaSession::connected, this, &MediaSession::connected);
         connect(_inner.get(), &MediaSession::failed, this, &MediaSession::failed);
+        connect(_inner.get(), &MediaSession::mediaInactive, this, &MediaSession::mediaInactive);
     }
     QCoro::Task<QString> createOffer(MediaDirection direction) override {
         auto task = _inner->createOffer(direction);
@@ -75,6 +76,8 @@ public:
     }
     void setInputDevice(QString deviceId) override { _inner->setInputDevice(std::move(deviceId)); }
     void setOutputDevice(QString deviceId) override { _inner->setOutputDevice(std::move(deviceId)); }
+    bool isConnected() const override { return _inner->isConnected(); }
+    void watchInactivity() override { _inner->watchInactivity(); }
     void close() override { _inner->close(); }
 
 private:
@@ -445,6 +448,50 @@ private slots:
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
         QCOMPARE(listener.count(CallStateKind::Ended) + listener.count(CallStateKind::Failed), 0);
         peerMedia.close();
+        ua.stop();
+    }
+
+    // A far end whose offer has ICE credentials and a fingerprint but no
+    // ICE agent behind them: the answered call's media never comes up, and
+    // the call ends once the bound after the answer is over, with a BYE
+    // that says why.
+    void mediaThatNeverComesUpEndsTheCall() {
+        sip::test::FakeSipServer peer;
+        QVERIFY(peer.listen());
+        media::test::AudioProbe heard;
+        TrackingFactory media(optionsFor(kToneA, heard, false));
+        sip::test::RecordingListener listener;
+        UserAgent ua(media);
+        ua.setListener(&listener);
+        UaSettings settings = accountSettings(QStringLiteral("101"));
+        settings.webSocketUrl = peer.url();
+        settings.registerOnStart = false;
+        constexpr int kBoundMs = 1500;
+        settings.timers.mediaConnectMs = kBoundMs;
+        QVERIFY(ua.start(settings));
+        QTRY_VERIFY(peer.connected() && ua.isConnected());
+        const QByteArray offer =
+            "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+            "m=audio 40000 UDP/TLS/RTP/SAVPF 111\r\na=rtpmap:111 opus/48000/2\r\n"
+            "a=fingerprint:sha-256 "
+            "4A:AD:B9:B1:3F:82:18:3B:54:02:12:DF:3E:5D:49:6B:19:E5:7C:AB:3F:4D:5E:6F:70:81:92:A3:B4:C5:D6:"
+            "E7\r\n"
+            "a=setup:actpass\r\na=ice-ufrag:deaf\r\na=ice-pwd:deafdeafdeafdeafdeafdeaf\r\na=sendrecv\r\n";
+        peer.send(peerInvite(1, {}, offer));
+        QTRY_COMPARE(listener.count(CallStateKind::Progress), 1);
+        QPointer<Call> call = listener.lastCall();
+        QVERIFY(call->answer(ua.callOptions()));
+        QVERIFY(peer.waitResponseTo(200, "INVITE", 1, 10000));
+        QElapsedTimer sinceAnswer;
+        sinceAnswer.start();
+        peer.send(peerAck(1, call->localTag().toUtf8()));
+        QTRY_COMPARE(listener.count(CallStateKind::Confirmed), 1);
+        auto bye = peer.waitRequest("BYE", 1, kBoundMs * 4);
+        QVERIFY(bye);
+        QVERIFY2(sinceAnswer.elapsed() >= kBoundMs - 100, qPrintable(QString::number(sinceAnswer.elapsed())));
+        QCOMPARE(bye->header("Reason"), QByteArray("SIP ;cause=408 ;text=\"Media Not Connected\""));
+        QTRY_COMPARE(listener.count(CallStateKind::Ended), 1);
+        QVERIFY(!media.sessions.value(0) || !media.sessions.value(0)->isConnected());
         ua.stop();
     }
 

@@ -300,6 +300,29 @@ private slots:
         us.ua.stop();
     }
 
+    // baresip beside us on loopback, our second interface (the veth) up:
+    // ICE finds pairs on both, and the DTLS handshake must keep to the pair
+    // it began on (baresip takes DTLS from the first address only). Audio
+    // both ways.
+    void weCallOnLoopback() {
+        NativeSipClient far(_network, NativeSipClient::Kind::Baresip, kClientPort + 100, kTheirTone,
+                            NativeSipClient::Place::Loopback);
+        Us us;
+        auto dump = dumpOnFailure(us, far);
+        QVERIFY(far.start());
+        QVERIFY(startUs(us));
+        QPointer<Call> call = us.ua.call(far.user(), us.ua.callOptions());
+        QVERIFY(call);
+        QVERIFY(QTest::qWaitFor([&] { return far.ringing(); }, 10000));
+        far.answer();
+        QTRY_VERIFY_WITH_TIMEOUT(us.listener.count(CallStateKind::Confirmed) == 1, 10000);
+        QVERIFY(us.hears(kTheirTone));
+        QVERIFY(farHears(far, kOurTone));
+        QVERIFY(call->hangup());
+        QTRY_VERIFY_WITH_TIMEOUT(far.ended(), 8000);
+        us.ua.stop();
+    }
+
     // A client calls us: baresip's offer writes its setup role, fingerprint
     // and ICE credentials for the session, and telephone-event at 8000 Hz
     // only. (linphonec 5.1 calling with DTLS-SRTP fails in its own DTLS
