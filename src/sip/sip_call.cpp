@@ -875,7 +875,6 @@ void Call::onReinviteResponse(const SipMessage* response, const QString& error, 
             return;
         }
         if (response && response->statusCode() == 491 && _ua) {
-            _glareTimer.stop();
             _refreshRetryTimer.start(_ua->randomBetween(_ua->settings().timers.glareRetryMinMs,
                                                         _ua->settings().timers.glareRetryMaxMs));
             return;

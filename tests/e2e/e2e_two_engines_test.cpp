@@ -198,6 +198,12 @@ private slots:
                                   KamailioRegistrationStatus::registered, 10000);
         test::FarEnd far("103");
         QVERIFY(far.waitRegistered());
+        // The far end calls again the moment its call ends: the server must
+        // have dropped the binding by then, whatever the machine's timing.
+        far.listener.onCall = [&far](sip::Call*, const sip::CallState& st) {
+            if (st.state == sip::CallStateKind::Failed && far.count(sip::CallStateKind::Failed) == 1)
+                QTimer::singleShot(0, &far.ua, [&far] { far.dial("102"); });
+        };
         far.dial("102");
         QTRY_COMPARE_WITH_TIMEOUT(app.coreScope()->voipBloc()->state().calls->size(), 1, 8000);
         try {
@@ -205,8 +211,6 @@ private slots:
         } catch (...) {
         }
         QTRY_VERIFY_WITH_TIMEOUT(!app.coreScope(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(far.count(sip::CallStateKind::Failed), 1, 8000);
-        far.dial("102");
         QTRY_COMPARE_WITH_TIMEOUT(far.count(sip::CallStateKind::Failed), 2, 8000);
         QCOMPARE(far.listener.last(sip::CallStateKind::Failed)->causeCode, 404);
     }

@@ -100,7 +100,7 @@ VoIPBloc::VoIPBloc(SIPUARepository* sipuaRepository, UserRepository* userReposit
     });
     _transferTimer.setSingleShot(true);
     QObject::connect(&_transferTimer, &QTimer::timeout, this, [this] {
-        if (!isClosed() && _transfer) _transferFailed(QStringLiteral("no outcome within the bound"));
+        if (!isClosed() && _transfer) _transferTimedOut();
     });
     _conflictRegistrationTimer.setSingleShot(true);
     QObject::connect(&_conflictRegistrationTimer, &QTimer::timeout, this, [this] {

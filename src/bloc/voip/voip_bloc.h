@@ -157,6 +157,9 @@ private:
         QString replacedId;
         QString activeId;
         QString consultedNumber;  // the active call's, where the customer goes
+        // Past the bound: the user was told it failed, and a late final
+        // NOTIFY still settles it (a success ends both legs).
+        bool late = false;
     };
     std::optional<PendingTransfer> _transfer;
     QTimer _transferTimer;
@@ -178,6 +181,8 @@ private:
     // stay as they are.
     void _transferSucceeded();
     void _transferFailed(const QString& why);
+    void _transferTimedOut();
+    void _tellTransferFailed(const PendingTransfer& t);
     // The replaced call ended without our asking, with the agent's report.
     void _transferLegEnded(const SIPUACallReport& report);
     // Forgets the pending transfer without an outcome (a restart, the close).

@@ -457,11 +457,13 @@ QCoro::Task<> VoIPBloc::_attendedTransferVoipEvent(AttendedTransferTheNumberVoip
         add(SetVoIPErrorEvent{VoIPError::transferNotStarted});
         co_return;
     }
-    if (_transfer) {
+    if (_transfer && !_transfer->late) {
         log.w("VoIPBloc:_attendedTransferVoipEvent: a transfer is under way");
         add(SetVoIPErrorEvent{VoIPError::transferUnderWay});
         co_return;
     }
+    // One the user was told had failed gives way to the new one.
+    _dropTransfer("a new transfer starts");
     // The repository replaces an outgoing dialog whenever there is one (the
     // active call's when both are) and sends REFER on the other call.
     const bool activeOut = !active->isIncomingType();
@@ -539,13 +541,26 @@ void VoIPBloc::_transferFailed(const QString& why) {
     log.e("VoIPBloc:_attendedTransferVoipEvent", why);
     _transferTimer.stop();
     const PendingTransfer t = *std::exchange(_transfer, std::nullopt);
+    if (t.late) return;  // the user was told when the bound passed
     // The calls still up go on as they were (nothing is hung up); the user
     // is told.
+    _tellTransferFailed(t);
+}
+
+void VoIPBloc::_tellTransferFailed(const PendingTransfer& t) {
     const bool replacedGone =
         !state().calls->contains(t.replacedId) || (_keepHeld && _keepHeld->endingId == t.replacedId);
     add(SetVoIPErrorEvent{replacedGone || !state().calls->contains(t.referId)
                               ? VoIPError::transferFailedOneCallLeft
                               : VoIPError::transferFailed});
+}
+
+void VoIPBloc::_transferTimedOut() {
+    log.e("VoIPBloc:_attendedTransferVoipEvent", QStringLiteral("no outcome within the bound"));
+    // The user hears of it now; the subscription may still end with the
+    // transferee's final NOTIFY, which settles the transfer even so.
+    _tellTransferFailed(*_transfer);
+    _transfer->late = true;
 }
 
 void VoIPBloc::_transferLegEnded(const SIPUACallReport& st) {

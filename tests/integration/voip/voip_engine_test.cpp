@@ -532,6 +532,38 @@ private slots:
             QVERIFY2(active.finishedOk(), qPrintable(active.output().right(2000) + active.errors()));
     }
 
+    // The transferee's final NOTIFY comes after the bound (1.5 s here, the
+    // NOTIFY at 2.5 s): the user was told the transfer failed, and the late
+    // success still settles it: both legs end, marked as transferred.
+    void lateFinalNotifySettlesTheTransfer() {
+        EngineFixture e("101");
+        QVERIFY(e.waitRegistered());
+        sip::test::Sipp held;
+        held.startAnswerer("answerer_attended_late.xml", 5080);
+        sip::test::Sipp active;
+        active.startAnswerer("answerer_held.xml", 5180);
+        QVERIFY(held.waitForStarted() && active.waitForStarted());
+        e.bloc->add(CallTheNumberVoipEvent{"sipp5080", "", ExtendedCallTypes::outgoing});
+        QVERIFY(e.waitCalls(1));
+        const CallPtr customer = e.call(0);
+        QTRY_COMPARE_WITH_TIMEOUT(customer->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        e.bloc->add(CallTheNumberVoipEvent{"sipp5180", "", ExtendedCallTypes::outgoing});
+        QVERIFY(e.waitCalls(2));
+        const CallPtr consulted = e.call(1);
+        QTRY_COMPARE_WITH_TIMEOUT(consulted->extendedStatus, ExtendedCallStatuses::progress, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(customer->isHold() && e.agentCall(customer)->isOnLocalHold(), 8000);
+
+        e.bloc->add(AttendedTransferTheNumberVoipEvent{customer->id});
+        QTRY_VERIFY_WITH_TIMEOUT(held.messages().contains("REFER sip:"), 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(e.s().voIPError, std::optional(VoIPError::transferFailed), 8000);
+        QCOMPARE(e.s().calls->size(), 2);
+        QVERIFY(e.waitCalls(0));
+        QCOMPARE(customer->transferredTo, QString("sipp5180"));
+        QCOMPARE(consulted->transferredTo, QString("sipp5180"));
+        QVERIFY2(held.finishedOk(), qPrintable(held.output().right(2000) + held.errors()));
+        QVERIFY2(active.finishedOk(), qPrintable(active.output().right(2000) + active.errors()));
+    }
+
     // A restart ("Apply changes now", a reconnect) while a transfer waits
     // ends every call with the old agent: the end of one resumes or holds
     // none of the others, and none reads as the transfer's outcome.
