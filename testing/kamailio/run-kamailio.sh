@@ -10,7 +10,8 @@
 # on 127.0.0.1, where the tests run sipp; with SOFTDESK_KAMAILIO_LAN set (see
 # below) users "farNNNN" go to port NNNN of a far network. The call records
 # go to WORKDIR/acc (acc_*.log), where the local service reads them
-# (--kamailio-acc).
+# (--kamailio-acc). SOFTDESK_KAMAILIO_FINAL_ANSWER_MS shortens the time a
+# request waits for its final answer (below).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 work="$(mkdir -p "${1:?usage: run-kamailio.sh WORKDIR CERTDIR [USERS_TSV]}" && cd "$1" && pwd)"

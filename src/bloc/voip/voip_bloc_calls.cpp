@@ -442,6 +442,8 @@ QCoro::Task<> VoIPBloc::_blindTransferVoipEvent(BlindTransferVoipEvent e, E) {
     // transfer leaves the call up, and the dialer must not dial over it.
     if (active) {
         active->transferRefusal.clear();
+        // A refusal of this transfer is its own, not the news of an earlier one.
+        if (active->id == _consultedHungUpOn) _consultedHungUpOn.clear();
         if (_sipua->blindTransfer(active->id, e.number)) _blindTransfers.insert(active->id, e.number);
     }
     co_return;
