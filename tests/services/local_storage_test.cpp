@@ -14,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using softdesk::DataProtection;
 using softdesk::EncryptedLocalStorage;
@@ -65,6 +67,36 @@ struct EncryptedFixture {
     }
 };
 
+// Counts the whole-file writes of the preference file: each makes a
+// temporary file of its own beside it, named after it.
+class WholeFileWrites {
+public:
+    explicit WholeFileWrites(const QString& folder) : _fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (_fd >= 0) inotify_add_watch(_fd, QFile::encodeName(folder).constData(), IN_CREATE);
+    }
+    ~WholeFileWrites() {
+        if (_fd >= 0) ::close(_fd);
+    }
+    // The writes since it was made.
+    int seen() {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(_fd, buffer, sizeof buffer);
+            if (n <= 0) break;
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                if (event->len > 0 && QByteArray(event->name).startsWith("preferences.json.")) ++_count;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return _count;
+    }
+
+private:
+    int _fd;
+    int _count = 0;
+};
+
 }  // namespace
 
 class LocalStorageTest : public QObject {
@@ -92,6 +124,61 @@ private slots:
         test::await(again.init());
         QCOMPARE(again.get("settings")->dump(), std::string(R"({"appWidth":400.0,"lang":"en"})"));
         QVERIFY(!again.get("_user"));
+    }
+
+    // The changes of one step (a sign-in stores five records) reach the file
+    // in one write at the loop's next turn; flush() writes at once, and true
+    // from it means the file holds everything.
+    void writesOfOneStepGoTogether_data() {
+        QTest::addColumn<bool>("encrypted");
+        QTest::newRow("plain") << false;
+        QTest::newRow("encrypted") << true;
+    }
+    void writesOfOneStepGoTogether() {
+        QFETCH(bool, encrypted);
+        EncryptedFixture f;
+        std::unique_ptr<LocalStorage> storage;
+        if (encrypted) {
+            storage = f.open();
+        } else {
+            storage = std::make_unique<PreferencesLocalStorage>(f.prefs());
+            test::await(storage->init());
+        }
+        WholeFileWrites writes(f.dir.path());
+        const QByteArray before = readFile(f.prefs());
+        storage->set("settings", record(R"({"lang":"uk"})"));
+        storage->set("settingsKnownCloudCopy", record(R"({"at":1})"));
+        storage->set("settingsChange", record(R"({"mark":2})"));
+        storage->set("settings", record(R"({"lang":"bg"})"));
+        storage->set("_user", record(R"({"username":"ann"})"));
+        storage->remove("settingsChange");
+        QCOMPARE(writes.seen(), 0);
+        QCOMPARE(readFile(f.prefs()), before);
+        QTRY_COMPARE(writes.seen(), 1);
+        QTest::qWait(20);
+        QCOMPARE(writes.seen(), 1);
+        {
+            PreferencesLocalStorage raw(f.prefs());
+            test::await(raw.init());
+            if (!encrypted) {
+                QCOMPARE(raw.get("settings")->value("lang", ""), std::string("bg"));
+                QCOMPARE(raw.get("_user")->value("username", ""), std::string("ann"));
+                QVERIFY(!raw.get("settingsChange"));
+            }
+        }
+        storage->set("_user", record(R"({"username":"bob"})"));
+        QVERIFY(storage->flush());
+        QCOMPARE(writes.seen(), 2);
+        storage.reset();
+        std::unique_ptr<LocalStorage> again;
+        if (encrypted) {
+            again = f.open();
+        } else {
+            again = std::make_unique<PreferencesLocalStorage>(f.prefs());
+            test::await(again->init());
+        }
+        QCOMPARE(again->get("_user")->value("username", ""), std::string("bob"));
+        QCOMPARE(again->get("settings")->value("lang", ""), std::string("bg"));
     }
 
     void plainRecordThatCannotBeReadIsAbsent() {
@@ -142,9 +229,11 @@ private slots:
         auto storage = f.open();
         const Json value = record(R"({"lang":"en"})");
         storage->set("settings", value);
+        QVERIFY(storage->flush());
         const QString name = storage->encryptedKeyName("settings");
         const std::string first = fileJson(f.prefs())[name.toStdString()].get<std::string>();
         storage->set("settings", value);
+        QVERIFY(storage->flush());
         const std::string second = fileJson(f.prefs())[name.toStdString()].get<std::string>();
         QVERIFY(first != second);
         QCOMPARE(storage->get("settings")->dump(), value.dump());
@@ -205,6 +294,7 @@ private slots:
         auto storage = f.open();
         storage->set("settings", record(R"({"lang":"en"})"));
         storage->set("_user", record(R"({"username":"ann"})"));
+        QVERIFY(storage->flush());
         Json j = fileJson(f.prefs());
         // Swapping two values is detected: each value is bound to its entry.
         const std::string s = storage->encryptedKeyName("settings").toStdString();
@@ -314,7 +404,8 @@ private slots:
         test::await(storage.init());
         test::LogCapture logs;
         storage.set("settings", record(R"({"lang":"bg"})"));
-        QCOMPARE(logs.matching("PreferencesLocalStorage:set").size(), 1);
+        // The write of the step fails at the loop's next turn, and says so.
+        QTRY_COMPARE(logs.matching("the preference file could not be written").size(), 1);
         QCOMPARE(storage.get("settings")->value("lang", ""), std::string("bg"));
 
         QVERIFY(QFile::remove(blocked));
@@ -361,8 +452,8 @@ private slots:
         const Json larger{{"lang", "bg"}, {"note", std::string(2000, 'n')}};
         test::LogCapture logs;
         storage->set("settings", larger);
-        QCOMPARE(
-            logs.matching(encrypted ? "EncryptedLocalStorage:set" : "PreferencesLocalStorage:set").size(), 1);
+        // The write of the step fails at the loop's next turn, and says so.
+        QTRY_COMPARE(logs.matching("the preference file could not be written").size(), 1);
         QVERIFY(!storage->flush());
         QCOMPARE(readFile(prefs), before);
         QCOMPARE(storage->get("settings"), std::optional<Json>(larger));

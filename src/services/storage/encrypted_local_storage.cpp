@@ -142,6 +142,8 @@ void EncryptedLocalStorage::resetStore(const QString& deviceId) {
     _store->setValue(kKeyEntry, QString::fromLatin1(_protection->protect(key.toBase64()).toBase64()));
     _cipher = std::make_unique<Cipher>(key, salt);
     _store->setValue(kCheckEntry, _cipher->encrypt(kCheckEntry, deviceId.toUtf8()));
+    // The new key reaches the file with the start, before anything it seals.
+    _store->flush();
 }
 
 QCoro::Task<> EncryptedLocalStorage::reload() {
@@ -179,10 +181,8 @@ QCoro::Task<> EncryptedLocalStorage::set(const QString& key, Json map) {
             _volatile.insert(key, std::move(map));
             co_return;
         }
+        // Written with the other changes of this step (see PreferenceStore).
         _store->setValue(_cipher->name(key), _cipher->encrypt(key, json::dump(map)));
-        if (_store->hasPendingWrite())
-            log.e("EncryptedLocalStorage:set",
-                  "the preference file could not be written: " + _store->writeError());
     } catch (const std::exception& e) {
         log.e("EncryptedLocalStorage:set", e);
     }
@@ -195,10 +195,6 @@ QCoro::Task<> EncryptedLocalStorage::remove(const QString& key) {
             co_return;
         }
         _store->remove(_cipher->name(key));
-        if (_store->hasPendingWrite()) {
-            log.e("EncryptedLocalStorage:remove",
-                  "the preference file could not be written: " + _store->writeError());
-        }
     } catch (const std::exception& e) {
         log.e("EncryptedLocalStorage:remove", e);
     }

@@ -12,6 +12,9 @@ namespace softdesk {
 // The process's store of JSON records ("_user", "settings", "app_info").
 // set() and remove() change the in-memory copy before they first wait, so a
 // get() right after them sees the change even when nobody awaits the write.
+// The file gets the changes of one step together, at the event loop's next
+// turn; flush() writes them at once and is the one answer to whether they
+// are on the disk.
 // Every operation logs and swallows its own failures.
 class LocalStorage {
 public:

@@ -1,5 +1,6 @@
 #include "services/storage/preference_store.h"
 
+#include "base/app_logs.h"
 #include "base/json_helpers.h"
 #include "services/storage/whole_file.h"
 
@@ -17,6 +18,9 @@ constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDe
 
 PreferenceStore::PreferenceStore(QString filePath, QObject* parent)
     : QObject(parent), _filePath(std::move(filePath)) {
+    _writeTimer.setSingleShot(true);
+    _writeTimer.setInterval(0);
+    connect(&_writeTimer, &QTimer::timeout, this, [this] { writeLater(); });
     if (auto* app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, [this] { flush(); });
     }
@@ -87,10 +91,22 @@ void PreferenceStore::clear() {
 
 void PreferenceStore::changed() {
     _dirty = true;
-    flush();
+    // A store that may not write keeps its changes in memory (flush() says so).
+    if (!_writable || !_open) return;
+    // Without an event loop to come back to, at once.
+    if (!QCoreApplication::instance()) {
+        flush();
+        return;
+    }
+    if (!_writeTimer.isActive()) _writeTimer.start();
+}
+
+void PreferenceStore::writeLater() {
+    if (!flush()) log.e("PreferenceStore:flush", "the preference file could not be written: " + _writeError);
 }
 
 bool PreferenceStore::flush() {
+    _writeTimer.stop();
     if (!_dirty || !_writable || !_open) return !_dirty;
     Json j = Json::object();
     for (auto it = _values.constBegin(); it != _values.constEnd(); ++it) {

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <optional>
 #include <stdexcept>
@@ -24,9 +25,11 @@ public:
 
 // A key-value store of texts kept in one JSON file: read into memory when
 // opened, every change applied to memory at once and written to the file
-// whole or not at all (created owner-only). A write that fails leaves the
-// file as it was and stays pending: retried by the next change, by flush()
-// and on quit.
+// whole or not at all (created owner-only). The changes of one step of the
+// event loop go to the file together, at its next turn (a sign-in stores
+// five records: one write); flush() writes at once and says whether the
+// file holds everything. A write that fails leaves the file as it was and
+// stays pending: retried by the next change, by flush() and on quit.
 class PreferenceStore : public QObject {
     Q_OBJECT
 public:
@@ -54,7 +57,7 @@ public:
     // be read must not overwrite its file).
     void setWritable(bool writable) { _writable = writable; }
     bool hasPendingWrite() const { return _dirty; }
-    // Writes a pending change; false when the write failed.
+    // Writes a pending change now; false when the write failed.
     bool flush();
     // Why the last write failed; empty after one that succeeded.
     const QString& writeError() const { return _writeError; }
@@ -63,6 +66,7 @@ public:
 
 private:
     void changed();
+    void writeLater();
 
     QString _filePath;
     QMap<QString, QString> _values;
@@ -70,6 +74,7 @@ private:
     bool _dirty = false;
     bool _writable = true;
     QString _writeError;
+    QTimer _writeTimer;
 };
 
 }  // namespace softdesk

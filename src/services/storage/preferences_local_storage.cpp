@@ -42,10 +42,9 @@ std::optional<Json> PreferencesLocalStorage::get(const QString& key) {
 
 QCoro::Task<> PreferencesLocalStorage::set(const QString& key, Json map) {
     try {
+        // Written with the other changes of this step (a failure is logged
+        // then); flush() tells whether it is in the file.
         _store->setValue(key, QString::fromUtf8(json::dump(map)));
-        if (_store->hasPendingWrite())
-            log.e("PreferencesLocalStorage:set",
-                  "the preference file could not be written: " + _store->writeError());
     } catch (const std::exception& e) {
         log.e("PreferencesLocalStorage:set", e);
     }
@@ -55,9 +54,6 @@ QCoro::Task<> PreferencesLocalStorage::set(const QString& key, Json map) {
 QCoro::Task<> PreferencesLocalStorage::remove(const QString& key) {
     try {
         _store->remove(key);
-        if (_store->hasPendingWrite())
-            log.e("PreferencesLocalStorage:remove",
-                  "the preference file could not be written: " + _store->writeError());
     } catch (const std::exception& e) {
         log.e("PreferencesLocalStorage:remove", e);
     }

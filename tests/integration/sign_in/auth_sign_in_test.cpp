@@ -209,7 +209,8 @@ private slots:
             QTRY_COMPARE(st(bloc.state().status), st(AuthenticationStatus::unauthenticated));
             QVERIFY(!_f->users->getUser());
             QVERIFY(!_f->settings->getSettings());
-            QCOMPARE(_service.requests("qvdApplicationLogout").size(), std::size_t(1));
+            // The session ends before the server is told.
+            QTRY_COMPARE(_service.requests("qvdApplicationLogout").size(), std::size_t(1));
         } else {
             QTest::qWait(300);
             QCOMPARE(st(bloc.state().status), st(AuthenticationStatus::authenticated));
