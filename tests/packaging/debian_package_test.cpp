@@ -202,10 +202,16 @@ private slots:
                            "XDG_CONFIG_HOME=/tmp/user/config XDG_DATA_HOME=/tmp/user/data "
                            "xdg-mime query default x-scheme-handler/" +
                            scheme + ")\"";
-        // A private mount namespace: the layers vanish with the shell.
+        // A mount namespace of its own, made private where it can be: the
+        // layers vanish with the shell. Inside a chroot whose root is no
+        // mount point (a bare root made for the README's commands) the
+        // propagation cannot change, so the shell takes its layers down
+        // itself as it leaves.
         const QString script = QString(R"(set -e
 w="$1"
 mkdir -p "$w/layer" "$w/root"
+mount --make-rprivate / 2>/dev/null || echo "mounts shared: taken down on leaving"
+trap 'umount -R "$w/root" 2>/dev/null; umount "$w/layer" 2>/dev/null' EXIT
 mount -t tmpfs tmpfs "$w/layer"
 mkdir -p "$w/layer/upper" "$w/layer/work"
 mount -t overlay overlay -o "lowerdir=/,upperdir=$w/layer/upper,workdir=$w/layer/work" "$w/root"
@@ -221,7 +227,7 @@ grep -c "%2" "$w/root/usr/share/icons/hicolor/icon-theme.cache" | sed "s/^/icon 
         clock.start();
         const ToolRun run = runTool(
             "unshare",
-            {"--mount", "--propagation", "private", "sh", "-c", script, "sh", _dir.filePath("fresh"), _deb},
+            {"--mount", "--propagation", "unchanged", "sh", "-c", script, "sh", _dir.filePath("fresh"), _deb},
             120000);
         qInfo().noquote() << "fresh root (" << clock.elapsed() << "ms):\n" << run.output;
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
