@@ -8,7 +8,7 @@ mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$here/packages.txt")
 # dpkg-query fails when a package is unknown; what it prints still counts.
 declare -A installed=()
 while IFS=$'\t' read -r name status; do
-  [ "$status" = "install ok installed" ] && installed[$name]=1
+  if [ "$status" = "install ok installed" ]; then installed[$name]=1; fi
 done < <(dpkg-query -W -f='${Package}\t${Status}\n' "${wanted[@]}" 2>/dev/null || true)
 missing=()
 for p in "${wanted[@]}"; do
