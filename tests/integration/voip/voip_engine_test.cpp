@@ -553,10 +553,20 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(consulted->extendedStatus, ExtendedCallStatuses::progress, 8000);
         QTRY_VERIFY_WITH_TIMEOUT(customer->isHold() && e.agentCall(customer)->isOnLocalHold(), 8000);
 
+        // The failure is told in one state, which a poll can miss once the
+        // late success follows it: every state is looked at.
+        bool told = false;
+        bool callsKeptWhenTold = false;
+        QObject scope;
+        QObject::connect(e.bloc.get(), &BlocBase::stateChanged, &scope, [&] {
+            if (told || e.s().voIPError != VoIPError::transferFailed) return;
+            told = true;
+            callsKeptWhenTold = e.s().calls->size() == 2;
+        });
         e.bloc->add(AttendedTransferTheNumberVoipEvent{customer->id});
         QTRY_VERIFY_WITH_TIMEOUT(held.messages().contains("REFER sip:"), 8000);
-        QTRY_COMPARE_WITH_TIMEOUT(e.s().voIPError, std::optional(VoIPError::transferFailed), 8000);
-        QCOMPARE(e.s().calls->size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(told, 8000);
+        QVERIFY(callsKeptWhenTold);
         QVERIFY(e.waitCalls(0));
         QCOMPARE(customer->transferredTo, QString("sipp5180"));
         QCOMPARE(consulted->transferredTo, QString("sipp5180"));
