@@ -23,6 +23,7 @@
 #include "models/user/user.h"
 #include "repositories/authentication_repository.h"
 #include "services/storage/preferences_local_storage.h"
+#include "support/whole_file_writes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,8 +32,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/inotify.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -53,35 +52,6 @@ void awaitTask(QCoro::Task<> task) {
     auto running = wrapper();
     if (!done) loop.exec();
 }
-
-// Counts the times the preference file was written whole: each write makes
-// a temporary file of its own beside it (named after it), then renames it.
-class ReplaceCounter {
-public:
-    explicit ReplaceCounter(const QString& folder) : _fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        if (_fd >= 0) inotify_add_watch(_fd, QFile::encodeName(folder).constData(), IN_CREATE);
-    }
-    ~ReplaceCounter() {
-        if (_fd >= 0) ::close(_fd);
-    }
-    int take() {
-        int count = 0;
-        alignas(inotify_event) char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(_fd, buffer, sizeof buffer);
-            if (n <= 0) break;
-            for (char* p = buffer; p < buffer + n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(p);
-                if (event->len > 0 && QByteArray(event->name).startsWith("preferences.json.")) ++count;
-                p += sizeof(inotify_event) + event->len;
-            }
-        }
-        return count;
-    }
-
-private:
-    int _fd;
-};
 
 Account project() {
     Account a;
@@ -130,7 +100,7 @@ int main(int argc, char** argv) {
         AuthenticationRepository repository(
             std::make_unique<AuthenticationAPIDataProvider>(), &settings, &users,
             std::make_unique<GoogleSignInDataProvider>([](const QUrl&) { return false; }));
-        ReplaceCounter counter(folder);
+        test::WholeFileWrites counter(folder);
         QElapsedTimer clock;
         clock.start();
         allSaved = repository.authorization(user, accounts) && allSaved;
@@ -140,7 +110,7 @@ int main(int argc, char** argv) {
         allSaved = storage.flush() && allSaved;
         times.push_back(clock.nsecsElapsed() / 1e6);
         blocked.push_back(call);
-        replaced += counter.take();
+        replaced += counter.seen();
     }
     std::printf("store_benchmark: %d sign-ins into %s\n", rounds, qPrintable(folder));
     std::printf("  store time per sign-in: median %.1f ms, max %.1f ms (the call itself: median %.1f ms)\n",

@@ -7,6 +7,7 @@
 #include "support/log_capture.h"
 #include "support/small_file_system.h"
 #include "support/test_main.h"
+#include "support/whole_file_writes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,36 +67,6 @@ struct EncryptedFixture {
     }
 };
 
-// Counts the whole-file writes of the preference file: each makes a
-// temporary file of its own beside it, named after it.
-class WholeFileWrites {
-public:
-    explicit WholeFileWrites(const QString& folder) : _fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        if (_fd >= 0) inotify_add_watch(_fd, QFile::encodeName(folder).constData(), IN_CREATE);
-    }
-    ~WholeFileWrites() {
-        if (_fd >= 0) ::close(_fd);
-    }
-    // The writes since it was made.
-    int seen() {
-        alignas(inotify_event) char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(_fd, buffer, sizeof buffer);
-            if (n <= 0) break;
-            for (char* p = buffer; p < buffer + n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(p);
-                if (event->len > 0 && QByteArray(event->name).startsWith("preferences.json.")) ++_count;
-                p += sizeof(inotify_event) + event->len;
-            }
-        }
-        return _count;
-    }
-
-private:
-    int _fd;
-    int _count = 0;
-};
-
 }  // namespace
 
 class LocalStorageTest : public QObject {
@@ -144,7 +114,7 @@ private slots:
             storage = std::make_unique<PreferencesLocalStorage>(f.prefs());
             test::await(storage->init());
         }
-        WholeFileWrites writes(f.dir.path());
+        test::WholeFileWrites writes(f.dir.path());
         const QByteArray before = readFile(f.prefs());
         storage->set("settings", record(R"({"lang":"uk"})"));
         storage->set("settingsKnownCloudCopy", record(R"({"at":1})"));
