@@ -261,7 +261,24 @@ private slots:
         const QString headset = indexOf(QStringLiteral("sinks"), QStringLiteral("softdesk_headset"));
         const QString mic = indexOf(QStringLiteral("sources"), QStringLiteral("softdesk_mic"));
         const QString sine = indexOf(QStringLiteral("sources"), QStringLiteral("softdesk_tone.monitor"));
-        QTRY_COMPARE(streamDevices(QStringLiteral("sink-inputs")), QStringList{speaker});
+        // The playback stream opens with the far side's first audio: when it
+        // is late, tell which step of both sides was.
+        const auto steps = [&] {
+            auto line = [](const char* side, const WebRtcSession::Timeline& t, qint64 from) {
+                auto at = [from](qint64 stamp) {
+                    return stamp ? QString::number(stamp - from) : QStringLiteral("-");
+                };
+                return QStringLiteral("%1: ice %2, dtls %3, first rtp %4, first decoded %5 ms")
+                    .arg(QLatin1String(side), at(t.iceConnected), at(t.connected), at(t.firstRtp),
+                         at(t.firstDecoded));
+            };
+            const auto a = static_cast<WebRtcSession*>(session.get())->timeline();
+            return line("ours", a, a.described) + QStringLiteral("; ") +
+                   line("far", peer.timeline(), a.described) + QStringLiteral("; streams: ") +
+                   streamDevices(QStringLiteral("sink-inputs")).join(',');
+        };
+        QTRY_VERIFY2(streamDevices(QStringLiteral("sink-inputs")) == QStringList{speaker},
+                     qPrintable(steps()));
         QTRY_COMPARE(streamDevices(QStringLiteral("source-outputs")), QStringList{mic});
 
         // Move the live call: the streams follow, and the far side now hears

@@ -288,7 +288,16 @@ QCoro::Task<> CoreBloc::_changeAudioDevice(CoreChangeAudioDeviceEvent, E emitter
             }
             return true;
         };
-        if (sameSet(*inputs, *oldInputs) && sameSet(*outputs, *oldOutputs)) co_return;
+        if (sameSet(*inputs, *oldInputs) && sameSet(*outputs, *oldOutputs)) {
+            // The same devices work again (a call's microphone delivers
+            // again, or that call ended): the banner goes; the presence the
+            // failure forced is left to the user.
+            if (state().mediaDeviceAccessError) {
+                log.d("CoreBloc:_changeAudioDevice the audio devices work again");
+                emitter(state().copyWith({.mediaDeviceAccessError = false}));
+            }
+            co_return;
+        }
         auto choose = [](const QList<AudioDevice>& now, const QList<AudioDevice>& before,
                          const std::optional<AudioDevice>& selected,
                          const std::optional<AudioDevice>& fallback) {

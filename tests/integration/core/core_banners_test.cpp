@@ -37,6 +37,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <atomic>
+
 namespace softdesk {
 namespace {
 
@@ -352,22 +354,33 @@ private slots:
     }
 
     // A call whose microphone delivers nothing goes on with silence, and
-    // the agent is told: the shell shows the audio banner.
+    // the agent is told: the shell shows the audio banner (and forces do not
+    // disturb). Once the microphone delivers again, or the call ends, the
+    // banner goes; the presence is left to the user.
+    void silentCallMicrophoneShowsTheAudioBanner_data() {
+        QTest::addColumn<bool>("callEnds");
+        QTest::newRow("the microphone delivers again") << false;
+        QTest::newRow("the call ends") << true;
+    }
     void silentCallMicrophoneShowsTheAudioBanner() {
+        QFETCH(bool, callEnds);
         AudioDeviceRepository devices(std::make_unique<AudioDevicesDataProvider>());
         Shell shell(demoUser(), false, nullptr, &devices);
         Page page({shell.bloc.get()});
         settle();
         QVERIFY(!shell.bloc->state().mediaDeviceAccessError);
+        std::atomic<bool> stalled{true};
         media::WebRtcSessionOptions options;
-        // A capture that never delivers a block.
-        options.makeInput = [] {
+        // A capture that delivers no block while stalled.
+        options.makeInput = [&stalled] {
             GstElement* tone = media::test::makeTone(440);
             GstPad* pad = gst_element_get_static_pad(tone, "src");
             gst_pad_add_probe(
                 pad, GST_PAD_PROBE_TYPE_BUFFER,
-                [](GstPad*, GstPadProbeInfo*, gpointer) -> GstPadProbeReturn { return GST_PAD_PROBE_DROP; },
-                nullptr, nullptr);
+                [](GstPad*, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
+                    return *static_cast<std::atomic<bool>*>(data) ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+                },
+                &stalled, nullptr);
             gst_object_unref(pad);
             return tone;
         };
@@ -378,6 +391,17 @@ private slots:
         QVERIFY(call.isMicrophoneSilent());
         QTRY_VERIFY_WITH_TIMEOUT(shell.bloc->state().mediaDeviceAccessError, 15000);
         QTRY_VERIFY(page.banners->audioSlot()->isShown());
+        QTRY_COMPARE(int(shell.bloc->state().appStatus), int(AppStatus::dnd));
+
+        if (callEnds) {
+            call.close();
+        } else {
+            stalled = false;
+            QTRY_VERIFY_WITH_TIMEOUT(!call.isMicrophoneSilent(), 5000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!shell.bloc->state().mediaDeviceAccessError, 15000);
+        QTRY_VERIFY(!page.banners->audioSlot()->isShown());
+        QCOMPARE(int(shell.bloc->state().appStatus), int(AppStatus::dnd));
         call.close();
     }
 

@@ -244,7 +244,8 @@ private slots:
         QVERIFY(e.waitRegistered() && far.waitRegistered());
         far.dial("101");
         QVERIFY(e.waitCalls(1));
-        e.bloc->add(AcceptCallControlVoIPEvent{e.call(0)->id, true});
+        const QString talking = e.call(0)->id;
+        e.bloc->add(AcceptCallControlVoIPEvent{talking, true});
         QTRY_COMPARE(e.call(0)->extendedStatus, ExtendedCallStatuses::progress);
         const int before = int(e.desktop.notifications.size());
         // sipp's scenario waits for a ringing the refused call never has:
@@ -255,7 +256,10 @@ private slots:
         QVERIFY(sipp.waitForStarted());
         QTRY_COMPARE_WITH_TIMEOUT(e.desktop.notifications.mid(before),
                                   QStringList{"Dear Manager: Missed call from " + told}, 8000);
-        QCOMPARE(e.s().calls->size(), 1);
+        // The notice comes as the call is refused, before its end is
+        // handled: the refused call leaves, the talking one stays.
+        QTRY_COMPARE(e.s().calls->size(), 1);
+        QVERIFY(e.s().calls->contains(talking));
         e.bloc->add(EndAllCallsVoIPEvent{});
         QVERIFY(e.waitCalls(0));
     }
