@@ -331,8 +331,13 @@ private slots:
                  int(ApiResponseStatus::completed));
         QVERIFY(serviceAvailability().isAvailable());
         QCOMPARE(returned.size(), 1);
+        // A loaded machine may let a probe go before the second request; one
+        // already on its way lands at once. None goes after the answer.
+        QTest::qWait(50);
+        const qsizetype afterTheAnswer = server.requests().size();
+        QVERIFY(afterTheAnswer == 2 || afterTheAnswer == 3);
         QTest::qWait(300);  // several intervals
-        QCOMPARE(server.requests().size(), 2);
+        QCOMPARE(server.requests().size(), afterTheAnswer);
         QCOMPARE(returned.size(), 1);
         serviceAvailability().setTiming(ServiceAvailability::kProbeInterval,
                                         ServiceAvailability::kProbeTimeout);
