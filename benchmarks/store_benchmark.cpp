@@ -32,7 +32,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
