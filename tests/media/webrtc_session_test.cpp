@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <mutex>
@@ -165,6 +166,32 @@ QString edited(const QString& sdp, const QString& edit) {
 }
 
 using softdesk::test::await;
+
+// A test tone whose blocks are dropped while *stalled: a capture device
+// that delivers nothing, late, or with a gap.
+GstElement* makeStallableTone(int frequency, std::atomic<bool>* stalled) {
+    GstElement* tone = media::test::makeTone(frequency);
+    GstPad* pad = gst_element_get_static_pad(tone, "src");
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad*, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
+            return *static_cast<std::atomic<bool>*>(data) ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+        },
+        stalled, nullptr);
+    gst_object_unref(pad);
+    return tone;
+}
+
+// Whether the session's own silence ever started (the capture switched).
+bool silenceStarted(GstElement* input) {
+    GstObject* pipeline = input ? gst_element_get_parent(input) : nullptr;
+    if (!pipeline) return false;
+    GstElement* silence = gst_bin_get_by_name(GST_BIN(pipeline), "silence");
+    const bool started = silence && GST_STATE(silence) != GST_STATE_NULL;
+    if (silence) gst_object_unref(silence);
+    gst_object_unref(pipeline);
+    return started;
+}
 
 // Waits until the probe's strongest frequency is the one expected (within
 // the 10 Hz search step and Opus' error).
@@ -956,18 +983,7 @@ private slots:
     // mid-call the call goes on with silence again.
     void silentMicrophoneCallsGoOn() {
         std::atomic<bool> stalled{true};
-        auto stallable = [&stalled] {
-            GstElement* tone = media::test::makeTone(kToneA);
-            GstPad* pad = gst_element_get_static_pad(tone, "src");
-            gst_pad_add_probe(
-                pad, GST_PAD_PROBE_TYPE_BUFFER,
-                [](GstPad*, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
-                    return *static_cast<std::atomic<bool>*>(data) ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
-                },
-                &stalled, nullptr);
-            gst_object_unref(pad);
-            return tone;
-        };
+        auto stallable = [&stalled] { return makeStallableTone(kToneA, &stalled); };
         for (const bool weOffer : {true, false}) {
             stalled = true;
             media::test::AudioProbe heardFromA;
@@ -975,6 +991,7 @@ private slots:
             options.makeInput = stallable;
             options.makeOutput = [] { return gst_element_factory_make("fakesink", nullptr); };
             options.localAddresses = {QStringLiteral("127.0.0.1")};
+            options.silentCaptureMs = options.stalledCaptureMs = options.silentReportMs = 1000;
             sip::MediaSessionConfig config;
             config.iceGatheringTimeoutMs = 1500;
             WebRtcSession a(config, options);
@@ -1014,6 +1031,54 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(b.heard.totalSamples() > later + 48000 / 2, 5000);
             a.close();
         }
+    }
+
+    // A working capture that is late to start or pauses mid-call (as under
+    // load) is waited for: the capture does not switch to silence, and the
+    // agent is not told of a silent microphone.
+    void lateOrPausingMicrophoneIsWaitedFor_data() {
+        QTest::addColumn<bool>("lateStart");
+        QTest::newRow("first samples after 1.5 s") << true;
+        QTest::newRow("a 1.5 s gap mid-call") << false;
+    }
+
+    void lateOrPausingMicrophoneIsWaitedFor() {
+        QFETCH(bool, lateStart);
+        std::atomic<bool> stalled{lateStart};
+        GstElement* input = nullptr;
+        WebRtcSessionOptions options;
+        options.makeInput = [&] { return input = makeStallableTone(kToneA, &stalled); };
+        options.makeOutput = [] { return gst_element_factory_make("fakesink", nullptr); };
+        options.localAddresses = {QStringLiteral("127.0.0.1")};
+        sip::MediaSessionConfig config;
+        config.iceGatheringTimeoutMs = 1500;
+        WebRtcSession a(config, options);
+        QSignalSpy silent(&a, &WebRtcSession::microphoneSilent);
+        QSignalSpy aConnected(&a, &sip::MediaSession::connected);
+        Peer b(kToneB);
+        auto pause = [&] {
+            stalled = true;
+            QTimer::singleShot(1500, &a, [&stalled] { stalled = false; });
+        };
+        if (lateStart) QTimer::singleShot(1500, &a, [&stalled] { stalled = false; });
+        try {
+            const QString offer = await(a.createOffer(MediaDirection::SendRecv));
+            await(a.setRemoteAnswer(await(b.session->createAnswer(offer, MediaDirection::SendRecv))));
+        } catch (const sip::MediaError& e) {
+            QFAIL(e.what());
+        }
+        QVERIFY(aConnected.count() == 1 || aConnected.wait(5000));
+        QVERIFY2(hears(b.heard, kToneA), qPrintable(b.heard.describe()));
+        if (!lateStart) {
+            pause();
+            QTest::qWait(2000);
+            QVERIFY2(hears(b.heard, kToneA), qPrintable(b.heard.describe()));
+        }
+        QTest::qWait(500);
+        QVERIFY(!a.isMicrophoneSilent());
+        QVERIFY(!silenceStarted(input));
+        QCOMPARE(silent.count(), 0);
+        a.close();
     }
 
     void teardownLeavesNoThreads() {
