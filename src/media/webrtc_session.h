@@ -244,6 +244,8 @@ private:
     // when the session waits for one.
     std::atomic<qint64> _capturedAt{0};
     qint64 _captureWatchedFrom = 0, _silencedAt = 0;
+    // The end of the last block the capture passed on (ns of its stream).
+    std::atomic<qint64> _selectedUntil{-1};
     std::atomic<bool> _microphoneSilent{false}, _captureBackQueued{false};
     bool _silenceStarted = false, _silenceReported = false;
     QTimer _captureTimer;

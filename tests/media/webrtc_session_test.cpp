@@ -16,6 +16,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -1078,6 +1079,99 @@ private slots:
         QVERIFY(!a.isMicrophoneSilent());
         QVERIFY(!silenceStarted(input));
         QCOMPARE(silent.count(), 0);
+        a.close();
+    }
+
+    // A capture that stalls long enough for the silence to take over and
+    // then hands on its backlog (a device thread that was held up):
+    // what the encoder gets never goes back in time, or the far end takes
+    // it for drift and holds seconds of audio.
+    void returningMicrophoneKeepsTimeGoingOn() {
+        // The device's blocks wait in a queue while held; one lets the
+        // device be taken back, then the backlog follows.
+        enum Hold { Pass, Held, PassOne };
+        std::atomic<int> hold{Pass};
+        GstElement* input = nullptr;
+        WebRtcSessionOptions options;
+        options.makeInput = [&] {
+            input = gst_bin_new(nullptr);
+            GstElement* tone = media::test::makeTone(kToneA);
+            GstElement* backlog = gst_element_factory_make("queue", nullptr);
+            g_object_set(backlog, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time", guint64(0),
+                         nullptr);
+            gst_bin_add_many(GST_BIN(input), tone, backlog, nullptr);
+            gst_element_link(tone, backlog);
+            GstPad* pad = gst_element_get_static_pad(backlog, "src");
+            gst_element_add_pad(input, gst_ghost_pad_new("src", pad));
+            gst_pad_add_probe(
+                pad, GST_PAD_PROBE_TYPE_BUFFER,
+                [](GstPad*, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
+                    auto* hold = static_cast<std::atomic<int>*>(data);
+                    int expected = PassOne;
+                    if (hold->compare_exchange_strong(expected, Held)) return GST_PAD_PROBE_OK;
+                    while (*hold == Held)
+                        g_usleep(2000);
+                    return GST_PAD_PROBE_OK;
+                },
+                &hold, nullptr);
+            gst_object_unref(pad);
+            return input;
+        };
+        options.makeOutput = [] { return gst_element_factory_make("fakesink", nullptr); };
+        options.audioProcessing = false;
+        options.localAddresses = {QStringLiteral("127.0.0.1")};
+        options.silentCaptureMs = options.stalledCaptureMs = options.silentReportMs = 500;
+        sip::MediaSessionConfig config;
+        config.iceGatheringTimeoutMs = 1500;
+        WebRtcSession a(config, options);
+        // A failed check must not leave the device's thread held at close.
+        const auto release = qScopeGuard([&hold] { hold = Pass; });
+        QSignalSpy silent(&a, &WebRtcSession::microphoneSilent);
+        Peer b(kToneB);
+        try {
+            const QString offer = await(a.createOffer(MediaDirection::SendRecv));
+            await(a.setRemoteAnswer(await(b.session->createAnswer(offer, MediaDirection::SendRecv))));
+        } catch (const sip::MediaError& e) {
+            QFAIL(e.what());
+        }
+        // What the encoder gets from the capture.
+        struct Seen {
+            std::mutex lock;
+            qint64 until = -1;
+            int backwards = 0;
+        } seen;
+        GstObject* pipeline = gst_element_get_parent(input);
+        GstElement* microphone = gst_bin_get_by_name(GST_BIN(pipeline), "microphone");
+        GstPad* out = gst_element_get_static_pad(microphone, "src");
+        GstPad* encoder = gst_pad_get_peer(out);
+        gst_pad_add_probe(
+            encoder, GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad*, GstPadProbeInfo* info, gpointer data) -> GstPadProbeReturn {
+                auto* seen = static_cast<Seen*>(data);
+                GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+                const auto end = qint64(GST_BUFFER_PTS(buffer) + GST_BUFFER_DURATION(buffer));
+                std::lock_guard guard(seen->lock);
+                if (end <= seen->until) ++seen->backwards;
+                seen->until = std::max(seen->until, end);
+                return GST_PAD_PROBE_OK;
+            },
+            &seen, nullptr);
+        for (GstObject* o : {GST_OBJECT(encoder), GST_OBJECT(out), GST_OBJECT(microphone), pipeline})
+            gst_object_unref(o);
+        QVERIFY2(hears(b.heard, kToneA), qPrintable(b.heard.describe()));
+
+        hold = Held;
+        QTRY_COMPARE_WITH_TIMEOUT(silent.count(), 1, 3000);
+        QTest::qWait(300);
+        hold = PassOne;
+        QTRY_COMPARE_WITH_TIMEOUT(silent.count(), 2, 3000);
+        hold = Pass;
+        QVERIFY2(hears(b.heard, kToneA), qPrintable(b.heard.describe()));
+        QTest::qWait(300);
+        {
+            std::lock_guard guard(seen.lock);
+            QCOMPARE(seen.backwards, 0);
+        }
         a.close();
     }
 
