@@ -1034,6 +1034,26 @@ private slots:
         }
     }
 
+    // However long the session would wait for a device that has not
+    // delivered yet, an offer that needs its caps does not wait on it.
+    void silentMicrophoneNeverHoldsTheOffer() {
+        std::atomic<bool> stalled{true};
+        WebRtcSessionOptions options;
+        options.makeInput = [&stalled] { return makeStallableTone(kToneA, &stalled); };
+        options.makeOutput = [] { return gst_element_factory_make("fakesink", nullptr); };
+        options.localAddresses = {QStringLiteral("127.0.0.1")};
+        options.capsTimeoutMs = 500;
+        options.silentCaptureMs = options.silentReportMs = 60000;
+        WebRtcSession a({}, options);
+        try {
+            QVERIFY(!await(a.createOffer(MediaDirection::SendRecv)).isEmpty());
+        } catch (const sip::MediaError& e) {
+            QFAIL(e.what());
+        }
+        QVERIFY(a.isMicrophoneSilent());
+        a.close();
+    }
+
     // A working capture that is late to start or pauses mid-call (as under
     // load) is waited for: the capture does not switch to silence, and the
     // agent is not told of a silent microphone.
