@@ -247,7 +247,7 @@ private:
     // The end of the last block the capture passed on (ns of its stream).
     std::atomic<qint64> _selectedUntil{-1};
     std::atomic<bool> _microphoneSilent{false}, _captureBackQueued{false};
-    bool _silenceStarted = false, _silenceReported = false;
+    bool _silenceStarted = false, _silenceReported = false, _captureSeen = false;
     QTimer _captureTimer;
     // The far streams' jitter buffers with what their packets told of the
     // path, and the latency they keep now.

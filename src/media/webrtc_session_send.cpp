@@ -218,6 +218,12 @@ void WebRtcSession::checkCapture() {
     if (_closed || !_microphone || !_silence) return;
     const qint64 now = steadyNowMs();
     const qint64 quiet = now - std::max<qint64>(_capturedAt, _captureWatchedFrom);
+    if (_capturedAt && !_captureSeen) {
+        // How late the device started: what the bounds rest on.
+        _captureSeen = true;
+        qCDebug(lcSession) << "WebRtcSession:checkCapture the microphone's first block after"
+                           << _capturedAt - _captureWatchedFrom << "ms" << _name;
+    }
     if (_microphoneSilent) {
         if (_capturedAt > _silencedAt) useSilence(false);
     } else if (quiet >= (_capturedAt ? _options.stalledCaptureMs : _options.silentCaptureMs)) {
