@@ -51,13 +51,14 @@ struct WebRtcSessionOptions {
     int capsTimeoutMs = 3000;
     // A capture device that delivers nothing: how long one that has not
     // delivered yet may take before the call goes with silence (a device
-    // starts within some 100 ms, over a second on a loaded machine), how
-    // long one that delivered may pause mid-call (a scheduling gap under
-    // load is no stall), and how long it sends nothing before the agent is
-    // told (microphoneSilent).
-    int silentCaptureMs = 2000;
+    // starts within some 100 ms, PulseAudio beside a loaded machine's work
+    // after 1-2 s; an offer or answer waiting for caps switches at its own
+    // time-out anyway), how long one that delivered may pause mid-call (a
+    // scheduling gap under load is no stall), and how long it sends nothing
+    // before the agent is told (microphoneSilent).
+    int silentCaptureMs = 3000;
     int stalledCaptureMs = 5000;
-    int silentReportMs = 3000;
+    int silentReportMs = 5000;
 };
 
 class WebRtcSession : public sip::MediaSession {
@@ -244,10 +245,12 @@ private:
     // when the session waits for one.
     std::atomic<qint64> _capturedAt{0};
     qint64 _captureWatchedFrom = 0, _silencedAt = 0;
-    // The end of the last block the capture passed on (ns of its stream).
+    // The end of the last block the capture passed on (ns of its stream),
+    // and whether the silence ever took over.
     std::atomic<qint64> _selectedUntil{-1};
+    std::atomic<bool> _silenceStarted{false};
     std::atomic<bool> _microphoneSilent{false}, _captureBackQueued{false};
-    bool _silenceStarted = false, _silenceReported = false, _captureSeen = false;
+    bool _silenceReported = false, _captureSeen = false;
     QTimer _captureTimer;
     // The far streams' jitter buffers with what their packets told of the
     // path, and the latency they keep now.

@@ -79,8 +79,8 @@ void WebRtcSession::buildSendPath() {
     // A device that comes back after the silence took over may hand on
     // what it captured meanwhile, stamped with times the silence already
     // sent: time going back makes the far end's jitter buffer take it for
-    // drift and hold seconds of audio. Blocks wholly before what went out
-    // are dropped. Runs on the active input's thread.
+    // drift and hold seconds of audio. Once the silence ran, blocks wholly
+    // before what went out are dropped. Runs on the active input's thread.
     GstRef<GstPad> selected(gst_element_get_static_pad(_microphone, "src"));
     gst_pad_add_probe(
         selected.get(), GST_PAD_PROBE_TYPE_BUFFER,
@@ -90,7 +90,7 @@ void WebRtcSession::buildSendPath() {
             if (!GST_BUFFER_PTS_IS_VALID(buffer) || !GST_BUFFER_DURATION_IS_VALID(buffer))
                 return GST_PAD_PROBE_OK;
             const auto end = qint64(GST_BUFFER_PTS(buffer) + GST_BUFFER_DURATION(buffer));
-            if (end <= self->_selectedUntil) return GST_PAD_PROBE_DROP;
+            if (end <= self->_selectedUntil && self->_silenceStarted) return GST_PAD_PROBE_DROP;
             self->_selectedUntil = end;
             return GST_PAD_PROBE_OK;
         },
