@@ -723,7 +723,7 @@ void WebRtcSession::close() {
     _inactivityTimer.stop();
     _jitterTimer.stop();
     _captureTimer.stop();
-    if (_microphoneSilent) AudioDevices::reportSilentCapture(this, false);
+    if (_silenceReported) AudioDevices::reportSilentCapture(this, false);
     _pendingTones.clear();
     if (_pipeline) {
         // NULL joins the streaming threads; after it no callback runs.

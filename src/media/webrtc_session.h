@@ -49,6 +49,16 @@ struct WebRtcSessionOptions {
     QStringList localAddresses;
     // How long to wait for the first Opus caps before an offer or answer.
     int capsTimeoutMs = 3000;
+    // A capture device that delivers nothing: how long one that has not
+    // delivered yet may take before the call goes with silence (a device
+    // starts within some 100 ms, PulseAudio beside a loaded machine's work
+    // after 1-2 s; an offer or answer waiting for caps switches at its own
+    // time-out anyway), how long one that delivered may pause mid-call (a
+    // scheduling gap under load is no stall), and how long it sends nothing
+    // before the agent is told (microphoneSilent).
+    int silentCaptureMs = 3000;
+    int stalledCaptureMs = 5000;
+    int silentReportMs = 5000;
 };
 
 class WebRtcSession : public sip::MediaSession {
@@ -78,7 +88,7 @@ public:
     void watchInactivity() override;
     bool isClosed() const { return _closed; }
     // Whether the call sends silence for a capture device that delivers
-    // nothing (see microphoneSilent).
+    // nothing (the agent is told later, see microphoneSilent).
     bool isMicrophoneSilent() const { return _microphoneSilent; }
     bool isDtmfNegotiated() const { return _dtmf.payloadType >= 0; }
     // The telephone events the call settled (payload type -1: none).
@@ -110,8 +120,8 @@ signals:
     void dtmfReceived(QChar tone);
     // The first decoded audio of the far side reached playback.
     void firstAudioDecoded();
-    // The capture device delivered nothing for a while (true: the call
-    // sends silence instead) or delivers again (false).
+    // The capture device delivered nothing for silentReportMs and the call
+    // sends silence instead (true), or it delivers again (false).
     void microphoneSilent(bool silent);
 
 private:
@@ -125,6 +135,7 @@ private:
     // nothing for a while, and back when it delivers.
     void checkCapture();
     void watchCapture();
+    void useSilence(bool silent);
     void startPipeline();
     void linkIncoming(GstPad* pad);
     void applyGate();
@@ -237,9 +248,13 @@ private:
     // The device's last block (ms of std::chrono::steady_clock), and since
     // when the session waits for one.
     std::atomic<qint64> _capturedAt{0};
-    qint64 _captureWatchedFrom = 0;
+    qint64 _captureWatchedFrom = 0, _silencedAt = 0;
+    // The end of the last block the capture passed on (ns of its stream),
+    // and whether the silence ever took over.
+    std::atomic<qint64> _selectedUntil{-1};
+    std::atomic<bool> _silenceStarted{false};
     std::atomic<bool> _microphoneSilent{false}, _captureBackQueued{false};
-    bool _silenceStarted = false;
+    bool _silenceReported = false, _captureSeen = false;
     QTimer _captureTimer;
     // The far streams' jitter buffers with what their packets told of the
     // path, and the latency they keep now.

@@ -19,15 +19,6 @@ namespace softdesk::media {
 using namespace session_parts;
 using sip::MediaError;
 
-namespace {
-
-// How long a capture device may deliver nothing before the call goes on
-// with silence (a device starts within some 100 ms, PulseAudio's own
-// start on a loaded machine included).
-constexpr int kSilentCaptureMs = 1000;
-
-}  // namespace
-
 void WebRtcSession::buildSendPath() {
     auto add = [this](GstElement* e) {
         gst_bin_add(GST_BIN(_pipeline), e);
@@ -53,7 +44,10 @@ void WebRtcSession::buildSendPath() {
     // stuck server module) would leave the encoder without caps, and with
     // no caps there is no offer or answer: the call goes with silence from
     // a source of its own instead, which starts only when it is needed
-    // (see checkCapture) and stays until the call ends.
+    // (see checkCapture) and stays until the call ends. A device that
+    // delivered and pauses is waited for much longer: under load a working
+    // capture comes late or skips a second, and each switch would cost
+    // the far end a jump in our stream.
     _microphone = add(makeElement("input-selector", QStringLiteral("microphone")));
     g_object_set(_microphone, "sync-streams", FALSE, nullptr);
     _silence = add(makeElement("audiotestsrc", QStringLiteral("silence")));
@@ -75,10 +69,29 @@ void WebRtcSession::buildSendPath() {
         captured.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
         [](GstPad*, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
             auto* self = static_cast<WebRtcSession*>(data);
-            self->_capturedAt = steadyNowMs();
+            self->_capturedAt = std::max<qint64>(steadyNowMs(), 1);
             if (self->_microphoneSilent && !self->_captureBackQueued.exchange(true))
                 QMetaObject::invokeMethod(
                     self, [self] { self->checkCapture(); }, Qt::QueuedConnection);
+            return GST_PAD_PROBE_OK;
+        },
+        this, nullptr);
+    // A device that comes back after the silence took over may hand on
+    // what it captured meanwhile, stamped with times the silence already
+    // sent: time going back makes the far end's jitter buffer take it for
+    // drift and hold seconds of audio. Once the silence ran, blocks wholly
+    // before what went out are dropped. Runs on the active input's thread.
+    GstRef<GstPad> selected(gst_element_get_static_pad(_microphone, "src"));
+    gst_pad_add_probe(
+        selected.get(), GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad*, GstPadProbeInfo* info, gpointer data) -> GstPadProbeReturn {
+            auto* self = static_cast<WebRtcSession*>(data);
+            GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+            if (!GST_BUFFER_PTS_IS_VALID(buffer) || !GST_BUFFER_DURATION_IS_VALID(buffer))
+                return GST_PAD_PROBE_OK;
+            const auto end = qint64(GST_BUFFER_PTS(buffer) + GST_BUFFER_DURATION(buffer));
+            if (end <= self->_selectedUntil && self->_silenceStarted) return GST_PAD_PROBE_DROP;
+            self->_selectedUntil = end;
             return GST_PAD_PROBE_OK;
         },
         this, nullptr);
@@ -195,15 +208,40 @@ bool WebRtcSession::isSending() const {
 
 void WebRtcSession::watchCapture() {
     _captureWatchedFrom = steadyNowMs();
-    _captureTimer.start(kSilentCaptureMs / 4);
+    const int shortest =
+        std::min({_options.silentCaptureMs, _options.stalledCaptureMs, _options.silentReportMs});
+    _captureTimer.start(std::max(shortest / 4, 10));
 }
 
 void WebRtcSession::checkCapture() {
     _captureBackQueued = false;
     if (_closed || !_microphone || !_silence) return;
-    const bool silent =
-        steadyNowMs() - std::max<qint64>(_capturedAt, _captureWatchedFrom) >= kSilentCaptureMs;
-    if (silent == _microphoneSilent) return;
+    const qint64 now = steadyNowMs();
+    const qint64 quiet = now - std::max<qint64>(_capturedAt, _captureWatchedFrom);
+    if (_capturedAt && !_captureSeen) {
+        // How late the device started: what the bounds rest on.
+        _captureSeen = true;
+        qCDebug(lcSession) << "WebRtcSession:checkCapture the microphone's first block after"
+                           << _capturedAt - _captureWatchedFrom << "ms" << _name;
+    }
+    if (_microphoneSilent) {
+        if (_capturedAt > _silencedAt) useSilence(false);
+    } else if (quiet >= (_capturedAt ? _options.stalledCaptureMs : _options.silentCaptureMs)) {
+        useSilence(true);
+    }
+    // The agent hears of it only after a longer while: a late start or a
+    // gap must not flash a banner or turn on do-not-disturb.
+    const bool report = _microphoneSilent && quiet >= _options.silentReportMs;
+    if (report == _silenceReported) return;
+    _silenceReported = report;
+    if (report)
+        qCWarning(lcSession) << "WebRtcSession:checkCapture the microphone sends nothing for" << quiet << "ms"
+                             << _name;
+    AudioDevices::reportSilentCapture(this, report);
+    emit microphoneSilent(report);
+}
+
+void WebRtcSession::useSilence(bool silent) {
     GstRef<GstPad> device(gst_element_get_static_pad(_microphone, "sink_0"));
     GstRef<GstPad> silence(gst_element_get_static_pad(_microphone, "sink_1"));
     if (silent && !_silenceStarted) {
@@ -213,13 +251,12 @@ void WebRtcSession::checkCapture() {
     }
     g_object_set(_microphone, "active-pad", silent ? silence.get() : device.get(), nullptr);
     _microphoneSilent = silent;
+    _silencedAt = steadyNowMs();
     if (silent)
-        qCWarning(lcSession) << "WebRtcSession:checkCapture the microphone sends nothing for"
-                             << kSilentCaptureMs << "ms; the call goes with silence" << _name;
+        qCInfo(lcSession)
+            << "WebRtcSession:useSilence the microphone sends nothing; the call goes with silence" << _name;
     else
-        qCDebug(lcSession) << "WebRtcSession:checkCapture the microphone sends again" << _name;
-    AudioDevices::reportSilentCapture(this, silent);
-    emit microphoneSilent(silent);
+        qCDebug(lcSession) << "WebRtcSession:useSilence the microphone sends again" << _name;
 }
 
 QCoro::Task<> WebRtcSession::waitForOpusCaps(int payloadType) {
@@ -231,6 +268,12 @@ QCoro::Task<> WebRtcSession::waitForOpusCaps(int payloadType) {
         const qint64 left = _options.capsTimeoutMs - clock.elapsed();
         if (left <= 0) {
             if (_capsPayloadType >= 0) co_return;  // Opus flows; the new payload type is on its way
+            if (!_microphoneSilent && !_capturedAt && _microphone && _silence) {
+                // No caps without a block: the call must not wait on the device.
+                useSilence(true);
+                clock.restart();
+                continue;
+            }
             throw MediaError("no audio from the capture device");
         }
         OneShot<bool> tick;

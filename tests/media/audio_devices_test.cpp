@@ -186,6 +186,7 @@ private slots:
         };
         options.makeOutput = [] { return gst_element_factory_make("fakesink", nullptr); };
         options.localAddresses = {QStringLiteral("127.0.0.1")};
+        options.silentCaptureMs = options.stalledCaptureMs = options.silentReportMs = 1000;
         sip::MediaSessionConfig config;
         config.iceGatheringTimeoutMs = 1500;
         WebRtcSession session(config, options);

@@ -16,8 +16,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <mutex>
@@ -165,6 +167,32 @@ QString edited(const QString& sdp, const QString& edit) {
 }
 
 using softdesk::test::await;
+
+// A test tone whose blocks are dropped while *stalled: a capture device
+// that delivers nothing, late, or with a gap.
+GstElement* makeStallableTone(int frequency, std::atomic<bool>* stalled) {
+    GstElement* tone = media::test::makeTone(frequency);
+    GstPad* pad = gst_element_get_static_pad(tone, "src");
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad*, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
+            return *static_cast<std::atomic<bool>*>(data) ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+        },
+        stalled, nullptr);
+    gst_object_unref(pad);
+    return tone;
+}
+
+// Whether the session's own silence ever started (the capture switched).
+bool silenceStarted(GstElement* input) {
+    GstObject* pipeline = input ? gst_element_get_parent(input) : nullptr;
+    if (!pipeline) return false;
+    GstElement* silence = gst_bin_get_by_name(GST_BIN(pipeline), "silence");
+    const bool started = silence && GST_STATE(silence) != GST_STATE_NULL;
+    if (silence) gst_object_unref(silence);
+    gst_object_unref(pipeline);
+    return started;
+}
 
 // Waits until the probe's strongest frequency is the one expected (within
 // the 10 Hz search step and Opus' error).
@@ -986,18 +1014,7 @@ private slots:
     // mid-call the call goes on with silence again.
     void silentMicrophoneCallsGoOn() {
         std::atomic<bool> stalled{true};
-        auto stallable = [&stalled] {
-            GstElement* tone = media::test::makeTone(kToneA);
-            GstPad* pad = gst_element_get_static_pad(tone, "src");
-            gst_pad_add_probe(
-                pad, GST_PAD_PROBE_TYPE_BUFFER,
-                [](GstPad*, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
-                    return *static_cast<std::atomic<bool>*>(data) ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
-                },
-                &stalled, nullptr);
-            gst_object_unref(pad);
-            return tone;
-        };
+        auto stallable = [&stalled] { return makeStallableTone(kToneA, &stalled); };
         for (const bool weOffer : {true, false}) {
             stalled = true;
             media::test::AudioProbe heardFromA;
@@ -1005,6 +1022,7 @@ private slots:
             options.makeInput = stallable;
             options.makeOutput = [] { return gst_element_factory_make("fakesink", nullptr); };
             options.localAddresses = {QStringLiteral("127.0.0.1")};
+            options.silentCaptureMs = options.stalledCaptureMs = options.silentReportMs = 1000;
             sip::MediaSessionConfig config;
             config.iceGatheringTimeoutMs = 1500;
             WebRtcSession a(config, options);
@@ -1044,6 +1062,167 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(b.heard.totalSamples() > later + 48000 / 2, 5000);
             a.close();
         }
+    }
+
+    // However long the session would wait for a device that has not
+    // delivered yet, an offer that needs its caps does not wait on it.
+    void silentMicrophoneNeverHoldsTheOffer() {
+        std::atomic<bool> stalled{true};
+        WebRtcSessionOptions options;
+        options.makeInput = [&stalled] { return makeStallableTone(kToneA, &stalled); };
+        options.makeOutput = [] { return gst_element_factory_make("fakesink", nullptr); };
+        options.localAddresses = {QStringLiteral("127.0.0.1")};
+        options.capsTimeoutMs = 500;
+        options.silentCaptureMs = options.silentReportMs = 60000;
+        WebRtcSession a({}, options);
+        try {
+            QVERIFY(!await(a.createOffer(MediaDirection::SendRecv)).isEmpty());
+        } catch (const sip::MediaError& e) {
+            QFAIL(e.what());
+        }
+        QVERIFY(a.isMicrophoneSilent());
+        a.close();
+    }
+
+    // A working capture that is late to start or pauses mid-call (as under
+    // load) is waited for: the capture does not switch to silence, and the
+    // agent is not told of a silent microphone.
+    void lateOrPausingMicrophoneIsWaitedFor_data() {
+        QTest::addColumn<bool>("lateStart");
+        QTest::newRow("first samples after 1.5 s") << true;
+        QTest::newRow("a 1.5 s gap mid-call") << false;
+    }
+
+    void lateOrPausingMicrophoneIsWaitedFor() {
+        QFETCH(bool, lateStart);
+        std::atomic<bool> stalled{lateStart};
+        GstElement* input = nullptr;
+        WebRtcSessionOptions options;
+        options.makeInput = [&] { return input = makeStallableTone(kToneA, &stalled); };
+        options.makeOutput = [] { return gst_element_factory_make("fakesink", nullptr); };
+        options.localAddresses = {QStringLiteral("127.0.0.1")};
+        sip::MediaSessionConfig config;
+        config.iceGatheringTimeoutMs = 1500;
+        WebRtcSession a(config, options);
+        QSignalSpy silent(&a, &WebRtcSession::microphoneSilent);
+        QSignalSpy aConnected(&a, &sip::MediaSession::connected);
+        Peer b(kToneB);
+        auto pause = [&] {
+            stalled = true;
+            QTimer::singleShot(1500, &a, [&stalled] { stalled = false; });
+        };
+        if (lateStart) QTimer::singleShot(1500, &a, [&stalled] { stalled = false; });
+        try {
+            const QString offer = await(a.createOffer(MediaDirection::SendRecv));
+            await(a.setRemoteAnswer(await(b.session->createAnswer(offer, MediaDirection::SendRecv))));
+        } catch (const sip::MediaError& e) {
+            QFAIL(e.what());
+        }
+        QVERIFY(aConnected.count() == 1 || aConnected.wait(5000));
+        QVERIFY2(hears(b.heard, kToneA), qPrintable(b.heard.describe()));
+        if (!lateStart) {
+            pause();
+            QTest::qWait(2000);
+            QVERIFY2(hears(b.heard, kToneA), qPrintable(b.heard.describe()));
+        }
+        QTest::qWait(500);
+        QVERIFY(!a.isMicrophoneSilent());
+        QVERIFY(!silenceStarted(input));
+        QCOMPARE(silent.count(), 0);
+        a.close();
+    }
+
+    // A capture that stalls long enough for the silence to take over and
+    // then hands on its backlog (a device thread that was held up):
+    // what the encoder gets never goes back in time, or the far end takes
+    // it for drift and holds seconds of audio.
+    void returningMicrophoneKeepsTimeGoingOn() {
+        // The device's blocks wait in a queue while held; one lets the
+        // device be taken back, then the backlog follows.
+        enum Hold { Pass, Held, PassOne };
+        std::atomic<int> hold{Pass};
+        GstElement* input = nullptr;
+        WebRtcSessionOptions options;
+        options.makeInput = [&] {
+            input = gst_bin_new(nullptr);
+            GstElement* tone = media::test::makeTone(kToneA);
+            GstElement* backlog = gst_element_factory_make("queue", nullptr);
+            g_object_set(backlog, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time", guint64(0),
+                         nullptr);
+            gst_bin_add_many(GST_BIN(input), tone, backlog, nullptr);
+            gst_element_link(tone, backlog);
+            GstPad* pad = gst_element_get_static_pad(backlog, "src");
+            gst_element_add_pad(input, gst_ghost_pad_new("src", pad));
+            gst_pad_add_probe(
+                pad, GST_PAD_PROBE_TYPE_BUFFER,
+                [](GstPad*, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
+                    auto* hold = static_cast<std::atomic<int>*>(data);
+                    int expected = PassOne;
+                    if (hold->compare_exchange_strong(expected, Held)) return GST_PAD_PROBE_OK;
+                    while (*hold == Held)
+                        g_usleep(2000);
+                    return GST_PAD_PROBE_OK;
+                },
+                &hold, nullptr);
+            gst_object_unref(pad);
+            return input;
+        };
+        options.makeOutput = [] { return gst_element_factory_make("fakesink", nullptr); };
+        options.audioProcessing = false;
+        options.localAddresses = {QStringLiteral("127.0.0.1")};
+        options.silentCaptureMs = options.stalledCaptureMs = options.silentReportMs = 500;
+        sip::MediaSessionConfig config;
+        config.iceGatheringTimeoutMs = 1500;
+        WebRtcSession a(config, options);
+        // A failed check must not leave the device's thread held at close.
+        const auto release = qScopeGuard([&hold] { hold = Pass; });
+        QSignalSpy silent(&a, &WebRtcSession::microphoneSilent);
+        Peer b(kToneB);
+        try {
+            const QString offer = await(a.createOffer(MediaDirection::SendRecv));
+            await(a.setRemoteAnswer(await(b.session->createAnswer(offer, MediaDirection::SendRecv))));
+        } catch (const sip::MediaError& e) {
+            QFAIL(e.what());
+        }
+        // What the encoder gets from the capture.
+        struct Seen {
+            std::mutex lock;
+            qint64 until = -1;
+            int backwards = 0;
+        } seen;
+        GstObject* pipeline = gst_element_get_parent(input);
+        GstElement* microphone = gst_bin_get_by_name(GST_BIN(pipeline), "microphone");
+        GstPad* out = gst_element_get_static_pad(microphone, "src");
+        GstPad* encoder = gst_pad_get_peer(out);
+        gst_pad_add_probe(
+            encoder, GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad*, GstPadProbeInfo* info, gpointer data) -> GstPadProbeReturn {
+                auto* seen = static_cast<Seen*>(data);
+                GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+                const auto end = qint64(GST_BUFFER_PTS(buffer) + GST_BUFFER_DURATION(buffer));
+                std::lock_guard guard(seen->lock);
+                if (end <= seen->until) ++seen->backwards;
+                seen->until = std::max(seen->until, end);
+                return GST_PAD_PROBE_OK;
+            },
+            &seen, nullptr);
+        for (GstObject* o : {GST_OBJECT(encoder), GST_OBJECT(out), GST_OBJECT(microphone), pipeline})
+            gst_object_unref(o);
+        QVERIFY2(hears(b.heard, kToneA), qPrintable(b.heard.describe()));
+
+        hold = Held;
+        QTRY_COMPARE_WITH_TIMEOUT(silent.count(), 1, 3000);
+        QTest::qWait(300);
+        hold = PassOne;
+        QTRY_COMPARE_WITH_TIMEOUT(silent.count(), 2, 3000);
+        hold = Pass;
+        QVERIFY2(hears(b.heard, kToneA), qPrintable(b.heard.describe()));
+        QTest::qWait(300);
+        {
+            std::lock_guard guard(seen.lock);
+            QCOMPARE(seen.backwards, 0);
+        }
+        a.close();
     }
 
     void teardownLeavesNoThreads() {
