@@ -249,7 +249,15 @@ void WebRtcSession::linkIncoming(GstPad* pad) {
 // delay (its arrival against its RTP time, in µs from the first packet),
 // the least and the most of this tick, and those of the last ticks.
 struct WebRtcSession::JitterWatch {
-    GstRef<GstElement> element;
+    // Weak: the element's own sink pad keeps this watch (its probe's data),
+    // and a reference back would keep the jitter buffer, its pads and the
+    // packets it holds past the call's end.
+    explicit JitterWatch(GstElement* jitterBuffer) { g_weak_ref_init(&_element, jitterBuffer); }
+    ~JitterWatch() { g_weak_ref_clear(&_element); }
+    JitterWatch(const JitterWatch&) = delete;
+    JitterWatch& operator=(const JitterWatch&) = delete;
+    // Null once the element is gone.
+    GstRef<GstElement> element() { return GstRef<GstElement>(GST_ELEMENT(g_weak_ref_get(&_element))); }
     // The streaming thread's own.
     bool started = false;
     quint32 lastRtpTime = 0;
@@ -275,6 +283,9 @@ struct WebRtcSession::JitterWatch {
         }
         return most >= least ? most - least : 0;
     }
+
+private:
+    GWeakRef _element;
 };
 
 void WebRtcSession::watchJitterBuffer(GstElement* jitterBuffer) {
@@ -284,8 +295,7 @@ void WebRtcSession::watchJitterBuffer(GstElement* jitterBuffer) {
         g_object_set(jitterBuffer, "latency", guint(latency), nullptr);
     GstRef<GstPad> in(gst_element_get_static_pad(jitterBuffer, "sink"));
     if (!in) return;
-    auto watch = std::make_shared<JitterWatch>();
-    watch->element.reset(GST_ELEMENT(gst_object_ref(jitterBuffer)));
+    auto watch = std::make_shared<JitterWatch>(jitterBuffer);
     struct Probe {
         WebRtcSession* session;
         std::shared_ptr<JitterWatch> watch;
@@ -366,6 +376,7 @@ void WebRtcSession::watchJitterBuffer(GstElement* jitterBuffer) {
 
 void WebRtcSession::adaptJitterBuffers(bool tick) {
     _jitterGrowQueued = false;
+    std::erase_if(_jitterWatches, [](const auto& watch) { return !watch->element(); });
     if (_closed || _jitterWatches.empty()) return;
     qint64 spread = 0;
     bool calmSpanSeen = false;
@@ -402,7 +413,8 @@ void WebRtcSession::setJitterLatency(int ms) {
                        << "ms";
     _jitterLatencyMs = ms;
     for (const auto& watch : _jitterWatches)
-        g_object_set(watch->element.get(), "latency", guint(ms), nullptr);
+        if (GstRef<GstElement> element = watch->element())
+            g_object_set(element.get(), "latency", guint(ms), nullptr);
     // The sinks play the far side's audio that much later (or sooner) once
     // the pipeline has asked its elements again.
     if (_pipeline) gst_bin_recalculate_latency(GST_BIN(_pipeline));

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <deque>
 
 using namespace softdesk;
 using namespace softdesk::media;
@@ -152,6 +153,48 @@ int jitterLatency(const Peer& peer) {
     return latency;
 }
 
+// Weak references to every element of a session's pipeline, the pipeline
+// among them, with their names to tell which are left.
+struct PipelineElements {
+    std::deque<GWeakRef> refs;
+    QStringList names;
+
+    explicit PipelineElements(const Peer& peer) {
+        GstObject* pipeline = peer.input ? gst_element_get_parent(peer.input) : nullptr;
+        if (!pipeline) return;
+        add(pipeline);
+        GstIterator* all = gst_bin_iterate_recurse(GST_BIN(pipeline));
+        GValue item = G_VALUE_INIT;
+        while (gst_iterator_next(all, &item) == GST_ITERATOR_OK) {
+            add(GST_OBJECT(g_value_get_object(&item)));
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(all);
+        gst_object_unref(pipeline);
+    }
+    ~PipelineElements() {
+        for (auto& ref : refs)
+            g_weak_ref_clear(&ref);
+    }
+    PipelineElements(const PipelineElements&) = delete;
+    PipelineElements& operator=(const PipelineElements&) = delete;
+
+    void add(GstObject* object) {
+        g_weak_ref_init(&refs.emplace_back(), object);
+        names << QString::fromUtf8(GST_OBJECT_NAME(object));
+    }
+    QStringList alive() {
+        QStringList left;
+        for (size_t i = 0; i < refs.size(); ++i)
+            if (gpointer object = g_weak_ref_get(&refs[i])) {
+                left << names.at(qsizetype(i));
+                g_object_unref(object);
+            }
+        return left;
+    }
+};
+
 // From B's tone changing (its source's property set) to A hearing the new
 // one, in ms; -1 when it is not heard within the bound.
 int toneChangeHeardAfter(Peer& speaker, const media::test::AudioProbe& ear, int frequency, int timeoutMs) {
@@ -235,6 +278,42 @@ private slots:
         QVERIFY2(hears(b.heard, kToneA), qPrintable(b.heard.describe()));
         // It plays on, not a moment of it.
         QCOMPARE_GE(heardWindows(a.heard, kToneB, 1000), 22);
+    }
+
+    // A call that ends leaves none of its elements behind: not the far
+    // streams' jitter buffers, nor the source of a microphone that fell
+    // silent (each call would keep them otherwise).
+    void closedCallLeavesNoElement_data() {
+        QTest::addColumn<bool>("microphoneSilent");
+        QTest::newRow("talking") << false;
+        QTest::newRow("microphone silent") << true;
+    }
+
+    void closedCallLeavesNoElement() {
+        QFETCH(bool, microphoneSilent);
+        Peer a(kToneA), b(kToneB);
+        connectPeers(a, b);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY2(hears(a.heard, kToneB), qPrintable(a.heard.describe()));
+        QVERIFY2(hears(b.heard, kToneA), qPrintable(b.heard.describe()));
+        if (microphoneSilent) {
+            GstRef<GstPad> pad(gst_element_get_static_pad(a.input, "src"));
+            gst_pad_add_probe(
+                pad.get(), GST_PAD_PROBE_TYPE_BUFFER,
+                [](GstPad*, GstPadProbeInfo*, gpointer) { return GST_PAD_PROBE_DROP; }, nullptr, nullptr);
+            QTRY_VERIFY_WITH_TIMEOUT(a.session->isMicrophoneSilent(), 5000);
+        }
+        QVERIFY(a.element("rtpjitterbuffer") && b.element("rtpjitterbuffer"));
+        PipelineElements near(a), far(b);
+        QVERIFY(near.refs.size() > 10 && far.refs.size() > 10);
+        a.session->close();
+        a.session.reset();
+        b.session.reset();
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            near.alive().isEmpty() && far.alive().isEmpty(),
+            qPrintable(QStringLiteral("left: %1; %2")
+                           .arg(near.alive().join(QLatin1Char(' ')), far.alive().join(QLatin1Char(' ')))),
+            3000);
     }
 
     // A far end that delivers its audio in bursts (800 ms of it at a time)

@@ -504,9 +504,10 @@ private slots:
             QSKIP("run by media_kamailio_call_memory");
         constexpr int kWarmUp = 10, kCalls = 50;
         // The agents' ended calls and their transactions of the last 32 s
-        // take about 1.3 MiB of these 50 calls; a leak of a session or of a
-        // pipeline's elements is hundreds of KiB a call.
-        constexpr long kAllowedKiB = 3 * 1024;
+        // take 1.5 to 1.7 MiB of these 50 calls (some 33 KiB a call); a leak
+        // of a session or of a pipeline's elements is hundreds of KiB a
+        // call, that of one jitter buffer some 25 more.
+        constexpr long kAllowedKiB = 2560;
         PlainAgent a(QStringLiteral("101"), kToneA);
         PlainAgent b(QStringLiteral("102"), kToneB);
         QVERIFY(a.ok && b.ok);
@@ -543,10 +544,13 @@ private slots:
         }
         const long after = softdesk::test::anonymousKiB();
         QVERIFY(warm > 0 && after > 0);
-        qInfo("anonymous memory after %d calls %ld KiB, after %d more %ld KiB (%+ld KiB)", kWarmUp, warm,
-              kCalls, after, after - warm);
+        qInfo("anonymous memory after %d calls %ld KiB, after %d more %ld KiB (%+ld KiB, %+.1f KiB a call)",
+              kWarmUp, warm, kCalls, after, after - warm, double(after - warm) / kCalls);
         QVERIFY2(after - warm <= kAllowedKiB,
-                 qPrintable(QStringLiteral("grew by %1 KiB over %2 calls").arg(after - warm).arg(kCalls)));
+                 qPrintable(QStringLiteral("grew by %1 KiB over %2 calls (%3 KiB a call)")
+                                .arg(after - warm)
+                                .arg(kCalls)
+                                .arg(double(after - warm) / kCalls, 0, 'f', 1)));
         a.ua.stop();
         b.ua.stop();
         QTest::qWait(300);
