@@ -263,14 +263,18 @@ QCoro::Task<> WebRtcSession::waitForOpusCaps(int payloadType) {
     // Caps come again after a payload type change: wait for the one asked.
     QElapsedTimer clock;
     clock.start();
+    bool silenceWaited = false;
     while (_capsPayloadType != payloadType) {
         if (_closed) throw MediaError("the media session is closed");
         const qint64 left = _options.capsTimeoutMs - clock.elapsed();
         if (left <= 0) {
             if (_capsPayloadType >= 0) co_return;  // Opus flows; the new payload type is on its way
-            if (!_microphoneSilent && !_capturedAt && _microphone && _silence) {
-                // No caps without a block: the call must not wait on the device.
-                useSilence(true);
+            if (!silenceWaited && !_capturedAt && _microphone && _silence) {
+                // No caps without a block: the call must not wait on the
+                // device. The silence gets a wait of its own, also when the
+                // capture watch has just started it: its caps are on the way.
+                silenceWaited = true;
+                if (!_microphoneSilent) useSilence(true);
                 clock.restart();
                 continue;
             }

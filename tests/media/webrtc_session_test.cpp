@@ -168,21 +168,6 @@ QString edited(const QString& sdp, const QString& edit) {
 
 using softdesk::test::await;
 
-// A test tone whose blocks are dropped while *stalled: a capture device
-// that delivers nothing, late, or with a gap.
-GstElement* makeStallableTone(int frequency, std::atomic<bool>* stalled) {
-    GstElement* tone = media::test::makeTone(frequency);
-    GstPad* pad = gst_element_get_static_pad(tone, "src");
-    gst_pad_add_probe(
-        pad, GST_PAD_PROBE_TYPE_BUFFER,
-        [](GstPad*, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
-            return *static_cast<std::atomic<bool>*>(data) ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
-        },
-        stalled, nullptr);
-    gst_object_unref(pad);
-    return tone;
-}
-
 // Whether the session's own silence ever started (the capture switched).
 bool silenceStarted(GstElement* input) {
     GstObject* pipeline = input ? gst_element_get_parent(input) : nullptr;
@@ -1014,7 +999,7 @@ private slots:
     // mid-call the call goes on with silence again.
     void silentMicrophoneCallsGoOn() {
         std::atomic<bool> stalled{true};
-        auto stallable = [&stalled] { return makeStallableTone(kToneA, &stalled); };
+        auto stallable = [&stalled] { return media::test::makeStallableTone(kToneA, &stalled); };
         for (const bool weOffer : {true, false}) {
             stalled = true;
             media::test::AudioProbe heardFromA;
@@ -1065,15 +1050,26 @@ private slots:
     }
 
     // However long the session would wait for a device that has not
-    // delivered yet, an offer that needs its caps does not wait on it.
+    // delivered yet, an offer that needs its caps does not wait on it; nor
+    // when the capture watch starts the silence just as the wait for caps
+    // ends (the two bounds alike: the silence's caps were still on their
+    // way).
+    void silentMicrophoneNeverHoldsTheOffer_data() {
+        QTest::addColumn<int>("silentCaptureMs");
+        QTest::newRow("the wait for caps ends first") << 60000;
+        QTest::newRow("the watch ends as the wait does") << 500;
+    }
+
     void silentMicrophoneNeverHoldsTheOffer() {
+        QFETCH(int, silentCaptureMs);
         std::atomic<bool> stalled{true};
         WebRtcSessionOptions options;
-        options.makeInput = [&stalled] { return makeStallableTone(kToneA, &stalled); };
+        options.makeInput = [&stalled] { return media::test::makeStallableTone(kToneA, &stalled); };
         options.makeOutput = [] { return gst_element_factory_make("fakesink", nullptr); };
         options.localAddresses = {QStringLiteral("127.0.0.1")};
         options.capsTimeoutMs = 500;
-        options.silentCaptureMs = options.silentReportMs = 60000;
+        options.silentCaptureMs = silentCaptureMs;
+        options.silentReportMs = 60000;
         WebRtcSession a({}, options);
         try {
             QVERIFY(!await(a.createOffer(MediaDirection::SendRecv)).isEmpty());
@@ -1098,7 +1094,7 @@ private slots:
         std::atomic<bool> stalled{lateStart};
         GstElement* input = nullptr;
         WebRtcSessionOptions options;
-        options.makeInput = [&] { return input = makeStallableTone(kToneA, &stalled); };
+        options.makeInput = [&] { return input = media::test::makeStallableTone(kToneA, &stalled); };
         options.makeOutput = [] { return gst_element_factory_make("fakesink", nullptr); };
         options.localAddresses = {QStringLiteral("127.0.0.1")};
         sip::MediaSessionConfig config;

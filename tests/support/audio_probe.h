@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <deque>
@@ -164,6 +165,21 @@ inline GstElement* makeTone(int frequency) {
     g_object_set(src, "is-live", TRUE, "freq", double(frequency), "volume", 0.3, "samplesperbuffer", 480,
                  nullptr);
     return src;
+}
+
+// A test tone whose blocks are dropped while *stalled: a capture device
+// that delivers nothing, late, or with a gap.
+inline GstElement* makeStallableTone(int frequency, std::atomic<bool>* stalled) {
+    GstElement* tone = makeTone(frequency);
+    GstPad* pad = gst_element_get_static_pad(tone, "src");
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad*, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
+            return *static_cast<std::atomic<bool>*>(data) ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+        },
+        stalled, nullptr);
+    gst_object_unref(pad);
+    return tone;
 }
 
 }  // namespace softdesk::media::test

@@ -372,18 +372,7 @@ private slots:
         std::atomic<bool> stalled{true};
         media::WebRtcSessionOptions options;
         // A capture that delivers no block while stalled.
-        options.makeInput = [&stalled] {
-            GstElement* tone = media::test::makeTone(440);
-            GstPad* pad = gst_element_get_static_pad(tone, "src");
-            gst_pad_add_probe(
-                pad, GST_PAD_PROBE_TYPE_BUFFER,
-                [](GstPad*, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
-                    return *static_cast<std::atomic<bool>*>(data) ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
-                },
-                &stalled, nullptr);
-            gst_object_unref(pad);
-            return tone;
-        };
+        options.makeInput = [&stalled] { return media::test::makeStallableTone(440, &stalled); };
         options.makeOutput = [] { return gst_element_factory_make("fakesink", nullptr); };
         options.localAddresses = {QStringLiteral("127.0.0.1")};
         media::WebRtcSession call({}, options);
