@@ -291,7 +291,11 @@ private slots:
 
     void closedCallLeavesNoElement() {
         QFETCH(bool, microphoneSilent);
-        Peer a(kToneA), b(kToneB);
+        // A pause mid-call turns to silence after a second here, not after
+        // the five seconds a loaded machine is given.
+        WebRtcSessionOptions quick;
+        quick.stalledCaptureMs = 1000;
+        Peer a(kToneA, quick), b(kToneB);
         connectPeers(a, b);
         if (QTest::currentTestFailed()) return;
         QVERIFY2(hears(a.heard, kToneB), qPrintable(a.heard.describe()));
