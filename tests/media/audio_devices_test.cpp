@@ -267,6 +267,10 @@ private slots:
                    line("far", peer.timeline(), a.described) + QStringLiteral("; streams: ") +
                    streamDevices(QStringLiteral("sink-inputs")).join(',');
         };
+        // The far side's first audio may come seconds after the connection
+        // on a loaded machine; the stream's device is what is checked here.
+        QTRY_VERIFY2_WITH_TIMEOUT(static_cast<WebRtcSession*>(session.get())->timeline().firstDecoded != 0,
+                                  qPrintable(steps()), 15000);
         QTRY_VERIFY2(streamDevices(QStringLiteral("sink-inputs")) == QStringList{speaker},
                      qPrintable(steps()));
         QTRY_COMPARE(streamDevices(QStringLiteral("source-outputs")), QStringList{mic});
