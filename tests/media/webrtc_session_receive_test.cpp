@@ -347,7 +347,10 @@ private slots:
         QVERIFY2(heard >= 90, qPrintable(QStringLiteral("%1 of 100 windows heard, the jitter buffer at %2 ms")
                                              .arg(heard)
                                              .arg(burstLatency)));
-        QCOMPARE_GE(burstLatency, 800);
+        // Grown to the bursts: to the latest packet's delay and a margin.
+        // A burst's first packet waits up to the 800 ms, less what a loaded
+        // machine's timer takes off its release (762 ms seen on two cores).
+        QCOMPARE_GE(burstLatency, 700);
 
         bursts.periodMs = 0;
         QTRY_VERIFY_WITH_TIMEOUT(jitterLatency(a) <= 60 + 40, 10000);
