@@ -1481,9 +1481,15 @@ private slots:
         auto unreg = server->waitRequest("REGISTER", 2);
         QVERIFY(unreg);
         QCOMPARE(unreg->header("Expires"), QByteArray("0"));
-        // Nothing of the calls' ends while the un-REGISTER is unanswered.
+        // Nothing of the calls' ends while the un-REGISTER is unanswered (a
+        // 2xx or a provisional answer sent again on a loaded machine may
+        // come meanwhile: no end of a call).
         QTest::qWait(100);
-        QCOMPARE(server->received.size(), before + 1);
+        for (qsizetype i = before; i < server->received.size(); ++i) {
+            const SipMessage& m = server->received.at(i);
+            const bool ends = m.isRequest() ? m.method() == "BYE" : m.statusCode() >= 300;
+            QVERIFY2(!ends, m.toBytes().left(200).constData());
+        }
         // A new call meanwhile finds an agent on its way out: 480, not a
         // code a proxy turns into a server error.
         server->send(incomingInvite("order3", staticSdp(MediaDirection::SendRecv).toUtf8()));
