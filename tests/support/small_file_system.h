@@ -57,7 +57,12 @@ private:
     static bool ownMountNamespace() {
         static const bool own = [] {
             if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0) return false;
-            return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+            // Inside a chroot whose root is no mount point (a bare root made
+            // for the README's commands) the propagation cannot change: the
+            // namespace is still ours, and each file system is taken down
+            // by its owner as it goes.
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+            return true;
         }();
         return own;
     }
