@@ -77,23 +77,32 @@ constexpr int kJitterBufferMaxMs = 3000;
 // a shrinking buffer halves what it holds above the target at each one.
 constexpr int kJitterTicksPerCalm = 10;
 
-}  // namespace
-
-void session_parts::shortcutReceiveQueues(GstElement* webrtc, QObject* owner) {
-    std::vector<GstRef<GstElement>> queues;
+// The elements of a factory inside webrtcbin (at any depth) that pass a
+// test, each with a reference of its own.
+template <typename Test>
+std::vector<GstRef<GstElement>> receiveElementsOf(GstElement* webrtc, const char* factoryName, Test passes) {
+    std::vector<GstRef<GstElement>> found;
     GstIterator* all = gst_bin_iterate_recurse(GST_BIN(webrtc));
     GValue item = G_VALUE_INIT;
     while (gst_iterator_next(all, &item) == GST_ITERATOR_OK) {
         auto* element = GST_ELEMENT(g_value_get_object(&item));
         GstElementFactory* factory = gst_element_get_factory(element);
-        GstObject* parent = GST_OBJECT_PARENT(element);
-        if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "queue") == 0 && parent &&
-            g_strcmp0(G_OBJECT_TYPE_NAME(parent), "TransportReceiveBin") == 0)
-            queues.emplace_back(GST_ELEMENT(gst_object_ref(element)));
+        if (factory && g_strcmp0(GST_OBJECT_NAME(factory), factoryName) == 0 && passes(element))
+            found.emplace_back(GST_ELEMENT(gst_object_ref(element)));
         g_value_reset(&item);
     }
     g_value_unset(&item);
     gst_iterator_free(all);
+    return found;
+}
+
+}  // namespace
+
+void session_parts::shortcutReceiveQueues(GstElement* webrtc, QObject* owner) {
+    auto queues = receiveElementsOf(webrtc, "queue", [](GstElement* element) {
+        GstObject* parent = GST_OBJECT_PARENT(element);
+        return parent && g_strcmp0(G_OBJECT_TYPE_NAME(parent), "TransportReceiveBin") == 0;
+    });
     for (auto& queue : queues) {
         GstRef<GstPad> in(gst_element_get_static_pad(queue.get(), "sink"));
         GstRef<GstPad> source(gst_pad_get_peer(in.get()));
@@ -422,18 +431,7 @@ void WebRtcSession::setJitterLatency(int ms) {
 
 void WebRtcSession::watchReceivedPackets() {
     if (!_webrtc || _config.mediaInactivityMs <= 0) return;
-    std::vector<GstRef<GstElement>> sources;
-    GstIterator* all = gst_bin_iterate_recurse(GST_BIN(_webrtc));
-    GValue item = G_VALUE_INIT;
-    while (gst_iterator_next(all, &item) == GST_ITERATOR_OK) {
-        auto* element = GST_ELEMENT(g_value_get_object(&item));
-        GstElementFactory* factory = gst_element_get_factory(element);
-        if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "nicesrc") == 0)
-            sources.emplace_back(GST_ELEMENT(gst_object_ref(element)));
-        g_value_reset(&item);
-    }
-    g_value_unset(&item);
-    gst_iterator_free(all);
+    auto sources = receiveElementsOf(_webrtc, "nicesrc", [](GstElement*) { return true; });
     for (auto& source : sources) {
         GstRef<GstPad> pad(gst_element_get_static_pad(source.get(), "src"));
         if (!pad) continue;
