@@ -32,10 +32,12 @@ else
     'tools/*.h' 'tools/*.cpp' 'benchmarks/*.h' 'benchmarks/*.cpp' 'fuzz/*.h' 'fuzz/*.cpp')
 fi
 
-# Several files per clang-format run, several runs at once; each prints the
-# files it would change.
+# Forty files a clang-format run (starting it costs more than checking a
+# file), several runs at once. A run that finds something is repeated a
+# file at a time, so each file it would change is named, whatever it printed.
 jobs=${CHECK_FORMAT_JOBS:-$(nproc)}
-mapfile -t unformatted < <(printf '%s\0' "${files[@]}" | xargs -0 -n 20 -P "$jobs" sh -c '
+mapfile -t unformatted < <(printf '%s\0' "${files[@]}" | xargs -0 -n 40 -P "$jobs" sh -c '
+  "$0" --dry-run --Werror --style=file "$@" >/dev/null 2>&1 && exit 0
   for file; do
     "$0" --dry-run --Werror --style=file "$file" >/dev/null 2>&1 || echo "$file"
   done' "$clang_format" | sort)

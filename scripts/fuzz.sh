@@ -4,6 +4,7 @@
 #                                         count of inputs from a fixed seed, the
 #                                         same on every run; a failed property
 #                                         or a crash fails it
+#   scripts/fuzz.sh --build-only          builds the targets and runs nothing
 #   scripts/fuzz.sh --runs N [--jobs J] [TARGET...]
 #                                         a long campaign: N inputs a target, J
 #                                         targets at once (default 3); logs,
@@ -17,9 +18,11 @@ targets_all=(sip_message sdp_text deep_link server_json)
 
 runs=""
 jobs=3
+build_only=0
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
+    --build-only) build_only=1; shift ;;
     --runs) runs=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     *) targets+=("$1"); shift ;;
@@ -31,10 +34,12 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$clang"
 fi
 cmake --build "$build" -j "${SOFTDESK_JOBS:-$(nproc)}"
+[ "$build_only" = 0 ] || exit 0
 
 if [ -z "$runs" ]; then
-  # One target at a time, so each gets its whole share of the machine.
-  exec ctest --test-dir "$build" --output-on-failure -L fuzz
+  # A target runs on one core for a fixed count of inputs, so several at
+  # once (a core each) give the same results as one after another.
+  exec ctest --test-dir "$build" --output-on-failure -L fuzz -j "${SOFTDESK_JOBS:-$(nproc)}"
 fi
 
 long="$build/long"

@@ -11,9 +11,6 @@ namespace local_service {
 
 namespace {
 
-HttpError unauthorized() {
-    return HttpError{HttpAnswer::restError(401, "Invalid authentication credentials")};
-}
 HttpError badRequest(const std::string& text) { return HttpError{HttpAnswer::restError(400, text)}; }
 
 const QStringList callColumns = {QStringLiteral("client_id"),       QStringLiteral("calldate"),

@@ -39,10 +39,6 @@ const Json& member(const Json* project, const char* key) {
     return project->at(key);
 }
 
-HttpError unauthorized() {
-    return HttpError{HttpAnswer::restError(401, "Invalid authentication credentials")};
-}
-
 RpcError notFound(const char* what) { return RpcError{rpc_code::serverError, what, Json()}; }
 
 // Negative numbers under these keys are seconds before now.

@@ -90,4 +90,8 @@ QByteArray serializeAnswer(const HttpAnswer& answer) {
 
 QByteArray htmlEscape(const QString& text) { return text.toHtmlEscaped().toUtf8(); }
 
+HttpError unauthorized() {
+    return HttpError{HttpAnswer::restError(401, "Invalid authentication credentials")};
+}
+
 }  // namespace local_service

@@ -49,6 +49,8 @@ struct HttpAnswer {
 struct HttpError {
     HttpAnswer answer;
 };
+// 401 "Invalid authentication credentials": a REST request without a valid project token.
+HttpError unauthorized();
 
 QByteArray serializeAnswer(const HttpAnswer& answer);
 QByteArray reasonPhrase(int status);
