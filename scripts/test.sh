@@ -24,7 +24,7 @@ cmake --build "$build" -j "$jobs"
 # core, at most 16 at once for the memory of the browser and media tests.
 tests=$((jobs * 4))
 [ "$tests" -le 16 ] || tests=16
-# The fuzz targets' own clang build goes on beside them at idle priority,
+# The fuzz targets' own clang build goes on beside the tests at idle priority,
 # so it takes only the time the tests leave.
 idle=(nice -n 19)
 if chrt --idle 0 true 2>/dev/null; then idle=(chrt --idle 0); fi
