@@ -107,13 +107,14 @@ private slots:
     void writesOfOneStepGoTogether() {
         QFETCH(bool, encrypted);
         EncryptedFixture f;
-        std::unique_ptr<LocalStorage> storage;
-        if (encrypted) {
-            storage = f.open();
-        } else {
-            storage = std::make_unique<PreferencesLocalStorage>(f.prefs());
-            test::await(storage->init());
-        }
+        // The store the user has, encrypted or plain, opened on the same file.
+        const auto open = [&]() -> std::unique_ptr<LocalStorage> {
+            if (encrypted) return f.open();
+            auto plain = std::make_unique<PreferencesLocalStorage>(f.prefs());
+            test::await(plain->init());
+            return plain;
+        };
+        std::unique_ptr<LocalStorage> storage = open();
         test::WholeFileWrites writes(f.dir.path());
         const QByteArray before = readFile(f.prefs());
         storage->set("settings", record(R"({"lang":"uk"})"));
@@ -140,13 +141,7 @@ private slots:
         QVERIFY(storage->flush());
         QCOMPARE(writes.seen(), 2);
         storage.reset();
-        std::unique_ptr<LocalStorage> again;
-        if (encrypted) {
-            again = f.open();
-        } else {
-            again = std::make_unique<PreferencesLocalStorage>(f.prefs());
-            test::await(again->init());
-        }
+        std::unique_ptr<LocalStorage> again = open();
         QCOMPARE(again->get("_user")->value("username", ""), std::string("bob"));
         QCOMPARE(again->get("settings")->value("lang", ""), std::string("bg"));
     }

@@ -403,12 +403,8 @@ private slots:
             return out;
         };
         QTRY_VERIFY2(hidden().isEmpty(), qPrintable(hidden().join(", ")));
-        if (const QString dir = qEnvironmentVariable("SOFTDESK_SCREENSHOTS_DIR"); !dir.isEmpty()) {
-            QVERIFY(QDir().mkpath(dir));
-            const QString file =
-                QString("%1/shell_dnd_notice_%2x%3.png").arg(dir).arg(size.width()).arg(size.height());
-            QVERIFY2(w.widget->grab().save(file), qPrintable(file));
-        }
+        ::test::shootWindowAt(w.widget.get(), "shell_dnd_notice", {size});
+        if (QTest::currentTestFailed()) return;
         const QRect pad = inWindow(dialer);
         // The notice gone, the pad has its room back.
         w.snackBar()->dismiss();
@@ -433,17 +429,10 @@ private slots:
         QTRY_VERIFY(w.snackBar() && w.snackBar()->isVisible());
         QPointer<SnackBar> notice = w.snackBar();
         QCOMPARE(notice->spec().message, QString("You are in Do Not Disturb mode"));
-        const QString dir = qEnvironmentVariable("SOFTDESK_SCREENSHOTS_DIR");
-        const auto shoot = [&](const char* name) {
-            if (dir.isEmpty()) return;
-            QVERIFY(QDir().mkpath(dir));
-            const QString file =
-                QString("%1/%2_%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height());
-            QVERIFY2(w.widget->grab().save(file), qPrintable(file));
-        };
         DialerView* dialer = nullptr;
         QTRY_VERIFY((dialer = w.page->findChild<DialerView*>()) && dialer->isVisible());
-        shoot("shell_dnd_before_online");
+        ::test::shootWindowAt(w.widget.get(), "shell_dnd_before_online", {size});
+        if (QTest::currentTestFailed()) return;
 
         click(w.menu());
         QVERIFY(w.menu()->popup());
@@ -452,7 +441,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!notice || !notice->isVisible());
         QVERIFY(!w.snackBar());
-        shoot("shell_dnd_after_online");
+        ::test::shootWindowAt(w.widget.get(), "shell_dnd_after_online", {size});
     }
 
     // An alert goes with the page it was shown on: another tab, or another

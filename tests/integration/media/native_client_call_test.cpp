@@ -158,6 +158,20 @@ class NativeClientCallTest : public QObject {
         });
     }
 
+    // Starts both ends, calls the far end and waits until it answers and
+    // each end hears the other's tone; the call is left set on a failure too.
+    static void callUntilBothHear(Us& us, NativeSipClient& far, QPointer<Call>& call) {
+        QVERIFY(far.start());
+        QVERIFY(startUs(us));
+        call = us.ua.call(far.user(), us.ua.callOptions());
+        QVERIFY(call);
+        QVERIFY(QTest::qWaitFor([&] { return far.ringing(); }, 10000));
+        far.answer();
+        QTRY_VERIFY_WITH_TIMEOUT(us.listener.count(CallStateKind::Confirmed) == 1, 10000);
+        QVERIFY(us.hears(kTheirTone));
+        QVERIFY(farHears(far, kOurTone));
+    }
+
     // Audio both ways over a few seconds, counted in 40 ms windows: the far
     // end's recording of ours, and ours of theirs (sampled as it plays).
     void measureAudio(Us& us, NativeSipClient& far, int seconds) {
@@ -280,15 +294,9 @@ private slots:
         NativeSipClient far(_network, kind, kClientPort, kTheirTone);
         Us us;
         auto dump = dumpOnFailure(us, far);
-        QVERIFY(far.start());
-        QVERIFY(startUs(us));
-        QPointer<Call> call = us.ua.call(far.user(), us.ua.callOptions());
-        QVERIFY(call);
-        QVERIFY(QTest::qWaitFor([&] { return far.ringing(); }, 10000));
-        far.answer();
-        QTRY_VERIFY_WITH_TIMEOUT(us.listener.count(CallStateKind::Confirmed) == 1, 10000);
-        QVERIFY(us.hears(kTheirTone));
-        QVERIFY(farHears(far, kOurTone));
+        QPointer<Call> call;
+        callUntilBothHear(us, far, call);
+        if (QTest::currentTestFailed()) return;
         measureAudio(us, far, 4);
         if (QTest::currentTestFailed()) return;
         dtmfBothWays(far, call, us.media.sessions.value(0));
@@ -309,15 +317,9 @@ private slots:
                             NativeSipClient::Place::Loopback);
         Us us;
         auto dump = dumpOnFailure(us, far);
-        QVERIFY(far.start());
-        QVERIFY(startUs(us));
-        QPointer<Call> call = us.ua.call(far.user(), us.ua.callOptions());
-        QVERIFY(call);
-        QVERIFY(QTest::qWaitFor([&] { return far.ringing(); }, 10000));
-        far.answer();
-        QTRY_VERIFY_WITH_TIMEOUT(us.listener.count(CallStateKind::Confirmed) == 1, 10000);
-        QVERIFY(us.hears(kTheirTone));
-        QVERIFY(farHears(far, kOurTone));
+        QPointer<Call> call;
+        callUntilBothHear(us, far, call);
+        if (QTest::currentTestFailed()) return;
         QVERIFY(call->hangup());
         QTRY_VERIFY_WITH_TIMEOUT(far.ended(), 8000);
         us.ua.stop();
