@@ -517,11 +517,15 @@ private slots:
         Shell& s = *t.shell;
         CallView* view = t.view;
         QApplication::setActiveWindow(s.window.get());
-        const QList<QPair<QString, QAbstractButton*>> openers = {
-            {"call_view_tone_pad_focus", view->dialpadButton()},
-            {"call_view_transfer_sheet_focus", view->actionButton("Transfer call")},
+        // Each opener is looked up as it is used: a late report of the call
+        // (the unmute of its start) rebuilds the row of action buttons.
+        const QList<QPair<QString, std::function<QAbstractButton*()>>> openers = {
+            {"call_view_tone_pad_focus", [view] { return view->dialpadButton(); }},
+            {"call_view_transfer_sheet_focus", [view] { return view->actionButton("Transfer call"); }},
         };
-        for (const auto& [shot, opener] : openers) {
+        for (const auto& [shot, openerNow] : openers) {
+            QAbstractButton* opener = openerNow();
+            QVERIFY(opener);
             for (int i = 0; i < 30 && s.window->focusWidget() != opener; ++i)
                 type(s, Qt::Key_Tab);
             QCOMPARE(s.window->focusWidget(), opener);
