@@ -276,7 +276,11 @@ private slots:
         }
         QVERIFY2(hears(a.heard, kToneB), qPrintable(a.heard.describe()));
         QVERIFY2(hears(b.heard, kToneA), qPrintable(b.heard.describe()));
-        // It plays on, not a moment of it.
+        // A new source takes over once the old one has been quiet a moment,
+        // so the tone first heard can be the old stream's last; from the
+        // first 200 ms heard whole (the new stream playing), it plays on,
+        // not a moment of it.
+        QTRY_VERIFY_WITH_TIMEOUT(heardWindows(a.heard, kToneB, 200) == 5, 3000);
         QCOMPARE_GE(heardWindows(a.heard, kToneB, 1000), 22);
     }
 
