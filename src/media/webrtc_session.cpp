@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #ifdef __GLIBC__
@@ -291,6 +292,8 @@ void WebRtcSession::onIceCandidate(GstElement*, unsigned, char* candidate, gpoin
         self,
         [self, text] {
             if (!self->_candidates.contains(text)) self->_candidates << text;
+            for (auto& w : std::exchange(self->_candidateWaiters, {}))
+                w();
             if (text.contains(QLatin1String(" typ srflx"))) {
                 auto waiters = std::move(self->_reflexiveWaiters);
                 self->_reflexiveWaiters.clear();
@@ -383,16 +386,24 @@ QCoro::Task<QString> WebRtcSession::waitForGathering() {
         auto stunAnswered = std::make_shared<bool>(false);
         QTimer stunDeadline;
         stunDeadline.setSingleShot(true);
-        connect(&stunDeadline, &QTimer::timeout, this, [shot, stunLate]() mutable {
+        connect(&stunDeadline, &QTimer::timeout, this, [shot, stunLate, stunAnswered]() mutable {
+            if (*stunAnswered) return;
             *stunLate = true;
             shot.resolve(false);
         });
         if (!_stunUrl.isEmpty()) {
             stunDeadline.start(std::max(0, _config.stunAnswerDeadlineMs));
-            auto answer = [shot, stunAnswered]() mutable {
-                if (shot.isDone()) return;
+            auto answer = [this, shot, stunAnswered]() mutable {
+                if (shot.isDone() || *stunAnswered) return;
                 *stunAnswered = true;
-                shot.resolve(true);
+                // Our own request can be answered before webrtcbin, which
+                // gathers on a thread of its own, has handed over a single
+                // candidate: the description then waits for the first (the
+                // gathering bound still holds).
+                if (_candidates.isEmpty())
+                    _candidateWaiters.push_back([shot]() mutable { shot.resolve(true); });
+                else
+                    shot.resolve(true);
             };
             _reflexiveWaiters.push_back(answer);
             StunServers::instance().askForOwnAddress(_stunUrl, std::max(0, _config.stunAnswerDeadlineMs),
@@ -400,6 +411,7 @@ QCoro::Task<QString> WebRtcSession::waitForGathering() {
         }
         const bool complete = co_await shot;
         _reflexiveWaiters.clear();
+        _candidateWaiters.clear();
         if (*stunLate) {
             qCWarning(lcSession) << "WebRtcSession:waitForGathering no answer from" << _stunUrl << "in"
                                  << _config.stunAnswerDeadlineMs << "ms; the offer goes without it" << _name;
@@ -748,6 +760,7 @@ void WebRtcSession::close() {
     _gatheringWaiters.clear();
     _capsWaiters.clear();
     _reflexiveWaiters.clear();
+    _candidateWaiters.clear();
     rejectPending(QStringLiteral("the media session is closed"));
 }
 

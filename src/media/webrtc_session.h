@@ -234,6 +234,8 @@ private:
     std::vector<std::function<void()>> _gatheringWaiters;
     // Told of the first server-reflexive candidate.
     std::vector<std::function<void()>> _reflexiveWaiters;
+    // Woken by the next candidate of any type.
+    std::vector<std::function<void()>> _candidateWaiters;
     std::vector<std::function<void()>> _capsWaiters;
     std::vector<std::function<void(const QString&)>> _failWaiters;
 
